@@ -1,46 +1,79 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
 
-// The small bordered button of selection toolbars and folder rows: an optional symbol and a title
-// on a light rounded fill with a hairline border; `tint` colours the label (the destructive one).
+// A push button as the platform draws a bordered one: the title (and a leading symbol when given)
+// on a light rounded card with a hairline. `small` is the small control size of toolbars and
+// folder rows; `prominent` fills it with the accent (the default action of a sheet, or a
+// bordered-prominent button); `tint` colours the label (the destructive one). A button with only a
+// symbol says what it does in `help`, shown under the pointer.
 Item {
     id: root
     property string title
     property string systemImage
+    property bool small: false
+    property bool prominent: false
     property color tint: "transparent"
-    // Hover help; buttons showing only a symbol say what they do here.
     property string help
-    readonly property color foreground: !enabled ? AppTheme.quiet : (tint.a > 0 ? tint : AppTheme.ink)
+    readonly property color foreground: prominent ? "white"
+                                                  : (small && !enabled ? AppTheme.quiet : (tint.a > 0 ? tint : AppTheme.ink))
     signal clicked()
 
-    implicitWidth: Math.max(implicitHeight, label.implicitWidth + (title.length > 0 ? 20 : 12))
-    implicitHeight: 24
-    activeFocusOnTab: true
+    // A titled regular button is never narrower than the platform's push buttons.
+    implicitWidth: small ? Math.max(implicitHeight, row.implicitWidth + (title.length > 0 ? 20 : 12))
+                         : Math.max(title.length > 0 ? 64 : 30, row.implicitWidth + (title.length > 0 ? 22 : 12))
+    implicitHeight: small ? 24 : 26
+    // A small button shows that it is off by its quiet label, a regular one by fading whole.
+    opacity: enabled || small ? 1 : 0.45
+    activeFocusOnTab: small || enabled
     Accessible.role: Accessible.Button
     Accessible.name: title.length > 0 ? title : help
     Accessible.onPressAction: if (root.enabled) root.clicked()
     Keys.onSpacePressed: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: if (root.enabled) root.clicked()
+    // Return stays with a sheet's default action unless the button is a small one.
+    Keys.onReturnPressed: event => {
+        if (root.small && root.enabled)
+            root.clicked()
+        else
+            event.accepted = false
+    }
+
+    ToolTip.visible: help.length > 0 && mouse.containsMouse
+    ToolTip.text: help
+    ToolTip.delay: 600
 
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: mouse.pressed ? Qt.rgba(0, 0, 0, 0.09) : (mouse.containsMouse && root.enabled ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(1, 1, 1, 0.62))
-        border.width: 0.8
-        border.color: root.activeFocus ? AppTheme.faded(AppTheme.accent, 0.6) : Qt.rgba(0, 0, 0, 0.12)
+        color: root.prominent ? (mouse.pressed ? Qt.darker(AppTheme.accent, 1.25) : AppTheme.accent)
+             : mouse.pressed ? Qt.rgba(0, 0, 0, 0.09)
+             : root.small ? (mouse.containsMouse && root.enabled ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(1, 1, 1, 0.62))
+             : Qt.rgba(1, 1, 1, mouse.containsMouse ? 0.95 : 0.78)
+        border.width: root.prominent ? 0 : 0.8
+        border.color: !root.small ? Qt.rgba(0, 0, 0, 0.16)
+                    : (root.activeFocus ? AppTheme.faded(AppTheme.accent, 0.6) : Qt.rgba(0, 0, 0, 0.12))
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 9
+        visible: root.activeFocus && !root.small
+        color: "transparent"
+        border.width: 2.5
+        border.color: AppTheme.faded(AppTheme.orbCool, 0.55)
     }
     RowLayout {
-        id: label
+        id: row
         anchors.centerIn: parent
         spacing: 5
         SymbolImage {
+            objectName: "borderedButtonSymbol"
             visible: root.systemImage.length > 0
             systemName: root.systemImage
-            size: 11
-            weight: Font.Medium
+            size: root.small ? 11 : 13
+            weight: root.small ? Font.Medium : Font.Normal
             color: root.foreground
         }
         Text {
@@ -49,7 +82,8 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             color: root.foreground
-            font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
+            font: AppTypography.font(root.small ? 12 : 13, root.small || root.prominent ? Font.Medium : Font.Normal,
+                                     "default", AppTypography.usesEnglish)
         }
     }
     MouseArea {
@@ -59,7 +93,4 @@ Item {
         enabled: root.enabled
         onClicked: root.clicked()
     }
-    ToolTip.visible: mouse.containsMouse && root.help.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: root.help
 }

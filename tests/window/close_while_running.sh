@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# End-to-end check that closing the window ends the program at once while work runs: a Smart Clean
+# preview, a storage analysis, a clean and a Trash batch are each started in the real window over a
+# home holding many files, the window is closed the way a window manager does, and the time from
+# the close to the end of the process is measured (the aim is 1 s; 3 s leaves room for a loaded
+# machine). Afterwards nothing is half moved: every item that left has its Trash file and its
+# Trash info, and every other item is still in place.
+# The platform's Quit shortcut (Ctrl+Q) ends it the same way.
+# Usage: close_while_running.sh <roror> <close-window helper>
+set -euo pipefail
+roror=$1
+closer=$2
+limit_ms=3000
+
+fail() {
+  echo "close while running test: $*" >&2
+  [ -n "${work:-}" ] && [ -f "$work/roror.log" ] && tail -n 20 "$work/roror.log" >&2
+  exit 1
+}
+
+tools="import convert strace"
+. "$(dirname "$0")/session.sh"
+export QT_LOGGING_RULES="roror.analysis.info=true"
+
+# Files in many folders under ~/Library/Caches, and installer files in ~/Downloads.
+caches="$home/Library/Caches"
+for app in $(seq 1 20); do
+  folder="$caches/com.example.app$app"
+  mkdir -p "$folder"/d{1..10}
+  for d in $(seq 1 10); do
+    (cd "$folder/d$d" && touch f{1..20})
+  done
+done
+mkdir -p "$home/Downloads" "$home/Documents"
+(cd "$home/Downloads" && touch setup-{1..600}.pkg)
+echo keep >"$home/Documents/notes.txt"
+file_count() { find "$1" -type f | wc -l; }
+cache_files=$(file_count "$caches")
+echo "fixture: $cache_files cache files, $(file_count "$home/Downloads") installers"
+
+# Closes the window and waits for the program to end; fails when that takes longer than the limit.
+# A slow file system: the program runs under strace, which holds each call of the given kinds for the
+# given time (in microseconds) before the kernel sees it.
+slow_calls() {
+  local calls=$1 delay=$2
+  echo strace -f -qq --seccomp-bpf -o /dev/null -e "trace=$calls" -e "inject=$calls:delay_enter=$delay"
+}
+
+# `how` is "window" (the window manager's close) or "quit" (the platform's Quit shortcut, Ctrl+Q).
+close_and_time() {
+  local what=$1 how=${2:-window} start end elapsed status=0
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the window was closed during $what"
+  start=$(date +%s%N)
+  if [ "$how" = quit ]; then
+    xdotool key ctrl+q
+  else
+    "$closer" "$window" || fail "could not ask the window to close"
+  fi
+  while kill -0 "$app_pid" 2>/dev/null; do
+    elapsed=$((($(date +%s%N) - start) / 1000000))
+    [ "$elapsed" -gt 60000 ] && fail "still running 60 s after the window was closed during $what"
+    sleep 0.02
+  done
+  end=$(date +%s%N)
+  wait "$app_pid" || status=$?
+  app_pid=
+  elapsed=$(((end - start) / 1000000))
+  echo "closed during $what: the program ended after $elapsed ms (status $status)"
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after a close during $what"
+  [ "$elapsed" -le "$limit_ms" ] || fail "closing during $what took $elapsed ms (more than $limit_ms ms)"
+}
+
+# The sidebar's items; the header's buttons at its right end (the page column is 34 from the sidebar,
+# 224 wide, at most 980 wide, and its header is padded by 20).
+sidebar_x=112
+sidebar_y() { echo $((108 + 46 * $1 + 21)); }
+header_right() {
+  local column=$((width - 224 - 68))
+  [ "$column" -gt 980 ] && column=980
+  echo $((224 + 34 + column - 20))
+}
+
+# Clicks the header button at `x` and waits until the header shows the report's buttons.
+click_until_header_changes() {
+  local region changed=0
+  region="$(($(header_right) - 224 - 34))x40+$((224 + 34 + 20))+138"
+  import -window "$window" "$work/header-before.png" || fail "no screenshot of the header"
+  click "$1" 158 0.3
+  for _ in $(seq 80); do
+    import -window "$window" "$work/header-after.png" || continue
+    changed=$(compare -metric AE -fuzz 8% -extract "$region" "$work/header-before.png" "$work/header-after.png" \
+      null: 2>&1 || true)
+    [ "${changed%% *}" -gt 200 ] 2>/dev/null && sleep 0.5 && return 0
+    sleep 0.25
+  done
+  fail "the preview's report did not come (see the header)"
+}
+
+# Smart Clean's preview: Scan, left of the protection-list button (26 wide) 16 apart.
+launch_roror $(slow_calls getdents64 100000) "$roror"
+click "$sidebar_x" "$(sidebar_y 1)"
+click "$(($(header_right) - 26 - 16 - 46))" 158 0.3
+close_and_time "a Smart Clean preview"
+
+# Storage analysis of ~/Library: Analyze, left of Advanced (about 105 wide).
+launch_roror $(slow_calls getdents64 100000) "$roror"
+click "$sidebar_x" "$(sidebar_y 4)"
+click "$(($(header_right) - 105 - 16 - 46))" 158 0.3
+close_and_time "a storage analysis"
+
+# The same through the Quit shortcut.
+launch_roror $(slow_calls getdents64 100000) "$roror"
+click "$sidebar_x" "$(sidebar_y 4)"
+click "$(($(header_right) - 105 - 16 - 46))" 158 0.3
+close_and_time "a storage analysis, ended with Ctrl+Q" quit
+
+# A Trash batch: Installer Cleanup's Preview, Choose Files, Select All (left, under the filter row),
+# Move to Trash (right, on that row) and the confirmation.
+launch_roror $(slow_calls rename,renameat,renameat2 20000) "$roror"
+click "$sidebar_x" "$(sidebar_y 6)"
+click_until_header_changes "$(($(header_right) - 61))"
+click "$(($(header_right) - 75))" 158
+click 314 339 0.4
+click "$(($(header_right) - 74))" 339 0.6
+accept_confirmation 0.5
+close_and_time "a Trash batch"
+trash="$home/.local/share/Trash"
+left=$(file_count "$home/Downloads")
+moved=0
+[ -d "$trash/files" ] && moved=$(find "$trash/files" -mindepth 1 -maxdepth 1 | wc -l)
+echo "Trash batch: $moved moved, $left in place"
+[ "$moved" -gt 0 ] || fail "the Trash batch had not begun when the window was closed"
+[ "$left" -gt 0 ] || fail "the Trash batch ended before the window was closed"
+[ $((moved + left)) -eq 600 ] || fail "$((600 - moved - left)) installer files are neither in place nor in the Trash"
+for file in "$trash/files"/*; do
+  [ -f "$trash/info/$(basename "$file").trashinfo" ] || fail "$(basename "$file") is in the Trash without its info"
+done
+infos=$(find "$trash/info" -name '*.trashinfo' | wc -l)
+[ "$infos" -eq "$moved" ] || fail "$infos Trash infos for $moved moved files: an info without its file"
+
+# A clean: Scan, then Start Cleaning (left of Scan) once the report is in, and the confirmation.
+launch_roror $(slow_calls unlink,unlinkat,rmdir 5000) "$roror"
+click "$sidebar_x" "$(sidebar_y 1)"
+click_until_header_changes "$(($(header_right) - 26 - 16 - 46))"
+click "$(($(header_right) - 26 - 16 - 66))" 158 0.6
+accept_confirmation 0.3
+close_and_time "a clean"
+remaining=$(file_count "$caches")
+echo "clean: $((cache_files - remaining)) cache files removed, $remaining in place"
+[ "$remaining" -lt "$cache_files" ] || fail "the clean had not begun when the window was closed"
+[ "$remaining" -gt 0 ] || fail "the clean ended before the window was closed"
+[ -f "$home/Documents/notes.txt" ] || fail "the clean removed a document"
+
+echo "close while running test: passed"

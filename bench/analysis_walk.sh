@@ -86,6 +86,11 @@ for size in $sizes; do
   }')
   echo "$line"
   summary+=("$line")
+  # Every file costs one stat in the kernel whichever tool asks, so du's single-threaded time spread
+  # evenly over every core, with no start-up at all, is as fast as a walk that stats each file can be.
+  awk -v d="$du_ms" -v g="$gdu_ms" -v c="$(nproc)" 'BEGIN {
+    printf "floor: du spread over %d cores takes %.1f ms; a walk that fast would be %dx du and %.2fx gdu\n", c, d / c, c, g * c / d
+  }'
   rm -rf "$tree"
 done
 

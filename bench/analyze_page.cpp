@@ -46,17 +46,20 @@ PageRun pageRun(roror::AppModel& model, const QString& root)
     bool rowsThere = false;
     QObject::connect(page, &roror::AnalyzePage::reportChanged, &loop,
                      [&] { rowsThere = page->hasReport() && page->entries()->rowCount() > 0; });
-    QObject::connect(&view.window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (rowsThere && !page->busy())
-            loop.quit();
-    });
+    // Timed at the frame itself: whatever the event loop runs after it (rows beyond the visible
+    // ones made between frames) comes after the rows are on screen.
+    PageRun run;
     QElapsedTimer timer;
+    QObject::connect(&view.window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (rowsThere && !page->busy() && run.ms == 0) {
+            run.ms = timer.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
     timer.start();
     stalls.start();
     page->analyze();
     loop.exec();
-    PageRun run;
-    run.ms = timer.nsecsElapsed() / 1e6;
     stalls.stop();
     run.longestStallMs = stalls.longestMs;
     return run;

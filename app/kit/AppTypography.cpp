@@ -4,7 +4,9 @@
 
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QFontMetricsF>
 #include <QScreen>
+#include <QTextLayout>
 #include <cmath>
 
 namespace roror {
@@ -108,6 +110,28 @@ QFont AppTypography::font(qreal size, int weight, const QString& design, bool en
 QFont AppTypography::symbolFont(qreal size, int weight) const
 {
     return makeSymbolFont(size, weight);
+}
+
+int AppTypography::prepareFonts(const QVariantList& fonts) const
+{
+    // Letters, figures and, in Chinese, a CJK character: the engines and fallbacks rows use.
+    const QString sample = usesEnglishNow() ? QStringLiteral("Ag 09") : QStringLiteral("Ag 09 \u5929");
+    int prepared = 0;
+    for (const QVariant& value : fonts) {
+        if (value.metaType() != QMetaType::fromType<QFont>())
+            continue;
+        const QFont font = value.value<QFont>();
+        // A text item asks for the line height and shapes its line: the same two lookups.
+        QFontMetricsF(font).height();
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1.0e6);
+        layout.endLayout();
+        ++prepared;
+    }
+    return prepared;
 }
 
 } // namespace roror

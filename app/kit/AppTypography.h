@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -43,6 +44,11 @@ public:
 
     Q_INVOKABLE QFont font(qreal size, int weight, const QString& design, bool english) const;
     Q_INVOKABLE QFont symbolFont(qreal size, int weight) const;
+
+    // Loads the font engines of `fonts` (QFont values) now, as a text set in them would: a page
+    // calls it while its work runs, so the frame that first shows its rows does not load them.
+    // Anything else in the list is skipped; returns how many fonts were prepared.
+    Q_INVOKABLE int prepareFonts(const QVariantList& fonts) const;
 
 signals:
     void usesEnglishChanged();

@@ -82,5 +82,24 @@ TEST_F(ThemeAppearanceView, LabelColoursFollowTheDesktopAndExplicitColoursKeepTh
     EXPECT_EQ(view().grab().pixelColor(200, 150), light.glass);
 }
 
+// Pages hand the fonts of their rows over from QML while their work runs: each must arrive as a
+// font (not as a script object that is silently skipped), and nothing else is taken for one.
+TEST_F(ThemeAppearanceView, FontsPreparedFromQmlArriveAsFontsAndOtherValuesAreSkipped)
+{
+    QQuickItem* root = view().loadText(R"(import QtQuick
+        import Roror.Kit
+        Item {
+            readonly property int prepared: AppTypography.prepareFonts([
+                AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish),
+                "13px Inter", null, 12,
+                AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish),
+                AppTypography.symbolFont(14, Font.Normal)])
+            readonly property int none: AppTypography.prepareFonts([])
+        })");
+    ASSERT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(root->property("prepared").toInt(), 3);
+    EXPECT_EQ(root->property("none").toInt(), 0);
+}
+
 } // namespace
 } // namespace roror::test

@@ -2,9 +2,9 @@
 
 #include "core/model/LocalizationSettings.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QFontMetricsF>
 #include <QScreen>
 #include <QTextLayout>
 #include <cmath>

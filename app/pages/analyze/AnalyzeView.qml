@@ -20,18 +20,13 @@ NativePage {
         objectName: "analyzePage"
         model: root.model
     }
-    // The rows' fonts are loaded while the walk runs, not in the frame that first shows them.
-    Connections {
-        target: analyzePage
-        function onBusyChanged() {
-            if (analyzePage.busy) {
-                const english = AppTypography.usesEnglish;
-                AppTypography.prepareFonts([AppTypography.font(13, Font.DemiBold, "default", english),
-                                            AppTypography.font(11, Font.Normal, "default", english),
-                                            AppTypography.font(12, Font.DemiBold, "monospaced", english),
-                                            AppTypography.symbolFont(14, Font.Normal)]);
-            }
-        }
+    // The rows' fonts are prepared while the walk runs.
+    FontPreparer {
+        busy: analyzePage.busy
+        fonts: [AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish),
+                AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish),
+                AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish),
+                AppTypography.symbolFont(14, Font.Normal)]
     }
 
     FolderHeaderPanel {

@@ -19,19 +19,14 @@ NativePage {
         objectName: "uninstallPage"
         model: root.model
     }
-    // The table's fonts are loaded while the preview runs, not in the frame that first shows it.
-    Connections {
-        target: uninstallPage
-        function onBusyChanged() {
-            if (uninstallPage.busy) {
-                const english = AppTypography.usesEnglish;
-                AppTypography.prepareFonts([AppTypography.font(13, Font.DemiBold, "default", english),
-                                            AppTypography.font(11, Font.Normal, "default", english),
-                                            AppTypography.font(12, Font.Medium, "default", english),
-                                            AppTypography.font(12, Font.DemiBold, "monospaced", english),
-                                            AppTypography.font(10, Font.Normal, "default", english)]);
-            }
-        }
+    // The table's fonts are prepared while the preview runs.
+    FontPreparer {
+        busy: uninstallPage.busy
+        fonts: [AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish),
+                AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish),
+                AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish),
+                AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish),
+                AppTypography.font(10, Font.Normal, "default", AppTypography.usesEnglish)]
     }
 
     Panel {

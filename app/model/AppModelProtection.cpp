@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
+#include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 
 namespace roror {
@@ -46,6 +47,14 @@ void AppModel::saveCleanWhitelistEditor()
     endPiece();
     // A line that names no fixed place would be stored and then silently protect nothing.
     for (const QString& pattern : patterns) {
+        if (CleanListText::holdsControlCharacter(pattern)) {
+            showAlert(log::clean(),
+                      text("这一行含有控制字符，不会保护任何内容，保护名单没有保存：",
+                           "This line holds a control character and would protect nothing, so the protection "
+                           "list was not saved: ")
+                          + CleanListText::visibleLine(pattern));
+            return;
+        }
         if (!CleanWhitelistMatcher::canEverMatch(pattern, home())) {
             showAlert(log::clean(),
                       text("这一行不是以 / 或 ~ 开头的完整路径，不会保护任何内容，保护名单没有保存：",

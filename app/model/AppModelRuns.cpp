@@ -81,7 +81,15 @@ void AppModel::runOptimizeBranch(Done done)
         try {
             skipped = m_services.loadOptimizeWhitelist(home()).selectedKeys;
         } catch (...) {
-            skipped = m_optimizeWhitelistSelection;
+            // Nothing is run when the steps the user protected cannot be known.
+            const QString reason = text("无法读取优化保护项，没有执行任何优化。",
+                                        "The safeguards could not be read, so nothing was run. ")
+                + describeError(std::current_exception());
+            showAlert(log::optimize(), reason);
+            setStatusTitle(text("优化已停止", "Optimization Stopped"));
+            setStatusDetail(reason);
+            done();
+            return;
         }
         const auto executor = m_services.optimizeExecutor;
         runOnPool<LocalOptimizeResult>(

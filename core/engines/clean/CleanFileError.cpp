@@ -21,6 +21,12 @@ QString message(CleanFileError::Kind kind)
     case CleanFileError::Kind::tooLarge:
         return coreText(QStringLiteral("无法读取文件“%1”，因为它超过 1 MiB。"),
                         QStringLiteral("The file “%1” couldn’t be read because it is larger than 1 MiB."));
+    case CleanFileError::Kind::unreachable:
+        return coreText(QStringLiteral("无法读取文件“%1”，因为无法到达它："),
+                        QStringLiteral("The file “%1” couldn’t be read because the way to it is blocked:"));
+    case CleanFileError::Kind::controlCharacter:
+        return coreText(QStringLiteral("文件“%1”中的这一行含有控制字符，不会保护任何内容："),
+                        QStringLiteral("A line in the file “%1” holds a control character and would protect nothing:"));
     case CleanFileError::Kind::neverMatches:
         return coreText(QStringLiteral("文件“%1”中的这一行不是以 / 或 ~ 开头的完整路径，不会保护任何内容："),
                         QStringLiteral("A line in the file “%1” is not a full path starting with / or ~ and would "

@@ -15,7 +15,9 @@ public:
         notUtf8,
         notRegularFile, // a folder, a pipe, a device: nothing is read from it
         tooLarge,
-        neverMatches, // a protection-list line that names no fixed place; `reason` holds the line
+        unreachable,      // something on the way to the file cannot be passed; `reason` says what
+        neverMatches,     // a protection-list line that names no fixed place; `reason` holds the line
+        controlCharacter, // a protection-list line holding a control character; `reason` holds the line
         folderNotCreated,
         notWritten,
     };

@@ -1,6 +1,8 @@
 #include "core/engines/clean/CleanListText.h"
 
 #include "core/engines/clean/CleanFileError.h"
+#include "core/model/AppLocalization.h"
+#include "core/support/StandardPath.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -64,6 +66,9 @@ QString readUtf8File(const QString& path, std::optional<qint64> maxBytes)
         throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(errno));
     if (!S_ISREG(st.st_mode))
         throw CleanFileError(CleanFileError::Kind::notRegularFile, path);
+    // Root reads past the mode; a file nobody may read is unreadable all the same.
+    if ((st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0)
+        throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(EACCES));
     if (maxBytes && st.st_size > *maxBytes)
         throw CleanFileError(CleanFileError::Kind::tooLarge, path);
 
@@ -89,6 +94,95 @@ QString readUtf8File(const QString& path, std::optional<qint64> maxBytes)
     if (decoder.hasError())
         throw CleanFileError(CleanFileError::Kind::notUtf8, path);
     return text;
+}
+
+namespace {
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("“") + path + QStringLiteral("”");
+}
+
+[[noreturn]] void unreachable(const QString& candidate, const QString& zh, const QString& en)
+{
+    throw CleanFileError(CleanFileError::Kind::unreachable, candidate, AppLocalization::coreText(zh, en));
+}
+
+[[noreturn]] void leadsNowhere(const QString& candidate, const QString& link, int error)
+{
+    if (error == ENOENT)
+        unreachable(candidate, quoted(link) + QStringLiteral(" 是一个指向不存在位置的链接。"),
+                    quoted(link) + QStringLiteral(" is a link that leads nowhere."));
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    unreachable(candidate, quoted(link) + QStringLiteral("：") + reason, quoted(link) + QStringLiteral(": ") + reason);
+}
+
+// Whether the file at `relative` below `home` is there. Each step is looked at without following
+// it; a link on the way is followed only to see that it leads to a folder.
+bool isPresent(const QString& home, const QString& relative)
+{
+    const QString candidate = joinPath(home, relative);
+    const QStringList names = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = home;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString next = joinPath(current, names.at(i));
+        const QByteArray encoded = QFile::encodeName(next);
+        struct stat st { };
+        if (::lstat(encoded.constData(), &st) != 0) {
+            const int error = errno;
+            // Every folder before this one was looked at: a missing name here is really absent.
+            if (error == ENOENT)
+                return false;
+            if (error == EACCES)
+                unreachable(candidate, QStringLiteral("无法进入文件夹") + quoted(current) + QStringLiteral("。"),
+                            QStringLiteral("The folder ") + quoted(current) + QStringLiteral(" can’t be searched."));
+            leadsNowhere(candidate, next, error);
+        }
+        const bool last = i == names.size() - 1;
+        if (S_ISLNK(st.st_mode) && ::stat(encoded.constData(), &st) != 0)
+            leadsNowhere(candidate, next, errno);
+        if (last)
+            return true;
+        if (!S_ISDIR(st.st_mode))
+            unreachable(candidate, quoted(next) + QStringLiteral(" 不是文件夹。"),
+                        quoted(next) + QStringLiteral(" is not a folder."));
+        // Root searches past the mode; a folder nobody may search is closed all the same.
+        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)
+            unreachable(candidate, QStringLiteral("无法进入文件夹") + quoted(next) + QStringLiteral("。"),
+                        QStringLiteral("The folder ") + quoted(next) + QStringLiteral(" can’t be searched."));
+        current = next;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ListFile> readListFile(const QString& home, const QStringList& candidates)
+{
+    for (const QString& relative : candidates) {
+        if (isPresent(home, relative)) {
+            const QString path = joinPath(home, relative);
+            return ListFile{path, readUtf8File(path, maxListFileBytes)};
+        }
+    }
+    return std::nullopt;
+}
+
+bool holdsControlCharacter(const QString& line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString visibleLine(const QString& line)
+{
+    QString shown;
+    for (const QChar c : line) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("<U+%1>").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 } // namespace roror::CleanListText

@@ -12,7 +12,32 @@ QStringList splitAtLineBreaks(const QString& text);
 
 // The whole file decoded as UTF-8. Only a regular file is read (a link to one is followed), never a
 // pipe or device that could block or never end; throws CleanFileError when it is something else,
-// holds more than `maxBytes`, cannot be read or is not UTF-8.
+// holds more than `maxBytes`, cannot be read (a file whose mode lets nobody read it counts as such,
+// for root too) or is not UTF-8.
 QString readUtf8File(const QString& path, std::optional<qint64> maxBytes = std::nullopt);
+
+// A list file of the user's configuration (the protection list, the optimization safeguards) larger
+// than this is not read.
+inline constexpr qint64 maxListFileBytes = 1024 * 1024;
+
+struct ListFile {
+    QString path;
+    QString text;
+};
+
+// Reads the first of `candidates` (paths relative to `home`, tried in order) that is there, as
+// readUtf8File does with `maxListFileBytes`. A candidate is passed over only when it is really absent:
+// a folder on the way or the file itself does not exist. Anything else in the way stops the search
+// with CleanFileError naming the candidate: a link (on the way or at the path) that leads nowhere,
+// a folder on the way that cannot be searched (one whose mode lets nobody search it, for root too)
+// or that is no folder. None when every candidate is absent.
+std::optional<ListFile> readListFile(const QString& home, const QStringList& candidates);
+
+// `line` with every control character shown as <U+XXXX>, for a message that names the line.
+QString visibleLine(const QString& line);
+
+// Whether `line` holds a control character: a NUL can never be part of a path, and the others are
+// damage to the text, not part of a name someone typed.
+bool holdsControlCharacter(const QString& line);
 
 } // namespace roror::CleanListText

@@ -7,7 +7,7 @@
 namespace roror::CleanPreviewService {
 
 // The Smart Clean dry run of the current user's home folder, on a pool thread. Fails with the
-// CleanFileError of a protection list holding a line that can never match.
+// CleanFileError of a protection list the clean would stop on.
 QFuture<CleanPreviewReport> snapshot();
 
 } // namespace roror::CleanPreviewService

@@ -1,5 +1,6 @@
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 
+#include "core/engines/clean/CleanListText.h"
 #include "core/support/StandardPath.h"
 
 #include <QFile>
@@ -138,6 +139,8 @@ bool CleanWhitelistMatcher::canEverMatch(const QString& line, const QString& hom
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('#')) || trimmed == kFinderMetadata)
         return true;
+    if (CleanListText::holdsControlCharacter(trimmed))
+        return false;
     const QString expanded = expandPattern(trimmed, home.isEmpty() ? QString() : standardizedPath(home));
     return expanded.startsWith(QLatin1Char('/')) || expanded.startsWith(QLatin1Char('*'));
 }

@@ -41,7 +41,8 @@ public:
     static QString expandPattern(const QString& pattern, const QString& standardizedHome);
 
     // Whether a list line can ever cover a path: a comment, the Finder keyword, or a pattern that is
-    // absolute (or starts with "*") once expanded. A relative line would silently protect nothing.
+    // absolute (or starts with "*") once expanded and holds no control character. A relative line
+    // would silently protect nothing.
     static bool canEverMatch(const QString& line, const QString& home);
 
     // A file or folder name in the composed form the matcher compares in.

@@ -6,7 +6,6 @@
 #include "core/support/StandardPath.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 
@@ -65,35 +64,21 @@ const QStringList& defaultPatterns()
     return patterns;
 }
 
-QString configURL(const QString& home)
-{
-    return joinPath(configFolder(home), QStringLiteral("whitelist"));
-}
-
-QString legacyConfigURL(const QString& home)
-{
-    return joinPath(joinPath(joinPath(home, QStringLiteral(".config")), QStringLiteral("zida")),
-                    QStringLiteral("whitelist"));
-}
-
 namespace {
 
-// The file `load` reads, or nothing when it gives the defaults without reading.
-QString listFile(const QString& home)
+// The current location, then the legacy one; only the first that is there is read.
+const QStringList& listLocations()
 {
-    QString path = configURL(home);
-    if (QFileInfo::exists(path))
-        return path;
-    path = legacyConfigURL(home);
-    return QFileInfo::exists(path) ? path : QString();
+    static const QStringList locations
+        = {QStringLiteral(".config/roror/whitelist"), QStringLiteral(".config/zida/whitelist")};
+    return locations;
 }
 
-CleanWhitelistState read(const QString& path)
+CleanWhitelistState patternsOf(const std::optional<CleanListText::ListFile>& file)
 {
-    if (path.isEmpty())
+    if (!file)
         return {defaultPatterns()};
-    const QStringList patterns = trimmedUnique(
-        CleanListText::splitAtLineBreaks(CleanListText::readUtf8File(path, maxFileBytes)), /*dropComments=*/true);
+    const QStringList patterns = trimmedUnique(CleanListText::splitAtLineBreaks(file->text), /*dropComments=*/true);
     if (patterns.isEmpty())
         return {defaultPatterns()};
     return {patterns};
@@ -101,18 +86,31 @@ CleanWhitelistState read(const QString& path)
 
 } // namespace
 
+QString configURL(const QString& home)
+{
+    return joinPath(home, listLocations().at(0));
+}
+
+QString legacyConfigURL(const QString& home)
+{
+    return joinPath(home, listLocations().at(1));
+}
+
 CleanWhitelistState load(const QString& home)
 {
-    return read(listFile(home));
+    return patternsOf(CleanListText::readListFile(home, listLocations()));
 }
 
 CleanWhitelistState loadForClean(const QString& home)
 {
-    const QString path = listFile(home);
-    CleanWhitelistState state = read(path);
+    const auto file = CleanListText::readListFile(home, listLocations());
+    CleanWhitelistState state = patternsOf(file);
     for (const QString& pattern : state.patterns) {
+        if (CleanListText::holdsControlCharacter(pattern))
+            throw CleanFileError(CleanFileError::Kind::controlCharacter, file->path,
+                                 QStringLiteral("“%1”").arg(CleanListText::visibleLine(pattern)));
         if (!CleanWhitelistMatcher::canEverMatch(pattern, home))
-            throw CleanFileError(CleanFileError::Kind::neverMatches, path, QStringLiteral("“%1”").arg(pattern));
+            throw CleanFileError(CleanFileError::Kind::neverMatches, file->path, QStringLiteral("“%1”").arg(pattern));
     }
     return state;
 }

@@ -14,17 +14,17 @@ const QStringList& defaultPatterns();
 QString configURL(const QString& home);
 QString legacyConfigURL(const QString& home);
 
-// A list file larger than this is not read.
-inline constexpr qint64 maxFileBytes = 1024 * 1024;
-
-// Reads the current file, else the legacy one, else gives the defaults. Throws CleanFileError when
-// an existing file is not a regular file, is larger than `maxFileBytes` or cannot be read as UTF-8
+// Reads the current file, else the legacy one, else gives the defaults; the legacy file and the
+// defaults count only where the current file is really absent (CleanListText::readListFile). Throws
+// CleanFileError when the way to the file is blocked (a link that leads nowhere, a folder that cannot
+// be searched), or the file is not a regular file, is larger than 1 MiB or cannot be read as UTF-8
 // text.
 CleanWhitelistState load(const QString& home);
 
 // The list as `load` reads it, for a run that relies on it (the clean and its preview): also throws
 // CleanFileError, naming the file and the line, when a line can never cover any path (a relative
-// path, for one). The editor still loads such a list, so the line can be put right there.
+// path, or a line holding a control character). The editor still loads such a list, so the line can
+// be put right there.
 CleanWhitelistState loadForClean(const QString& home);
 
 // Writes the list atomically to the current location (header, blank line, one pattern per line).

@@ -728,21 +728,12 @@ struct LocationWalk {
     }
 };
 
-// The user's protection list, read as a clean reads it. A list that cannot be read gives the defaults
-// here (the clean itself stops on it, and says why); a line that can never match stops the preview
-// (CleanFileError naming the line), so its measures never count what the user meant to keep.
+// The user's protection list, read as a clean reads it: a list the clean would stop on stops the
+// preview too (CleanFileError naming the file), so its measures never count what the user meant to
+// keep.
 std::shared_ptr<const CleanWhitelistMatcher> protectionFor(const QString& home)
 {
-    QStringList patterns;
-    try {
-        patterns = CleanWhitelistStore::loadForClean(home).patterns;
-    } catch (const CleanFileError& error) {
-        if (error.kind() == CleanFileError::Kind::neverMatches)
-            throw;
-        qCInfo(log::clean) << "preview: measured with the default protection list:" << error.description();
-        patterns = CleanWhitelistStore::defaultPatterns();
-    }
-    return std::make_shared<const CleanWhitelistMatcher>(patterns, home);
+    return std::make_shared<const CleanWhitelistMatcher>(CleanWhitelistStore::loadForClean(home).patterns, home);
 }
 
 // With `shared`, the walk is one of the snapshot's: its folders are offered to the pool's threads.

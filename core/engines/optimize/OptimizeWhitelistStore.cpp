@@ -1,15 +1,14 @@
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
 
+#include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppLocalization.h"
 #include "core/support/StandardPath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace roror {
 
@@ -25,19 +24,18 @@ namespace {
 
 const QString header = QStringLiteral("# Roror Optimization Whitelist - These optimization steps will be skipped");
 
+// The current location, the only one written, then the two legacy ones, in the order they are read.
+const QStringList& locations()
+{
+    static const QStringList list
+        = {QStringLiteral(".config/roror/whitelist_optimize"), QStringLiteral(".config/zida/whitelist_optimize"),
+           QStringLiteral(".config/zida/whitelist_checks")};
+    return list;
+}
+
 QString optimizeConfigURL(const QString& home)
 {
-    return joinPath(home, QStringLiteral(".config/roror/whitelist_optimize"));
-}
-
-QString optimizeLegacyConfigURL(const QString& home)
-{
-    return joinPath(home, QStringLiteral(".config/zida/whitelist_optimize"));
-}
-
-QString optimizeLegacyChecksURL(const QString& home)
-{
-    return joinPath(home, QStringLiteral(".config/zida/whitelist_checks"));
+    return joinPath(home, locations().first());
 }
 
 QStringList deduplicated(const QStringList& keys)
@@ -91,36 +89,20 @@ QSet<QString> defaultSelectedKeys()
 
 OptimizeWhitelistState load(const QString& home)
 {
-    QString found;
-    for (const QString& candidate :
-         {optimizeConfigURL(home), optimizeLegacyConfigURL(home), optimizeLegacyChecksURL(home)}) {
-        if (QFileInfo::exists(candidate)) {
-            found = candidate;
-            break;
-        }
-    }
     OptimizeWhitelistState state;
     state.selectedKeys = defaultSelectedKeys();
-    if (found.isEmpty())
+    std::optional<CleanListText::ListFile> file;
+    try {
+        file = CleanListText::readListFile(home, locations());
+    } catch (const CleanFileError& error) {
+        throw OptimizeWhitelistStoreError(error.description());
+    }
+    if (!file)
         return state;
-
-    QFile file(found);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取优化白名单“%1”：%2").arg(found, file.errorString()),
-             QStringLiteral("The optimization whitelist “%1” could not be read: %2").arg(found, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("无法读取优化白名单“%1”：%2").arg(found, file.errorString()),
-             QStringLiteral("The optimization whitelist “%1” could not be read: %2").arg(found, file.errorString()));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        fail(QStringLiteral("优化白名单“%1”不是有效的 UTF-8 文本。").arg(found),
-             QStringLiteral("The optimization whitelist “%1” is not valid UTF-8 text.").arg(found));
 
     const QSet<QString> ids = catalogueIds();
     QStringList custom;
-    for (const QString& piece : splitLines(text)) {
+    for (const QString& piece : splitLines(file->text)) {
         const QString key = piece.trimmed();
         if (key.isEmpty() || key.startsWith(QLatin1Char('#')))
             continue;

@@ -32,7 +32,9 @@ QList<OptimizeWhitelistOption> options();
 // No step is protected by default.
 QSet<QString> defaultSelectedKeys();
 
-// Throws OptimizeWhitelistStoreError when the file that was found cannot be read as UTF-8 text.
+// Read as the Smart Clean protection list is (CleanListText::readListFile): a legacy file counts only
+// where the ones before it are really absent. Throws OptimizeWhitelistStoreError, naming the file,
+// when the way to it is blocked or it is not a regular UTF-8 text file of at most 1 MiB.
 OptimizeWhitelistState load(const QString& home);
 
 // Throws OptimizeWhitelistStoreError when the folder cannot be created or the file not written;

@@ -1,10 +1,13 @@
+#include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/SizeText.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/Unprivileged.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -159,6 +162,71 @@ TEST_F(ModelRuns, CleanStoppedByAnUnreadableProtectionListSaysSoAndCountsNothing
     EXPECT_FALSE(model.isRunning());
 }
 
+// A list behind a link that led nowhere, or in a folder that could not be searched, read as no list:
+// the preview promised, and the clean deleted for good, what the list protected.
+TEST_F(ModelRuns, AProtectionListThatCannotBeUsedStopsThePreviewAndTheCleanTable)
+{
+    const struct {
+        const char* name;
+        std::function<void(const TestEnv&)> breakList;
+        const char* named; // in the messages, after the home folder; a line when it starts with "~"
+    } table[] = {
+        {"the list a link that leads nowhere",
+         [](const TestEnv& e) {
+             QFile::remove(e.home() + "/.config/roror/whitelist");
+             QFile::link(e.outside() + "/moved/whitelist", e.home() + "/.config/roror/whitelist");
+         },
+         "/.config/roror/whitelist"},
+        {"~/.config a link that leads nowhere",
+         [](const TestEnv& e) {
+             QDir(e.home() + "/.config").removeRecursively();
+             QFile::link(e.outside() + "/dotfiles", e.home() + "/.config");
+         },
+         "/.config/roror/whitelist"},
+        {"~/.config/roror mode 0600",
+         [](const TestEnv& e) { ::chmod(QFile::encodeName(e.home() + "/.config/roror").constData(), 0600); },
+         "/.config/roror/whitelist"},
+        {"a NUL in a line",
+         [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", QByteArray("~/Library/Caches/keep\0\n", 23)); },
+         "~/Library/Caches/keep<U+0000>"},
+    };
+    const AppModelServices real = AppModelServices::real();
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        TestEnv home;
+        AppModelServices s = fakeServices(home);
+        s.cleanPreview = real.cleanPreview;
+        s.cleanExecutor = real.cleanExecutor;
+        home.writeFile("Library/Caches/keep/model.bin", QByteArray(5000, 'k'));
+        home.writeFile("Library/Caches/app/a", QByteArray(5000, 'a'));
+        CleanWhitelistStore::save({{"~/Library/Caches/keep"}}, home.home());
+        const QString named = QString::fromUtf8(c.named).startsWith('~') ? QString::fromUtf8(c.named)
+                                                                         : home.home() + QString::fromUtf8(c.named);
+        AppModel model(s);
+
+        // The preview made while the list could be read is the one the clean goes by.
+        ASSERT_TRUE(finish(model.execute(AppActionFactory::clean(true, false))));
+        ASSERT_TRUE(model.cleanPreviewReport());
+        const auto preview = model.cleanPreviewReport();
+        c.breakList(home);
+        ASSERT_TRUE(finish(model.execute(AppActionFactory::clean(false, false))));
+        EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Stopped"));
+        EXPECT_TRUE(model.statusDetail().contains(named)) << model.statusDetail().toStdString();
+        EXPECT_EQ(model.alertMessage(), model.statusDetail());
+        EXPECT_TRUE(QFile::exists(home.home() + "/Library/Caches/keep/model.bin"));
+        EXPECT_TRUE(QFile::exists(home.home() + "/Library/Caches/app/a")) << "nothing is removed";
+        EXPECT_EQ(model.lastCleanCount(), 0);
+        EXPECT_EQ(model.cleanPreviewReport(), preview);
+
+        model.setAlertMessage(std::nullopt);
+        ASSERT_TRUE(finish(model.execute(AppActionFactory::clean(true, false))));
+        EXPECT_EQ(model.statusTitle(), QStringLiteral("Preview Failed"));
+        EXPECT_TRUE(model.statusDetail().contains(named)) << model.statusDetail().toStdString();
+        EXPECT_FALSE(model.cleanPreviewReport());
+        QFile::setPermissions(home.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 TEST_F(ModelRuns, AFailedRunSaysSoAndWritesNoCounter)
 {
     // Each real run whose preview or executor fails: the feature's failure title, the error as the
@@ -279,11 +347,21 @@ TEST_F(ModelRuns, OptimizeSkipsTheSafeguardsOnDiskAndSaysWhatFailed)
     EXPECT_EQ(model.statusDetail(), QStringLiteral("Completed 2 items and skipped 2 safeguarded items. 1 failed."));
     EXPECT_FALSE(model.optimizePreviewReport()); // the run's own preview is not stored
 
+    // The steps the user protected cannot be known: nothing runs (it used to run with whatever
+    // selection the sheet held).
     *fileReadable = false;
     useLanguage(AppLanguagePreference::chinese);
     ASSERT_TRUE(finish(model.execute(AppActionFactory::optimize(false, false))));
-    EXPECT_EQ(skippedSeen->last(), QSet<QString>{QStringLiteral("unsaved")});
-    EXPECT_FALSE(model.alertMessage());
+    EXPECT_EQ(skippedSeen->size(), 1);
+    EXPECT_EQ(model.alertMessage(), QStringLiteral("无法读取优化保护项，没有执行任何优化。unreadable"));
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("优化已停止"));
+    EXPECT_EQ(model.statusDetail(), model.alertMessage());
+    EXPECT_EQ(model.lastOptimizeCount(), 2);
+    EXPECT_FALSE(model.isRunning());
+
+    *fileReadable = true;
+    model.setAlertMessage(std::nullopt);
+    ASSERT_TRUE(finish(model.execute(AppActionFactory::optimize(false, false))));
     EXPECT_EQ(model.statusTitle(), QStringLiteral("优化完成"));
     EXPECT_EQ(model.statusDetail(), QStringLiteral("已完成 2 项，跳过 2 项保护内容。1 项没有成功。"));
 

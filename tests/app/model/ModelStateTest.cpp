@@ -1,8 +1,14 @@
+#include "core/model/AppActionFactory.h"
 #include "tests/app/model/ModelTestSupport.h"
+#include "tests/core/engines/clean/CleanFixtures.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace roror;
 using namespace roror::test;
@@ -209,6 +215,54 @@ TEST_F(ModelState, StartupShowsAnUnreadableSafeguardListButNotAFailingUpdateChec
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Roror Ready"));
     EXPECT_EQ(model.updateStatusDetail(), QStringLiteral("Update check failed: no network in tests"));
     EXPECT_FALSE(model.isCheckingForUpdates());
+}
+
+// The safeguard list was opened blocking on the GUI thread at start-up: a named pipe there hung the
+// program before its window answered. Now it is refused, said, and an optimization run stops on it.
+TEST_F(ModelState, ANamedPipeForTheSafeguardListNeitherHangsStartUpNorLetsARunGoOn)
+{
+    services.loadOptimizeWhitelist = AppModelServices::real().loadOptimizeWhitelist;
+    auto ran = std::make_shared<bool>(false);
+    services.optimizeExecutor = [ran](const OptimizePreviewReport&, const QSet<QString>&) {
+        *ran = true;
+        return LocalOptimizeResult{};
+    };
+    const QString fifo = env.makeDir(".config/roror") + "/whitelist_optimize";
+    ASSERT_TRUE(test::makeFifo(fifo));
+    // Only a guard: should start-up wait on the pipe, a writer ends the wait after a long while, so
+    // the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::atomic<bool> unblocked{false};
+    std::thread guard([&] {
+        const QDeadlineTimer deadline(60000);
+        while (!done) {
+            if (deadline.hasExpired()) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    unblocked = true;
+                    ::close(fd);
+                }
+            }
+            QThread::msleep(10);
+        }
+    });
+    AppModel model(services);
+    const bool finished = finish(model.runStartupSequence());
+    done = true;
+    guard.join();
+    EXPECT_FALSE(unblocked) << "start-up waited on the pipe";
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(model.alertMessage());
+    EXPECT_TRUE(model.alertMessage()->contains(fifo)) << model.alertMessage()->toStdString();
+    EXPECT_TRUE(model.optimizeWhitelistLoadError());
+
+    model.setAlertMessage(std::nullopt);
+    ASSERT_TRUE(finish(model.execute(AppActionFactory::optimize(false, false))));
+    EXPECT_FALSE(*ran);
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("Optimization Stopped"));
+    EXPECT_TRUE(model.statusDetail().contains(fifo)) << model.statusDetail().toStdString();
+    EXPECT_EQ(model.alertMessage(), model.statusDetail());
+    EXPECT_EQ(model.lastOptimizeDate(), 0.0);
 }
 
 TEST_F(ModelState, EnvironmentTextsFollowTheLanguageOnceAndUseLocalBuildWithoutVersion)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace roror;
@@ -192,6 +193,105 @@ TEST(CleanWhitelistStore, ALineThatCanNeverMatchStopsTheCleanButStillLoadsIntoTh
     }
     TestEnv env;
     EXPECT_EQ(CleanWhitelistStore::loadForClean(env.home()).patterns, CleanWhitelistStore::defaultPatterns());
+}
+
+// A list behind a link that led nowhere, or in a folder that could not be searched, was taken for a
+// missing one: the defaults (or the legacy list) were used and what the list protected was deleted.
+TEST(CleanWhitelistStore, OnlyAReallyAbsentListGivesTheDefaultsTable)
+{
+    const struct {
+        const char* name;
+        std::function<void(const TestEnv&)> make;
+        const char* blocked; // the candidate named in the error; none: read
+        QStringList patterns = {};
+    } table[] = {
+        {"the list a link that leads nowhere",
+         [](const TestEnv& e) {
+             QFile::link(e.outside() + "/moved/whitelist", e.makeDir(".config/roror") + "/whitelist");
+         },
+         ".config/roror/whitelist"},
+        {"~/.config a link that leads nowhere",
+         [](const TestEnv& e) { QFile::link(e.outside() + "/dotfiles", e.home() + "/.config"); },
+         ".config/roror/whitelist"},
+        {"~/.config/roror mode 0600",
+         [](const TestEnv& e) {
+             e.writeFile(".config/roror/whitelist", "~/.npm/keep-models\n");
+             ::chmod(QFile::encodeName(e.home() + "/.config/roror").constData(), 0600);
+         },
+         ".config/roror/whitelist"},
+        {"the list a link to a file nobody may read",
+         [](const TestEnv& e) {
+             const QString target = e.writeFile(e.outside() + "/dotfiles/whitelist", "~/.npm/keep-models\n");
+             ::chmod(QFile::encodeName(target).constData(), 0);
+             QFile::link(target, e.makeDir(".config/roror") + "/whitelist");
+         },
+         ".config/roror/whitelist"},
+        {"~/.config/roror a file", [](const TestEnv& e) { e.writeFile(".config/roror", "not a folder"); },
+         ".config/roror/whitelist"},
+        {"the legacy folder a link that leads nowhere",
+         [](const TestEnv& e) { QFile::link(e.outside() + "/gone", e.makeDir(".config") + "/zida"); },
+         ".config/zida/whitelist"},
+        {"~/.config/roror a link to a folder holding the list",
+         [](const TestEnv& e) {
+             e.writeFile(e.outside() + "/dotfiles/whitelist", "~/.npm/keep-models\n");
+             QFile::link(e.outside() + "/dotfiles", e.makeDir(".config") + "/roror");
+         },
+         nullptr,
+         {"~/.npm/keep-models"}},
+        {"no ~/.config", [](const TestEnv&) {}, nullptr, CleanWhitelistStore::defaultPatterns()},
+        {"no ~/.config/roror, a legacy list",
+         [](const TestEnv& e) { e.writeFile(".config/zida/whitelist", "/legacy\n"); },
+         nullptr,
+         {"/legacy"}},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        c.make(env);
+        for (const auto& load : {CleanWhitelistStore::load, CleanWhitelistStore::loadForClean}) {
+            try {
+                EXPECT_EQ(load(env.home()).patterns, c.patterns);
+                EXPECT_EQ(c.blocked, nullptr) << "read without an error";
+            } catch (const CleanFileError& error) {
+                ASSERT_NE(c.blocked, nullptr) << error.description().toStdString();
+                const QString path = env.home() + "/" + c.blocked;
+                EXPECT_EQ(error.path(), path);
+                EXPECT_TRUE(error.description().contains(path)) << error.description().toStdString();
+            }
+        }
+        QFile::setPermissions(env.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A line with a NUL protected nothing (no name can hold one) and the clean went on.
+TEST(CleanWhitelistStore, ALineHoldingAControlCharacterStopsTheCleanNamingTheLine)
+{
+    const struct {
+        QByteArray line;
+        const char* shown;
+    } table[] = {
+        {QByteArray("~/.cache/keep\0", 14), "~/.cache/keep<U+0000>"},
+        {QByteArray("~/.cache/ke\0ep", 14), "~/.cache/ke<U+0000>ep"},
+        {"~/.cache/a\x01z", "~/.cache/a<U+0001>z"},
+        {"~/.cache/a\tz", "~/.cache/a<U+0009>z"},
+        {"~/.cache/a\x1b[0mz", "~/.cache/a<U+001B>[0mz"},
+        {"~/.cache/a\x7fz", "~/.cache/a<U+007F>z"},
+        {"~/.cache/a\xc2\x9bz", "~/.cache/a<U+009B>z"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.shown);
+        TestEnv env;
+        const QString file = env.writeFile(".config/roror/whitelist", "~/.cache/other\n" + c.line + "\n");
+        EXPECT_EQ(CleanWhitelistStore::load(env.home()).patterns.size(), 2) << "the editor still shows the line";
+        try {
+            CleanWhitelistStore::loadForClean(env.home());
+            FAIL() << "expected an error";
+        } catch (const CleanFileError& error) {
+            EXPECT_EQ(error.kind(), CleanFileError::Kind::controlCharacter);
+            EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.shown))) << error.description().toStdString();
+        }
+    }
 }
 
 TEST(CleanWhitelistStore, SaveFailuresThrowAndKeepTheOldFile)

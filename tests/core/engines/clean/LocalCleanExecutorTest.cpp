@@ -563,6 +563,36 @@ TEST(LocalCleanExecutor, AProtectionListThatCannotBeUsedStopsTheCleanTable)
         {"another user's home",
          [](const TestEnv& e) { e.writeFile(".config/zida/whitelist", "~someone/Library/Logs\n"); },
          "~someone/Library/Logs"},
+        // Each used to read as a missing list: the defaults were used and the protected caches went.
+        {"the list a link that leads nowhere",
+         [](const TestEnv& e) { link(e, "{outside}/moved/whitelist", "{home}/.config/roror/whitelist"); },
+         "/.config/roror/whitelist"},
+        {"~/.config a link that leads nowhere",
+         [](const TestEnv& e) { link(e, "{outside}/dotfiles", "{home}/.config"); }, "/.config/roror/whitelist"},
+        {"~/.config/roror mode 0600",
+         [](const TestEnv& e) {
+             e.writeFile(".config/roror/whitelist", "~/Library/Caches/app\n");
+             ::chmod(QFile::encodeName(e.home() + "/.config/roror").constData(), 0600);
+         },
+         "/.config/roror/whitelist"},
+        {"the list a link to a file nobody may read",
+         [](const TestEnv& e) {
+             ::chmod(QFile::encodeName(e.writeFile(e.outside() + "/dotfiles/whitelist", "~/Library/Caches/app\n"))
+                         .constData(),
+                     0);
+             link(e, "{outside}/dotfiles/whitelist", "{home}/.config/roror/whitelist");
+         },
+         "/.config/roror/whitelist"},
+        // A line with a NUL protected nothing.
+        {"a NUL ending a line",
+         [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", QByteArray("~/Library/Caches/app\0\n", 22)); },
+         "~/Library/Caches/app<U+0000>"},
+        {"a NUL inside a line",
+         [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", QByteArray("~/Library/Caches/a\0pp\n", 22)); },
+         "~/Library/Caches/a<U+0000>pp"},
+        {"a control character",
+         [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", "~/Library/Caches/a\x01pp\n"); },
+         "~/Library/Caches/a<U+0001>pp"},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
@@ -583,6 +613,7 @@ TEST(LocalCleanExecutor, AProtectionListThatCannotBeUsedStopsTheCleanTable)
         EXPECT_TRUE(result.errorDescription->contains(c.mentions)) << result.errorDescription->toStdString();
         EXPECT_TRUE(exists(env.home() + "/Library/Caches/app/a"));
         EXPECT_TRUE(exists(env.home() + "/Library/Logs/l"));
+        QFile::setPermissions(env.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 

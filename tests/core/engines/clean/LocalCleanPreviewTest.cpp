@@ -394,8 +394,9 @@ TEST(LocalCleanPreview, WhatTheProtectionListCoversIsLeftOutOfTheMeasuresTable)
 }
 
 // A relative line used to protect nothing, so the preview counted what the user meant to keep; a
-// list that was a named pipe hung the preview.
-TEST(LocalCleanPreview, ALineThatCanNeverMatchStopsThePreviewAnUnreadableListGivesTheDefaultsTable)
+// list that was a named pipe hung the preview; a list behind a link that led nowhere was measured
+// with the defaults, promising a clean of what the user protected.
+TEST(LocalCleanPreview, AListTheCleanWouldStopOnStopsThePreviewTable)
 {
     const struct {
         const char* name;
@@ -408,14 +409,30 @@ TEST(LocalCleanPreview, ALineThatCanNeverMatchStopsThePreviewAnUnreadableListGiv
          "Library/Caches/app"},
         {"another user's home", [](const TestEnv& e) { e.writeFile(".config/zida/whitelist", "~someone/x\n"); },
          "~someone/x"},
-        {"not UTF-8", [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", QByteArray("/x\n\xff\n")); }, {}},
+        {"a NUL in a line",
+         [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", QByteArray("~/Library/Caches/app\0\n", 22)); },
+         "~/Library/Caches/app<U+0000>"},
+        {"not UTF-8", [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", QByteArray("/x\n\xff\n")); },
+         "/.config/roror/whitelist"},
         {"larger than 1 MiB",
          [](const TestEnv& e) { e.writeFile(".config/roror/whitelist", "/x\n" + QByteArray(1024 * 1024, '#')); },
-         {}},
+         "/.config/roror/whitelist"},
         {"a named pipe",
          [](const TestEnv& e) { ASSERT_TRUE(test::makeFifo(e.makeDir(".config/roror") + "/whitelist")); },
-         {},
-         true},
+         "/.config/roror/whitelist", true},
+        {"a link that leads nowhere",
+         [](const TestEnv& e) { QFile::link(e.outside() + "/moved", e.makeDir(".config/roror") + "/whitelist"); },
+         "/.config/roror/whitelist"},
+        {"~/.config a link that leads nowhere",
+         [](const TestEnv& e) { QFile::link(e.outside() + "/dotfiles", e.home() + "/.config"); },
+         "/.config/roror/whitelist"},
+        {"~/.config/roror mode 0600",
+         [](const TestEnv& e) {
+             e.writeFile(".config/roror/whitelist", "~/Library/Caches/app\n");
+             ::chmod(QFile::encodeName(e.home() + "/.config/roror").constData(), 0600);
+         },
+         "/.config/roror/whitelist"},
+        {"no list", [](const TestEnv&) {}, {}},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
@@ -431,6 +448,7 @@ TEST(LocalCleanPreview, ALineThatCanNeverMatchStopsThePreviewAnUnreadableListGiv
             }
         };
         const auto outcome = c.fifo ? test::withFifoUnblocked(env.home() + "/.config/roror/whitelist", run) : run();
+        QFile::setPermissions(env.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!c.error.isEmpty()) {
             ASSERT_TRUE(std::holds_alternative<QString>(outcome));
             EXPECT_TRUE(std::get<QString>(outcome).contains(c.error)) << std::get<QString>(outcome).toStdString();

@@ -1,10 +1,14 @@
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
+#include "tests/core/engines/clean/CleanFixtures.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace roror;
 
@@ -109,6 +113,58 @@ TEST_F(OptimizeWhitelistStoreTest, UnreadableFileThrowsInsteadOfFallingBack)
         FAIL() << "a folder cannot be read as the list";
     } catch (const OptimizeWhitelistStoreError& error) {
         EXPECT_TRUE(error.description().contains(current())) << error.description().toStdString();
+    }
+}
+
+// The list was opened blocking, with no type or size check, on the GUI thread at start-up: a named
+// pipe there hung the program; a list behind a dangling link read as no list at all.
+TEST(OptimizeWhitelistStore, ReadLikeTheCleanListTable)
+{
+    const struct {
+        const char* name;
+        std::function<void(const test::TestEnv&, const QString& file)> make;
+        bool readable;
+        bool fifo = false;
+    } table[] = {
+        {"a named pipe", [](const test::TestEnv&, const QString& file) { ASSERT_TRUE(test::makeFifo(file)); }, false,
+         true},
+        {"a link to a device", [](const test::TestEnv&, const QString& file) { QFile::link("/dev/zero", file); },
+         false},
+        {"larger than 1 MiB",
+         [](const test::TestEnv& e, const QString& file) {
+             e.writeFile(file, "dock_refresh\n" + QByteArray(1024 * 1024, '#'));
+         },
+         false},
+        {"a link that leads nowhere",
+         [](const test::TestEnv& e, const QString& file) { QFile::link(e.outside() + "/moved", file); }, false},
+        {"its folder mode 0600",
+         [](const test::TestEnv& e, const QString& file) {
+             e.writeFile(file, "dock_refresh\n");
+             ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0600);
+         },
+         false},
+        {"a link to a list",
+         [](const test::TestEnv& e, const QString& file) {
+             QFile::link(e.writeFile(e.outside() + "/dotfiles/whitelist_optimize", "dock_refresh\n"), file);
+         },
+         true},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        test::TestEnv env;
+        env.writeFile(".config/zida/whitelist_checks", "cache_refresh\n"); // never read in place of the list
+        const QString file = env.makeDir(".config/roror") + "/whitelist_optimize";
+        c.make(env, file);
+        const auto load = [&env] { return OptimizeWhitelistStore::load(env.home()); };
+        try {
+            const OptimizeWhitelistState state = c.fifo ? test::withFifoUnblocked(file, load) : load();
+            EXPECT_TRUE(c.readable);
+            EXPECT_EQ(state.selectedKeys, QSet<QString>{"dock_refresh"});
+        } catch (const OptimizeWhitelistStoreError& error) {
+            EXPECT_FALSE(c.readable) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+        }
+        QFile::setPermissions(env.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 

@@ -14,4 +14,7 @@ QString folder(const QString& home);
 // holds the items.
 QStringList contentFolders();
 
+// The freedesktop Trash keeps the item "files/<name>" with its record "info/<name>.trashinfo".
+inline constexpr const char* infoSuffix = ".trashinfo";
+
 } // namespace roror::HomeTrash

@@ -79,6 +79,39 @@ QString otherFileSystem()
                 "moved to Trash.");
 }
 
+QString holdsMountPoint(const QByteArray& mountPoint)
+{
+    const QString shown = QFile::decodeName(mountPoint);
+    return text("这个文件夹里有挂载点（“", "This folder holds a mount point (“") + shown
+        + text("”），无法移到废纸篓。", "”), so it cannot be moved to Trash.");
+}
+
+QString mountsUnknown()
+{
+    return text("无法读取挂载表，不能确认这个文件夹里没有挂载点，没有移动。",
+                "The mount table could not be read, so this folder, which might hold a mount point, was not moved.");
+}
+
+// The mount point field of a mountinfo line (the fifth), with its octal escapes undone.
+std::optional<QByteArray> mountPointOf(const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 5)
+        return std::nullopt;
+    const QByteArray& raw = fields.at(4);
+    QByteArray point;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const auto octal = [&](qsizetype at) { return at < raw.size() && raw.at(at) >= '0' && raw.at(at) <= '7'; };
+        if (raw.at(i) == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            point += char(((raw.at(i + 1) - '0') << 6) | ((raw.at(i + 2) - '0') << 3) | (raw.at(i + 3) - '0'));
+            i += 3;
+        } else {
+            point += raw.at(i);
+        }
+    }
+    return point;
+}
+
 QString cannotRecord(int error)
 {
     return text("无法在废纸篓中记录这个项目：", "The item could not be recorded in the Trash: ") + systemText(error);
@@ -226,6 +259,32 @@ int openFolderWithoutLinks(const QByteArray& path, bool allowOpenat2)
     return FolderHandle::openBelow(root.get(), path, kFolderHandle, allowOpenat2);
 }
 
+std::optional<QList<QByteArray>> mountPointsBelow(const QByteArray& folder, const QString& mountTable)
+{
+    // Far more than a machine's mounts take; a table past it is not trusted to have been read whole.
+    constexpr qint64 limit = 64 << 20;
+    QFile file(mountTable);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    QList<QByteArray> below;
+    qint64 total = 0;
+    for (;;) {
+        const QByteArray line = file.readLine();
+        if (line.isEmpty())
+            break;
+        total += line.size();
+        if (total > limit)
+            return std::nullopt;
+        const auto point = mountPointOf(line.trimmed());
+        if (point && point->startsWith(prefix) && point->size() > prefix.size())
+            below.append(*point);
+    }
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return below;
+}
+
 QByteArray encodeInfoPath(const QByteArray& path)
 {
     return path.toPercentEncoding(QByteArrayLiteral("/"));
@@ -251,7 +310,8 @@ QByteArray trashName(const QByteArray& name, int attempt)
     return stem + tag + suffix;
 }
 
-bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error)
+bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error,
+                 const QString& mountTable)
 {
     if (!hasExactBytes(path) || !hasExactBytes(judgedFolder))
         return fail(error, text("此名称无法被安全处理。", "This name cannot be handled safely."));
@@ -262,6 +322,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
 
 #ifdef Q_OS_MACOS
     Q_UNUSED(home);
+    Q_UNUSED(mountTable);
     QFile item(path);
     if (!item.moveToTrash())
         return fail(error, item.errorString());
@@ -296,6 +357,15 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
     const quint64 trashMount = mountOf(trash->files.get(), "");
     if (item.st_dev != files.st_dev || (itemMount != 0 && trashMount != 0 && itemMount != trashMount))
         return fail(error, otherFileSystem());
+    // A folder moves with whatever is mounted below it: the Trash would then hold a live mount, and
+    // emptying it would descend into another file system.
+    if (S_ISDIR(item.st_mode)) {
+        const auto mounts = mountPointsBelow(folderBytes + '/' + nameBytes, mountTable);
+        if (!mounts)
+            return fail(error, mountsUnknown());
+        if (!mounts->isEmpty())
+            return fail(error, holdsMountPoint(mounts->first()));
+    }
 
     const QByteArray info = infoText(folderBytes + '/' + nameBytes);
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace roror::TrashMove {
 
@@ -14,11 +16,16 @@ namespace roror::TrashMove {
 // after the check fails the item. The Trash and its "files" and "info" folders must be real folders
 // of the user (they are made, mode 0700, when missing). The info file is reserved exclusively and
 // written before the rename, and removed again when the rename fails. An item on another file
-// system than the Trash, or a mount point, is refused: nothing is copied and nothing is left behind.
-// On macOS the platform's own Trash takes the item.
+// system than the Trash, a mount point, or a folder with a mount point anywhere below it (read from
+// `mountTable`, the kernel's mountinfo format) is refused: nothing is copied and nothing is left
+// behind. On macOS the platform's own Trash takes the item.
 //
 // A path whose text does not stand for one exact file name (see hasExactBytes) is refused.
-bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error);
+//
+// The mounts are those of the calling thread's namespace, where the rename happens.
+inline constexpr const char* defaultMountTable = "/proc/thread-self/mountinfo";
+bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error,
+                 const QString& mountTable = QString::fromLatin1(defaultMountTable));
 
 // False when the text holds the replacement mark: names are decoded from bytes, and bytes that are
 // not valid in the local encoding all decode to that mark, so such text may stand for several files
@@ -40,6 +47,10 @@ QByteArray encodeInfoPath(const QByteArray& path);
 // "name 3.ext", ...), shortened so that the info file name (with ".trashinfo") fits NAME_MAX, the
 // suffix kept and no character cut in two.
 QByteArray trashName(const QByteArray& name, int attempt);
+
+// The mount points of `mountTable` (mountinfo format, octal escapes undone) that lie strictly below
+// `folder`, in table order; none when the table cannot be read.
+std::optional<QList<QByteArray>> mountPointsBelow(const QByteArray& folder, const QString& mountTable);
 
 // How many names are tried before the move gives up.
 inline constexpr int maxNameAttempts = 1000;

@@ -1,8 +1,10 @@
 #include "core/model/ScanPathGuard.h"
 
 #include "core/support/StandardPath.h"
+#include "platform/HomeTrash.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace roror::ScanPathGuard {
 
@@ -52,6 +54,14 @@ QString resolveFolder(const QString& folder)
         missing.prepend(lastPathComponent(current));
         current = parentOf(current);
     }
+}
+
+// The Trash itself, what it holds, and the folders that hold it: moving any of them would bury the
+// Trash's own records (or try to move the Trash into itself).
+bool touchesTrash(const QString& path, const QStringList& trash)
+{
+    return std::any_of(trash.begin(), trash.end(),
+                       [&](const QString& folder) { return isPathInside(path, folder) || isPathInside(folder, path); });
 }
 
 } // namespace
@@ -113,6 +123,13 @@ std::optional<QString> allowedParentFolder(const QString& path, const QString& h
         refused.append(joinPath(resolvedHome, QStringLiteral("Library")));
     }
     if (!insideAny(parent, inside) || refused.contains(item))
+        return std::nullopt;
+
+    const QString trash = standardizedPath(HomeTrash::folder(home));
+    QStringList trashPaths{trash};
+    if (const QString resolvedTrash = resolveFolder(trash); !resolvedTrash.isEmpty())
+        trashPaths.append(resolvedTrash);
+    if (touchesTrash(p, trashPaths) || touchesTrash(item, trashPaths))
         return std::nullopt;
     return parent;
 }

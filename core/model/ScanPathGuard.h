@@ -14,7 +14,8 @@ QStringList allowedTrashRoots(const QString& home);
 // or ".." component, no repeated or trailing "/") that lies strictly inside a root (a root itself
 // is refused), and whose parent folder, with links resolved, still lies inside a root without the
 // item landing on a root. The item itself is not resolved, so trashing a link moves the link. A
-// home folder that is "/" allows nothing.
+// home folder that is "/" allows nothing. Nothing in the home Trash (HomeTrash::folder), the Trash's
+// own folders, nor a folder holding the Trash is allowed, as written or with links resolved.
 bool isTrashAllowed(const QString& path, const QString& home);
 
 // The folder an allowed path's item really lies in: its parent with links resolved, the folder the

@@ -520,6 +520,17 @@ TEST_F(TrashMoveTest, ItemsOnAnotherFileSystemOrMountPointsAreRefusedAndLeaveNot
                                      "itself), so it cannot be moved to Trash."));
             EXPECT_TRUE(exists(c.path));
         }
+        // A folder used to be moved with the live mount inside it.
+        const QString holder = env.makeDir(QStringLiteral("Downloads/holder/inner"));
+        ASSERT_EQ(::mount(bytes(source).constData(), bytes(holder).constData(), nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+        for (const QString& folder : {downloads, env.home() + QStringLiteral("/Downloads/holder")}) {
+            SCOPED_TRACE(folder.toStdString());
+            EXPECT_FALSE(move(folder));
+            EXPECT_TRUE(error.startsWith(QStringLiteral("This folder holds a mount point"))) << error.toStdString();
+            EXPECT_TRUE(exists(folder));
+        }
+        ::umount2(bytes(holder).constData(), MNT_DETACH);
         EXPECT_EQ(entries(disk), QByteArrayList{"setup.dmg"}) << "no Trash folder made on the mounted file system";
         EXPECT_EQ(entries(bound), QByteArrayList{"inner.dmg"});
         EXPECT_EQ(entries(info()), QByteArrayList{"first.dmg.trashinfo"});
@@ -529,6 +540,60 @@ TEST_F(TrashMoveTest, ItemsOnAnotherFileSystemOrMountPointsAreRefusedAndLeaveNot
     });
     if (!ran)
         GTEST_SKIP() << "no private mount namespace here";
+}
+
+TEST(TrashMovePieces, MountPointsBelowAFolderComeFromTheMountTable)
+{
+    TestEnv env;
+    const QString table = env.writeFile(QStringLiteral("mountinfo"),
+                                        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                        "40 22 8:1 /src /home/u/proj/cache/mnt rw shared:2 - ext4 /dev/sda1 rw\n"
+                                        "41 22 0:50 / /home/u/proj\\040x/m rw - tmpfs tmpfs rw\n"
+                                        "42 22 0:51 / /home/u/projects/m rw - tmpfs tmpfs rw\n"
+                                        "43 22 0:52 / /home/u/proj rw - tmpfs tmpfs rw\n"
+                                        "44 22 0:53 / /home/u/proj/a\\134b rw - tmpfs tmpfs rw\n");
+    const struct {
+        const char* folder;
+        QByteArrayList below;
+    } cases[] = {
+        {"/home/u/proj", {"/home/u/proj/cache/mnt", "/home/u/proj/a\\b"}},
+        {"/home/u/proj x", {"/home/u/proj x/m"}},
+        {"/home/u/proj/cache/mnt", {}}, // itself a mount point: not below
+        {"/home/u/other", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrashMove::mountPointsBelow(c.folder, table), c.below) << c.folder;
+    EXPECT_FALSE(TrashMove::mountPointsBelow("/home/u/proj", env.home() + QStringLiteral("/missing")));
+}
+
+// A folder used to be moved with whatever was mounted below it; where no real mount can be made,
+// a mount table says where the mounts are.
+TEST_F(TrashMoveTest, AFolderWithAMountPointBelowItStaysWhereItIs)
+{
+    const QString project = env.makeDir(QStringLiteral("Downloads/project"));
+    const QString mount = env.makeDir(QStringLiteral("Downloads/project/build/share"));
+    const QString file = env.writeFile(QStringLiteral("Downloads/project/notes.txt"), "n");
+    const QString table = env.writeFile(env.outside() + QStringLiteral("/mountinfo"),
+                                        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n50 22 0:60 / "
+                                            + bytes(mount).replace(" ", "\\040") + " rw - nfs srv:/x rw\n");
+    const auto moveWith = [&](const QString& path, const QString& mounts) {
+        error.clear();
+        return TrashMove::moveToTrash(path, *judge(path), env.home(), &error, mounts);
+    };
+    EXPECT_FALSE(moveWith(project, table));
+    EXPECT_EQ(error,
+              QStringLiteral("This folder holds a mount point (“") + mount
+                  + QStringLiteral("”), so it cannot be moved to Trash."));
+    EXPECT_FALSE(moveWith(env.home() + QStringLiteral("/Downloads/project/build"), table));
+    EXPECT_FALSE(moveWith(project, env.outside() + QStringLiteral("/no-table")));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The mount table could not be read"))) << error.toStdString();
+    EXPECT_TRUE(exists(mount));
+    EXPECT_TRUE(entries(info()).isEmpty()) << "no info file is left behind";
+
+    EXPECT_TRUE(moveWith(file, table)) << "a file holds no mount: " << error.toStdString();
+    env.writeFile(env.outside() + QStringLiteral("/empty-table"), "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    EXPECT_TRUE(moveWith(project, env.outside() + QStringLiteral("/empty-table"))) << error.toStdString();
+    EXPECT_FALSE(exists(project));
 }
 
 TEST_F(TrashMoveTest, PathsNotInStandardFormAreRefused)

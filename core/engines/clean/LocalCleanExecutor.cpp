@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,7 +198,9 @@ public:
     // a heap stack rather than the call stack and holds one folder open at a time, so no depth of
     // nesting can exhaust either; climbing back is checked against the folder it came from.
     // `paths` are the folder's path as written and where its links lead, checked alike.
-    Outcome emptyFolder(int folderFd, const ItemStat& folder, const QStringList& paths)
+    // `keepChild`, when given, keeps a child of the folder itself (not deeper) that it names.
+    Outcome emptyFolder(int folderFd, const ItemStat& folder, const QStringList& paths,
+                        const std::function<bool(const QByteArray&)>& keepChild = {})
     {
         const Device device{folder.st.st_dev, folder.mountId};
         auto names = listNames(folderFd);
@@ -248,6 +251,11 @@ public:
                 if (anyScope([&](const Scope& scope) { return m_matcher.coversChild(scope, child); })) {
                     top.inner.kept = true;
                     qCInfo(log::clean) << "clean: kept, protected:" << pathOf(name);
+                    continue;
+                }
+                if (stack.size() == 1 && keepChild && keepChild(name)) {
+                    top.inner.kept = true;
+                    qCInfo(log::clean) << "clean: kept, belongs to an item that stays:" << pathOf(name);
                     continue;
                 }
                 ItemStat item;
@@ -351,6 +359,37 @@ bool isMissing(int error)
     return error == ENOENT || error == ENOTDIR;
 }
 
+// The item of the Trash a record of its "info" folder describes ("<name>.trashinfo" for "<name>").
+std::optional<QByteArray> itemOfRecord(const QByteArray& record)
+{
+    const QByteArray suffix = HomeTrash::infoSuffix;
+    if (!record.endsWith(suffix) || record.size() == suffix.size())
+        return std::nullopt;
+    return record.chopped(suffix.size());
+}
+
+// An item of the Trash and its record are one: a protected record keeps its item too. `paths` are
+// the Trash as written and where its links lead.
+void protectItemsOfProtectedRecords(CleanWhitelistMatcher& matcher, int trashFd, const QStringList& paths)
+{
+    const QString items = HomeTrash::contentFolders().at(0);
+    const QString records = HomeTrash::contentFolders().at(1);
+    const Fd recordsFd(::openat(trashFd, QFile::encodeName(records).constData(), kOpenDirFlags));
+    const auto names = recordsFd.valid() ? listNames(recordsFd.get()) : std::nullopt;
+    if (!names)
+        return;
+    for (const QByteArray& name : *names) {
+        const auto item = itemOfRecord(name);
+        const QString record = joinPath(records, QFile::decodeName(name));
+        if (!item || !std::any_of(paths.begin(), paths.end(), [&](const QString& trash) {
+                return matcher.covers(joinPath(trash, record));
+            }))
+            continue;
+        for (const QString& trash : paths)
+            matcher.addProtectedFolder(joinPath(joinPath(trash, items), QFile::decodeName(*item)));
+    }
+}
+
 } // namespace
 
 LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allowedRoots)
@@ -387,7 +426,9 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
     } catch (const CleanFileError& error) {
         qCInfo(log::clean) << "clean: stopped before removing anything:" << error.description();
         LocalCleanResult stopped;
-        stopped.errorDescription = error.kind() == CleanFileError::Kind::neverMatches
+        const bool badLine = error.kind() == CleanFileError::Kind::neverMatches
+            || error.kind() == CleanFileError::Kind::controlCharacter;
+        stopped.errorDescription = badLine
             ? AppLocalization::coreText(QStringLiteral("保护名单中有无法使用的一行，未删除任何内容。")
                                             + error.description(),
                                         QStringLiteral("The protection list holds a line that cannot be used, so "
@@ -508,27 +549,44 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             total += cleaner.emptyFolder(dirFd.get(), opened, paths);
             continue;
         }
-        // The Trash keeps its own folders; what they hold goes together.
+        // The Trash keeps its own folders; what they hold goes together. The items go first; a record
+        // then goes only once its item has gone, so an item that stays (protected, or failed) can
+        // still be restored.
+        protectItemsOfProtectedRecords(matcher, dirFd.get(), paths);
+        Fd itemsFd;
+        bool itemsLeft = false; // the items folder could not be emptied: every record stays
         for (const QString& content : contentFolders) {
+            const bool isItems = content == contentFolders.first();
             QStringList contentPaths;
             for (const QString& path : paths)
                 contentPaths.append(joinPath(path, content));
             const QByteArray contentName = QFile::encodeName(content);
             ItemStat contentStat;
-            if (cleaner.isProtected(contentPaths)) {
-                passOver(contentPaths.first(), "protected:");
+            if (cleaner.isProtected(contentPaths) || (!isItems && itemsLeft)) {
+                passOver(contentPaths.first(), isItems ? "protected:" : "its items stay:");
+                itemsLeft = true;
                 continue;
             }
             if (!statItem(dirFd.get(), contentName.constData(), 0, contentStat) || !S_ISDIR(contentStat.st.st_mode))
                 continue; // a Trash without this folder
-            const Fd contentFd(::openat(dirFd.get(), contentName.constData(), kOpenDirFlags));
+            Fd contentFd(::openat(dirFd.get(), contentName.constData(), kOpenDirFlags));
             ItemStat contentOpened;
             if (!contentFd.valid() || !statItem(contentFd.get(), "", AT_EMPTY_PATH, contentOpened)
                 || !Device{opened.st.st_dev, opened.mountId}.holds(contentOpened)) {
                 fail(contentPaths.first(), "cannot be opened, or on another file system:");
+                itemsLeft = itemsLeft || isItems;
                 continue;
             }
-            total += cleaner.emptyFolder(contentFd.get(), contentOpened, contentPaths);
+            const auto itemStays = [&itemsFd](const QByteArray& record) {
+                const auto item = itemOfRecord(record);
+                struct stat st { };
+                return item && itemsFd.valid()
+                    && (::fstatat(itemsFd.get(), item->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT);
+            };
+            total += cleaner.emptyFolder(contentFd.get(), contentOpened, contentPaths,
+                                         isItems ? std::function<bool(const QByteArray&)>() : itemStays);
+            if (isItems)
+                itemsFd = std::move(contentFd);
         }
     }
     return {total.removed, total.failed, total.bytes, std::nullopt};

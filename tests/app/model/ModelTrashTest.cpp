@@ -1,4 +1,6 @@
+#include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
+#include "platform/TrashMove.h"
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QDir>
@@ -546,6 +548,95 @@ TEST_F(ModelTrash, SingleMoveRefusalsAndFailuresAlertAndCountNothing)
     useLanguage(AppLanguagePreference::chinese);
     ASSERT_TRUE(finish(model->moveToTrash(canary)));
     EXPECT_EQ(model->alertMessage(), QStringLiteral("这个路径不在允许范围内，无法移到废纸篓。"));
+}
+
+// Items already in the Trash, and its info folder, could be moved into it: every earlier info file
+// then lay inside files/info and nothing could be restored.
+TEST_F(ModelTrash, NothingInTheTrashNorTheTrashItselfIsMovedTable)
+{
+    auto model = makeModel();
+    ASSERT_TRUE(finish(model->moveToTrash(file(QStringLiteral("Downloads/setup.dmg")))));
+    const QString trash = env.home() + QStringLiteral("/.local/share/Trash");
+    const QString item = trash + QStringLiteral("/files/setup.dmg");
+    const QString record = trash + QStringLiteral("/info/setup.dmg.trashinfo");
+    ASSERT_TRUE(exists(item));
+    const QString app = env.makeDir(QStringLiteral("Applications/Tool.app"));
+    const struct {
+        const char* name;
+        std::function<QFuture<void>(AppModel&, const QString&)> move;
+    } operations[] = {
+        {"a single move", [](AppModel& m, const QString& path) { return m.moveToTrash(path, AppFeature::analyze); }},
+        {"an installer batch", [](AppModel& m, const QString& path) { return m.moveInstallersToTrash({path}); }},
+        {"an uninstall leftover",
+         [app](AppModel& m, const QString& path) { return m.uninstallSelectedApps({::app(app, {path})}); }},
+    };
+    for (const auto& operation : operations) {
+        for (const QString& path : {trash, trash + QStringLiteral("/info"), trash + QStringLiteral("/files"), item,
+                                    record, env.home() + QStringLiteral("/.local/share")}) {
+            SCOPED_TRACE(std::string(operation.name) + " of " + path.toStdString());
+            env.makeDir(app);
+            calls->clear();
+            ASSERT_TRUE(finish(operation.move(*model, path)));
+            EXPECT_FALSE(calls->contains(path)) << "refused before the Trash is touched";
+            EXPECT_TRUE(exists(item));
+            EXPECT_TRUE(exists(record));
+        }
+    }
+    EXPECT_EQ(QDir(trash + QStringLiteral("/info"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .filter(QStringLiteral("setup.dmg")),
+              QStringList{QStringLiteral("setup.dmg.trashinfo")});
+}
+
+// A folder was moved with the live mount inside it; where no real mount can be made, the mount table
+// the move reads says where one is.
+TEST_F(ModelTrash, AFolderWithAMountPointBelowItIsRefusedWithAMessage)
+{
+    const QString project = env.makeDir(QStringLiteral("code/app"));
+    const QString mount = env.makeDir(QStringLiteral("code/app/node_modules/.cache/shared"));
+    const QString table = env.writeFile(env.outside() + QStringLiteral("/mountinfo"),
+                                        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n50 22 0:60 / " + QFile::encodeName(mount)
+                                            + " rw - nfs srv:/x rw\n");
+    const QString home = env.home();
+    services.moveToTrash = [home, table](const QString& path, const QString& folder, QString* error) {
+        return TrashMove::moveToTrash(path, folder, home, error, table);
+    };
+    auto model = makeModel();
+    ASSERT_TRUE(finish(model->moveToTrash(project, AppFeature::purge)));
+    EXPECT_EQ(model->alertMessage(),
+              QStringLiteral("This folder holds a mount point (“") + mount
+                  + QStringLiteral("”), so it cannot be moved to Trash."));
+    EXPECT_TRUE(exists(mount));
+    EXPECT_EQ(model->lastPurgeCleanedCount(), 0);
+
+    ASSERT_TRUE(finish(model->moveInstallersToTrash({project + QStringLiteral("/node_modules")})));
+    EXPECT_EQ(model->statusTitle(), QStringLiteral("Not Completed"));
+    EXPECT_TRUE(exists(mount));
+}
+
+// Smart Clean kept a protected Trash item but deleted its info file, so it could not be restored.
+TEST_F(ModelTrash, SmartCleanKeepsAProtectedTrashItemWithItsInfoFile)
+{
+    const QString trash = env.home() + QStringLiteral("/.local/share/Trash");
+    for (const char* name :
+         {"files/old notes.txt", "info/old notes.txt.trashinfo", "files/other.txt", "info/other.txt.trashinfo"})
+        env.writeFile(trash + QLatin1Char('/') + QString::fromUtf8(name), "x");
+    CleanWhitelistStore::save({{QStringLiteral("$HOME/.local/share/Trash/files/old notes.txt")}}, env.home());
+    CleanPreviewReport report;
+    report.generatedAt = fixedNow();
+    report.entries.append(
+        {QUuid::createUuid(), QStringLiteral("Trash"), trash, std::nullopt, CleanPreviewEntryStatus::cleanable});
+    services.cleanPreview = [report] { return ready(report); };
+    services.cleanExecutor = AppModelServices::real().cleanExecutor;
+    auto model = makeModel();
+    ASSERT_TRUE(finish(model->execute(AppActionFactory::clean(true, false))));
+    ASSERT_TRUE(finish(model->execute(AppActionFactory::clean(false, false))));
+    EXPECT_EQ(model->statusTitle(), QStringLiteral("Cleanup Complete"));
+    EXPECT_EQ(model->statusDetail(), QStringLiteral("Cleaned 2 items."));
+    EXPECT_TRUE(exists(trash + QStringLiteral("/files/old notes.txt")));
+    EXPECT_TRUE(exists(trash + QStringLiteral("/info/old notes.txt.trashinfo")));
+    EXPECT_FALSE(exists(trash + QStringLiteral("/files/other.txt")));
+    EXPECT_FALSE(exists(trash + QStringLiteral("/info/other.txt.trashinfo")));
 }
 
 } // namespace

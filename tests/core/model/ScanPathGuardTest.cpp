@@ -172,3 +172,44 @@ TEST(ScanPathGuard, TheJudgedFolderIsTheRealParentOfAnAllowedPath)
         EXPECT_EQ(ScanPathGuard::isTrashAllowed(c.path, c.home), c.folder.has_value()) << c.path.toStdString();
     }
 }
+
+// The Trash's info folder, and items already inside its files folder, were allowed: every earlier
+// info file then lay inside files/info and nothing could be restored.
+TEST(ScanPathGuard, NothingInTheTrashNorTheTrashItselfIsAllowed)
+{
+    TestEnv env;
+    const QString home = env.home();
+    const QString trash = env.makeDir(QStringLiteral(".local/share/Trash"));
+    env.writeFile(QStringLiteral(".local/share/Trash/files/old notes.txt"), "n");
+    env.writeFile(QStringLiteral(".local/share/Trash/info/old notes.txt.trashinfo"), "i");
+    env.makeDir(QStringLiteral(".local/share/Trash/files/project/src"));
+    env.writeFile(QStringLiteral("Downloads/setup.dmg"), "d");
+    QFile::link(trash + QStringLiteral("/files"), home + QStringLiteral("/trashed"));
+    const struct {
+        const char* path; // below the home folder
+        bool allowed;
+    } cases[] = {
+        {"/.local/share/Trash", false},
+        {"/.local/share/Trash/files", false},
+        {"/.local/share/Trash/info", false},
+        {"/.local/share/Trash/expunged", false},
+        {"/.local/share/Trash/files/old notes.txt", false},
+        {"/.local/share/Trash/info/old notes.txt.trashinfo", false},
+        {"/.local/share/Trash/files/project/src", false},
+        {"/trashed/project", false}, // reached through a link
+        {"/trashed", true},          // the link itself
+        {"/.local/share", false},    // holds the Trash
+        {"/.local", false},
+        {"/.local/share/Trash2", true},
+        {"/.local/share/applications", true},
+        {"/Downloads/setup.dmg", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanPathGuard::isTrashAllowed(home + QString::fromUtf8(c.path), home), c.allowed) << c.path;
+
+    // The Trash is where the data folder says.
+    const QString data = env.makeDir(QStringLiteral("Data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    EXPECT_FALSE(ScanPathGuard::isTrashAllowed(data + QStringLiteral("/Trash/files/x"), home));
+    EXPECT_TRUE(ScanPathGuard::isTrashAllowed(home + QStringLiteral("/.local/share/Trash/files/project"), home));
+}

@@ -452,6 +452,76 @@ TEST(LocalCleanExecutor, TheHomeTrashIsEmptiedThroughItsContentFoldersWhichStay)
     }
 }
 
+// A protected Trash item kept its file but lost its info file, so no file manager could restore it.
+TEST(LocalCleanExecutor, AnItemOfTheTrashAndItsInfoFileStayOrGoTogetherTable)
+{
+    const auto setup = [](const TestEnv& e) {
+        fill(e,
+             {"{home}/.local/share/Trash/files/old notes.txt", "{home}/.local/share/Trash/files/other.txt",
+              "{home}/.local/share/Trash/files/project/keep", "{home}/.local/share/Trash/files/project/drop",
+              "{home}/.local/share/Trash/info/old notes.txt.trashinfo",
+              "{home}/.local/share/Trash/info/other.txt.trashinfo", "{home}/.local/share/Trash/info/project.trashinfo",
+              // An info file whose item is gone already.
+              "{home}/.local/share/Trash/info/gone.txt.trashinfo"});
+    };
+    const QString t = QStringLiteral("{home}/.local/share/Trash");
+    const QList<std::pair<QString, Status>> entries = {{t, C}};
+    const QStringList otherGone
+        = {t + "/files/other.txt", t + "/info/other.txt.trashinfo", t + "/info/gone.txt.trashinfo"};
+    const QStringList notesStay = {t + "/files/old notes.txt", t + "/info/old notes.txt.trashinfo"};
+    const QList<Case> table = {
+        {"the item protected",
+         setup,
+         entries,
+         5,
+         0,
+         notesStay,
+         otherGone + QStringList{t + "/files/project"},
+         {},
+         false,
+         {"$HOME/.local/share/Trash/files/old notes.txt"}},
+        {"its info file protected",
+         setup,
+         entries,
+         5,
+         0,
+         notesStay,
+         otherGone + QStringList{t + "/files/project", t + "/info/project.trashinfo"},
+         {},
+         false,
+         {"~/.local/share/Trash/info/old notes.txt.trashinfo"}},
+        {"something inside a trashed folder protected",
+         setup,
+         entries,
+         6,
+         0,
+         {t + "/files/project/keep", t + "/info/project.trashinfo"},
+         otherGone + QStringList{t + "/files/project/drop", t + "/files/old notes.txt"},
+         {},
+         false,
+         {"~/.local/share/Trash/files/project/keep"}},
+        {"every info file protected",
+         setup,
+         entries,
+         0,
+         0,
+         notesStay + QStringList{t + "/files/project/drop"},
+         {},
+         {},
+         false,
+         {"~/.local/share/Trash/info/*.trashinfo"}},
+        {"nothing protected",
+         setup,
+         entries,
+         7,
+         0,
+         {t + "/files", t + "/info"},
+         otherGone + QStringList{t + "/files/project", t + "/files/old notes.txt", t + "/info/project.trashinfo"}},
+    };
+    for (const Case& c : table)
+        runCase(c);
+}
+
 TEST(LocalCleanExecutor, AHardLinkedFileCountsItsSpaceOnce)
 {
     TestEnv env;

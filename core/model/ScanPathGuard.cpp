@@ -56,12 +56,20 @@ QString resolveFolder(const QString& folder)
     }
 }
 
-// The Trash itself, what it holds, and the folders that hold it: moving any of them would bury the
-// Trash's own records (or try to move the Trash into itself).
-bool touchesTrash(const QString& path, const QStringList& trash)
+// Whether `path`, or `item` (the path with its folder's links resolved), is the Trash, lies in it,
+// or (with `holders`) holds it.
+bool touchesTrash(const QString& path, const QString& item, const QString& home, bool holders)
 {
-    return std::any_of(trash.begin(), trash.end(),
-                       [&](const QString& folder) { return isPathInside(path, folder) || isPathInside(folder, path); });
+    const QString trash = standardizedPath(HomeTrash::folder(home));
+    QStringList trashPaths{trash};
+    if (const QString resolvedTrash = resolveFolder(trash); !resolvedTrash.isEmpty())
+        trashPaths.append(resolvedTrash);
+    const auto touches = [&](const QString& p) {
+        return std::any_of(trashPaths.begin(), trashPaths.end(), [&](const QString& folder) {
+            return isPathInside(p, folder) || (holders && isPathInside(folder, p));
+        });
+    };
+    return touches(path) || touches(item);
 }
 
 } // namespace
@@ -125,13 +133,18 @@ std::optional<QString> allowedParentFolder(const QString& path, const QString& h
     if (!insideAny(parent, inside) || refused.contains(item))
         return std::nullopt;
 
-    const QString trash = standardizedPath(HomeTrash::folder(home));
-    QStringList trashPaths{trash};
-    if (const QString resolvedTrash = resolveFolder(trash); !resolvedTrash.isEmpty())
-        trashPaths.append(resolvedTrash);
-    if (touchesTrash(p, trashPaths) || touchesTrash(item, trashPaths))
+    // Moving the Trash, what it holds or a folder holding it would bury the Trash's own records
+    // (or try to move the Trash into itself).
+    if (touchesTrash(p, item, home, /*holders=*/true))
         return std::nullopt;
     return parent;
+}
+
+bool isTrashOrInIt(const QString& path, const QString& home)
+{
+    const QString p = standardizedPath(path);
+    const QString parent = resolveFolder(parentOf(p));
+    return touchesTrash(p, parent.isEmpty() ? p : joinPath(parent, lastPathComponent(p)), home, /*holders=*/false);
 }
 
 } // namespace roror::ScanPathGuard

@@ -18,6 +18,10 @@ QStringList allowedTrashRoots(const QString& home);
 // own folders, nor a folder holding the Trash is allowed, as written or with links resolved.
 bool isTrashAllowed(const QString& path, const QString& home);
 
+// True for the home Trash and anything in it, as written or with the links of its folder resolved:
+// what no page offers to move to the Trash.
+bool isTrashOrInIt(const QString& path, const QString& home);
+
 // The folder an allowed path's item really lies in: its parent with links resolved, the folder the
 // rule above judged. A Trash move acts on exactly this folder. None when the path is refused.
 std::optional<QString> allowedParentFolder(const QString& path, const QString& home);

@@ -74,5 +74,18 @@ const bool empty = add({QStringLiteral("analyze-empty"),
                             s.now = [] { return QDateTime::currentDateTime().addSecs(-2 * 60); };
                         }});
 
+// The Trash's own items: their sizes are shown, and none is offered for the Trash.
+const bool trashFolder
+    = add({QStringLiteral("analyze-trash-folder"),
+           [](test::ViewFixture& view) {
+               view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/.local/share/Trash/files"));
+               analysed(view, "analyze");
+           },
+           [](AppModelServices& s, const test::TestEnv& env) {
+               withReport(s, env);
+               env.writeFile(QStringLiteral(".local/share/Trash/files/old notes.txt"), QByteArray(120'000, 'n'));
+               env.writeFile(QStringLiteral(".local/share/Trash/files/project/main.c"), QByteArray(40'000, 'c'));
+           }});
+
 } // namespace
 } // namespace roror::gallery

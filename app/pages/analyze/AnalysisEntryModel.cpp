@@ -2,8 +2,10 @@
 
 #include "app/pages/analyze/AnalyzeTexts.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/ScanPathGuard.h"
 #include "core/model/SizeText.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace roror {
@@ -22,6 +24,8 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
             // Reveal, open and Trash act only on rows with a path.
             {"hasPath",
              [](const AnalysisRow& r) { return QVariant(r.entry.path.has_value() && !r.entry.path->isEmpty()); }},
+            // What the Trash holds, and the Trash itself, is never offered for the Trash.
+            {"trashable", [](const AnalysisRow& r) { return QVariant(r.trashable); }},
             {"sizeText", [](const AnalysisRow& r) { return QVariant(SizeText::bytes(r.entry.size)); }},
             {"isDirectory", [](const AnalysisRow& r) { return QVariant(r.entry.isDirectory.value_or(false)); }},
             {"drillable",
@@ -36,9 +40,12 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
 
 void AnalysisEntryModel::setEntries(const QList<AnalysisReport::Entry>& entries, int limit)
 {
+    const QString home = QDir::homePath();
     QList<AnalysisRow> rows;
-    for (const auto& entry : entries.mid(0, std::max(0, limit)))
-        rows.append({entry, entry.id()});
+    for (const auto& entry : entries.mid(0, std::max(0, limit))) {
+        const bool hasPath = entry.path && !entry.path->isEmpty();
+        rows.append({entry, entry.id(), hasPath && !ScanPathGuard::isTrashOrInIt(*entry.path, home)});
+    }
     resetRecords(rows);
 }
 

@@ -10,6 +10,7 @@ namespace roror {
 struct AnalysisRow {
     AnalysisReport::Entry entry;
     QString id;
+    bool trashable = false; // has a path, and it is neither the Trash nor in it
 };
 
 // The rows of one Storage Analysis table: the first `limit` entries of its list, in report order.

@@ -5,8 +5,10 @@
 #include "app/pages/common/FileActions.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/ScanPathGuard.h"
 #include "app/kit/RelativeDateText.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 
@@ -186,9 +188,11 @@ void AnalyzePage::open(int table, int row)
 
 void AnalyzePage::askTrash(int table, int row)
 {
-    // A row without a path has nothing to move; nothing is asked for it.
+    // A row without a path has nothing to move, and the Trash and what it holds are never moved;
+    // nothing is asked for them.
     const auto* entry = entryAt(table, row);
-    if (!entry || !entry->path || entry->path->isEmpty())
+    if (!entry || !entry->path || entry->path->isEmpty()
+        || ScanPathGuard::isTrashOrInIt(*entry->path, QDir::homePath()))
         return;
     m_pendingTrash = *entry;
     emit pendingTrashChanged();

@@ -6,7 +6,7 @@ import Roror.Pages.Common
 
 // One item of an analysis list: its icon, name, path and size, then drill-down (folders of the
 // first list), reveal, open and Trash. A click elsewhere on the row drills down too. Rows without
-// a path show reveal, open and Trash disabled.
+// a path show reveal, open and Trash disabled; Trash is disabled for the Trash and what it holds.
 ResultsTableRow {
     id: row
     required property AnalyzePage page
@@ -15,6 +15,7 @@ ResultsTableRow {
     required property string name
     required property string path
     required property bool hasPath
+    required property bool trashable
     required property string sizeText
     required property bool isDirectory
     required property bool drillable
@@ -110,7 +111,7 @@ ResultsTableRow {
     }
     RowIconButton {
         objectName: "entryTrashButton"
-        enabled: row.hasPath
+        enabled: row.trashable
         systemImage: "trash"
         tint: AppTheme.danger
         help: Tr.text("移到废纸篓", "Move to Trash")

@@ -1,12 +1,15 @@
 #include "core/engines/purge/LocalPurgePreview.h"
 
 #include "core/engines/purge/GitRepositories.h"
+#include "core/model/ScanPathGuard.h"
 #include "core/support/FolderWalker.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
+#include "platform/HomeTrash.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
@@ -155,10 +158,18 @@ public:
         // there (caches of installed tools) needs git's word.
         m_insideHiddenHomeFolder
             = m_root.startsWith(joinPath(m_home, QStringLiteral("."))) && m_root.size() > m_home.size() + 2;
+        m_trash.insert(standardizedPath(HomeTrash::folder(m_home)));
+        if (const QString resolved = QFileInfo(*m_trash.begin()).canonicalFilePath(); !resolved.isEmpty())
+            m_trash.insert(resolved);
     }
 
     void run()
     {
+        // What the Trash holds was thrown away already: nothing there is offered again.
+        if (ScanPathGuard::isTrashOrInIt(m_root, m_home)) {
+            qCInfo(log::purge) << "not searched, the Trash or inside it:" << m_root;
+            return;
+        }
         walk(m_root, 0);
         while (!m_pending.isEmpty())
             settlePending();
@@ -193,6 +204,10 @@ private:
             return WalkAction::SkipDescendants;
         if (item.name == QLatin1String(".git")) {
             qCInfo(log::purge) << "not searched, repository storage:" << item.path;
+            return WalkAction::SkipDescendants;
+        }
+        if (m_trash.contains(item.path)) {
+            qCInfo(log::purge) << "not searched, the Trash:" << item.path;
             return WalkAction::SkipDescendants;
         }
         const QString parent = parentOf(item.path);
@@ -302,6 +317,7 @@ private:
     int m_maxDepth;
     QString m_home;
     bool m_insideHiddenHomeFolder = false;
+    QSet<QString> m_trash; // as written and with its links resolved
     GitRepositories m_git;
     QSet<QString> m_recorded;
     QList<PurgePreviewReport::Entry> m_entries;

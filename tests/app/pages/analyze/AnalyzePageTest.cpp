@@ -288,3 +288,28 @@ TEST(AnalyzePage, LanguageSwitchRewritesTexts)
     useLanguage(AppLanguagePreference::chinese);
     EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("上次分析 in 0 sec. · 17 个文件 · 4.2 MB"));
 }
+
+// What the Trash holds was offered for the Trash, where moving it buries the Trash's own records.
+TEST(AnalyzePage, TheTrashAndWhatItHoldsAreNeverOffered)
+{
+    AnalyzeFixture f;
+    AnalyzePage& page = f.start();
+    const QString files = f.env.makeDir(QStringLiteral(".local/share/Trash/files"));
+    const struct {
+        QString folder;
+        QStringList trashable;
+    } cases[] = {
+        {files, {"false", "false", "false"}},
+        {f.env.home() + QStringLiteral("/Downloads"), {"true", "true", "false"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        page.chooseFolder(QUrl::fromLocalFile(c.folder));
+        page.analyze();
+        ASSERT_TRUE(spinUntil([&] { return f.idle() && page.hasReport() && page.analysisPath() == c.folder; }));
+        EXPECT_EQ(column(*page.entries(), "trashable"), c.trashable);
+        page.askTrash(int(AnalyzePage::Table::Entries), 1);
+        EXPECT_EQ(page.hasPendingTrash(), c.trashable.at(1) == "true");
+        page.cancelTrash();
+    }
+}

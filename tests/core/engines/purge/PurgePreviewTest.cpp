@@ -158,6 +158,21 @@ TEST_F(PurgeScan, LinksAreNeitherEnteredNorCounted)
               sizeOnDisk(root + "/other/target/real.o") + sizeOnDisk(root + "/other/target/CACHEDIR.TAG"));
 }
 
+// A build folder already in the Trash was offered for the Trash again, burying its own records.
+TEST_F(PurgeScan, NothingInTheTrashIsOffered)
+{
+    // A data folder the scan meets, so the Trash is not hidden from it.
+    const QString data = dir("Data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    for (const QString& project : {QStringLiteral("app"), QStringLiteral("Data/Trash/files/app")}) {
+        file(project + "/package.json", "{}");
+        file(project + "/node_modules/left-pad/index.js", "module.exports = 1;");
+    }
+    EXPECT_EQ(scan().keys(), QStringList{"app/node_modules"});
+    for (const QString& inside : {QStringLiteral("/Data/Trash"), QStringLiteral("/Data/Trash/files/app")})
+        EXPECT_TRUE(LocalPurgePreview::snapshot(root + inside, 6).entries().isEmpty()) << inside.toStdString();
+}
+
 TEST_F(PurgeScan, PackagesInsideATargetCountAsOneFolder)
 {
     file("mac/build/Debug/App.app/Contents/MacOS/App", QByteArray(90000, 'x'));

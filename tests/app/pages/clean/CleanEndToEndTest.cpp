@@ -186,12 +186,19 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     EXPECT_EQ(file.readAll(), broken);
     editor.file()->cancel();
 
-    preview(model, page);
+    // The preview stops on the list as the clean does, naming the file; so does the clean.
+    page.preview();
+    ASSERT_TRUE(spinUntil([&] { return page.busy(); }));
+    ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }, 30000));
+    EXPECT_FALSE(page.hasReport());
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("Preview Failed"));
+    EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
     cleanThroughConfirmation(model, page);
     EXPECT_TRUE(exists(home(QStringLiteral("Library/Caches/app2.db"))));
     EXPECT_TRUE(exists(home(QStringLiteral("Library/Logs/a.log"))));
     EXPECT_EQ(model.lastCleanDate(), 0);
-    EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Stopped"));
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Failed"));
+    EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
 }
 
 } // namespace

@@ -451,6 +451,9 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             matcher.addProtectedFolder(joinPath(home, relative));
     }
     const QString trash = standardizedPath(HomeTrash::folder(home));
+    QStringList trashPaths{trash};
+    if (const auto resolved = resolvedPath(trash); resolved && *resolved != trash)
+        trashPaths.append(*resolved);
     Cleaner cleaner(matcher);
 
     Outcome total;
@@ -502,6 +505,14 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         const QStringList paths = realTarget == target ? QStringList{target} : QStringList{target, realTarget};
         if (cleaner.isProtected(paths)) {
             passOver(target, "protected where its links lead:");
+            continue;
+        }
+        // An item of the Trash and its record go together, so the Trash is emptied only whole.
+        if (!HomeTrash::contentFolders().isEmpty() && std::any_of(paths.begin(), paths.end(), [&](const QString& p) {
+                return std::any_of(trashPaths.begin(), trashPaths.end(),
+                                   [&](const QString& t) { return p != t && isPathInside(p, t); });
+            })) {
+            passOver(target, "inside the Trash:");
             continue;
         }
 

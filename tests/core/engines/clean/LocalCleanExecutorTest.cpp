@@ -522,6 +522,35 @@ TEST(LocalCleanExecutor, AnItemOfTheTrashAndItsInfoFileStayOrGoTogetherTable)
         runCase(c);
 }
 
+// A Trash item that failed to go whole lost its info file, so what was left could not be restored;
+// an entry naming the Trash's info folder removed every record and left the items.
+TEST(LocalCleanExecutor, TheTrashIsEmptiedOnlyWholeAndARecordGoesOnlyWithItsItem)
+{
+    if (test::ranUnprivileged())
+        return;
+    TestEnv env;
+    const QString t = env.home() + "/.local/share/Trash";
+    fill(env,
+         {t + "/files/locked/inner/file", t + "/info/locked.trashinfo", t + "/files/a.txt",
+          t + "/info/a.txt.trashinfo"});
+    for (const QString& inside : {t + "/info", t + "/files", t + "/files/a.txt", t + "/info/a.txt.trashinfo"}) {
+        SCOPED_TRACE(inside.toStdString());
+        EXPECT_EQ(LocalCleanExecutor::clean(reportOf(env, {{inside, C}}), {env.home()}, {}), LocalCleanResult{});
+        EXPECT_TRUE(exists(t + "/info/a.txt.trashinfo"));
+        EXPECT_TRUE(exists(t + "/files/a.txt"));
+    }
+
+    QFile::setPermissions(t + "/files/locked/inner", QFile::ReadOwner | QFile::ExeOwner);
+    const LocalCleanResult result = LocalCleanExecutor::clean(reportOf(env, {{t, C}}), {env.home()}, {});
+    QFile::setPermissions(t + "/files/locked/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result.removedCount, 2);
+    EXPECT_EQ(result.failedCount, 1);
+    EXPECT_TRUE(exists(t + "/files/locked/inner/file"));
+    EXPECT_TRUE(exists(t + "/info/locked.trashinfo")) << "what is left of the item can still be restored";
+    EXPECT_FALSE(exists(t + "/files/a.txt"));
+    EXPECT_FALSE(exists(t + "/info/a.txt.trashinfo"));
+}
+
 TEST(LocalCleanExecutor, AHardLinkedFileCountsItsSpaceOnce)
 {
     TestEnv env;

@@ -93,12 +93,15 @@ TEST_F(ModelEditors, ALineThatCanNeverMatchIsNamedAndNothingIsSaved)
     env.writeFile(cleanFile(), "~/before\n");
     const QByteArray before = read(cleanFile());
     const struct {
-        const char* line;
+        QByteArray line;
         const char* named;
     } table[] = {
         {"Library/Caches/keep", "Library/Caches/keep"},
         {"  ./keep  ", "./keep"},
         {"~someone/keep", "~someone/keep"},
+        // No name holds a NUL; a stored line with one would stop every clean.
+        {QByteArray("~/.cache/ke\0ep", 14), "~/.cache/ke<U+0000>ep"},
+        {"~/.cache/a\tb", "~/.cache/a<U+0009>b"},
     };
     for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
         useLanguage(language);
@@ -107,7 +110,7 @@ TEST_F(ModelEditors, ALineThatCanNeverMatchIsNamedAndNothingIsSaved)
             model.setCleanWhitelistText(QStringLiteral("~/fine\n# a note\nFINDER_METADATA\n")
                                         + QString::fromUtf8(c.line) + QStringLiteral("\n/also/fine"));
             model.saveCleanWhitelistEditor();
-            ASSERT_TRUE(model.alertMessage()) << c.line;
+            ASSERT_TRUE(model.alertMessage()) << c.line.constData();
             EXPECT_TRUE(model.alertMessage()->endsWith(QString::fromUtf8(c.named)))
                 << model.alertMessage()->toStdString();
             EXPECT_TRUE(model.alertMessage()->contains(language == AppLanguagePreference::english
@@ -115,7 +118,7 @@ TEST_F(ModelEditors, ALineThatCanNeverMatchIsNamedAndNothingIsSaved)
                                                            : QStringLiteral("没有保存")))
                 << model.alertMessage()->toStdString();
             EXPECT_EQ(model.statusTitle(), QStringLiteral("准备就绪"));
-            EXPECT_EQ(read(cleanFile()), before) << c.line;
+            EXPECT_EQ(read(cleanFile()), before) << c.line.constData();
         }
     }
     // Comments, the Finder keyword and full paths save as before.

@@ -60,10 +60,7 @@ QString resolveFolder(const QString& folder)
 // or (with `holders`) holds it.
 bool touchesTrash(const QString& path, const QString& item, const QString& home, bool holders)
 {
-    const QString trash = standardizedPath(HomeTrash::folder(home));
-    QStringList trashPaths{trash};
-    if (const QString resolvedTrash = resolveFolder(trash); !resolvedTrash.isEmpty())
-        trashPaths.append(resolvedTrash);
+    const QStringList trashPaths = trashFolders(home);
     const auto touches = [&](const QString& p) {
         return std::any_of(trashPaths.begin(), trashPaths.end(), [&](const QString& folder) {
             return isPathInside(p, folder) || (holders && isPathInside(folder, p));
@@ -73,6 +70,15 @@ bool touchesTrash(const QString& path, const QString& item, const QString& home,
 }
 
 } // namespace
+
+QStringList trashFolders(const QString& home)
+{
+    const QString trash = standardizedPath(HomeTrash::folder(home));
+    QStringList folders{trash};
+    if (const QString resolved = resolveFolder(trash); !resolved.isEmpty() && resolved != trash)
+        folders.append(resolved);
+    return folders;
+}
 
 QStringList allowedTrashRoots(const QString& home)
 {

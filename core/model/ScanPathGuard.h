@@ -18,6 +18,9 @@ QStringList allowedTrashRoots(const QString& home);
 // own folders, nor a folder holding the Trash is allowed, as written or with links resolved.
 bool isTrashAllowed(const QString& path, const QString& home);
 
+// The home Trash (HomeTrash::folder) as written and, when it differs, with its links resolved.
+QStringList trashFolders(const QString& home);
+
 // True for the home Trash and anything in it, as written or with the links of its folder resolved:
 // what no page offers to move to the Trash.
 bool isTrashOrInIt(const QString& path, const QString& home);

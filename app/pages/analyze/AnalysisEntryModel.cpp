@@ -4,6 +4,7 @@
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ScanPathGuard.h"
 #include "core/model/SizeText.h"
+#include "core/support/StandardPath.h"
 
 #include <QDir>
 #include <algorithm>
@@ -40,11 +41,15 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
 
 void AnalysisEntryModel::setEntries(const QList<AnalysisReport::Entry>& entries, int limit)
 {
-    const QString home = QDir::homePath();
+    // The text decides, so no row costs a look at the disk (a move is judged in full anyway).
+    const QStringList trash = ScanPathGuard::trashFolders(QDir::homePath());
     QList<AnalysisRow> rows;
     for (const auto& entry : entries.mid(0, std::max(0, limit))) {
         const bool hasPath = entry.path && !entry.path->isEmpty();
-        rows.append({entry, entry.id(), hasPath && !ScanPathGuard::isTrashOrInIt(*entry.path, home)});
+        const bool inTrash = hasPath && std::any_of(trash.begin(), trash.end(), [&](const QString& folder) {
+                                 return isPathInside(*entry.path, folder);
+                             });
+        rows.append({entry, entry.id(), hasPath && !inTrash});
     }
     resetRecords(rows);
 }

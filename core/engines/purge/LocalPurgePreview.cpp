@@ -5,11 +5,9 @@
 #include "core/support/FolderWalker.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
-#include "platform/HomeTrash.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
@@ -158,9 +156,8 @@ public:
         // there (caches of installed tools) needs git's word.
         m_insideHiddenHomeFolder
             = m_root.startsWith(joinPath(m_home, QStringLiteral("."))) && m_root.size() > m_home.size() + 2;
-        m_trash.insert(standardizedPath(HomeTrash::folder(m_home)));
-        if (const QString resolved = QFileInfo(*m_trash.begin()).canonicalFilePath(); !resolved.isEmpty())
-            m_trash.insert(resolved);
+        for (const QString& trash : ScanPathGuard::trashFolders(m_home))
+            m_trash.insert(trash);
     }
 
     void run()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/StatusSource.h"
+#include "platform/linux/LinuxProcfs.h"
 
 #include <QHash>
+#include <QNetworkProxy>
 #include <functional>
 #include <mutex>
 
@@ -12,6 +14,14 @@ namespace roror {
 // it against a folder holding recorded copies of /proc, /sys, /etc and /dev files.
 class LinuxStatusSource : public StatusSource {
 public:
+    // What statvfs tells of a mounted file system, in units of fragmentSize.
+    struct FileSystemFigures {
+        quint64 blocks = 0;
+        quint64 freeBlocks = 0;      // the blocks reserved for root included
+        quint64 availableBlocks = 0; // what an ordinary user may still write
+        quint64 fragmentSize = 0;
+    };
+
     struct Options {
         QString root; // empty: the real root folder
         // Monotonic seconds and a sleep, for the process table's CPU window.
@@ -20,6 +30,13 @@ public:
         // The interface address list without counters (default: getifaddrs); the link entries'
         // byte counters are then read from <root>/sys/class/net/<name>/statistics.
         std::function<std::optional<QList<InterfaceEntry>>()> addressList;
+        // The figures of the file system holding a path (default: statvfs of the path below root).
+        std::function<std::optional<FileSystemFigures>(const QString& path)> fileSystemFigures;
+        // The desktop's proxy settings as GNOME's settings tool prints them (default: gsettings where
+        // it is installed; none under a fake root).
+        std::function<std::optional<QString>()> desktopProxySettings;
+        // Qt's system proxy query for web traffic (default: QNetworkProxyFactory; none under a fake root).
+        std::function<QList<QNetworkProxy>()> systemProxies;
     };
 
     LinuxStatusSource();
@@ -70,9 +87,12 @@ private:
     // CPU's place cannot change while it is online.
     std::optional<qint64> physicalCoresAmong(const QSet<int>& cpus) const;
     std::optional<QString> batteryFolder() const;
-    std::optional<VolumeReading> volumeAt(const QString& mountPath, const QString& device, const QString& fstype) const;
+    // The mount table: mountinfo where it can be read, else the plainer mounts list.
+    std::optional<QList<LinuxProcfs::MountEntry>> mountTable() const;
+    VolumeReading volumeAt(const LinuxProcfs::MountEntry& entry) const;
     std::optional<QString> volumeLabel(const QString& device) const;
-    std::optional<bool> isRemovable(const QString& device) const;
+    bool isExternal(const LinuxProcfs::MountEntry& entry) const;
+    bool sitsOnExternalBus(const QString& blockName, int depth) const;
     QString canonicalDevice(const QString& device) const;
 
     struct CPUTime {

@@ -773,10 +773,82 @@ std::optional<QByteArray> readAt(int folder, const char* name, qsizetype limit)
     return data;
 }
 
+// The target of a link below an open folder; absent when it cannot be read.
+std::optional<QString> linkAt(int folder, const char* name)
+{
+    char target[4096];
+    const ssize_t n = ::readlinkat(folder, name, target, sizeof target);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(target, n));
+}
+
+// PATH of a process environment (NUL-separated NAME=value entries).
+std::optional<QString> pathVariable(const QByteArray& environment)
+{
+    for (const QByteArray& entry : environment.split('\0')) {
+        if (entry.startsWith("PATH="))
+            return QFile::decodeName(entry.mid(5));
+    }
+    return std::nullopt;
+}
+
 constexpr unsigned kKernelThreadFlag = 0x00200000; // PF_KTHREAD in the flags of /proc/<pid>/stat
 constexpr qint64 kKernelThreadDaemon = 2;          // kthreadd, the parent of every kernel thread
 
 } // namespace
+
+bool LinuxStatusSource::isExecutableFile(const QString& absolute) const
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path(absolute)).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline,
+                                          const QString& comm) const
+{
+    char file[64];
+    std::snprintf(file, sizeof file, "%s/exe", pidFolder);
+    if (auto exe = linkAt(procFd, file); exe && exe->startsWith(QLatin1Char('/'))) {
+        // A program replaced on disk since it started (an upgrade): its path holds the new one.
+        if (exe->endsWith(QLatin1String(" (deleted)")))
+            exe->chop(10);
+        return *exe;
+    }
+    // Another user's process: its command line names the program, as typed or as it renamed
+    // itself; the kernel's name is the program file's own name (cut at 15 characters).
+    const QString command = LinuxProcfs::processCommand(cmdline, comm);
+    QStringList candidates = {command};
+    if (const QString word = command.section(QLatin1Char(' '), 0, 0); word != command)
+        candidates.append(word);
+    candidates.append(comm);
+    QString folder;
+    for (const QString& candidate : candidates) {
+        if (candidate.startsWith(QLatin1Char('/'))) {
+            if (isExecutableFile(candidate))
+                return candidate;
+            continue;
+        }
+        if (candidate.isEmpty() || candidate.contains(QLatin1Char('/')))
+            continue;
+        // The process's own PATH where it can be read; a service's environment cannot, and the
+        // init system starts services with this one.
+        static const QString servicePath
+            = QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+        if (folder.isEmpty()) {
+            std::snprintf(file, sizeof file, "%s/environ", pidFolder);
+            const auto environment = readAt(procFd, file, 1 << 16);
+            folder = (environment ? pathVariable(*environment) : std::nullopt).value_or(servicePath);
+        }
+        for (const QString& directory : folder.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            const QString full = directory + QLatin1Char('/') + candidate;
+            if (directory.startsWith(QLatin1Char('/')) && isExecutableFile(full))
+                return full;
+        }
+    }
+    return command;
+}
 
 LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
 {
@@ -821,7 +893,7 @@ LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
                 std::snprintf(file, sizeof file, "%s/cmdline", name);
                 const QByteArray cmdline = readAt(procFd, file, 4096).value_or(QByteArray());
                 row.name = LinuxProcfs::processName(cmdline, stat.comm);
-                row.command = LinuxProcfs::processCommand(cmdline, stat.comm);
+                row.command = executablePath(procFd, name, cmdline, stat.comm);
             }
             identities.insert(row.pid, ProcessIdentity{stat.startTime, stat.comm, row.name, row.command});
         }

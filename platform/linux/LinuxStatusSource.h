@@ -103,6 +103,10 @@ private:
         QList<ProcessReading> rows;
         QHash<qint64, CPUTime> times;
     };
+    // The path of a process's program: its exe link where it can be read, else its command line's
+    // program (or the kernel's name for it) looked up along its PATH; else its command as before.
+    QString executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline, const QString& comm) const;
+    bool isExecutableFile(const QString& absolute) const;
     // Reads every process; keeps what a process cannot change in m_identities. Under m_processLock.
     ProcessTable readProcessTable();
 

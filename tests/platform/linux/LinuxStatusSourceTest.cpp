@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -507,6 +509,134 @@ TEST(LinuxStatusSource, ProcessNamesFollowExecAndReusedPids)
         EXPECT_EQ(process->name, QString::fromUtf8(c.name));
         EXPECT_EQ(process->command, QString::fromUtf8(c.command));
     }
+}
+
+// A process's path is its program's: the exe link where it can be read, else its command line's
+// program (or the kernel's name for it) along the process's own PATH, or the services' PATH when
+// its environment cannot be read. So the file can be shown wherever it exists.
+TEST(LinuxStatusSource, ProcessPathIsTheExecutable)
+{
+    struct Case {
+        const char* what;
+        const char* comm;
+        QByteArray cmdline;
+        std::optional<QString> exe;
+        std::optional<QByteArray> environ;
+        QStringList programs;    // executable files of the fake root
+        QStringList nonPrograms; // files without an execute bit
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the exe link",
+         "bash",
+         QByteArrayLiteral("-bash\0"),
+         QStringLiteral("/usr/bin/bash"),
+         std::nullopt,
+         {},
+         {},
+         "/usr/bin/bash"},
+        {"a program replaced since it started",
+         "Xvfb",
+         QByteArrayLiteral("Xvfb\0:99\0"),
+         QStringLiteral("/usr/bin/Xvfb (deleted)"),
+         std::nullopt,
+         {},
+         {},
+         "/usr/bin/Xvfb"},
+        {"the process's own PATH",
+         "python3",
+         QByteArrayLiteral("python3\0tool.py\0"),
+         std::nullopt,
+         QByteArrayLiteral("HOME=/home/a\0PATH=/opt/tools/bin:/usr/bin\0"),
+         {QStringLiteral("/opt/tools/bin/python3"), QStringLiteral("/usr/bin/python3")},
+         {},
+         "/opt/tools/bin/python3"},
+        {"a file that cannot run is passed over",
+         "tool",
+         QByteArrayLiteral("tool\0"),
+         std::nullopt,
+         QByteArrayLiteral("PATH=/a:/b\0"),
+         {QStringLiteral("/b/tool")},
+         {QStringLiteral("/a/tool")},
+         "/b/tool"},
+        {"a renamed service: the kernel's name along the services' PATH",
+         "nginx",
+         QByteArrayLiteral("nginx: master process /usr/sbin/nginx -g daemon on;\0"),
+         std::nullopt,
+         std::nullopt,
+         {QStringLiteral("/usr/sbin/nginx")},
+         {},
+         "/usr/sbin/nginx"},
+        {"an absolute command line",
+         "cron",
+         QByteArrayLiteral("/usr/sbin/cron\0-f\0"),
+         std::nullopt,
+         std::nullopt,
+         {QStringLiteral("/usr/sbin/cron")},
+         {},
+         "/usr/sbin/cron"},
+        {"nothing found: the command as it reads",
+         "sshd",
+         QByteArrayLiteral("sshd: alice@pts/0\0"),
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "sshd: alice@pts/0"},
+    };
+    Harness h;
+    qint64 pid = 500;
+    for (const Case& c : cases) {
+        ++pid;
+        const QString folder = QStringLiteral("proc/%1/").arg(pid);
+        h.fake.write(folder + QStringLiteral("stat"),
+                     QByteArray::number(pid) + " (" + c.comm
+                         + ") S 1 500 500 0 -1 4194560 100 0 0 0 10 5 0 0 20 0 1 0 5000 8790016 100 "
+                           "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 1 0 0 0 0 0\n");
+        h.fake.write(folder + QStringLiteral("cmdline"), c.cmdline);
+        if (c.exe)
+            QFile::link(*c.exe, h.fake.root + QLatin1Char('/') + folder + QStringLiteral("exe"));
+        if (c.environ)
+            h.fake.write(folder + QStringLiteral("environ"), *c.environ);
+        for (const QString& program : c.programs) {
+            h.fake.write(program.mid(1), "#!/bin/sh\n");
+            QFile::setPermissions(h.fake.root + program, QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther);
+        }
+        for (const QString& file : c.nonPrograms)
+            h.fake.write(file.mid(1), "data\n");
+    }
+    const auto rows = h.source->processes();
+    ASSERT_TRUE(rows.has_value());
+    pid = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessReading* process = row(*rows, ++pid);
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(process->command, QString::fromLatin1(c.expected));
+    }
+}
+
+// A process this test starts under its bare name, as a shell does: its path is the program's file.
+TEST(LinuxStatusSource, ProcessPathOfAChildProcess)
+{
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (sleep.isEmpty() || bash.isEmpty())
+        GTEST_SKIP() << "no sleep or bash here";
+    QProcess child;
+    child.start(bash, {QStringLiteral("-c"), QStringLiteral("exec -a sleep sleep 30")});
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    LinuxStatusSource source;
+    const auto rows = source.processes();
+    child.kill();
+    child.waitForFinished();
+    ASSERT_TRUE(rows.has_value());
+    const ProcessReading* process = row(*rows, pid);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->name, QStringLiteral("sleep"));
+    EXPECT_EQ(QFileInfo(process->command).canonicalFilePath(), QFileInfo(sleep).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo::exists(process->command));
 }
 
 // Kernel threads ignore signals: the list never offers to end one, whether the kernel marks it

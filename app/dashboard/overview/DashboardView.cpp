@@ -402,19 +402,22 @@ QString hostSummary(const std::optional<SystemReport>& report, Language language
     if (const auto chip = hardwareChipText(*report))
         parts.append(*chip);
 
+    // The sizes in the one size text the cards below use; the hardware record's own texts only
+    // where the figures are missing (they count in 2^30 bytes under the name GB).
     const QString unknown = DashboardText::unknown(language);
-    QString memoryText;
-    if (hw && hw->totalRAM)
+    const std::optional<qint64> memoryTotal = report->memory ? report->memory->total : std::nullopt;
+    const std::optional<qint64> diskTotal
+        = report->disks && !report->disks->isEmpty() ? report->disks->first().total : std::nullopt;
+    QString memoryText = unknown;
+    if (memoryTotal)
+        memoryText = bytes(memoryTotal, language);
+    else if (hw && hw->totalRAM)
         memoryText = *hw->totalRAM;
-    else
-        memoryText = bytes(report->memory ? report->memory->total : std::nullopt, language);
-    QString diskText;
-    if (hw && hw->diskSize)
+    QString diskText = unknown;
+    if (diskTotal)
+        diskText = bytes(diskTotal, language);
+    else if (hw && hw->diskSize)
         diskText = *hw->diskSize;
-    else if (report->disks && !report->disks->isEmpty())
-        diskText = bytes(report->disks->first().total, language);
-    else
-        diskText = unknown;
     if (!(memoryText == unknown && diskText == unknown))
         parts.append(memoryText + slash + diskText);
     if (hw && nonEmpty(hw->osVersion))

@@ -3,6 +3,7 @@
 #include "core/status/LocalSystemStatus.h"
 #include "platform/StatusSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -159,6 +160,33 @@ TEST_F(LiveSystem, NetworkCountersAgreeWithProcNetDev)
             EXPECT_GE(*n.down, 0.0);
         }
     }
+}
+
+// Every process whose program the kernel shows (this user's) lists that program's path. Links
+// read before and after the table; a process that changed program meanwhile is not compared.
+TEST_F(LiveSystem, ProcessPathsAgreeWithTheExeLinks)
+{
+    const auto links = [] {
+        QHash<qint64, QString> exe;
+        for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(name));
+            if (name.toLongLong() > 0 && !target.isEmpty() && !target.endsWith(QLatin1String(" (deleted)")))
+                exe.insert(name.toLongLong(), target);
+        }
+        return exe;
+    };
+    const QHash<qint64, QString> before = links();
+    const ProcessList processes = processSnapshot();
+    const QHash<qint64, QString> after = links();
+    int compared = 0;
+    for (const SystemReport::ProcessInfo& process : processes) {
+        const qint64 pid = process.pid.value_or(0);
+        if (!before.contains(pid) || before.value(pid) != after.value(pid))
+            continue;
+        EXPECT_EQ(process.command, before.value(pid)) << pid;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 TEST_F(LiveSystem, WholeSnapshot)

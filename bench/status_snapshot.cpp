@@ -117,6 +117,7 @@ int printFigures()
                     disk.external.value_or(false) ? ", external" : "");
         row("  size (df)", number(disk.total), df.value(0));
         row("  used (df)", number(disk.used), df.value(1));
+        row("  available (df)", number(disk.available), df.value(2));
         std::printf("%-28s %20.1f %20s\n", "  percent (df)", disk.usedPercent.value_or(-1), qPrintable(df.value(3)));
         const QString entry = disk.device.value_or(QString()) + QLatin1Char(' ')
             + QString(mount).replace(QLatin1Char(' '), QLatin1String("\\040")) + QLatin1Char(' ')

@@ -18,9 +18,9 @@ const QString dataVolumePath = QStringLiteral("/System/Volumes/Data");
 const QString externalPrefix = QStringLiteral("/Volumes/");
 
 // Capacities into the record, both used figures only when total and available were read. Where
-// the source counts the bytes in use apart from the ones reserved for the system, used and its
-// percentage are df's: the reserve counts neither as used nor as available. Otherwise used =
-// total - available, never below 0.
+// the source counts the bytes in use apart from the ones reserved for the system, used, its
+// percentage and the space left are df's: the reserve counts neither as used nor as available.
+// Otherwise used = total - available, never below 0.
 void fillCapacity(SystemReport::Disk& disk, std::optional<qint64> total, std::optional<qint64> available,
                   std::optional<qint64> inUse = std::nullopt)
 {
@@ -32,6 +32,7 @@ void fillCapacity(SystemReport::Disk& disk, std::optional<qint64> total, std::op
         const double base = static_cast<double>(used) + static_cast<double>(std::max<qint64>(0, *available));
         disk.used = used;
         disk.usedPercent = base > 0 ? static_cast<double>(used) / base * 100.0 : 0.0;
+        disk.available = std::max<qint64>(0, *available);
         return;
     }
     const qint64 used = std::max<qint64>(0, *total - *available);

@@ -529,6 +529,23 @@ TEST(StatusCards, HeroAndCardsShareOneSizeText)
               QStringLiteral("ThinkPad X1 Carbon · Intel Core i7-1365U · 23.5 GB / 252.0 GB · Debian GNU/Linux 12"));
 }
 
+// A volume that keeps space back for the system: free and available are what an ordinary user may
+// still write (df's Avail), not total - used.
+TEST(StatusCards, FreeSpaceLeavesOutTheSystemsReserve)
+{
+    SystemReport r;
+    SystemReport::Disk root = disk(QStringLiteral("/"), QStringLiteral("/"), 270'550'000'000, 22'010'000'000, 21.4);
+    root.available = 84'100'000'000;
+    r.disks = QList<SystemReport::Disk>{root};
+    EXPECT_EQ(DashboardView::availableDiskText(r, en), QStringLiteral("Available 84.1 GB"));
+    EXPECT_EQ(DashboardView::availableDiskText(r, zh), QStringLiteral("可用 84.1 GB"));
+    const auto items = DashboardView::mapDiskItems(QStringLiteral("INTR"), *r.disks, en);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].freeText, QStringLiteral("84.1 GB"));
+    EXPECT_EQ(items[0].usedText, QStringLiteral("22.01 GB"));
+    EXPECT_EQ(items[0].totalText, QStringLiteral("270.55 GB"));
+}
+
 TEST(StatusCards, HardwareChipText)
 {
     SystemReport r;

@@ -130,6 +130,7 @@ TEST_F(LiveSystem, VolumesAgreeWithDfAndTheMountTable)
         EXPECT_EQ(double(disk.total.value_or(-1)), values[0].toDouble());
         // Other programs write meanwhile; df rounds its percentage up to a whole number.
         EXPECT_NEAR(double(disk.used.value_or(-1)), values[1].toDouble(), 1024.0 * 1024 * 1024);
+        EXPECT_NEAR(double(disk.available.value_or(-1)), values[2].toDouble(), 1024.0 * 1024 * 1024);
         EXPECT_NEAR(disk.usedPercent.value_or(-1), QString(values[3]).remove(QLatin1Char('%')).toDouble(), 1.5);
     }
 }

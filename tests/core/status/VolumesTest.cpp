@@ -56,6 +56,7 @@ TEST(Volumes, OneVolumeRecord)
     reserved.usedCapacity = 200;
     EXPECT_EQ(diskFromVolume(reserved).used, 200);
     EXPECT_DOUBLE_EQ(diskFromVolume(reserved).usedPercent.value_or(-1), 200.0 / 950.0 * 100.0);
+    EXPECT_EQ(diskFromVolume(reserved).available, 750);
     reserved.totalCapacity = reserved.availableCapacity = reserved.usedCapacity = 0;
     EXPECT_EQ(diskFromVolume(reserved).usedPercent, 0.0);
 

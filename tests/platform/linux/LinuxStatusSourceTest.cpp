@@ -947,6 +947,7 @@ TEST(LinuxStatusSource, DiskUseAsDfShowsIt)
     EXPECT_EQ(disks[0].total, 100000 * 4096LL);
     EXPECT_EQ(disks[0].used, 20000 * 4096LL);
     EXPECT_DOUBLE_EQ(disks[0].usedPercent.value_or(-1), 20000.0 / 95000.0 * 100.0);
+    EXPECT_EQ(disks[0].available, 75000 * 4096LL); // what is left, not total - used
     EXPECT_EQ(disks[0].name, QStringLiteral("/"));
 }
 

@@ -65,6 +65,18 @@ std::string_view view(const QByteArray& data)
     return {data.constData(), static_cast<size_t>(data.size())};
 }
 
+std::mutex& portalLookupLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<std::optional<QStringList>()>& portalLookup()
+{
+    static std::function<std::optional<QStringList>()> lookup;
+    return lookup;
+}
+
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -150,6 +162,18 @@ LinuxStatusSource::LinuxStatusSource(Options options)
             run.timeoutMs = 2000;
             return runToolOutput(tool, {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")},
                                  run);
+        };
+    }
+    if (!m_options.portalProxies) {
+        m_options.portalProxies = [fake = !m_options.root.isEmpty()]() -> std::optional<QStringList> {
+            if (fake)
+                return std::nullopt;
+            std::function<std::optional<QStringList>()> lookup;
+            {
+                std::lock_guard lock(portalLookupLock());
+                lookup = portalLookup();
+            }
+            return lookup ? lookup() : std::nullopt;
         };
     }
     if (!m_options.systemProxies) {
@@ -568,17 +592,31 @@ std::optional<QList<InterfaceEntry>> LinuxStatusSource::interfaceEntries()
     return entries;
 }
 
+void LinuxStatusSource::setPortalProxyLookup(std::function<std::optional<QStringList>()> lookup)
+{
+    std::lock_guard lock(portalLookupLock());
+    portalLookup() = std::move(lookup);
+}
+
 std::optional<ProxyReading> LinuxStatusSource::proxy()
 {
-    // The desktop's proxy first, as a program started from the menu gets it: GNOME's own settings,
-    // then what Qt's query finds (its system backend reads other desktops' settings too).
-    if (const auto settings = m_options.desktopProxySettings()) {
-        if (auto reading = LinuxProxy::fromGnomeSettings(*settings))
-            return reading;
-    }
-    for (const QNetworkProxy& answer : m_options.systemProxies()) {
-        if (auto reading = LinuxProxy::fromSystemProxy(answer))
-            return reading;
+    // The desktop's proxy first, as a program started from the menu gets it: the settings portal's
+    // answer where a portal runs ("direct://" says the desktop has none); otherwise GNOME's own
+    // settings, then what Qt's query finds (its system backend reads other desktops' settings too).
+    if (const auto portal = m_options.portalProxies()) {
+        for (const QString& address : *portal) {
+            if (auto reading = LinuxProxy::fromAddress(address))
+                return reading;
+        }
+    } else {
+        if (const auto settings = m_options.desktopProxySettings()) {
+            if (auto reading = LinuxProxy::fromGnomeSettings(*settings))
+                return reading;
+        }
+        for (const QNetworkProxy& answer : m_options.systemProxies()) {
+            if (auto reading = LinuxProxy::fromSystemProxy(answer))
+                return reading;
+        }
     }
     // Then the environment of this session; lower case wins, as curl does.
     for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) {

@@ -37,7 +37,14 @@ public:
         std::function<std::optional<QString>()> desktopProxySettings;
         // Qt's system proxy query for web traffic (default: QNetworkProxyFactory; none under a fake root).
         std::function<QList<QNetworkProxy>()> systemProxies;
+        // The settings portal's proxy addresses, absent when no portal answers (default: the lookup
+        // the program installed with setPortalProxyLookup; none under a fake root).
+        std::function<std::optional<QStringList>()> portalProxies;
     };
+
+    // The settings portal is asked over D-Bus, which this library does not link: the program
+    // hands the lookup over at start.
+    static void setPortalProxyLookup(std::function<std::optional<QStringList>()> lookup);
 
     LinuxStatusSource();
     explicit LinuxStatusSource(Options options);

@@ -248,9 +248,11 @@ TEST(LinuxStatusSource, InterfaceCountersFromSysfs)
 }
 
 // A source whose desktop proxy settings and Qt's answers a test sets.
-LinuxStatusSource proxySource(std::optional<QString> desktop, QList<QNetworkProxy> system = {})
+LinuxStatusSource proxySource(std::optional<QString> desktop, QList<QNetworkProxy> system = {},
+                              std::optional<QStringList> portal = std::nullopt)
 {
     LinuxStatusSource::Options options;
+    options.portalProxies = [portal] { return portal; };
     options.desktopProxySettings = [desktop] { return desktop; };
     options.systemProxies = [system] { return system; };
     return LinuxStatusSource(options);
@@ -276,8 +278,9 @@ TEST(LinuxStatusSource, ProxyFromTheEnvironment)
     EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("SOCKS"), QStringLiteral("127.0.0.1")}));
 }
 
-// The desktop's proxy comes first (GNOME's settings, then Qt's query), then the environment; the
-// kind follows the address's scheme, not the variable that holds it.
+// The desktop's proxy comes first (the settings portal where one runs, else GNOME's settings, then
+// Qt's query), then the environment; the kind follows the address's scheme, not the variable that
+// holds it.
 TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
 {
     const auto gnome = [](const char* mode, const char* kind, const char* host, int port) {
@@ -301,6 +304,7 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
         QList<QNetworkProxy> system;
         QList<std::pair<const char*, QByteArray>> environment;
         ProxyReading expected;
+        std::optional<QStringList> portal = std::nullopt;
     };
     const auto on = [](const char* type, const char* host) {
         return ProxyReading{true, type ? std::optional(QString::fromLatin1(type)) : std::nullopt,
@@ -349,6 +353,18 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
          on("SOCKS", "qt.example.test")},
         {"a configuration script is left to Qt's query", gnome("auto", "", "", 0), {qtNone}, {}, ProxyReading{}},
         {"nothing anywhere", std::nullopt, {qtNone}, {}, ProxyReading{}},
+        {"the portal's proxy first",
+         gnome("manual", "http", "g.example.test", 3128),
+         {qtSocks},
+         {},
+         on("HTTPS", "p.example.test"),
+         QStringList{QStringLiteral("https://p.example.test:443")}},
+        {"the portal says direct: the environment",
+         gnome("manual", "socks", "g.example.test", 1080),
+         {qtSocks},
+         {{"http_proxy", "env.example.test:3128"}},
+         on("HTTP", "env.example.test"),
+         QStringList{QStringLiteral("direct://")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +373,7 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
             env.unset(name);
         for (const auto& [name, value] : c.environment)
             env.set(name, value);
-        EXPECT_EQ(proxySource(c.desktop, c.system).proxy(), c.expected);
+        EXPECT_EQ(proxySource(c.desktop, c.system, c.portal).proxy(), c.expected);
     }
 }
 

@@ -508,15 +508,14 @@ std::optional<VolumeReading> LinuxStatusSource::homeVolume()
         if (holds && (!holder || mount.size() >= holder->mountPath.size()))
             holder = entry;
     }
+    // Without a mount table the home folder is taken to be on the root volume, its figures
+    // unknown when they cannot be read either.
     VolumeReading volume;
     if (holder) {
         volume = volumeAt(*holder);
     } else {
-        const auto figures = m_options.fileSystemFigures(home);
-        if (!figures)
-            return std::nullopt;
         volume.mountPath = QStringLiteral("/");
-        fillCapacities(volume, figures);
+        fillCapacities(volume, m_options.fileSystemFigures(home));
     }
     if (!volume.name)
         volume.name = volume.mountPath;

@@ -835,7 +835,7 @@ public:
 
     QTemporaryDir dir;
     QString root;
-    std::map<QString, LinuxStatusSource::FileSystemFigures> figures;
+    std::map<QString, std::optional<LinuxStatusSource::FileSystemFigures>> figures; // per path; default for others
     std::shared_ptr<LinuxStatusSource> source;
 };
 
@@ -984,6 +984,15 @@ TEST(LinuxStatusSource, HomeVolumeNamedByItsMount)
     EXPECT_EQ(disks[0].mount, QStringLiteral("/"));
     EXPECT_EQ(disks[0].used, 400 * 4096LL);
     EXPECT_EQ(primary.name, QStringLiteral("/"));
+
+    // Neither a mount table nor figures: the root, named by its path, its sizes unknown.
+    VolumeTree bare("");
+    QFile::remove(bare.root + QStringLiteral("/proc/self/mountinfo"));
+    bare.figures[env.home()] = std::nullopt;
+    const auto unknown = bare.source->homeVolume();
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ(unknown->name, QStringLiteral("/"));
+    EXPECT_EQ(unknown->mountPath, QStringLiteral("/"));
 
     // Its label where it has one.
     const QByteArray homeMount = QFile::encodeName(env.home());

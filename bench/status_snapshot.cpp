@@ -1,14 +1,20 @@
 // CPU cost of one status snapshot (with the process table) next to one run of ps.
 //
 // Usage: status_snapshot [snapshots=20] [ps-runs=20]
+//        status_snapshot --figures    one snapshot's figures beside df, free, ps and the mount table
 // The snapshot's CPU time is this process's user + system time around the call, so the 200 ms
 // sampling sleep costs nothing; ps's is the child's user + system time from wait4.
 
 #include "core/status/LocalSystemStatus.h"
+#include "platform/ToolRunner.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -52,11 +58,86 @@ double psRunCPUSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+QStringList words(const QString& line)
+{
+    return line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// The last line of a tool's output, split into words.
+QStringList lastLine(const QString& program, const QStringList& arguments)
+{
+    const QStringList lines
+        = roror::runToolOutput(program, arguments).value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QStringList() : words(lines.last());
+}
+
+long long number(const std::optional<qint64>& value)
+{
+    return static_cast<long long>(value.value_or(-1));
+}
+
+int printFigures()
+{
+    roror::LocalSystemStatus::snapshot();
+    const roror::SystemReport report = roror::LocalSystemStatus::snapshot();
+
+    std::printf("%-28s %20s %20s\n", "figure", "snapshot", "system tool");
+    QStringList mem;
+    QStringList swap;
+    for (const QString& line : roror::runToolOutput(QStringLiteral("/usr/bin/free"), {QStringLiteral("-b")})
+                                   .value_or(QString())
+                                   .split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Mem:")))
+            mem = words(line);
+        else if (line.startsWith(QLatin1String("Swap:")))
+            swap = words(line);
+    }
+    const auto row = [](const char* name, long long ours, const QString& theirs) {
+        std::printf("%-28s %20lld %20s\n", name, ours, qPrintable(theirs));
+    };
+    row("memory total (free)", number(report.memory->total), mem.value(1));
+    row("memory used (free)", number(report.memory->used), mem.value(2));
+    row("swap total (free)", number(report.memory->swapTotal), swap.value(1));
+    row("swap used (free)", number(report.memory->swapUsed), swap.value(2));
+    const QStringList ps
+        = roror::runToolOutput(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid=")})
+              .value_or(QString())
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    row("processes (ps)", number(report.procs), QString::number(ps.size()));
+
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    const QString table = mounts.open(QIODevice::ReadOnly) ? QString::fromUtf8(mounts.readAll()) : QString();
+    for (const roror::SystemReport::Disk& disk : report.disks.value_or(QList<roror::SystemReport::Disk>())) {
+        const QString mount = disk.mount.value_or(QString());
+        const QStringList df = lastLine(
+            QStringLiteral("/usr/bin/df"),
+            {QStringLiteral("-B1"), QStringLiteral("--output=size,used,avail,pcent"), QStringLiteral("--"), mount});
+        std::printf("volume %s (%s, %s%s)\n", qPrintable(mount), qPrintable(disk.device.value_or(QStringLiteral("?"))),
+                    qPrintable(disk.fstype.value_or(QStringLiteral("?"))),
+                    disk.external.value_or(false) ? ", external" : "");
+        row("  size (df)", number(disk.total), df.value(0));
+        row("  used (df)", number(disk.used), df.value(1));
+        row("  available (df)", number(disk.available), df.value(2));
+        std::printf("%-28s %20.1f %20s\n", "  percent (df)", disk.usedPercent.value_or(-1), qPrintable(df.value(3)));
+        const QString entry = disk.device.value_or(QString()) + QLatin1Char(' ')
+            + QString(mount).replace(QLatin1Char(' '), QLatin1String("\\040")) + QLatin1Char(' ')
+            + disk.fstype.value_or(QString()) + QLatin1Char(' ');
+        std::printf("%-28s %20s\n", "  in the mount table", table.contains(entry) ? "yes" : "NO");
+    }
+    if (report.proxy)
+        std::printf("proxy: %s %s %s\n", report.proxy->enabled.value_or(false) ? "on" : "off",
+                    qPrintable(report.proxy->type.value_or(QString())),
+                    qPrintable(report.proxy->host.value_or(QString())));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--figures") == 0)
+        return printFigures();
     const int snapshots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int psRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
 

@@ -36,9 +36,12 @@ struct VolumeReading {
     std::optional<QString> name;
     std::optional<qint64> totalCapacity;
     std::optional<qint64> availableCapacity;
-    std::optional<bool> removable;
+    std::optional<bool> removable; // on Linux: external, a disk on a USB or Thunderbolt bus or a mount under /media
     std::optional<QString> device;
     std::optional<QString> fstype;
+    // The bytes in use where the file system tells them apart from the ones reserved for the
+    // system (as df shows them); absent: used is total - available.
+    std::optional<qint64> usedCapacity;
     bool operator==(const VolumeReading&) const = default;
 };
 

@@ -2,6 +2,7 @@
 #include "app/shell/RororApplication.h"
 #include "core/support/ProgramStop.h"
 #include "platform/SettingsStore.h"
+#include "platform/desktop/PortalProxy.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     roror::prepareApplication();
+    roror::PortalProxy::install();
 
     int status = 0;
     {

@@ -151,7 +151,7 @@ bool SystemReport::Disk::operator==(const Disk& o) const
 {
     return same(name, o.name) && same(mount, o.mount) && same(device, o.device) && same(total, o.total)
         && same(used, o.used) && same(usedPercent, o.usedPercent) && same(fstype, o.fstype)
-        && same(external, o.external);
+        && same(external, o.external) && same(available, o.available);
 }
 
 // DiskIO, DiskIOHistory

@@ -82,6 +82,9 @@ struct SystemReport {
         std::optional<double> usedPercent;
         std::optional<QString> fstype;
         std::optional<bool> external;
+        // Bytes an ordinary user may still write, where the volume keeps blocks back for the
+        // system so that it differs from total - used (df's Avail). Not part of the coded form.
+        std::optional<qint64> available;
 
         Disk() = default;
         // Note the argument order: device comes after usedPercent.

@@ -17,16 +17,27 @@ const QString rootPath = QStringLiteral("/");
 const QString dataVolumePath = QStringLiteral("/System/Volumes/Data");
 const QString externalPrefix = QStringLiteral("/Volumes/");
 
-// Capacities into the record: used = total - available (never below 0), both only when both
-// capacities were read.
-void fillCapacity(SystemReport::Disk& disk, std::optional<qint64> total, std::optional<qint64> available)
+// Capacities into the record, both used figures only when total and available were read. Where
+// the source counts the bytes in use apart from the ones reserved for the system, used, its
+// percentage and the space left are df's: the reserve counts neither as used nor as available.
+// Otherwise used = total - available, never below 0.
+void fillCapacity(SystemReport::Disk& disk, std::optional<qint64> total, std::optional<qint64> available,
+                  std::optional<qint64> inUse = std::nullopt)
 {
     disk.total = total;
-    if (total && available) {
-        const qint64 used = std::max<qint64>(0, *total - *available);
+    if (!total || !available)
+        return;
+    if (inUse) {
+        const qint64 used = std::max<qint64>(0, *inUse);
+        const double base = static_cast<double>(used) + static_cast<double>(std::max<qint64>(0, *available));
         disk.used = used;
-        disk.usedPercent = *total > 0 ? static_cast<double>(used) / static_cast<double>(*total) * 100.0 : 0.0;
+        disk.usedPercent = base > 0 ? static_cast<double>(used) / base * 100.0 : 0.0;
+        disk.available = std::max<qint64>(0, *available);
+        return;
     }
+    const qint64 used = std::max<qint64>(0, *total - *available);
+    disk.used = used;
+    disk.usedPercent = *total > 0 ? static_cast<double>(used) / static_cast<double>(*total) * 100.0 : 0.0;
 }
 
 // Unicode text order: by scalar values after canonical composition.
@@ -70,7 +81,7 @@ SystemReport::Disk diskFromVolume(const VolumeReading& volume)
     disk.mount = path;
     disk.device = volume.device;
     disk.fstype = volume.fstype;
-    fillCapacity(disk, volume.totalCapacity, volume.availableCapacity);
+    fillCapacity(disk, volume.totalCapacity, volume.availableCapacity, volume.usedCapacity);
     if (path == dataVolumePath)
         disk.name = AppLocalization::coreText(QStringLiteral("内置磁盘"), QStringLiteral("Internal Disk"));
     else
@@ -134,13 +145,14 @@ QList<SystemReport::Disk> diskSnapshots()
     if (!disks.isEmpty())
         return disks;
 
-    // No volume at all: the home folder's volume stands for the disk.
+    // No volume at all: the home folder's volume stands for the disk, at its own mount where the
+    // source knows it.
     SystemReport::Disk home;
     const std::optional<VolumeReading> volume = src->homeVolume();
     home.name = volume && volume->name ? *volume->name : QStringLiteral("Macintosh HD");
-    home.mount = rootPath;
+    home.mount = volume && !volume->mountPath.isEmpty() ? volume->mountPath : rootPath;
     if (volume)
-        fillCapacity(home, volume->totalCapacity, volume->availableCapacity);
+        fillCapacity(home, volume->totalCapacity, volume->availableCapacity, volume->usedCapacity);
     return {home};
 }
 

@@ -204,6 +204,57 @@ QList<MountEntry> parseProcMounts(std::string_view text)
     return entries;
 }
 
+QList<MountEntry> parseProcMountinfo(std::string_view text)
+{
+    // id parent major:minor root mount-point options [optional fields...] - fstype source super-options
+    QList<MountEntry> entries;
+    forEachLine(text, [&](std::string_view line) {
+        Words words(line);
+        std::optional<std::string_view> w[6];
+        for (auto& word : w)
+            word = words.next();
+        if (!w[5])
+            return;
+        std::optional<std::string_view> word;
+        while ((word = words.next()) && *word != "-") { }
+        const auto fstype = words.next();
+        const auto source = words.next();
+        if (!word || !fstype || !source)
+            return;
+        entries.append(MountEntry{decodeOctalEscapes(*source), decodeOctalEscapes(*w[4]), qstr(*fstype), qstr(*w[5]),
+                                  qstr(*w[2])});
+    });
+    return entries;
+}
+
+bool isUserVolume(const MountEntry& entry)
+{
+    const QString& path = entry.mountPath;
+    auto under = [&](QLatin1String folder) { return path == folder || path.startsWith(folder + QLatin1Char('/')); };
+    if (under(QLatin1String("/boot")) || under(QLatin1String("/snap")) || under(QLatin1String("/var/lib/snapd"))
+        || under(QLatin1String("/proc")) || under(QLatin1String("/sys")) || under(QLatin1String("/dev")))
+        return false;
+    if (entry.fstype == QLatin1String("squashfs"))
+        return false;
+    // Stores that are no block device of this machine.
+    static const QStringList storeTypes = {QStringLiteral("zfs"),           QStringLiteral("btrfs"),
+                                           QStringLiteral("bcachefs"),      QStringLiteral("nfs"),
+                                           QStringLiteral("nfs4"),          QStringLiteral("cifs"),
+                                           QStringLiteral("smb3"),          QStringLiteral("smbfs"),
+                                           QStringLiteral("ceph"),          QStringLiteral("9p"),
+                                           QStringLiteral("virtiofs"),      QStringLiteral("fuse.sshfs"),
+                                           QStringLiteral("fuse.glusterfs")};
+    if (storeTypes.contains(entry.fstype))
+        return true;
+    // A live session or a container runs from an overlay; elsewhere overlays are a container's layers.
+    if (entry.fstype == QLatin1String("overlay"))
+        return path == QLatin1String("/");
+    if (!entry.device.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString base = entry.device.mid(5);
+    return !base.startsWith(QLatin1String("ram")) && !base.startsWith(QLatin1String("zram"));
+}
+
 QHash<QString, DiskByteReading> parseDiskstats(std::string_view text)
 {
     QHash<QString, DiskByteReading> disks;

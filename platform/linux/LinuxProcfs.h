@@ -30,10 +30,20 @@ struct MountEntry {
     QString mountPath;
     QString fstype;
     QString options;
+    // "major:minor" of the mounted file system (mountinfo only): the same for every mount of one
+    // store, bind mounts and btrfs subvolumes alike, and its own for each ZFS dataset.
+    QString deviceNumber;
     bool operator==(const MountEntry&) const = default;
 };
 // /proc/self/mounts, with the kernel's octal escapes (\040 for a space) decoded.
 QList<MountEntry> parseProcMounts(std::string_view text);
+// /proc/self/mountinfo, likewise decoded; options are the mount's own, not the file system's.
+QList<MountEntry> parseProcMountinfo(std::string_view text);
+
+// Whether a mount is a volume the user keeps files on: a file system on a disk, a network share, a
+// ZFS dataset or the overlay a live session runs from. Not the system's own (/boot, /boot/efi,
+// squashfs images such as snaps) and no pseudo or memory file system.
+bool isUserVolume(const MountEntry& entry);
 
 // /proc/diskstats: device name -> bytes read and written (the sector counts are in 512-byte units).
 QHash<QString, DiskByteReading> parseDiskstats(std::string_view text);

@@ -2,9 +2,12 @@
 
 #include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"
+#include "platform/linux/LinuxProxy.h"
+#include "platform/ToolRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkProxyFactory>
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -60,6 +63,18 @@ std::optional<QByteArray> readFileBytes(const QByteArray& path, qsizetype limit 
 std::string_view view(const QByteArray& data)
 {
     return {data.constData(), static_cast<size_t>(data.size())};
+}
+
+std::mutex& portalLookupLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<std::optional<QStringList>()>& portalLookup()
+{
+    static std::function<std::optional<QStringList>()> lookup;
+    return lookup;
 }
 
 double steadySeconds()
@@ -138,6 +153,46 @@ LinuxStatusSource::LinuxStatusSource(Options options)
         m_options.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     if (!m_options.addressList)
         m_options.addressList = systemAddressList;
+    if (!m_options.desktopProxySettings) {
+        m_options.desktopProxySettings = [fake = !m_options.root.isEmpty()]() -> std::optional<QString> {
+            static const QString tool = QStringLiteral("/usr/bin/gsettings");
+            if (fake || !QFileInfo(tool).isExecutable())
+                return std::nullopt;
+            ToolRunOptions run;
+            run.timeoutMs = 2000;
+            return runToolOutput(tool, {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")},
+                                 run);
+        };
+    }
+    if (!m_options.portalProxies) {
+        m_options.portalProxies = [fake = !m_options.root.isEmpty()]() -> std::optional<QStringList> {
+            if (fake)
+                return std::nullopt;
+            std::function<std::optional<QStringList>()> lookup;
+            {
+                std::lock_guard lock(portalLookupLock());
+                lookup = portalLookup();
+            }
+            return lookup ? lookup() : std::nullopt;
+        };
+    }
+    if (!m_options.systemProxies) {
+        m_options.systemProxies = [fake = !m_options.root.isEmpty()]() -> QList<QNetworkProxy> {
+            if (fake)
+                return {};
+            return QNetworkProxyFactory::systemProxyForQuery(
+                QNetworkProxyQuery(QUrl(QStringLiteral("https://example.com/"))));
+        };
+    }
+    if (!m_options.fileSystemFigures) {
+        m_options.fileSystemFigures = [root = m_options.root](const QString& at) -> std::optional<FileSystemFigures> {
+            struct statvfs info { };
+            if (::statvfs(QFile::encodeName(root + at).constData(), &info) != 0)
+                return std::nullopt;
+            return FileSystemFigures{info.f_blocks, info.f_bfree, info.f_bavail,
+                                     info.f_frsize ? info.f_frsize : info.f_bsize};
+        };
+    }
 }
 
 QString LinuxStatusSource::path(const QString& absolute) const
@@ -317,6 +372,21 @@ std::optional<qint64> LinuxStatusSource::physicalMemory()
 
 // Volumes -----------------------------------------------------------------------------------
 
+namespace {
+
+// df's figures: used counts the blocks in use, not the ones reserved for root.
+void fillCapacities(VolumeReading& volume, const std::optional<LinuxStatusSource::FileSystemFigures>& figures)
+{
+    if (!figures)
+        return;
+    const auto bytes = [&](quint64 blocks) { return static_cast<qint64>(blocks * figures->fragmentSize); };
+    volume.totalCapacity = bytes(figures->blocks);
+    volume.availableCapacity = bytes(figures->availableBlocks);
+    volume.usedCapacity = bytes(figures->blocks >= figures->freeBlocks ? figures->blocks - figures->freeBlocks : 0);
+}
+
+} // namespace
+
 QString LinuxStatusSource::canonicalDevice(const QString& device) const
 {
     const QString resolved = QFileInfo(path(device)).canonicalFilePath();
@@ -336,88 +406,119 @@ std::optional<QString> LinuxStatusSource::volumeLabel(const QString& device) con
     return std::nullopt;
 }
 
-std::optional<bool> LinuxStatusSource::isRemovable(const QString& device) const
+bool LinuxStatusSource::sitsOnExternalBus(const QString& blockName, int depth) const
 {
-    const QString canonical = canonicalDevice(device);
-    const QString base = canonical.mid(canonical.lastIndexOf(QLatin1Char('/')) + 1);
-    if (base.isEmpty())
-        return std::nullopt;
-    if (const auto value = readInteger(QStringLiteral("/sys/block/%1/removable").arg(base)))
-        return *value != 0;
-    // A partition: its disk is the /sys/block folder that holds a folder of its name.
-    for (const QString& disk : folderEntries(path(QStringLiteral("/sys/block")))) {
-        if (QFileInfo::exists(path(QStringLiteral("/sys/block/%1/%2").arg(disk, base)))) {
-            if (const auto value = readInteger(QStringLiteral("/sys/block/%1/removable").arg(disk)))
-                return *value != 0;
-        }
+    // /sys/class/block/<name> links to the device's place on its buses, for a partition below its
+    // disk: .../usb2/2-1/.../block/sdb/sdb1. A mapped device (an encrypted disk, LVM) sits on
+    // whatever its "slaves" sit on.
+    const QString link = QStringLiteral("/sys/class/block/") + blockName;
+    const QString place = QFileInfo(path(link)).canonicalFilePath();
+    if (place.contains(QLatin1String("/usb")) || place.contains(QLatin1String("thunderbolt")))
+        return true;
+    // A disk behind a Thunderbolt port is on PCIe: the kernel marks the devices below an
+    // external-facing port "removable".
+    const QString devices = path(QStringLiteral("/sys/devices/"));
+    for (QString folder = place; folder.startsWith(devices);
+         folder = folder.left(folder.lastIndexOf(QLatin1Char('/')))) {
+        const auto data = readFileBytes(QFile::encodeName(folder + QStringLiteral("/removable")), 64);
+        if (data && data->trimmed() == "removable")
+            return true;
     }
-    return std::nullopt;
+    if (depth >= 4)
+        return false;
+    for (const QString& lower : folderEntries(path(link + QStringLiteral("/slaves")))) {
+        if (sitsOnExternalBus(lower, depth + 1))
+            return true;
+    }
+    return false;
 }
 
-std::optional<VolumeReading> LinuxStatusSource::volumeAt(const QString& mountPath, const QString& device,
-                                                         const QString& fstype) const
+bool LinuxStatusSource::isExternal(const LinuxProcfs::MountEntry& entry) const
+{
+    // Where desktops mount what is plugged in, and disks on a USB or Thunderbolt bus wherever they
+    // are mounted. The kernel's "removable" flag is no guide: most USB disks report 0.
+    if (entry.mountPath.startsWith(QLatin1String("/media/"))
+        || entry.mountPath.startsWith(QLatin1String("/run/media/")))
+        return true;
+    if (!entry.device.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString canonical = canonicalDevice(entry.device);
+    const QString base = canonical.mid(canonical.lastIndexOf(QLatin1Char('/')) + 1);
+    return !base.isEmpty() && sitsOnExternalBus(base, 0);
+}
+
+VolumeReading LinuxStatusSource::volumeAt(const LinuxProcfs::MountEntry& entry) const
 {
     VolumeReading volume;
-    volume.mountPath = mountPath;
-    volume.device = device;
-    volume.fstype = fstype;
-    struct statvfs info { };
-    if (::statvfs(QFile::encodeName(path(mountPath)).constData(), &info) == 0) {
-        const qint64 unit = info.f_frsize ? static_cast<qint64>(info.f_frsize) : static_cast<qint64>(info.f_bsize);
-        volume.totalCapacity = static_cast<qint64>(info.f_blocks) * unit;
-        volume.availableCapacity = static_cast<qint64>(info.f_bavail) * unit;
-    }
-    volume.name = volumeLabel(device);
-    volume.removable = isRemovable(device);
+    volume.mountPath = entry.mountPath;
+    volume.device = entry.device;
+    volume.fstype = entry.fstype;
+    fillCapacities(volume, m_options.fileSystemFigures(entry.mountPath));
+    if (entry.device.startsWith(QLatin1String("/dev/")))
+        volume.name = volumeLabel(entry.device);
+    volume.removable = isExternal(entry);
     return volume;
+}
+
+std::optional<QList<LinuxProcfs::MountEntry>> LinuxStatusSource::mountTable() const
+{
+    if (const auto text = read(QStringLiteral("/proc/self/mountinfo")))
+        return LinuxProcfs::parseProcMountinfo(view(*text));
+    if (const auto text = read(QStringLiteral("/proc/self/mounts")))
+        return LinuxProcfs::parseProcMounts(view(*text));
+    return std::nullopt;
 }
 
 QList<VolumeReading> LinuxStatusSource::volumes()
 {
-    const auto text = read(QStringLiteral("/proc/self/mounts"));
-    if (!text)
+    const auto table = mountTable();
+    if (!table)
         return {};
-    static const QStringList virtualTypes
-        = {QStringLiteral("squashfs"), QStringLiteral("overlay"), QStringLiteral("tmpfs"),
-           QStringLiteral("devtmpfs"), QStringLiteral("ramfs"),   QStringLiteral("iso9660")};
     QList<VolumeReading> result;
-    QSet<QString> devices;
-    for (const auto& entry : LinuxProcfs::parseProcMounts(view(*text))) {
-        // Real block devices only: no pseudo file systems, loop images (snaps), RAM disks or overlays.
-        if (!entry.device.startsWith(QLatin1String("/dev/")))
-            continue;
-        const QString base = entry.device.mid(5);
-        if (base.startsWith(QLatin1String("loop")) || base.startsWith(QLatin1String("ram"))
-            || base.startsWith(QLatin1String("zram")) || virtualTypes.contains(entry.fstype))
-            continue;
-        if (entry.mountPath == QLatin1String("/snap") || entry.mountPath.startsWith(QLatin1String("/snap/"))
-            || entry.mountPath.startsWith(QLatin1String("/var/lib/snapd/")))
+    QSet<QString> stores;
+    for (const LinuxProcfs::MountEntry& entry : *table) {
+        if (!LinuxProcfs::isUserVolume(entry))
             continue;
         // Files bound into place (a container's /etc/hosts) are no volumes.
         struct stat st { };
         if (::stat(QFile::encodeName(path(entry.mountPath)).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        // A device mounted twice (bind mounts, subvolumes) is one volume: its first mount.
-        const QString key = canonicalDevice(entry.device);
-        if (devices.contains(key))
+        // One store mounted twice (bind mounts, btrfs subvolumes) is one volume: its first mount.
+        // mountinfo numbers each store; the plainer list names a disk's store by its device.
+        const QString store = !entry.deviceNumber.isEmpty()   ? entry.deviceNumber
+            : entry.device.startsWith(QLatin1String("/dev/")) ? canonicalDevice(entry.device)
+                                                              : entry.fstype + QLatin1Char(' ') + entry.device;
+        if (stores.contains(store))
             continue;
-        devices.insert(key);
-        if (auto volume = volumeAt(entry.mountPath, entry.device, entry.fstype))
-            result.append(*volume);
+        stores.insert(store);
+        result.append(volumeAt(entry));
     }
     return result;
 }
 
 std::optional<VolumeReading> LinuxStatusSource::homeVolume()
 {
-    struct statvfs info { };
-    if (::statvfs(QFile::encodeName(QDir::homePath()).constData(), &info) != 0)
-        return std::nullopt;
-    const qint64 unit = info.f_frsize ? static_cast<qint64>(info.f_frsize) : static_cast<qint64>(info.f_bsize);
+    // The mount holding the home folder, named by its label or else its mount path; the last
+    // mount of the longest matching path is the one in force.
+    const QString home = QDir::homePath();
+    std::optional<LinuxProcfs::MountEntry> holder;
+    for (const LinuxProcfs::MountEntry& entry : mountTable().value_or(QList<LinuxProcfs::MountEntry>())) {
+        const QString& mount = entry.mountPath;
+        const bool holds = mount == QLatin1String("/") || home == mount || home.startsWith(mount + QLatin1Char('/'));
+        if (holds && (!holder || mount.size() >= holder->mountPath.size()))
+            holder = entry;
+    }
+    // Without a mount table the home folder is taken to be on the root volume, its figures
+    // unknown when they cannot be read either.
     VolumeReading volume;
-    volume.mountPath = QStringLiteral("/");
-    volume.totalCapacity = static_cast<qint64>(info.f_blocks) * unit;
-    volume.availableCapacity = static_cast<qint64>(info.f_bavail) * unit;
+    if (holder) {
+        volume = volumeAt(*holder);
+    } else {
+        volume.mountPath = QStringLiteral("/");
+        fillCapacities(volume, m_options.fileSystemFigures(home));
+    }
+    if (!volume.name)
+        volume.name = volume.mountPath;
     return volume;
 }
 
@@ -490,36 +591,39 @@ std::optional<QList<InterfaceEntry>> LinuxStatusSource::interfaceEntries()
     return entries;
 }
 
+void LinuxStatusSource::setPortalProxyLookup(std::function<std::optional<QStringList>()> lookup)
+{
+    std::lock_guard lock(portalLookupLock());
+    portalLookup() = std::move(lookup);
+}
+
 std::optional<ProxyReading> LinuxStatusSource::proxy()
 {
-    // The proxy settings of a Linux session live in the environment; lower case wins, as curl does.
-    auto variable = [](const char* lower, const char* upper) -> std::optional<QString> {
-        for (const char* name : {lower, upper}) {
-            const QString value = qEnvironmentVariable(name).trimmed();
-            if (!value.isEmpty())
-                return value;
+    // The desktop's proxy first, as a program started from the menu gets it: the settings portal's
+    // answer where a portal runs ("direct://" says the desktop has none); otherwise GNOME's own
+    // settings, then what Qt's query finds (its system backend reads other desktops' settings too).
+    if (const auto portal = m_options.portalProxies()) {
+        for (const QString& address : *portal) {
+            if (auto reading = LinuxProxy::fromAddress(address))
+                return reading;
         }
-        return std::nullopt;
-    };
-    const struct {
-        const char* type;
-        const char* lower;
-        const char* upper;
-    } kinds[] = {{"SOCKS", "all_proxy", "ALL_PROXY"},
-                 {"HTTPS", "https_proxy", "HTTPS_PROXY"},
-                 {"HTTP", "http_proxy", "HTTP_PROXY"}};
-    for (const auto& kind : kinds) {
-        const auto value = variable(kind.lower, kind.upper);
-        if (!value)
+    } else {
+        if (const auto settings = m_options.desktopProxySettings()) {
+            if (auto reading = LinuxProxy::fromGnomeSettings(*settings))
+                return reading;
+        }
+        for (const QNetworkProxy& answer : m_options.systemProxies()) {
+            if (auto reading = LinuxProxy::fromSystemProxy(answer))
+                return reading;
+        }
+    }
+    // Then the environment of this session; lower case wins, as curl does.
+    for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (value.isEmpty())
             continue;
-        ProxyReading reading;
-        reading.enabled = true;
-        reading.type = QString::fromLatin1(kind.type);
-        // Only the host: a proxy address may carry a user name and password.
-        const QUrl url(value->contains(QLatin1String("://")) ? *value : QStringLiteral("http://") + *value);
-        if (!url.host().isEmpty())
-            reading.host = url.host();
-        return reading;
+        if (auto reading = LinuxProxy::fromAddress(value))
+            return reading;
     }
     return ProxyReading{};
 }
@@ -706,10 +810,82 @@ std::optional<QByteArray> readAt(int folder, const char* name, qsizetype limit)
     return data;
 }
 
+// The target of a link below an open folder; absent when it cannot be read.
+std::optional<QString> linkAt(int folder, const char* name)
+{
+    char target[4096];
+    const ssize_t n = ::readlinkat(folder, name, target, sizeof target);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(target, n));
+}
+
+// PATH of a process environment (NUL-separated NAME=value entries).
+std::optional<QString> pathVariable(const QByteArray& environment)
+{
+    for (const QByteArray& entry : environment.split('\0')) {
+        if (entry.startsWith("PATH="))
+            return QFile::decodeName(entry.mid(5));
+    }
+    return std::nullopt;
+}
+
 constexpr unsigned kKernelThreadFlag = 0x00200000; // PF_KTHREAD in the flags of /proc/<pid>/stat
 constexpr qint64 kKernelThreadDaemon = 2;          // kthreadd, the parent of every kernel thread
 
 } // namespace
+
+bool LinuxStatusSource::isExecutableFile(const QString& absolute) const
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path(absolute)).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline,
+                                          const QString& comm) const
+{
+    char file[64];
+    std::snprintf(file, sizeof file, "%s/exe", pidFolder);
+    if (auto exe = linkAt(procFd, file); exe && exe->startsWith(QLatin1Char('/'))) {
+        // A program replaced on disk since it started (an upgrade): its path holds the new one.
+        if (exe->endsWith(QLatin1String(" (deleted)")))
+            exe->chop(10);
+        return *exe;
+    }
+    // Another user's process: its command line names the program, as typed or as it renamed
+    // itself; the kernel's name is the program file's own name (cut at 15 characters).
+    const QString command = LinuxProcfs::processCommand(cmdline, comm);
+    QStringList candidates = {command};
+    if (const QString word = command.section(QLatin1Char(' '), 0, 0); word != command)
+        candidates.append(word);
+    candidates.append(comm);
+    QString folder;
+    for (const QString& candidate : candidates) {
+        if (candidate.startsWith(QLatin1Char('/'))) {
+            if (isExecutableFile(candidate))
+                return candidate;
+            continue;
+        }
+        if (candidate.isEmpty() || candidate.contains(QLatin1Char('/')))
+            continue;
+        // The process's own PATH where it can be read; a service's environment cannot, and the
+        // init system starts services with this one.
+        static const QString servicePath
+            = QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+        if (folder.isEmpty()) {
+            std::snprintf(file, sizeof file, "%s/environ", pidFolder);
+            const auto environment = readAt(procFd, file, 1 << 16);
+            folder = (environment ? pathVariable(*environment) : std::nullopt).value_or(servicePath);
+        }
+        for (const QString& directory : folder.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            const QString full = directory + QLatin1Char('/') + candidate;
+            if (directory.startsWith(QLatin1Char('/')) && isExecutableFile(full))
+                return full;
+        }
+    }
+    return command;
+}
 
 LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
 {
@@ -754,7 +930,7 @@ LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
                 std::snprintf(file, sizeof file, "%s/cmdline", name);
                 const QByteArray cmdline = readAt(procFd, file, 4096).value_or(QByteArray());
                 row.name = LinuxProcfs::processName(cmdline, stat.comm);
-                row.command = LinuxProcfs::processCommand(cmdline, stat.comm);
+                row.command = executablePath(procFd, name, cmdline, stat.comm);
             }
             identities.insert(row.pid, ProcessIdentity{stat.startTime, stat.comm, row.name, row.command});
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/StatusSource.h"
+#include "platform/linux/LinuxProcfs.h"
 
 #include <QHash>
+#include <QNetworkProxy>
 #include <functional>
 #include <mutex>
 
@@ -12,6 +14,14 @@ namespace roror {
 // it against a folder holding recorded copies of /proc, /sys, /etc and /dev files.
 class LinuxStatusSource : public StatusSource {
 public:
+    // What statvfs tells of a mounted file system, in units of fragmentSize.
+    struct FileSystemFigures {
+        quint64 blocks = 0;
+        quint64 freeBlocks = 0;      // the blocks reserved for root included
+        quint64 availableBlocks = 0; // what an ordinary user may still write
+        quint64 fragmentSize = 0;
+    };
+
     struct Options {
         QString root; // empty: the real root folder
         // Monotonic seconds and a sleep, for the process table's CPU window.
@@ -20,7 +30,21 @@ public:
         // The interface address list without counters (default: getifaddrs); the link entries'
         // byte counters are then read from <root>/sys/class/net/<name>/statistics.
         std::function<std::optional<QList<InterfaceEntry>>()> addressList;
+        // The figures of the file system holding a path (default: statvfs of the path below root).
+        std::function<std::optional<FileSystemFigures>(const QString& path)> fileSystemFigures;
+        // The desktop's proxy settings as GNOME's settings tool prints them (default: gsettings where
+        // it is installed; none under a fake root).
+        std::function<std::optional<QString>()> desktopProxySettings;
+        // Qt's system proxy query for web traffic (default: QNetworkProxyFactory; none under a fake root).
+        std::function<QList<QNetworkProxy>()> systemProxies;
+        // The settings portal's proxy addresses, absent when no portal answers (default: the lookup
+        // the program installed with setPortalProxyLookup; none under a fake root).
+        std::function<std::optional<QStringList>()> portalProxies;
     };
+
+    // The settings portal is asked over D-Bus, which this library does not link: the program
+    // hands the lookup over at start.
+    static void setPortalProxyLookup(std::function<std::optional<QStringList>()> lookup);
 
     LinuxStatusSource();
     explicit LinuxStatusSource(Options options);
@@ -70,9 +94,12 @@ private:
     // CPU's place cannot change while it is online.
     std::optional<qint64> physicalCoresAmong(const QSet<int>& cpus) const;
     std::optional<QString> batteryFolder() const;
-    std::optional<VolumeReading> volumeAt(const QString& mountPath, const QString& device, const QString& fstype) const;
+    // The mount table: mountinfo where it can be read, else the plainer mounts list.
+    std::optional<QList<LinuxProcfs::MountEntry>> mountTable() const;
+    VolumeReading volumeAt(const LinuxProcfs::MountEntry& entry) const;
     std::optional<QString> volumeLabel(const QString& device) const;
-    std::optional<bool> isRemovable(const QString& device) const;
+    bool isExternal(const LinuxProcfs::MountEntry& entry) const;
+    bool sitsOnExternalBus(const QString& blockName, int depth) const;
     QString canonicalDevice(const QString& device) const;
 
     struct CPUTime {
@@ -83,6 +110,10 @@ private:
         QList<ProcessReading> rows;
         QHash<qint64, CPUTime> times;
     };
+    // The path of a process's program: its exe link where it can be read, else its command line's
+    // program (or the kernel's name for it) looked up along its PATH; else its command as before.
+    QString executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline, const QString& comm) const;
+    bool isExecutableFile(const QString& absolute) const;
     // Reads every process; keeps what a process cannot change in m_identities. Under m_processLock.
     ProcessTable readProcessTable();
 

@@ -1,6 +1,7 @@
-// The readers of the kernel's own files (/proc, /sys, /etc/os-release), each given the same text,
-// and the battery figures read as counters from its lines.
+// The readers of the kernel's own files (/proc, /sys, /etc/os-release) and of the session's proxy
+// settings, each given the same text, and the battery figures read as counters from its lines.
 #include "platform/linux/LinuxProcfs.h"
+#include "platform/linux/LinuxProxy.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     parseProcMounts(text);
+    for (const MountEntry& entry : parseProcMountinfo(text))
+        isUserVolume(entry);
     parseDiskstats(text);
     parseOsRelease(text);
     if (const auto cpus = parseCPUList(text); cpus && cpus->size() > maxCPUNumber + 1)
@@ -31,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processCommand(raw, QString::fromUtf8(raw.left(15)));
     processName(raw, QString::fromUtf8(raw.left(15)));
     decodeUdevEscapes(QString::fromUtf8(raw));
+    LinuxProxy::fromAddress(QString::fromUtf8(raw));
+    LinuxProxy::fromGnomeSettings(QString::fromUtf8(raw));
 
     const QList<QByteArray> lines = fuzz::pieces(data, size, 12);
     const auto counter

@@ -2,6 +2,7 @@
 #include "platform/desktop/DesktopAppearance.h"
 
 #include "tests/app/model/ModelTestSupport.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,9 +10,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -111,36 +110,9 @@ public slots:
     }
 };
 
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return;
-        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("roror-appearance"));
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address;
-
-private:
-    QProcess m_daemon;
-};
-
 TEST(DesktopAppearancePortal, ReadsThePortalAtStartAndFollowsItsChangeSignal)
 {
-    PrivateBus bus;
+    test::PrivateBus bus({QStringLiteral("fake-portal"), QStringLiteral("roror-appearance")});
     if (bus.address.isEmpty())
         GTEST_SKIP() << "no dbus-daemon";
     QDBusConnection server = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));

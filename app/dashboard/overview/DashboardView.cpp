@@ -61,6 +61,17 @@ QString noDataText(Language language)
     return pick(language, QStringLiteral("没有数据"), QStringLiteral("No data"));
 }
 
+// What is left on a volume: what the probe measured where the volume keeps space back for the
+// system (so that df's Avail is shown), else total - used, never below 0; absent without figures.
+std::optional<qint64> freeBytes(const SystemReport::Disk& d)
+{
+    if (d.available && d.total && d.used)
+        return std::max<qint64>(*d.available, 0);
+    if (d.total && d.used)
+        return std::max<qint64>(*d.total - *d.used, 0);
+    return std::nullopt;
+}
+
 } // namespace
 
 int gridColumnCount(double width)
@@ -215,8 +226,7 @@ QList<DiskVisualBody::Item> mapDiskItems(const QString& prefix, const QList<Syst
         if (nonEmpty(d.name) && d.name != d.mount)
             item.volumeName = d.name;
         item.usedText = bytes(d.used, language);
-        item.freeText = (d.total && d.used) ? bytes(std::max<qint64>(*d.total - *d.used, 0), language)
-                                            : DashboardText::unknown(language);
+        item.freeText = bytes(freeBytes(d), language);
         if (d.total)
             item.totalText = bytes(d.total, language);
         item.deviceText = d.device;
@@ -402,19 +412,22 @@ QString hostSummary(const std::optional<SystemReport>& report, Language language
     if (const auto chip = hardwareChipText(*report))
         parts.append(*chip);
 
+    // The sizes in the one size text the cards below use; the hardware record's own texts only
+    // where the figures are missing (they count in 2^30 bytes under the name GB).
     const QString unknown = DashboardText::unknown(language);
-    QString memoryText;
-    if (hw && hw->totalRAM)
+    const std::optional<qint64> memoryTotal = report->memory ? report->memory->total : std::nullopt;
+    const std::optional<qint64> diskTotal
+        = report->disks && !report->disks->isEmpty() ? report->disks->first().total : std::nullopt;
+    QString memoryText = unknown;
+    if (memoryTotal)
+        memoryText = bytes(memoryTotal, language);
+    else if (hw && hw->totalRAM)
         memoryText = *hw->totalRAM;
-    else
-        memoryText = bytes(report->memory ? report->memory->total : std::nullopt, language);
-    QString diskText;
-    if (hw && hw->diskSize)
+    QString diskText = unknown;
+    if (diskTotal)
+        diskText = bytes(diskTotal, language);
+    else if (hw && hw->diskSize)
         diskText = *hw->diskSize;
-    else if (report->disks && !report->disks->isEmpty())
-        diskText = bytes(report->disks->first().total, language);
-    else
-        diskText = unknown;
     if (!(memoryText == unknown && diskText == unknown))
         parts.append(memoryText + slash + diskText);
     if (hw && nonEmpty(hw->osVersion))
@@ -426,11 +439,10 @@ std::optional<QString> availableDiskText(const std::optional<SystemReport>& repo
 {
     if (!report || !report->disks || report->disks->isEmpty())
         return std::nullopt;
-    const SystemReport::Disk& first = report->disks->first();
-    if (!first.total || !first.used)
+    const std::optional<qint64> free = freeBytes(report->disks->first());
+    if (!free)
         return std::nullopt;
-    return pick(language, QStringLiteral("可用 "), QStringLiteral("Available "))
-        + bytes(std::max<qint64>(*first.total - *first.used, 0), language);
+    return pick(language, QStringLiteral("可用 "), QStringLiteral("Available ")) + bytes(free, language);
 }
 
 QList<SystemReport::ProcessInfo> processRows(const QList<SystemReport::ProcessInfo>& processUsage,

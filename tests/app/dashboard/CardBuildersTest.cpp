@@ -1,4 +1,5 @@
 #include "app/dashboard/overview/DashboardView.h"
+#include "core/status/LocalSystemStatus.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 
 #include <gtest/gtest.h>
@@ -495,6 +496,54 @@ TEST(StatusCards, HostSummaryAndFreeDiskText)
     SystemReport overfull;
     overfull.disks = QList<SystemReport::Disk>{disk(std::nullopt, QStringLiteral("/"), 100, 200, 200.0)};
     EXPECT_EQ(DashboardView::availableDiskText(overfull, en), QStringLiteral("Available 0 KB"));
+}
+
+// One screen, one unit: the hero's memory and disk sizes are the texts the Memory and Disk cards
+// show, not the hardware record's 2^30-byte "GB".
+TEST(StatusCards, HeroAndCardsShareOneSizeText)
+{
+    SystemReport r = recordedReport();
+    r.memory->total = 25'270'000'000;
+    r.disks->first().total = 270'550'000'000;
+    r.hardware->totalRAM = LocalSystemStatus::gigabyteText(r.memory->total);
+    r.hardware->diskSize = LocalSystemStatus::gigabyteText(r.disks->first().total);
+    ASSERT_EQ(r.hardware->totalRAM, QStringLiteral("23.5 GB"));
+    for (const auto language : {en, zh}) {
+        // The Memory card's first legend line reads "used / total".
+        const QString memoryTotal = bodyOf<MemoryVisualBody>(DashboardView::memoryCard(r, language))
+                                        .legend()
+                                        .first()
+                                        .value.section(QStringLiteral(" / "), 1);
+        const auto disks = bodyOf<DiskVisualBody>(DashboardView::diskCard(r, language)).disks;
+        ASSERT_FALSE(disks.isEmpty());
+        EXPECT_EQ(memoryTotal, QStringLiteral("25.27 GB"));
+        EXPECT_EQ(disks.first().totalText, QStringLiteral("270.55 GB"));
+        EXPECT_EQ(DashboardView::hostSummary(r, language, {}),
+                  QStringLiteral("ThinkPad X1 Carbon · Intel Core i7-1365U · %1 / %2 · Debian GNU/Linux 12")
+                      .arg(memoryTotal, *disks.first().totalText));
+    }
+    // Without the figures the record's texts still stand in.
+    r.memory->total.reset();
+    r.disks->first().total.reset();
+    EXPECT_EQ(DashboardView::hostSummary(r, en, {}),
+              QStringLiteral("ThinkPad X1 Carbon · Intel Core i7-1365U · 23.5 GB / 252.0 GB · Debian GNU/Linux 12"));
+}
+
+// A volume that keeps space back for the system: free and available are what an ordinary user may
+// still write (df's Avail), not total - used.
+TEST(StatusCards, FreeSpaceLeavesOutTheSystemsReserve)
+{
+    SystemReport r;
+    SystemReport::Disk root = disk(QStringLiteral("/"), QStringLiteral("/"), 270'550'000'000, 22'010'000'000, 21.4);
+    root.available = 84'100'000'000;
+    r.disks = QList<SystemReport::Disk>{root};
+    EXPECT_EQ(DashboardView::availableDiskText(r, en), QStringLiteral("Available 84.1 GB"));
+    EXPECT_EQ(DashboardView::availableDiskText(r, zh), QStringLiteral("可用 84.1 GB"));
+    const auto items = DashboardView::mapDiskItems(QStringLiteral("INTR"), *r.disks, en);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].freeText, QStringLiteral("84.1 GB"));
+    EXPECT_EQ(items[0].usedText, QStringLiteral("22.01 GB"));
+    EXPECT_EQ(items[0].totalText, QStringLiteral("270.55 GB"));
 }
 
 TEST(StatusCards, HardwareChipText)

@@ -46,8 +46,9 @@ inline SystemReport recordedReport()
     SystemReport::Hardware hw;
     hw.model = QStringLiteral("ThinkPad X1 Carbon");
     hw.cpuModel = QStringLiteral("Intel Core i7-1365U");
-    hw.totalRAM = QStringLiteral("32 GB");
-    hw.diskSize = QStringLiteral("1 TB");
+    // As the probes write them: 2^30-byte units under the name GB.
+    hw.totalRAM = QStringLiteral("29.8 GB");
+    hw.diskSize = QStringLiteral("931.3 GB");
     hw.osVersion = QStringLiteral("Debian GNU/Linux 12");
     r.hardware = hw;
     SystemReport::CPU cpu;

@@ -3,6 +3,7 @@
 #include "core/status/LocalSystemStatus.h"
 #include "platform/StatusSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -101,29 +102,36 @@ TEST_F(LiveSystem, ProcessorCountsAgreeWithNproc)
     EXPECT_EQ(cpu.loadAverage->size(), 3);
 }
 
-TEST_F(LiveSystem, RootVolumeAgreesWithDf)
+TEST_F(LiveSystem, VolumesAgreeWithDfAndTheMountTable)
 {
     const QList<SystemReport::Disk> disks = diskSnapshots();
     ASSERT_FALSE(disks.isEmpty());
-    const auto root
-        = std::find_if(disks.begin(), disks.end(), [](const auto& d) { return d.mount == QStringLiteral("/"); });
-    if (root == disks.end() || !root->device)
-        GTEST_SKIP() << "the root folder is no real disk here";
-    const QStringList lines
-        = toolLines(QStringLiteral("/usr/bin/df"),
-                    {QStringLiteral("-B1"), QStringLiteral("--output=size,avail"), QStringLiteral("/")});
-    ASSERT_EQ(lines.size(), 2);
-    const QStringList values = fields(lines[1]);
-    ASSERT_EQ(values.size(), 2);
-    const double size = values[0].toDouble();
-    const double available = values[1].toDouble();
-    EXPECT_EQ(double(root->total.value_or(-1)), size);
-    // used = size - available; other programs write meanwhile.
-    EXPECT_NEAR(double(root->used.value_or(-1)), size - available, 1024.0 * 1024 * 1024);
     EXPECT_EQ(primaryDisk(disks).mount, QStringLiteral("/"));
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    ASSERT_TRUE(mounts.open(QIODevice::ReadOnly));
+    const QString table = QString::fromUtf8(mounts.readAll());
     for (const auto& disk : disks) {
-        EXPECT_TRUE(disk.device && disk.device->startsWith(QLatin1String("/dev/"))) << disk.mount->toStdString();
-        EXPECT_FALSE(disk.device->startsWith(QLatin1String("/dev/loop")));
+        ASSERT_TRUE(disk.mount.has_value());
+        const QString mount = *disk.mount;
+        SCOPED_TRACE(mount.toStdString());
+        EXPECT_NE(disk.name, QStringLiteral("Macintosh HD"));
+        // Listed as mounted, with that source and type (spaces in paths are escaped as \040).
+        const QString escaped = QString(mount).replace(QLatin1Char(' '), QLatin1String("\\040"));
+        EXPECT_TRUE(
+            table.contains(QStringLiteral("%1 %2 %3 ")
+                               .arg(disk.device.value_or(QString()), escaped, disk.fstype.value_or(QString()))));
+        EXPECT_NE(disk.fstype, QStringLiteral("squashfs"));
+        const QStringList lines = toolLines(
+            QStringLiteral("/usr/bin/df"),
+            {QStringLiteral("-B1"), QStringLiteral("--output=size,used,avail,pcent"), QStringLiteral("--"), mount});
+        ASSERT_EQ(lines.size(), 2);
+        const QStringList values = fields(lines[1]);
+        ASSERT_EQ(values.size(), 4);
+        EXPECT_EQ(double(disk.total.value_or(-1)), values[0].toDouble());
+        // Other programs write meanwhile; df rounds its percentage up to a whole number.
+        EXPECT_NEAR(double(disk.used.value_or(-1)), values[1].toDouble(), 1024.0 * 1024 * 1024);
+        EXPECT_NEAR(double(disk.available.value_or(-1)), values[2].toDouble(), 1024.0 * 1024 * 1024);
+        EXPECT_NEAR(disk.usedPercent.value_or(-1), QString(values[3]).remove(QLatin1Char('%')).toDouble(), 1.5);
     }
 }
 
@@ -153,6 +161,33 @@ TEST_F(LiveSystem, NetworkCountersAgreeWithProcNetDev)
             EXPECT_GE(*n.down, 0.0);
         }
     }
+}
+
+// Every process whose program the kernel shows (this user's) lists that program's path. Links
+// read before and after the table; a process that changed program meanwhile is not compared.
+TEST_F(LiveSystem, ProcessPathsAgreeWithTheExeLinks)
+{
+    const auto links = [] {
+        QHash<qint64, QString> exe;
+        for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(name));
+            if (name.toLongLong() > 0 && !target.isEmpty() && !target.endsWith(QLatin1String(" (deleted)")))
+                exe.insert(name.toLongLong(), target);
+        }
+        return exe;
+    };
+    const QHash<qint64, QString> before = links();
+    const ProcessList processes = processSnapshot();
+    const QHash<qint64, QString> after = links();
+    int compared = 0;
+    for (const SystemReport::ProcessInfo& process : processes) {
+        const qint64 pid = process.pid.value_or(0);
+        if (!before.contains(pid) || before.value(pid) != after.value(pid))
+            continue;
+        EXPECT_EQ(process.command, before.value(pid)) << pid;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 TEST_F(LiveSystem, WholeSnapshot)

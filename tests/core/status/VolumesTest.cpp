@@ -50,6 +50,16 @@ TEST(Volumes, OneVolumeRecord)
     EXPECT_EQ(partial.usedPercent, std::nullopt);
     EXPECT_EQ(partial.name, QStringLiteral("/a")); // no volume name: the path
 
+    // Bytes in use counted apart from the system's reserve: used and its percentage as df shows
+    // them, of used + available.
+    VolumeReading reserved = volume(QStringLiteral("/"), {}, 1000, 750);
+    reserved.usedCapacity = 200;
+    EXPECT_EQ(diskFromVolume(reserved).used, 200);
+    EXPECT_DOUBLE_EQ(diskFromVolume(reserved).usedPercent.value_or(-1), 200.0 / 950.0 * 100.0);
+    EXPECT_EQ(diskFromVolume(reserved).available, 750);
+    reserved.totalCapacity = reserved.availableCapacity = reserved.usedCapacity = 0;
+    EXPECT_EQ(diskFromVolume(reserved).usedPercent, 0.0);
+
     // Under /Volumes/ always external; elsewhere only a removable volume.
     EXPECT_EQ(diskFromVolume(volume(QStringLiteral("/Volumes/Stick"), {}, {}, {}, false)).external, true);
     EXPECT_EQ(diskFromVolume(volume(QStringLiteral("/media/stick"), {}, {}, {}, true)).external, true);
@@ -107,6 +117,11 @@ TEST(Volumes, TheHomeVolumeStandsInWhenNothingIsListed)
     QList<Disk> disks = diskSnapshots();
     ASSERT_EQ(disks.size(), 1);
     EXPECT_EQ(disks[0], Disk(QStringLiteral("Macintosh HD"), QStringLiteral("/"), 1000, 600, 60.0, {}, {}, {}));
+
+    // A source that knows the home volume's mount and name: those, not made-up ones.
+    scope.source->home = volume(QStringLiteral("/home"), QStringLiteral("/home"), 1000, 400);
+    EXPECT_EQ(diskSnapshots(),
+              (QList<Disk>{Disk(QStringLiteral("/home"), QStringLiteral("/home"), 1000, 600, 60.0, {}, {}, {})}));
 
     scope.source->volumeList = {volume(QStringLiteral("/Volumes/B"), QStringLiteral("B"), 10, 5),
                                 volume(QStringLiteral("/"), QStringLiteral("Root"), 100, 50)};

@@ -144,6 +144,18 @@ TEST(LinuxProcfs, MountsDiskstatsAndOsRelease)
                           QStringLiteral("rw,relatime,errors=remount-ro")}));
     EXPECT_EQ(entries[10].mountPath, QStringLiteral("/media/usb stick")); // \040 decoded
 
+    // mountinfo: any number of optional fields before the "-"; a line cut short is skipped.
+    const QList<MountEntry> info = parseProcMountinfo(
+        "36 35 98:0 /mnt1 /mnt/my\\040disk rw,noatime master:1 shared:7 - ext3 /dev/root rw,errors=continue\n"
+        "40 25 0:41 / /home rw,relatime - zfs rpool/USERDATA/u_x1 rw,xattr\n"
+        "41 25 0:42 / /boot rw,relatime shared:21\n");
+    ASSERT_EQ(info.size(), 2);
+    EXPECT_EQ(info[0],
+              (MountEntry{QStringLiteral("/dev/root"), QStringLiteral("/mnt/my disk"), QStringLiteral("ext3"),
+                          QStringLiteral("rw,noatime"), QStringLiteral("98:0")}));
+    EXPECT_EQ(info[1].device, QStringLiteral("rpool/USERDATA/u_x1"));
+    EXPECT_EQ(info[1].deviceNumber, QStringLiteral("0:41"));
+
     const QByteArray stats = rootFile(QStringLiteral("proc/diskstats"));
     const auto disks = parseDiskstats(view(stats));
     EXPECT_EQ(disks.size(), 8);

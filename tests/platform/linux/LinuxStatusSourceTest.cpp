@@ -3,6 +3,7 @@
 
 #include "core/status/LocalSystemStatus.h"
 #include "core/status/ProcessControl.h"
+#include "platform/linux/LinuxProcfs.h"
 #include "platform/linux/LinuxStatusSource.h"
 #include "tests/support/TestEnv.h"
 
@@ -10,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -193,10 +196,9 @@ TEST(LinuxStatusSource, RealVolumesOnly)
     for (const VolumeReading& v : volumes)
         paths.append(v.mountPath);
     // Left out: pseudo and RAM file systems, the snap's loop image, the overlay, the second mount
-    // of sda2 (/home) and the files bound into /etc.
-    EXPECT_EQ(paths,
-              (QStringList{QStringLiteral("/"), QStringLiteral("/boot/efi"), QStringLiteral("/media/usb stick")}));
-    ASSERT_EQ(volumes.size(), 3);
+    // of sda2 (/home), the files bound into /etc and the system's own /boot/efi.
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("/"), QStringLiteral("/media/usb stick")}));
+    ASSERT_EQ(volumes.size(), 2);
 
     EXPECT_EQ(volumes[0].device, QStringLiteral("/dev/sda2"));
     EXPECT_EQ(volumes[0].fstype, QStringLiteral("ext4"));
@@ -205,12 +207,9 @@ TEST(LinuxStatusSource, RealVolumesOnly)
     EXPECT_GT(volumes[0].totalCapacity.value_or(0), 0);
     EXPECT_TRUE(volumes[0].availableCapacity.has_value());
 
-    EXPECT_EQ(volumes[1].name, QStringLiteral("EFI"));
-    EXPECT_EQ(volumes[1].removable, false); // from its disk, sda
-
-    EXPECT_EQ(volumes[2].name, QStringLiteral("USB STICK"));
-    EXPECT_EQ(volumes[2].removable, true);
-    EXPECT_EQ(volumes[2].fstype, QStringLiteral("vfat"));
+    EXPECT_EQ(volumes[1].name, QStringLiteral("USB STICK"));
+    EXPECT_EQ(volumes[1].removable, true);
+    EXPECT_EQ(volumes[1].fstype, QStringLiteral("vfat"));
 }
 
 TEST(LinuxStatusSource, WholePhysicalDisksOnly)
@@ -248,24 +247,134 @@ TEST(LinuxStatusSource, InterfaceCountersFromSysfs)
     EXPECT_EQ(h.source->interfaceEntries(), std::nullopt);
 }
 
+// A source whose desktop proxy settings and Qt's answers a test sets.
+LinuxStatusSource proxySource(std::optional<QString> desktop, QList<QNetworkProxy> system = {},
+                              std::optional<QStringList> portal = std::nullopt)
+{
+    LinuxStatusSource::Options options;
+    options.portalProxies = [portal] { return portal; };
+    options.desktopProxySettings = [desktop] { return desktop; };
+    options.systemProxies = [system] { return system; };
+    return LinuxStatusSource(options);
+}
+
 TEST(LinuxStatusSource, ProxyFromTheEnvironment)
 {
     Environment env;
     for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
         env.unset(name);
-    LinuxStatusSource source;
+    LinuxStatusSource source = proxySource(std::nullopt);
     EXPECT_EQ(source.proxy(), ProxyReading{});
 
     env.set("HTTP_PROXY", "http://upper.example.test:8080");
     env.set("http_proxy", "lower.example.test:3128");
     EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("HTTP"), QStringLiteral("lower.example.test")}));
 
-    // Only the host is passed on, never the credentials in the address.
-    env.set("https_proxy", "http://user:secret@secure.example.test:3128/");
+    // Only the host is passed on, never the credentials in the address; the kind is the address's.
+    env.set("https_proxy", "https://user:secret@secure.example.test:3128/");
     EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("HTTPS"), QStringLiteral("secure.example.test")}));
 
     env.set("all_proxy", "socks5://127.0.0.1:1080");
     EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("SOCKS"), QStringLiteral("127.0.0.1")}));
+}
+
+// The desktop's proxy comes first (the settings portal where one runs, else GNOME's settings, then
+// Qt's query), then the environment; the kind follows the address's scheme, not the variable that
+// holds it.
+TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
+{
+    const auto gnome = [](const char* mode, const char* kind, const char* host, int port) {
+        QString text = QStringLiteral("org.gnome.system.proxy autoconfig-url ''\n"
+                                      "org.gnome.system.proxy ignore-hosts ['localhost', '127.0.0.0/8']\n"
+                                      "org.gnome.system.proxy mode '%1'\n")
+                           .arg(QLatin1String(mode));
+        for (const char* k : {"ftp", "http", "https", "socks"}) {
+            const bool set = qstrcmp(k, kind) == 0;
+            text += QStringLiteral("org.gnome.system.proxy.%1 host '%2'\norg.gnome.system.proxy.%1 port %3\n")
+                        .arg(QLatin1String(k), set ? QLatin1String(host) : QLatin1String(""))
+                        .arg(set ? port : 0);
+        }
+        return text;
+    };
+    const QNetworkProxy qtSocks(QNetworkProxy::Socks5Proxy, QStringLiteral("qt.example.test"), 1080);
+    const QNetworkProxy qtNone(QNetworkProxy::NoProxy);
+    struct Case {
+        const char* what;
+        std::optional<QString> desktop;
+        QList<QNetworkProxy> system;
+        QList<std::pair<const char*, QByteArray>> environment;
+        ProxyReading expected;
+        std::optional<QStringList> portal = std::nullopt;
+    };
+    const auto on = [](const char* type, const char* host) {
+        return ProxyReading{true, type ? std::optional(QString::fromLatin1(type)) : std::nullopt,
+                            QString::fromLatin1(host)};
+    };
+    const Case cases[] = {
+        {"all_proxy with an http address",
+         std::nullopt,
+         {},
+         {{"all_proxy", "http://proxy.example.test:8080"}},
+         on("HTTP", "proxy.example.test")},
+        {"all_proxy with a socks address",
+         std::nullopt,
+         {},
+         {{"ALL_PROXY", "socks5h://s.example.test:1080"}},
+         on("SOCKS", "s.example.test")},
+        {"https_proxy with an http address",
+         std::nullopt,
+         {},
+         {{"https_proxy", "http://p.example.test:3128"}},
+         on("HTTP", "p.example.test")},
+        {"an address of another scheme",
+         std::nullopt,
+         {},
+         {{"http_proxy", "quic://q.example.test:443"}},
+         on(nullptr, "q.example.test")},
+        {"GNOME's manual proxy over the environment",
+         gnome("manual", "socks", "g.example.test", 1080),
+         {},
+         {{"http_proxy", "http://env.example.test:3128"}},
+         on("SOCKS", "g.example.test")},
+        {"GNOME's HTTPS proxy",
+         gnome("manual", "https", "gs.example.test", 3129),
+         {},
+         {},
+         on("HTTPS", "gs.example.test")},
+        {"GNOME manual without a host: the environment",
+         gnome("manual", "http", "", 0),
+         {},
+         {{"http_proxy", "env.example.test:3128"}},
+         on("HTTP", "env.example.test")},
+        {"GNOME off, Qt's query answers",
+         gnome("none", "http", "old.example.test", 8080),
+         {qtNone, qtSocks},
+         {{"http_proxy", "env.example.test:3128"}},
+         on("SOCKS", "qt.example.test")},
+        {"a configuration script is left to Qt's query", gnome("auto", "", "", 0), {qtNone}, {}, ProxyReading{}},
+        {"nothing anywhere", std::nullopt, {qtNone}, {}, ProxyReading{}},
+        {"the portal's proxy first",
+         gnome("manual", "http", "g.example.test", 3128),
+         {qtSocks},
+         {},
+         on("HTTPS", "p.example.test"),
+         QStringList{QStringLiteral("https://p.example.test:443")}},
+        {"the portal says direct: the environment",
+         gnome("manual", "socks", "g.example.test", 1080),
+         {qtSocks},
+         {{"http_proxy", "env.example.test:3128"}},
+         on("HTTP", "env.example.test"),
+         QStringList{QStringLiteral("direct://")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Environment env;
+        for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
+            env.unset(name);
+        for (const auto& [name, value] : c.environment)
+            env.set(name, value);
+        EXPECT_EQ(proxySource(c.desktop, c.system, c.portal).proxy(), c.expected);
+    }
 }
 
 TEST(LinuxStatusSource, Battery)
@@ -418,6 +527,134 @@ TEST(LinuxStatusSource, ProcessNamesFollowExecAndReusedPids)
     }
 }
 
+// A process's path is its program's: the exe link where it can be read, else its command line's
+// program (or the kernel's name for it) along the process's own PATH, or the services' PATH when
+// its environment cannot be read. So the file can be shown wherever it exists.
+TEST(LinuxStatusSource, ProcessPathIsTheExecutable)
+{
+    struct Case {
+        const char* what;
+        const char* comm;
+        QByteArray cmdline;
+        std::optional<QString> exe;
+        std::optional<QByteArray> environ;
+        QStringList programs;    // executable files of the fake root
+        QStringList nonPrograms; // files without an execute bit
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the exe link",
+         "bash",
+         QByteArrayLiteral("-bash\0"),
+         QStringLiteral("/usr/bin/bash"),
+         std::nullopt,
+         {},
+         {},
+         "/usr/bin/bash"},
+        {"a program replaced since it started",
+         "Xvfb",
+         QByteArrayLiteral("Xvfb\0:99\0"),
+         QStringLiteral("/usr/bin/Xvfb (deleted)"),
+         std::nullopt,
+         {},
+         {},
+         "/usr/bin/Xvfb"},
+        {"the process's own PATH",
+         "python3",
+         QByteArrayLiteral("python3\0tool.py\0"),
+         std::nullopt,
+         QByteArrayLiteral("HOME=/home/a\0PATH=/opt/tools/bin:/usr/bin\0"),
+         {QStringLiteral("/opt/tools/bin/python3"), QStringLiteral("/usr/bin/python3")},
+         {},
+         "/opt/tools/bin/python3"},
+        {"a file that cannot run is passed over",
+         "tool",
+         QByteArrayLiteral("tool\0"),
+         std::nullopt,
+         QByteArrayLiteral("PATH=/a:/b\0"),
+         {QStringLiteral("/b/tool")},
+         {QStringLiteral("/a/tool")},
+         "/b/tool"},
+        {"a renamed service: the kernel's name along the services' PATH",
+         "nginx",
+         QByteArrayLiteral("nginx: master process /usr/sbin/nginx -g daemon on;\0"),
+         std::nullopt,
+         std::nullopt,
+         {QStringLiteral("/usr/sbin/nginx")},
+         {},
+         "/usr/sbin/nginx"},
+        {"an absolute command line",
+         "cron",
+         QByteArrayLiteral("/usr/sbin/cron\0-f\0"),
+         std::nullopt,
+         std::nullopt,
+         {QStringLiteral("/usr/sbin/cron")},
+         {},
+         "/usr/sbin/cron"},
+        {"nothing found: the command as it reads",
+         "sshd",
+         QByteArrayLiteral("sshd: alice@pts/0\0"),
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "sshd: alice@pts/0"},
+    };
+    Harness h;
+    qint64 pid = 500;
+    for (const Case& c : cases) {
+        ++pid;
+        const QString folder = QStringLiteral("proc/%1/").arg(pid);
+        h.fake.write(folder + QStringLiteral("stat"),
+                     QByteArray::number(pid) + " (" + c.comm
+                         + ") S 1 500 500 0 -1 4194560 100 0 0 0 10 5 0 0 20 0 1 0 5000 8790016 100 "
+                           "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 1 0 0 0 0 0\n");
+        h.fake.write(folder + QStringLiteral("cmdline"), c.cmdline);
+        if (c.exe)
+            QFile::link(*c.exe, h.fake.root + QLatin1Char('/') + folder + QStringLiteral("exe"));
+        if (c.environ)
+            h.fake.write(folder + QStringLiteral("environ"), *c.environ);
+        for (const QString& program : c.programs) {
+            h.fake.write(program.mid(1), "#!/bin/sh\n");
+            QFile::setPermissions(h.fake.root + program, QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther);
+        }
+        for (const QString& file : c.nonPrograms)
+            h.fake.write(file.mid(1), "data\n");
+    }
+    const auto rows = h.source->processes();
+    ASSERT_TRUE(rows.has_value());
+    pid = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessReading* process = row(*rows, ++pid);
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(process->command, QString::fromLatin1(c.expected));
+    }
+}
+
+// A process this test starts under its bare name, as a shell does: its path is the program's file.
+TEST(LinuxStatusSource, ProcessPathOfAChildProcess)
+{
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (sleep.isEmpty() || bash.isEmpty())
+        GTEST_SKIP() << "no sleep or bash here";
+    QProcess child;
+    child.start(bash, {QStringLiteral("-c"), QStringLiteral("exec -a sleep sleep 30")});
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    LinuxStatusSource source;
+    const auto rows = source.processes();
+    child.kill();
+    child.waitForFinished();
+    ASSERT_TRUE(rows.has_value());
+    const ProcessReading* process = row(*rows, pid);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->name, QStringLiteral("sleep"));
+    EXPECT_EQ(QFileInfo(process->command).canonicalFilePath(), QFileInfo(sleep).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo::exists(process->command));
+}
+
 // Kernel threads ignore signals: the list never offers to end one, whether the kernel marks it
 // (PF_KTHREAD in the flags) or only its parent, kthreadd, tells it apart.
 TEST(LinuxStatusSource, KernelThreadsAreNeverOfferedForEnding)
@@ -518,11 +755,11 @@ TEST(LinuxStatusSource, SnapshotFromAFakeRoot)
     EXPECT_EQ(report.cpu->perCore, std::nullopt);
     EXPECT_EQ(report.cpu->perCoreEstimated, true);
     EXPECT_DOUBLE_EQ(report.cpu->usage.value_or(-1), 0.52 / 4 * 100);
-    ASSERT_EQ(report.disks->size(), 3);
+    ASSERT_EQ(report.disks->size(), 2);
     EXPECT_EQ(report.disks->at(0).mount, QStringLiteral("/"));
-    EXPECT_EQ(report.disks->at(2).mount, QStringLiteral("/media/usb stick"));
-    EXPECT_EQ(report.disks->at(2).external, true);
-    EXPECT_EQ(report.disks->at(2).name, QStringLiteral("USB STICK"));
+    EXPECT_EQ(report.disks->at(1).mount, QStringLiteral("/media/usb stick"));
+    EXPECT_EQ(report.disks->at(1).external, true);
+    EXPECT_EQ(report.disks->at(1).name, QStringLiteral("USB STICK"));
     EXPECT_EQ(report.diskIO, SystemReport::DiskIO{});
     ASSERT_TRUE(report.network.has_value());
     EXPECT_EQ(report.network->first().ip, QStringLiteral("192.168.1.20"));
@@ -539,4 +776,231 @@ TEST(LinuxStatusSource, SnapshotFromAFakeRoot)
     EXPECT_TRUE(
         report.host->startsWith(QStringLiteral("XPS 13 9370 · Intel(R) Core(TM) i7-8550U CPU @ 1.80GHz · 15.5 GB/")));
     EXPECT_TRUE(report.host->endsWith(QStringLiteral(" · Debian GNU/Linux 12")));
+}
+
+namespace {
+
+// A bare fake root for the volume readers: a mount table, device files, udev labels and the
+// /sys/class/block links that place each disk on its buses, with statvfs figures per mount.
+class VolumeTree {
+public:
+    explicit VolumeTree(const QByteArray& mountinfo)
+    {
+        root = dir.path();
+        write(QStringLiteral("proc/self/mountinfo"), mountinfo);
+        for (const auto& entry : LinuxProcfs::parseProcMountinfo(view(mountinfo)))
+            QDir().mkpath(root + entry.mountPath);
+        LinuxStatusSource::Options options;
+        options.root = root;
+        options.fileSystemFigures = [this](const QString& at) -> std::optional<LinuxStatusSource::FileSystemFigures> {
+            if (const auto it = figures.find(at); it != figures.end())
+                return it->second;
+            return LinuxStatusSource::FileSystemFigures{1000, 800, 750, 4096};
+        };
+        source = std::make_shared<LinuxStatusSource>(options);
+    }
+    static std::string_view view(const QByteArray& data) { return {data.constData(), size_t(data.size())}; }
+    void write(const QString& relative, const QByteArray& content) const
+    {
+        QDir().mkpath(QFileInfo(root + QLatin1Char('/') + relative).absolutePath());
+        QFile file(root + QLatin1Char('/') + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // A device file and, when `place` is given, its block link to that place below /sys/devices.
+    void disk(const QString& name, const QString& place = {}) const
+    {
+        write(QStringLiteral("dev/") + name, {});
+        if (place.isEmpty())
+            return;
+        QDir().mkpath(root + QStringLiteral("/sys/devices/") + place);
+        QDir().mkpath(root + QStringLiteral("/sys/class/block"));
+        QFile::link(QStringLiteral("../../devices/") + place, root + QStringLiteral("/sys/class/block/") + name);
+    }
+    void label(const QString& label, const QString& device) const
+    {
+        QDir().mkpath(root + QStringLiteral("/dev/disk/by-label"));
+        QFile::link(QStringLiteral("../../") + device, root + QStringLiteral("/dev/disk/by-label/") + label);
+    }
+    // "mount name ext": the name "-" when the reading has none, ext 1 for an external volume.
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const VolumeReading& v : source->volumes())
+            out.append(QStringLiteral("%1 %2 %3")
+                           .arg(v.mountPath, v.name.value_or(QStringLiteral("-")))
+                           .arg(v.removable.value_or(false) ? 1 : 0));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::map<QString, std::optional<LinuxStatusSource::FileSystemFigures>> figures; // per path; default for others
+    std::shared_ptr<LinuxStatusSource> source;
+};
+
+const QByteArray pseudoMounts = "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+                                "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
+                                "24 28 0:5 / /dev rw,relatime - devtmpfs udev rw,size=8126428k\n"
+                                "26 28 0:24 / /run rw,nosuid - tmpfs tmpfs rw,size=1630344k\n"
+                                "27 26 0:25 / /run/user/1000/doc rw - fuse.portal portal rw\n";
+
+const QString usbPlace = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb");
+const QString nvmePlace = QStringLiteral("pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1");
+
+} // namespace
+
+// Volumes are listed by mount whatever their source, each store once; the system's own volumes
+// (/boot, /boot/efi, squashfs images) are hidden; external means a disk on a USB or Thunderbolt
+// bus, or a mount where desktops mount what is plugged in.
+TEST(LinuxStatusSource, VolumesByMountWhateverTheirSource)
+{
+    struct Case {
+        const char* what;
+        QByteArray mountinfo;
+        std::function<void(VolumeTree&)> prepare;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"ZFS root with /home and /boot datasets",
+         "25 1 0:23 / / rw,relatime shared:1 - zfs rpool/ROOT/ubuntu_x1 rw,xattr,posixacl\n"
+         "40 25 0:41 / /home rw,relatime shared:20 - zfs rpool/USERDATA/u_x1 rw,xattr,posixacl\n"
+         "41 25 0:42 / /boot rw,relatime shared:21 - zfs bpool/BOOT/ubuntu_x1 rw,xattr,posixacl\n"
+         "42 41 259:1 / /boot/efi rw,relatime shared:22 - vfat /dev/nvme0n1p1 rw,fmask=0077\n",
+         [](VolumeTree& t) { t.disk(QStringLiteral("nvme0n1p1"), nvmePlace + QStringLiteral("/nvme0n1p1")); },
+         {QStringLiteral("/ - 0"), QStringLiteral("/home - 0")}},
+        {"btrfs subvolumes of one device",
+         "28 1 0:30 /@ / rw,relatime shared:1 - btrfs /dev/nvme0n1p2 rw,ssd,subvol=/@\n"
+         "29 28 0:30 /@home /home rw,relatime shared:2 - btrfs /dev/nvme0n1p2 rw,ssd,subvol=/@home\n"
+         "30 28 0:30 /@snapshots /.snapshots rw,relatime shared:3 - btrfs /dev/nvme0n1p2 rw,subvol=/@snapshots\n"
+         "31 28 259:1 / /boot rw,relatime shared:4 - ext4 /dev/nvme0n1p1 rw\n",
+         [](VolumeTree& t) {
+             t.disk(QStringLiteral("nvme0n1p2"), nvmePlace + QStringLiteral("/nvme0n1p2"));
+             t.label(QStringLiteral("fedora"), QStringLiteral("nvme0n1p2"));
+         },
+         {QStringLiteral("/ fedora 0")}},
+        {"NFS share beside an ext4 root",
+         "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+         "50 28 0:52 / /mnt/share rw,relatime shared:30 - nfs4 nas.local:/export/share rw,vers=4.2\n"
+         "51 28 0:52 / /srv/share rw,relatime shared:30 - nfs4 nas.local:/export/share rw,vers=4.2\n",
+         [](VolumeTree& t) { t.disk(QStringLiteral("vda")); },
+         {QStringLiteral("/ - 0"), QStringLiteral("/mnt/share - 0")}},
+        {"live session on an overlay root",
+         "28 1 0:27 / / rw,relatime - overlay /cow rw,lowerdir=//filesystem.squashfs,upperdir=/cow/upper\n"
+         "29 28 7:0 / /rofs ro,noatime - squashfs /dev/loop0 ro\n"
+         "60 28 0:60 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw,lowerdir=/a\n",
+         [](VolumeTree& t) { t.disk(QStringLiteral("loop0")); },
+         {QStringLiteral("/ - 0")}},
+        {"USB and Thunderbolt disks that report removable 0",
+         "28 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+         "70 28 8:17 / /mnt/backup rw,relatime - ext4 /dev/sdb1 rw\n"
+         "71 28 259:5 / /srv/fast rw,relatime - ext4 /dev/nvme1n1p1 rw\n",
+         [](VolumeTree& t) {
+             t.disk(QStringLiteral("nvme0n1p2"), nvmePlace + QStringLiteral("/nvme0n1p2"));
+             t.disk(QStringLiteral("sdb1"), usbPlace + QStringLiteral("/sdb1"));
+             t.write(QStringLiteral("sys/block/sdb/removable"), "0\n");
+             // Behind a Thunderbolt port the disk is on PCIe: the port's device says "removable".
+             const QString tb = QStringLiteral("pci0000:00/0000:00:07.0/0000:05:00.0");
+             t.disk(QStringLiteral("nvme1n1p1"), tb + QStringLiteral("/nvme/nvme1/nvme1n1/nvme1n1p1"));
+             t.write(QStringLiteral("sys/devices/") + tb + QStringLiteral("/removable"), "removable\n");
+         },
+         {QStringLiteral("/ - 0"), QStringLiteral("/mnt/backup - 1"), QStringLiteral("/srv/fast - 1")}},
+        {"an encrypted USB disk: the mapped device sits on its disk's bus",
+         "28 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+         "72 28 253:3 / /mnt/vault rw,relatime - ext4 /dev/dm-3 rw\n",
+         [](VolumeTree& t) {
+             t.disk(QStringLiteral("nvme0n1p2"), nvmePlace + QStringLiteral("/nvme0n1p2"));
+             t.disk(QStringLiteral("sdb1"), usbPlace + QStringLiteral("/sdb1"));
+             t.disk(QStringLiteral("dm-3"), QStringLiteral("virtual/block/dm-3"));
+             t.write(QStringLiteral("sys/devices/virtual/block/dm-3/slaves/.keep"), {});
+             QFile::link(QStringLiteral("../../../../") + usbPlace + QStringLiteral("/sdb1"),
+                         t.root + QStringLiteral("/sys/devices/virtual/block/dm-3/slaves/sdb1"));
+         },
+         {QStringLiteral("/ - 0"), QStringLiteral("/mnt/vault - 1")}},
+        {"mounts under /media and /run/media",
+         "28 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+         "80 28 179:1 / /media/user/CARD rw,nosuid - exfat /dev/mmcblk0p1 rw\n"
+         "81 26 8:33 / /run/media/user/DATA rw,nosuid - ntfs3 /dev/sdc1 rw\n",
+         [](VolumeTree& t) {
+             t.disk(QStringLiteral("nvme0n1p2"), nvmePlace + QStringLiteral("/nvme0n1p2"));
+             t.disk(QStringLiteral("mmcblk0p1"));
+             t.disk(QStringLiteral("sdc1"));
+             t.label(QStringLiteral("CARD"), QStringLiteral("mmcblk0p1"));
+         },
+         {QStringLiteral("/ - 0"), QStringLiteral("/media/user/CARD CARD 1"),
+          QStringLiteral("/run/media/user/DATA - 1")}},
+        {"squashfs images: snaps and others",
+         "28 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+         "90 28 7:3 / /snap/firefox/4336 ro,nodev - squashfs /dev/loop3 ro\n"
+         "91 28 7:4 / /opt/tools ro,nodev - squashfs /dev/loop4 ro\n"
+         "92 28 7:5 / /var/lib/snapd/hostfs ro - squashfs /dev/loop5 ro\n",
+         [](VolumeTree& t) { t.disk(QStringLiteral("nvme0n1p2"), nvmePlace + QStringLiteral("/nvme0n1p2")); },
+         {QStringLiteral("/ - 0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VolumeTree tree(c.mountinfo + pseudoMounts);
+        c.prepare(tree);
+        EXPECT_EQ(tree.shown(), c.expected);
+    }
+}
+
+// Used is what df shows: the blocks in use, without the ones reserved for root; the percentage is
+// of used + available. With ext4's 5 % reserve, total - available would overstate it by 5 points.
+TEST(LinuxStatusSource, DiskUseAsDfShowsIt)
+{
+    test::TestEnv env;
+    env.setLanguagePreference(QStringLiteral("english"));
+    VolumeTree tree("28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n");
+    tree.disk(QStringLiteral("vda"));
+    // 100,000 blocks of 4 KiB: 5,000 reserved, 20,000 in use, 75,000 available.
+    tree.figures[QStringLiteral("/")] = {100000, 80000, 75000, 4096};
+    LocalSystemStatus::resetStateForTesting();
+    StatusSource::setCurrent(tree.source);
+    const QList<SystemReport::Disk> disks = LocalSystemStatus::diskSnapshots();
+    StatusSource::setCurrent(nullptr);
+    ASSERT_EQ(disks.size(), 1);
+    EXPECT_EQ(disks[0].total, 100000 * 4096LL);
+    EXPECT_EQ(disks[0].used, 20000 * 4096LL);
+    EXPECT_DOUBLE_EQ(disks[0].usedPercent.value_or(-1), 20000.0 / 95000.0 * 100.0);
+    EXPECT_EQ(disks[0].available, 75000 * 4096LL); // what is left, not total - used
+    EXPECT_EQ(disks[0].name, QStringLiteral("/"));
+}
+
+// Nothing to list (a root on a memory file system): the home folder's volume stands in, named by
+// its mount, never by a made-up name.
+TEST(LinuxStatusSource, HomeVolumeNamedByItsMount)
+{
+    test::TestEnv env;
+    VolumeTree tree("28 1 0:40 / / rw,relatime - tmpfs tmpfs rw\n");
+    tree.figures[QStringLiteral("/")] = {1000, 600, 600, 4096};
+    LocalSystemStatus::resetStateForTesting();
+    StatusSource::setCurrent(tree.source);
+    const QList<SystemReport::Disk> disks = LocalSystemStatus::diskSnapshots();
+    const SystemReport::Disk primary = LocalSystemStatus::primaryDisk(disks);
+    StatusSource::setCurrent(nullptr);
+    ASSERT_EQ(disks.size(), 1);
+    EXPECT_EQ(disks[0].name, QStringLiteral("/"));
+    EXPECT_EQ(disks[0].mount, QStringLiteral("/"));
+    EXPECT_EQ(disks[0].used, 400 * 4096LL);
+    EXPECT_EQ(primary.name, QStringLiteral("/"));
+
+    // Neither a mount table nor figures: the root, named by its path, its sizes unknown.
+    VolumeTree bare("");
+    QFile::remove(bare.root + QStringLiteral("/proc/self/mountinfo"));
+    bare.figures[env.home()] = std::nullopt;
+    const auto unknown = bare.source->homeVolume();
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ(unknown->name, QStringLiteral("/"));
+    EXPECT_EQ(unknown->mountPath, QStringLiteral("/"));
+
+    // Its label where it has one.
+    const QByteArray homeMount = QFile::encodeName(env.home());
+    VolumeTree labelled("28 1 0:40 / / rw - tmpfs tmpfs rw\n29 28 8:2 / " + homeMount + " rw - ext4 /dev/sda2 rw\n");
+    labelled.disk(QStringLiteral("sda2"));
+    labelled.label(QStringLiteral("Home\\x20Disk"), QStringLiteral("sda2"));
+    const auto home = labelled.source->homeVolume();
+    ASSERT_TRUE(home.has_value());
+    EXPECT_EQ(home->name, QStringLiteral("Home Disk"));
+    EXPECT_EQ(home->mountPath, env.home());
 }

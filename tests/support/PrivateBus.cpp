@@ -1,0 +1,30 @@
+#include "tests/support/PrivateBus.h"
+
+#include <QDBusConnection>
+#include <QStandardPaths>
+
+namespace roror::test {
+
+PrivateBus::PrivateBus(QStringList connectionNames)
+    : m_connectionNames(std::move(connectionNames))
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        return;
+    m_daemon.start(daemon,
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                    QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+        return;
+    address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus()
+{
+    for (const QString& name : m_connectionNames)
+        QDBusConnection::disconnectFromBus(name);
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
+} // namespace roror::test

@@ -56,6 +56,27 @@ const bool cleanEmpty = add({QStringLiteral("clean-empty-report"),
                                  s.cleanPreview = [report] { return QtFuture::makeReadyFuture(report); };
                              }});
 
+const bool cleanLinkedLibrary = add(
+    {QStringLiteral("clean-report-library-elsewhere"),
+     [](test::ViewFixture& view) {
+         showWindow(view, AppFeature::clean);
+         view.model().request(AppActionFactory::clean(true, false));
+         settleRuns(view);
+     },
+     [](AppModelServices& s, const test::TestEnv& env) {
+         // What the engine finds where the home's Library is a link to another disk.
+         const QString home = env.makeDir(env.outside() + QStringLiteral("/linked/tester"));
+         env.writeFile(env.outside() + QStringLiteral("/disk/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
+         env.writeFile(env.outside() + QStringLiteral("/disk/Library/Logs/app.log"), QByteArray(9000, 'l'));
+         env.writeFile(home + QStringLiteral("/.npm/_cacache/index"), QByteArray(120000, 'n'));
+         QFile::link(env.outside() + QStringLiteral("/disk/Library"), home + QStringLiteral("/Library"));
+         const QByteArray data = qgetenv("XDG_DATA_HOME");
+         qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+         const CleanPreviewReport report = LocalCleanPreview::snapshot(home);
+         qputenv("XDG_DATA_HOME", data);
+         s.cleanPreview = [report] { return QtFuture::makeReadyFuture(report); };
+     }});
+
 const bool cleanCleaned = add({QStringLiteral("clean-after-clean"),
                                [](test::ViewFixture& view) {
                                    showWindow(view, AppFeature::clean);

@@ -206,6 +206,13 @@ void AppModel::setAnalysisReport(const std::optional<AnalysisReport>& value)
 void AppModel::setCleanPreviewReport(const std::optional<CleanPreviewReport>& value)
 {
     assign(m_cleanPreviewReport, value, &AppModel::cleanPreviewReportChanged);
+    // Every report stored comes from a request started after the last change of the protection
+    // list: that change makes older requests superseded.
+    setCleanPreviewStale(false);
+}
+void AppModel::setCleanPreviewStale(bool value)
+{
+    assign(m_cleanPreviewStale, value, &AppModel::cleanPreviewStaleChanged);
 }
 void AppModel::setOptimizePreviewReport(const std::optional<OptimizePreviewReport>& value)
 {

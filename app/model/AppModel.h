@@ -52,6 +52,9 @@ class AppModel : public QObject {
     Q_PROPERTY(std::optional<roror::AnalysisReport> analysisReport READ analysisReport NOTIFY analysisReportChanged)
     Q_PROPERTY(std::optional<roror::CleanPreviewReport> cleanPreviewReport READ cleanPreviewReport NOTIFY
                    cleanPreviewReportChanged)
+    // The Smart Clean preview was measured before the protection list last changed: it is being
+    // measured again, and no clean starts from it meanwhile.
+    Q_PROPERTY(bool cleanPreviewStale READ cleanPreviewStale NOTIFY cleanPreviewStaleChanged)
     Q_PROPERTY(std::optional<roror::OptimizePreviewReport> optimizePreviewReport READ optimizePreviewReport NOTIFY
                    optimizePreviewReportChanged)
     Q_PROPERTY(std::optional<roror::InstallerPreviewReport> installerPreviewReport READ installerPreviewReport NOTIFY
@@ -131,6 +134,7 @@ public:
     QList<SystemReport::ProcessInfo> processUsage() const { return m_processUsage; }
     std::optional<AnalysisReport> analysisReport() const { return m_analysisReport; }
     std::optional<CleanPreviewReport> cleanPreviewReport() const { return m_cleanPreviewReport; }
+    bool cleanPreviewStale() const { return m_cleanPreviewStale; }
     std::optional<OptimizePreviewReport> optimizePreviewReport() const { return m_optimizePreviewReport; }
     std::optional<InstallerPreviewReport> installerPreviewReport() const { return m_installerPreviewReport; }
     std::optional<PurgePreviewReport> purgePreviewReport() const { return m_purgePreviewReport; }
@@ -267,6 +271,7 @@ signals:
     void processUsageChanged();
     void analysisReportChanged();
     void cleanPreviewReportChanged();
+    void cleanPreviewStaleChanged();
     void optimizePreviewReportChanged();
     void installerPreviewReportChanged();
     void purgePreviewReportChanged();
@@ -358,6 +363,7 @@ private:
     void setProcessUsage(const QList<SystemReport::ProcessInfo>& value);
     void setAnalysisReport(const std::optional<AnalysisReport>& value);
     void setCleanPreviewReport(const std::optional<CleanPreviewReport>& value);
+    void setCleanPreviewStale(bool value);
     void setOptimizePreviewReport(const std::optional<OptimizePreviewReport>& value);
     void setInstallerPreviewReport(const std::optional<InstallerPreviewReport>& value);
     void setPurgePreviewReport(const std::optional<PurgePreviewReport>& value);
@@ -388,6 +394,8 @@ private:
     void runCleanBranch(Done done);
     void runOptimizeBranch(Done done);
     void runCleanPreviewBranch(Done done);
+    // After the protection list changed: the shown preview (or one being made) is measured again.
+    void measureCleanPreviewAgain();
     void runUninstallPreviewBranch(Done done);
     void runOptimizePreviewBranch(Done done);
     void runInstallerPreviewBranch(Done done);
@@ -432,6 +440,7 @@ private:
     QList<SystemReport::ProcessInfo> m_processUsage;
     std::optional<AnalysisReport> m_analysisReport;
     std::optional<CleanPreviewReport> m_cleanPreviewReport;
+    bool m_cleanPreviewStale = false;
     std::optional<OptimizePreviewReport> m_optimizePreviewReport;
     std::optional<InstallerPreviewReport> m_installerPreviewReport;
     std::optional<PurgePreviewReport> m_purgePreviewReport;

@@ -73,6 +73,7 @@ void AppModel::saveCleanWhitelistEditor()
     setStatusTitle(text("保护名单已更新", "Protection List Updated"));
     setStatusDetail(text("智能清理会按新的保护名单跳过对应内容。",
                          "Smart Clean will skip items covered by the new protection list."));
+    measureCleanPreviewAgain();
 }
 
 void AppModel::loadOptimizeWhitelistEditor()

@@ -3,6 +3,8 @@
 #include "app/model/AppModelInternal.h"
 #include "core/support/Log.h"
 
+#include <algorithm>
+
 namespace roror {
 
 using namespace appmodel;
@@ -41,23 +43,31 @@ void AppModel::runCleanBranch(Done done)
                             setCleanPreviewReport(fresh.value);
                         writeRunSummary({{Persisted::lastCleanDate, nowSeconds()},
                                          {Persisted::lastCleanCount, result.removedCount}});
-                        setStatusTitle(text("清理完成", "Cleanup Complete"));
                         const qint64 n = result.removedCount;
                         const qint64 m = result.failedCount;
+                        QString detail;
                         if (m < 1)
-                            setStatusDetail(text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项。"),
-                                                 QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items.")));
+                            detail = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项。"),
+                                          QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items."));
                         else
-                            setStatusDetail(text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项，")
-                                                     + number(m) + QStringLiteral(" 项没有成功。"),
-                                                 QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items. ")
-                                                     + number(m) + QStringLiteral(" failed.")));
+                            detail = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项，") + number(m)
+                                              + QStringLiteral(" 项没有成功。"),
+                                          QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items. ")
+                                              + number(m) + QStringLiteral(" failed."));
+                        if (result.refusal)
+                            detail += text(QString(), QStringLiteral(" ")) + *result.refusal;
+                        // Nothing removed and something refused or failed is no success.
+                        if (n == 0 && m > 0)
+                            showFailure(log::clean(), text("清理失败", "Cleanup Failed"), detail, true);
+                        else
+                            setStatus(text("清理完成", "Cleanup Complete"), detail);
                         done();
                     });
             });
     };
 
-    if (m_cleanPreviewReport && !m_cleanPreviewReport->entries.isEmpty()) {
+    // A preview measured before the protection list changed is not what this clean would remove.
+    if (m_cleanPreviewReport && !m_cleanPreviewStale && !m_cleanPreviewReport->entries.isEmpty()) {
         cleanReport(*m_cleanPreviewReport);
         return;
     }
@@ -155,6 +165,28 @@ void AppModel::runCleanPreviewBranch(Done done)
                          "Cleanable items have been checked. You will still confirm before the real cleanup."));
             }
             done();
+        });
+}
+
+void AppModel::measureCleanPreviewAgain()
+{
+    const bool previewing
+        = std::any_of(m_runs.begin(), m_runs.end(), [](const Run& run) { return run.feature == AppFeature::clean; });
+    if (!m_cleanPreviewReport && !previewing)
+        return;
+    if (m_cleanPreviewReport)
+        setCleanPreviewStale(true);
+    // Supersedes every preview already under way: they may have read the list before it changed.
+    const quint64 request = startRequest(ReportSlot::clean);
+    const quint64 run = beginRun(AppFeature::clean);
+    whenDone<CleanPreviewReport>(
+        m_relay, m_services.cleanPreview, [this, run, request](Outcome<CleanPreviewReport> outcome) {
+            if (isCurrentRequest(ReportSlot::clean, request)) {
+                setCleanPreviewReport(outcome.value);
+                if (!outcome.value)
+                    showFailure(log::clean(), text("预览失败", "Preview Failed"), outcome.error, false);
+            }
+            endRun(run);
         });
 }
 

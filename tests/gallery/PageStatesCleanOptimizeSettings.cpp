@@ -17,6 +17,24 @@
 namespace roror::gallery {
 namespace {
 
+void showCleanPreview(test::ViewFixture& view)
+{
+    showWindow(view, AppFeature::clean);
+    view.model().request(AppActionFactory::clean(true, false));
+    settleRuns(view);
+}
+
+// The preview service answers with what the engine finds in `home`.
+void previewOf(AppModelServices& s, const QString& home)
+{
+    // The Trash is found through XDG_DATA_HOME, so it points into that home for the walk.
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    const CleanPreviewReport report = LocalCleanPreview::snapshot(home);
+    qputenv("XDG_DATA_HOME", data);
+    s.cleanPreview = [report] { return QtFuture::makeReadyFuture(report); };
+}
+
 const bool cleanFirst = add(
     {QStringLiteral("clean-first-visit"), [](test::ViewFixture& view) { showWindow(view, AppFeature::clean); }, {}});
 
@@ -31,30 +49,25 @@ const bool cleanBusy = add({QStringLiteral("clean-busy"),
                                 s.cleanPreview = [] { return neverFinishing<CleanPreviewReport>(); };
                             }});
 
-const bool cleanReport = add({QStringLiteral("clean-report"),
-                              [](test::ViewFixture& view) {
-                                  showWindow(view, AppFeature::clean);
-                                  view.model().request(AppActionFactory::clean(true, false));
-                                  settleRuns(view);
-                              },
-                              {}});
+const bool cleanReport = add({QStringLiteral("clean-report"), showCleanPreview, {}});
 
-const bool cleanEmpty = add({QStringLiteral("clean-empty-report"),
-                             [](test::ViewFixture& view) {
-                                 showWindow(view, AppFeature::clean);
-                                 view.model().request(AppActionFactory::clean(true, false));
-                                 settleRuns(view);
-                             },
-                             [](AppModelServices& s, const test::TestEnv& env) {
-                                 // What the engine finds in a home with nothing to clean.
-                                 const QString empty = env.makeDir(env.outside() + QStringLiteral("/empty/tester"));
-                                 // The Trash is found through XDG_DATA_HOME, so it points into that home for the walk.
-                                 const QByteArray data = qgetenv("XDG_DATA_HOME");
-                                 qputenv("XDG_DATA_HOME", QFile::encodeName(empty + QStringLiteral("/.local/share")));
-                                 const CleanPreviewReport report = LocalCleanPreview::snapshot(empty);
-                                 qputenv("XDG_DATA_HOME", data);
-                                 s.cleanPreview = [report] { return QtFuture::makeReadyFuture(report); };
-                             }});
+const bool cleanEmpty
+    = add({QStringLiteral("clean-empty-report"), showCleanPreview, [](AppModelServices& s, const test::TestEnv& env) {
+               // A home with nothing to clean.
+               previewOf(s, env.makeDir(env.outside() + QStringLiteral("/empty/tester")));
+           }});
+
+const bool cleanLinkedLibrary = add(
+    {QStringLiteral("clean-report-library-elsewhere"), showCleanPreview,
+     [](AppModelServices& s, const test::TestEnv& env) {
+         // A home whose Library is a link to another disk.
+         const QString home = env.makeDir(env.outside() + QStringLiteral("/linked/tester"));
+         env.writeFile(env.outside() + QStringLiteral("/disk/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
+         env.writeFile(env.outside() + QStringLiteral("/disk/Library/Logs/app.log"), QByteArray(9000, 'l'));
+         env.writeFile(home + QStringLiteral("/.npm/_cacache/index"), QByteArray(120000, 'n'));
+         QFile::link(env.outside() + QStringLiteral("/disk/Library"), home + QStringLiteral("/Library"));
+         previewOf(s, home);
+     }});
 
 const bool cleanCleaned = add({QStringLiteral("clean-after-clean"),
                                [](test::ViewFixture& view) {

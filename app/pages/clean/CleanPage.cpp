@@ -35,25 +35,36 @@ void CleanPage::setMutedColor(const QColor& color)
 void CleanPage::connectModel(AppModel& model)
 {
     connect(&model, &AppModel::cleanPreviewReportChanged, this, &CleanPage::reportChanged);
+    connect(&model, &AppModel::cleanPreviewStaleChanged, this, &CleanPage::reportChanged);
     connect(&model, &AppModel::lastCleanDateChanged, this, &CleanPage::lastRunChanged);
     connect(&model, &AppModel::lastCleanCountChanged, this, &CleanPage::lastRunChanged);
 }
 
 void CleanPage::reportChanged()
 {
-    const auto report = model() ? model()->cleanPreviewReport() : std::nullopt;
+    const auto report = shownReport();
     m_rows.setEntries(report ? report->entries : QList<CleanPreviewReport::Entry>{});
     announceReport();
 }
 
+std::optional<CleanPreviewReport> CleanPage::shownReport() const
+{
+    // A preview made before the protection list changed is shown as none: its figures are not what
+    // a clean would remove, and no clean starts from it.
+    if (!model() || model()->cleanPreviewStale())
+        return std::nullopt;
+    return model()->cleanPreviewReport();
+}
+
 bool CleanPage::hasReport() const
 {
-    return model() && model()->cleanPreviewReport().has_value();
+    return shownReport().has_value();
 }
 
 bool CleanPage::reportIsEmpty() const
 {
-    return !hasReport() || model()->cleanPreviewReport()->entries.isEmpty();
+    const auto report = shownReport();
+    return !report || report->entries.isEmpty();
 }
 
 bool CleanPage::hasCleaned() const
@@ -78,7 +89,7 @@ QString CleanPage::lastCleanText() const
 
 QString CleanPage::summaryText() const
 {
-    const auto report = model() ? model()->cleanPreviewReport() : std::nullopt;
+    const auto report = shownReport();
     return summaryText(report.value_or(CleanPreviewReport{}), LocalizationSettings::shared().resolvedLanguage());
 }
 
@@ -116,7 +127,7 @@ void CleanPage::preview()
 
 void CleanPage::startCleaning()
 {
-    if (model())
+    if (hasReport())
         model()->request(AppActionFactory::clean(false, debug));
 }
 

@@ -57,6 +57,7 @@ signals:
 private:
     void connectModel(AppModel& model) override;
     void reportChanged() override;
+    std::optional<CleanPreviewReport> shownReport() const;
 
     CleanPreviewRows m_rows;
 };

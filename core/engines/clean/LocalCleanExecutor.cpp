@@ -1,5 +1,6 @@
 #include "core/engines/clean/LocalCleanExecutor.h"
 
+#include "core/engines/clean/CleanBoundary.h"
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
@@ -51,42 +52,9 @@ struct Outcome {
     }
 };
 
-// The lstat record of an item and the mount it lies on: a folder mounted inside a cache (a bind
-// mount of the same file system too) has its own mount, though it may share the device number.
-struct ItemStat {
-    struct stat st { };
-    std::optional<quint64> mountId;
-};
-
-bool statItem(int dirFd, const char* name, int flags, ItemStat& out)
-{
-    struct statx stx { };
-    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &stx) == 0) {
-        out.st = {};
-        out.st.st_mode = stx.stx_mode;
-        out.st.st_dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-        out.st.st_ino = stx.stx_ino;
-        out.st.st_nlink = stx.stx_nlink;
-        out.st.st_blocks = static_cast<blkcnt_t>(stx.stx_blocks);
-        out.mountId = (stx.stx_mask & STATX_MNT_ID) ? std::optional<quint64>(stx.stx_mnt_id) : std::nullopt;
-        return true;
-    }
-    if (errno != ENOSYS)
-        return false;
-    out.mountId = std::nullopt;
-    return ::fstatat(dirFd, name, &out.st, flags | AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// The file system (device and mount) of the entry being emptied; nothing on another one is touched.
-struct Device {
-    dev_t dev;
-    std::optional<quint64> mountId;
-
-    bool holds(const ItemStat& item) const
-    {
-        return item.st.st_dev == dev && (!mountId || !item.mountId || *mountId == *item.mountId);
-    }
-};
+using CleanBoundary::Device;
+using CleanBoundary::ItemStat;
+using CleanBoundary::statItem;
 
 qint64 allocatedSize(const struct stat& st)
 {
@@ -113,47 +81,6 @@ std::optional<std::vector<QByteArray>> listNames(int dirFd)
     }
     ::closedir(dir);
     return names;
-}
-
-std::optional<QString> resolvedPath(const QString& path)
-{
-    char buffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), buffer))
-        return std::nullopt;
-    return QFile::decodeName(buffer);
-}
-
-// Where an open folder really is, whatever links the path that opened it went through.
-std::optional<QString> resolvedPathOfFolder(int fd, const QString& openedPath)
-{
-    if (const auto opened = FolderHandle::openedPath(fd))
-        return QFile::decodeName(*opened);
-    // No /proc: resolve the path and make sure it still names the folder that is open.
-    const auto resolved = resolvedPath(openedPath);
-    struct stat opened { };
-    struct stat named { };
-    if (!resolved || ::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(*resolved).constData(), &named) != 0
-        || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-        return std::nullopt;
-    return resolved;
-}
-
-// Strictly inside one of the roots, and none of the places that are never emptied.
-bool mayBeEmptied(const QString& path, const QStringList& roots, const QStringList& neverEmptied)
-{
-    if (neverEmptied.contains(path))
-        return false;
-    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) { return isPathInside(path, root); });
-}
-
-// The folders a root holds that are roots of their own (the home folder, its Library and
-// Applications are never emptied).
-QStringList neverEmptiedFor(const QStringList& roots)
-{
-    QStringList result;
-    for (const QString& root : roots)
-        result << root << joinPath(root, QStringLiteral("Library")) << joinPath(root, QStringLiteral("Applications"));
-    return result;
 }
 
 QString parentPath(const QString& path)
@@ -402,23 +329,9 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
 LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allowedRoots,
                        const QSet<QString>& runningApps)
 {
-    QStringList rootPaths;
-    QStringList resolvedRoots;
-    for (const QString& root : allowedRoots) {
-        if (!root.startsWith(QLatin1Char('/')) || root.contains(QChar(0)))
-            continue; // a relative root names no fixed place; the kernel would cut a path at a NUL
-        const QString standardized = standardizedPath(root);
-        const auto resolved = resolvedPath(standardized);
-        if (standardized == QLatin1String("/") || resolved == QStringLiteral("/"))
-            continue; // the file system root would let a report empty any folder on the machine
-        rootPaths.append(standardized);
-        if (resolved)
-            resolvedRoots.append(*resolved);
-    }
-    const QStringList neverEmptied = neverEmptiedFor(rootPaths);
-    const QStringList neverEmptiedResolved = neverEmptiedFor(resolvedRoots);
+    const CleanBoundary::Roots roots(allowedRoots);
     // The protection list belongs to the first root that is taken, never to one that was refused.
-    const QString home = rootPaths.isEmpty() ? standardizedPath(QDir::homePath()) : rootPaths.first();
+    const QString home = roots.home();
 
     QStringList patterns;
     try {
@@ -442,21 +355,16 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
     }
     CleanWhitelistMatcher matcher(patterns, home);
     // A browser that runs now keeps its caches, as the preview said it would.
-    for (const LocalCleanPreview::BrowserLocations& browser : LocalCleanPreview::browserLocations()) {
-        const bool running = std::any_of(browser.processNames.begin(), browser.processNames.end(),
-                                         [&](const QString& name) { return runningApps.contains(name); });
-        if (!running)
-            continue;
-        for (const QString& relative : browser.urls)
-            matcher.addProtectedFolder(joinPath(home, relative));
-    }
+    for (const QString& folder : LocalCleanPreview::runningBrowserCaches(home, runningApps))
+        matcher.addProtectedFolder(folder);
     const QString trash = standardizedPath(HomeTrash::folder(home));
     QStringList trashPaths{trash};
-    if (const auto resolved = resolvedPath(trash); resolved && *resolved != trash)
+    if (const auto resolved = CleanBoundary::resolvedPath(trash); resolved && *resolved != trash)
         trashPaths.append(*resolved);
     Cleaner cleaner(matcher);
 
     Outcome total;
+    std::optional<QString> refusal;
     const auto passOver
         = [](const QString& path, const char* why) { qCInfo(log::clean) << "clean: passed over," << why << path; };
     const auto fail = [&total](const QString& path, const char* why) {
@@ -473,7 +381,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             continue;
         }
         const QString target = standardizedPath(entry.path);
-        if (!mayBeEmptied(target, rootPaths, neverEmptied)) {
+        if (!roots.mayBeEmptied(target)) {
             passOver(target, "not inside an allowed root:");
             continue;
         }
@@ -492,16 +400,19 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
                 fail(target, "its folder cannot be opened:");
             continue;
         }
-        const auto realParent = resolvedPathOfFolder(parentFd.get(), parentPath(target));
-        if (!realParent) {
+        const auto way = roots.wayTo(parentFd.get(), target);
+        if (!way) {
             passOver(target, "its folder cannot be located:");
             continue;
         }
-        const QString realTarget = joinPath(*realParent, name);
-        if (!mayBeEmptied(realTarget, resolvedRoots, neverEmptiedResolved)) {
-            passOver(target, "leads outside the allowed roots:");
+        if (!way->inside) {
+            // Refused, as the preview refuses it: a clean that removes nothing for this says so.
+            fail(target, "leads outside the allowed roots:");
+            if (!refusal)
+                refusal = way->refusal;
             continue;
         }
+        const QString& realTarget = way->realPath;
         const QStringList paths = realTarget == target ? QStringList{target} : QStringList{target, realTarget};
         if (cleaner.isProtected(paths)) {
             passOver(target, "protected where its links lead:");
@@ -600,7 +511,9 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
                 itemsFd = std::move(contentFd);
         }
     }
-    return {total.removed, total.failed, total.bytes, std::nullopt};
+    LocalCleanResult result{total.removed, total.failed, total.bytes, std::nullopt};
+    result.refusal = refusal;
+    return result;
 }
 
 } // namespace roror::LocalCleanExecutor

@@ -1,11 +1,13 @@
 #include "core/engines/clean/LocalCleanPreview.h"
 
+#include "core/engines/clean/CleanBoundary.h"
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppLocalization.h"
 #include "core/support/ByteCountFormat.h"
 #include "core/support/FileInfo.h"
+#include "core/support/FolderHandle.h"
 #include "core/support/Log.h"
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
@@ -42,8 +44,15 @@ using AppLocalization::coreText;
 using Entry = CleanPreviewReport::Entry;
 using Status = CleanPreviewEntryStatus;
 
+// What one location measures, or why the clean refuses it (then it is not measured).
+struct Measured {
+    LocationSummary summary;
+    std::optional<QString> refusal;
+    QList<NestedCount> countedInside; // by this location's walk, in the locations below it
+};
+
 // Absent: nothing exists at the path.
-using Measure = std::function<std::optional<LocationSummary>(const QString& path)>;
+using Measure = std::function<std::optional<Measured>(const QString& path)>;
 
 constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -363,6 +372,10 @@ struct LocationWalk {
     bool stopped = false;
     size_t depthRefusals = 0;
     bool unfinished = false; // left before the end (a branch no longer needed, the program stopping)
+    std::optional<CleanBoundary::Device> device; // of the folder walked
+    // Per root of `nested` this walk entered: what it counted inside (all of it, or the part before
+    // the item limit fell inside). Its folder itself is one of this walk's items.
+    std::vector<std::optional<LocationSummary>> countedInNested;
 
     // With the pool's threads sharing the work: the folders met are offered as branches, and the
     // items counted are added to the location's tally.
@@ -382,6 +395,7 @@ struct LocationWalk {
         QByteArray name;            // in the folder above; empty for the root
         std::vector<int> onTheWay;  // indices into `nested` of the roots at or below this folder
         Root* claimed = nullptr;    // counted here for that root's own walk
+        int nestedIndex = -1;       // the root of `nested` this folder is, if one
         Root* barrier = nullptr;    // passed when this folder is done
         QByteArray path;            // as opened, while offering
         std::vector<Root*> offered; // branches among the child folders, in listing order
@@ -547,6 +561,10 @@ struct LocationWalk {
             walkedInLocation->fetch_add(walked - reported, std::memory_order_relaxed);
             reported = walked;
         }
+        if (level.nestedIndex >= 0) {
+            countedInNested[static_cast<size_t>(level.nestedIndex)]
+                = LocationSummary{summary.bytes - level.before.bytes, summary.items - level.before.items};
+        }
         if (level.claimed) {
             FolderCount count;
             count.summary = {summary.bytes - level.before.bytes, summary.items - level.before.items};
@@ -563,16 +581,16 @@ struct LocationWalk {
     }
 
     // For a child folder about to be entered: which other roots lie at or below it, and the one it is.
-    Root* nestedRoot(const char* name, std::vector<int>& onTheWay) const
+    int nestedRoot(const char* name, std::vector<int>& onTheWay) const
     {
-        Root* found = nullptr;
+        int found = -1;
         const size_t depth = open.size() - 1; // names matched so far
         for (const int index : open.back().onTheWay) {
             const QList<QByteArray>& names = nested[static_cast<size_t>(index)].first;
             if (names.at(static_cast<qsizetype>(depth)) != name)
                 continue;
             if (static_cast<size_t>(names.size()) == depth + 1)
-                found = nested[static_cast<size_t>(index)].second;
+                found = index;
             else
                 onTheWay.push_back(index);
         }
@@ -604,6 +622,7 @@ struct LocationWalk {
         first.path = rootPath;
         for (size_t i = 0; i < nested.size(); ++i)
             first.onTheWay.push_back(static_cast<int>(i));
+        countedInNested.assign(nested.size(), {});
         if (ownRoot) {
             struct stat st { };
             if (::fstat(rootFd, &st) == 0) {
@@ -611,6 +630,9 @@ struct LocationWalk {
                 first.inode = st.st_ino;
             }
         }
+        CleanBoundary::ItemStat rootStat;
+        if (CleanBoundary::statItem(rootFd, "", AT_EMPTY_PATH, rootStat))
+            device = CleanBoundary::Device::of(rootStat);
         push(std::move(first));
         while (!open.empty() && !stopped && !programStopping()
                && !(branch && walkedInLocation->load(std::memory_order_relaxed) >= itemLimit)) {
@@ -629,19 +651,24 @@ struct LocationWalk {
                 continue;
             }
             unsigned char type = ent->d_type;
-            struct stat st { };
-            bool statted = false;
-            if (type == DT_REG || type == DT_UNKNOWN) {
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            CleanBoundary::ItemStat item;
+            if (type == DT_REG || type == DT_DIR || type == DT_UNKNOWN) {
+                if (!CleanBoundary::statItem(fd, name, 0, item)) {
                     qCInfo(log::clean) << "preview: not counted, cannot be read:" << pathOf(name);
                     continue;
                 }
-                statted = true;
-                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+                // The clean never enters nor removes what lies on another file system or mount.
+                if (device && !device->holds(item)) {
+                    qCInfo(log::clean) << "preview: not counted, a mount point or on another file system:"
+                                       << pathOf(name);
+                    continue;
+                }
+                const mode_t mode = item.st.st_mode;
+                type = S_ISREG(mode) ? DT_REG : S_ISDIR(mode) ? DT_DIR : DT_UNKNOWN;
             }
             if (type == DT_REG) {
-                if (statted && st.st_blocks > 0)
-                    summary.bytes += static_cast<quint64>(st.st_blocks) * 512;
+                if (item.st.st_blocks > 0)
+                    summary.bytes += static_cast<quint64>(item.st.st_blocks) * 512;
                 count();
                 continue;
             }
@@ -688,14 +715,17 @@ struct LocationWalk {
                 push(std::move(child));
                 continue;
             }
-            Root* nestedHere = open.back().onTheWay.empty() ? nullptr : nestedRoot(name, child.onTheWay);
+            const int nestedIndex = open.back().onTheWay.empty() ? -1 : nestedRoot(name, child.onTheWay);
+            Root* nestedHere = nestedIndex >= 0 ? nested[static_cast<size_t>(nestedIndex)].second : nullptr;
             if (nestedHere && shared->counting(nestedHere)) {
                 // Another walk is inside it now, helped by the pool: its count is near, and
                 // counting the folder twice would cost more.
                 helpUntilCounted(nestedHere);
                 shared->await(nestedHere);
             }
-            if (nestedHere && takeOver(shared->counted(nestedHere), childFd)) {
+            const auto nestedCount = nestedHere ? shared->counted(nestedHere) : std::nullopt;
+            if (nestedHere && takeOver(nestedCount, childFd)) {
+                countedInNested[static_cast<size_t>(nestedIndex)] = nestedCount->summary;
                 ::close(childFd);
                 if (barrier)
                     shared->pass(barrier);
@@ -703,11 +733,13 @@ struct LocationWalk {
             }
             if (nestedHere && shared->claim(nestedHere)) {
                 child.claimed = nestedHere;
+                struct stat st { };
                 if (::fstat(childFd, &st) == 0) {
                     child.device = st.st_dev;
                     child.inode = st.st_ino;
                 }
             }
+            child.nestedIndex = nestedIndex;
             child.scope = matcher ? matcher->childScope(open.back().scope, childName.composed()) : Scope();
             child.name = QByteArray(name);
             if (offering)
@@ -738,7 +770,7 @@ std::shared_ptr<const CleanWhitelistMatcher> protectionFor(const QString& home)
 
 // With `shared`, the walk is one of the snapshot's: its folders are offered to the pool's threads.
 LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matcher, SharedCounts* shared = nullptr,
-                          size_t location = 0)
+                          size_t location = 0, QList<NestedCount>* countedInside = nullptr)
 {
     LocationWalk walk;
     walk.matcher = matcher;
@@ -777,6 +809,11 @@ LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matc
         } else {
             // another walk's count of another folder: counted here
             walk.walk(fd, scope, taken ? nullptr : own, encoded);
+        }
+        for (size_t i = 0; countedInside && i < walk.countedInNested.size(); ++i) {
+            if (walk.countedInNested[i])
+                countedInside->append(
+                    {standardized, QFile::decodeName(walk.nested[i].second->path), *walk.countedInNested[i]});
         }
     }
     if (walk.summary.items > 0)
@@ -820,23 +857,68 @@ bool existsFollowingLinks(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-std::optional<LocationSummary> measureIfExists(const Location& location, const CleanWhitelistMatcher* matcher,
-                                               SharedCounts* shared = nullptr, size_t index = 0)
+// The clean's own checks of a place it would empty, made on the folder holding it: refused where a
+// link on the way leads outside the home folder (the text names the link), and nothing to measure
+// where it is a mount point or lies on another file system than that folder.
+struct Judged {
+    bool measurable = false;
+    std::optional<QString> refusal;
+};
+
+Judged judge(const QString& path, const CleanBoundary::Roots& roots)
+{
+    const QString standardized = standardizedPath(path);
+    const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash <= 0 ? QStringLiteral("/") : standardized.left(slash);
+    const FolderHandle::UniqueFd parentFd(
+        ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd.valid())
+        return {};
+    if (roots.mayBeEmptied(standardized)) {
+        const auto way = roots.wayTo(parentFd.get(), standardized);
+        if (way && !way->inside) {
+            qCInfo(log::clean) << "preview: not counted, leads outside the allowed roots:" << path;
+            return {false, way->refusal};
+        }
+    }
+    CleanBoundary::ItemStat item;
+    CleanBoundary::ItemStat folder;
+    if (!CleanBoundary::statItem(parentFd.get(), QFile::encodeName(lastPathComponent(standardized)).constData(), 0,
+                                 item)
+        || !CleanBoundary::statItem(parentFd.get(), "", AT_EMPTY_PATH, folder))
+        return {};
+    if (!CleanBoundary::Device::of(folder).holds(item)) {
+        qCInfo(log::clean) << "preview: not counted, a mount point or on another file system:" << path;
+        return {};
+    }
+    return {true, std::nullopt};
+}
+
+std::optional<Measured> measureIfExists(const Location& location, const CleanWhitelistMatcher* matcher,
+                                        const CleanBoundary::Roots& roots, SharedCounts* shared = nullptr,
+                                        size_t index = 0)
 {
     if (!existsFollowingLinks(location.path))
         return std::nullopt;
-    if (location.contentFolders.isEmpty())
-        return summarize(location.path, matcher, shared, index);
-    LocationSummary total;
+    Measured measured;
+    const Judged judged = judge(location.path, roots);
+    if (!judged.measurable) {
+        measured.refusal = judged.refusal;
+        return measured;
+    }
+    if (location.contentFolders.isEmpty()) {
+        measured.summary = summarize(location.path, matcher, shared, index, &measured.countedInside);
+        return measured;
+    }
     for (const QString& content : location.contentFolders) {
         const QString folder = joinPath(location.path, content);
-        if (!existsFollowingLinks(folder))
+        if (!existsFollowingLinks(folder) || !judge(folder, roots).measurable)
             continue;
         const LocationSummary part = summarize(folder, matcher, shared, index);
-        total.bytes += part.bytes;
-        total.items += part.items;
+        measured.summary.bytes += part.bytes;
+        measured.summary.items += part.items;
     }
-    return total;
+    return measured;
 }
 
 // A catalogue path is relative to the home folder unless the platform gives it whole (the Trash).
@@ -859,12 +941,20 @@ QList<Entry> labelledEntries(const QString& home, const QList<LabelledLocation>&
     QList<Entry> entries;
     for (const LabelledLocation& row : rows) {
         const QString path = locationPath(home, row.path);
-        const auto summary = measure(path);
-        if (!summary || (summary->bytes == 0 && summary->items <= 0))
+        const auto measured = measure(path);
+        if (!measured)
             continue;
         const QString label = AppLocalization::text(row.labelZh, row.labelEn, language);
+        if (measured->refusal) {
+            entries.append({QUuid::createUuid(), section, path, label + QStringLiteral(" \u00B7 ") + *measured->refusal,
+                            Status::skipped});
+            continue;
+        }
+        const LocationSummary& summary = measured->summary;
+        if (summary.bytes == 0 && summary.items <= 0)
+            continue;
         entries.append({QUuid::createUuid(), section, path,
-                        label + QStringLiteral(" \u00B7 ") + noteText(summary->bytes, summary->items, language),
+                        label + QStringLiteral(" \u00B7 ") + noteText(summary.bytes, summary.items, language),
                         Status::cleanable});
     }
     return entries;
@@ -898,21 +988,19 @@ QList<Entry> browserEntriesWith(const QString& home, const QSet<QString>& runnin
     QList<Entry> entries;
     const QString section = browsersSection(language);
     for (const BrowserLocations& browser : browserLocations()) {
-        const bool running = std::any_of(browser.processNames.begin(), browser.processNames.end(),
-                                         [&](const QString& name) { return runningApps.contains(name); });
-        QList<std::pair<QString, LocationSummary>> existing;
+        QList<std::pair<QString, Measured>> existing;
         for (const QString& relative : browser.urls) {
             const QString path = joinPath(home, relative);
-            if (const auto summary = measure(path))
-                existing.append({path, *summary});
+            if (const auto measured = measure(path))
+                existing.append({path, *measured});
         }
         if (existing.isEmpty())
             continue;
-        if (running) {
+        if (isRunning(browser, runningApps)) {
             LocationSummary total;
-            for (const auto& [path, summary] : existing) {
-                total.bytes += summary.bytes;
-                total.items += summary.items;
+            for (const auto& [path, measured] : existing) {
+                total.bytes += measured.summary.bytes;
+                total.items += measured.summary.items;
             }
             entries.append({QUuid::createUuid(), section,
                             browser.name
@@ -921,9 +1009,13 @@ QList<Entry> browserEntriesWith(const QString& home, const QSet<QString>& runnin
                             noteText(total.bytes, total.items, language), Status::skipped});
             continue;
         }
-        for (const auto& [path, summary] : existing)
-            entries.append({QUuid::createUuid(), section, path, noteText(summary.bytes, summary.items, language),
-                            Status::cleanable});
+        for (const auto& [path, measured] : existing) {
+            if (measured.refusal)
+                entries.append({QUuid::createUuid(), section, path, measured.refusal, Status::skipped});
+            else
+                entries.append({QUuid::createUuid(), section, path,
+                                noteText(measured.summary.bytes, measured.summary.items, language), Status::cleanable});
+        }
     }
     return entries;
 }
@@ -940,12 +1032,13 @@ void yieldToInterface()
 // with the folders that walks already going have offered before it starts another location, the
 // earliest locations first, so one large location does not hold up the first ones, nor a late one
 // the end.
-std::vector<std::optional<LocationSummary>> measureAll(const QList<Location>& paths, qsizetype firstCount,
-                                                       const CleanWhitelistMatcher* matcher,
-                                                       const std::function<void()>& afterFirst)
+std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qsizetype firstCount,
+                                                const CleanWhitelistMatcher* matcher,
+                                                const CleanBoundary::Roots& allowedRoots,
+                                                const std::function<void()>& afterFirst)
 {
     const size_t count = static_cast<size_t>(paths.size());
-    std::vector<std::optional<LocationSummary>> results(count);
+    std::vector<std::optional<Measured>> results(count);
     // A folder that is one location's root and lies inside another's is walked once.
     QStringList roots;
     for (const Location& location : paths) {
@@ -968,7 +1061,8 @@ std::vector<std::optional<LocationSummary>> measureAll(const QList<Location>& pa
             if (!job.location)
                 return;
             const size_t index = *job.location;
-            results[index] = measureIfExists(paths.at(static_cast<qsizetype>(index)), matcher, &shared, index);
+            results[index]
+                = measureIfExists(paths.at(static_cast<qsizetype>(index)), matcher, allowedRoots, &shared, index);
             shared.measured(index);
             shared.finished();
             if (static_cast<qsizetype>(index) < firstCount)
@@ -991,8 +1085,9 @@ std::vector<std::optional<LocationSummary>> measureAll(const QList<Location>& pa
 Measure directMeasure(const QString& home, const QStringList& contentFolders = {})
 {
     const auto protection = protectionFor(home);
-    return [protection, contentFolders](const QString& path) {
-        return measureIfExists({path, contentFolders}, protection.get());
+    const auto roots = std::make_shared<const CleanBoundary::Roots>(QStringList{home});
+    return [protection, roots, contentFolders](const QString& path) {
+        return measureIfExists({path, contentFolders}, protection.get(), *roots);
     };
 }
 
@@ -1035,6 +1130,24 @@ const QList<BrowserLocations>& browserLocations()
          {QStringLiteral("Library/Caches/Firefox"), QStringLiteral("Library/Caches/Mozilla")}},
     };
     return rows;
+}
+
+bool isRunning(const BrowserLocations& browser, const QSet<QString>& runningApps)
+{
+    return std::any_of(browser.processNames.begin(), browser.processNames.end(),
+                       [&](const QString& name) { return runningApps.contains(name); });
+}
+
+QStringList runningBrowserCaches(const QString& home, const QSet<QString>& runningApps)
+{
+    QStringList folders;
+    for (const BrowserLocations& browser : browserLocations()) {
+        if (!isRunning(browser, runningApps))
+            continue;
+        for (const QString& relative : browser.urls)
+            folders.append(joinPath(home, relative));
+    }
+    return folders;
 }
 
 const QList<LabelledLocation>& developerLocations()
@@ -1100,14 +1213,31 @@ CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runnin
 
     // What the protection list covers is left out of every measure: the clean would not remove it.
     const auto protection = protectionFor(home);
+    const CleanBoundary::Roots roots({home});
     QSet<QString> running;
-    const auto results = measureAll(locations, userEssentialCount, protection.get(), [&] {
+    auto results = measureAll(locations, userEssentialCount, protection.get(), roots, [&] {
         if (runningApps)
             running = runningApps();
     });
-    QHash<QString, std::optional<LocationSummary>> measured;
-    for (qsizetype i = 0; i < locations.size(); ++i)
-        measured.insert(locations.at(i).path, results[static_cast<size_t>(i)]);
+    // A running browser's caches stay at the clean: a location holding them (the user caches)
+    // measures without what its walk counted there, the cache's own folder included.
+    QSet<QString> kept;
+    for (const QString& folder : runningBrowserCaches(home, running))
+        kept.insert(standardizedPath(folder));
+    QList<NestedCount> nestedCounts;
+    QHash<QString, std::optional<Measured>> measured;
+    for (qsizetype i = 0; i < locations.size(); ++i) {
+        std::optional<Measured>& result = results[static_cast<size_t>(i)];
+        for (const NestedCount& nested : result ? result->countedInside : QList<NestedCount>{}) {
+            if (kept.contains(nested.nested)) {
+                result->summary.bytes -= std::min(result->summary.bytes, nested.counted.bytes);
+                result->summary.items -= std::min(result->summary.items, nested.counted.items + 1);
+            } else {
+                nestedCounts.append(nested);
+            }
+        }
+        measured.insert(locations.at(i).path, result);
+    }
     const Measure lookup = [&measured](const QString& path) { return measured.value(path); };
 
     const AppResolvedLanguage language = AppLocalization::currentLanguage();
@@ -1119,7 +1249,7 @@ CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runnin
     entries += labelledEntries(home, trash, trashSection(language), lookup, language);
 
     const QDateTime generatedAt = QDateTime::currentDateTime();
-    return {entries, generatedAt, summaryText(entries)};
+    return {entries, generatedAt, summaryText(entries, nestedCounts)};
 }
 
 QList<Entry> userEssentialEntries(const QString& home)
@@ -1211,28 +1341,39 @@ std::optional<quint64> byteCount(const std::optional<QString>& text)
     return static_cast<quint64>(bytes);
 }
 
-QString summaryText(const QList<Entry>& entries)
+QString summaryText(const QList<Entry>& entries, const QList<NestedCount>& countedInside)
 {
     static const QRegularExpression itemExpression(QStringLiteral("([0-9]+)\\s*(项|items)"),
                                                    QRegularExpression::CaseInsensitiveOption);
     QList<const Entry*> cleanable;
+    QStringList paths; // standardized, as the walks name them
     for (const Entry& entry : entries) {
-        if (entry.status == Status::cleanable)
+        if (entry.status == Status::cleanable) {
             cleanable.append(&entry);
+            paths.append(entry.path.startsWith(QLatin1Char('/')) ? standardizedPath(entry.path) : entry.path);
+        }
     }
 
-    // A location inside another cleanable location (or the same location listed twice) holds bytes
-    // that are already counted once.
-    auto isCountedElsewhere = [&](qsizetype index) {
-        const QString& path = cleanable.at(index)->path;
+    // What the walks of the cleanable locations holding this one counted inside it (the most any
+    // of them did); nothing when the same location is listed earlier, so it is never counted twice.
+    auto countedElsewhere = [&](qsizetype index) -> std::optional<LocationSummary> {
+        const QString& path = paths.at(index);
+        LocationSummary most;
         for (qsizetype other = 0; other < cleanable.size(); ++other) {
-            if (other == index)
+            const QString& outer = paths.at(other);
+            if (other == index || !isPathInside(path, outer))
                 continue;
-            const QString& outer = cleanable.at(other)->path;
-            if (path == outer ? other < index : isPathInside(path, outer))
-                return true;
+            if (path == outer) {
+                if (other < index)
+                    return std::nullopt;
+                continue;
+            }
+            for (const NestedCount& count : countedInside) {
+                if (count.outer == outer && count.nested == path && count.counted.items > most.items)
+                    most = count.counted;
+            }
         }
-        return false;
+        return most;
     };
 
     quint64 potentialBytes = 0;
@@ -1241,18 +1382,26 @@ QString summaryText(const QList<Entry>& entries)
     for (qsizetype i = 0; i < cleanable.size(); ++i) {
         const Entry& entry = *cleanable.at(i);
         sections.insert(entry.section);
-        if (isCountedElsewhere(i))
+        const auto counted = countedElsewhere(i);
+        if (!counted)
             continue;
-        potentialBytes += byteCount(entry.note).value_or(0);
+        qint64 entryItems = 0;
         if (entry.note && itemExpression.isValid()) {
             const QRegularExpressionMatch match = itemExpression.match(*entry.note);
             if (match.hasMatch()) {
                 bool ok = false;
                 const qint64 count = match.captured(1).toLongLong(&ok);
                 if (ok)
-                    items += count;
+                    entryItems = count;
             }
         }
+        // A location that a walk holding it counted whole adds nothing; one it counted in part (the
+        // item limit fell inside) or never reached (the limit came first) adds what was left.
+        if (counted->items > 0 && counted->items >= entryItems)
+            continue;
+        const quint64 entryBytes = byteCount(entry.note).value_or(0);
+        potentialBytes += entryBytes - std::min(entryBytes, counted->bytes);
+        items += entryItems - counted->items;
     }
 
     const QString size = formatByteCount(static_cast<qint64>(potentialBytes));

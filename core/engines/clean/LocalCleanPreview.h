@@ -37,6 +37,11 @@ struct BrowserLocations {
 
 const QList<LabelledLocation>& userEssentialLocations();
 const QList<BrowserLocations>& browserLocations();
+// Whether one of the browser's processes is among the running ones (exact names).
+bool isRunning(const BrowserLocations& browser, const QSet<QString>& runningApps);
+// The caches of the browsers that run, below `home`: the clean keeps them, so the preview leaves
+// them out of the locations that hold them.
+QStringList runningBrowserCaches(const QString& home, const QSet<QString>& runningApps);
 const QList<LabelledLocation>& developerLocations();
 const QList<LabelledLocation>& diagnosticsLocations();
 // The platform's own Trash of the home volume (on Linux the freedesktop Trash), measured by what its
@@ -46,13 +51,27 @@ QList<LabelledLocation> trashLocations(const QString& home);
 // A walk stops counting at this many items.
 inline constexpr qint64 itemLimit = 20000;
 
+// What the walk of one location (`outer`) counted inside another location below it (`nested`)
+// that it entered: all of it, or the part before the item limit. A location below that the walk
+// never entered (the limit came first) has none. Paths are standardized.
+struct NestedCount {
+    QString outer;
+    QString nested;
+    LocationSummary counted;
+
+    bool operator==(const NestedCount&) const = default;
+};
+
 using RunningAppsSource = std::function<QSet<QString>()>;
 
 // The dry run over the catalogue below `home`. The process table is read (through `runningApps`)
-// after the user essentials have been measured. Measures leave out what the protection list covers.
-// A list the clean would stop on (one that cannot be reached or read, or holds a line that can never
-// match) stops the preview: these and the per-section functions below throw CleanFileError naming
-// the file (and the line). What a walk leaves out is logged (roror.clean, info).
+// after the user essentials have been measured. Measures are what the clean would remove: they leave
+// out a running browser's caches, mount points and what lies on another file system, and a location
+// whose way leads outside the home folder through a link is not measured but listed as skipped,
+// its note naming the link. Measures leave out what the protection list covers. A list the clean
+// would stop on (one that cannot be reached or read, or holds a line that can never match) stops the
+// preview: these and the per-section functions below throw CleanFileError naming the file (and the
+// line). What a walk leaves out is logged (roror.clean, info).
 CleanPreviewReport snapshot(const QString& home);
 CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runningApps);
 
@@ -79,8 +98,9 @@ QString noteText(quint64 bytes, qint64 items);
 // The first size written in `text` ("1.5 MB"), read back in the decimal units it was written in.
 std::optional<quint64> byteCount(const std::optional<QString>& text);
 
-// The summary line over the cleanable entries; a location inside another counted location adds nothing.
-QString summaryText(const QList<CleanPreviewReport::Entry>& entries);
+// The summary line over the cleanable entries. A location inside another cleanable location adds
+// only what that location's walk did not count there (`countedInside`); listed twice, it counts once.
+QString summaryText(const QList<CleanPreviewReport::Entry>& entries, const QList<NestedCount>& countedInside = {});
 
 // Names of running processes: the kernel's process table where it is shown (/proc), else /bin/ps
 // (empty when the tool is absent or fails).

@@ -13,6 +13,9 @@ struct LocalCleanResult {
     // Set when the run was stopped before removing anything (the protection list could not be read);
     // the text is meant for the user.
     std::optional<QString> errorDescription;
+    // Why the first entry counted as failed was refused (a link on its way leads outside the allowed
+    // roots), for the user; the run went on with the other entries.
+    std::optional<QString> refusal;
 
     bool operator==(const LocalCleanResult&) const = default;
 };

@@ -136,6 +136,45 @@ TEST_F(ModelRuns, CleanCountTextsInChinese)
     EXPECT_EQ(model.statusDetail(), QStringLiteral("已清理 3 项，2 项没有成功。"));
 }
 
+// Entries the clean refused (a link on their way leads outside the home folder) count as failed
+// and the reason is said; a clean that removed nothing that way is a failure, not "Cleaned 0 items".
+TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
+{
+    const QString why = QStringLiteral("/h/Library leads to /mnt/lib, outside the home folder, so nothing there is "
+                                       "cleaned.");
+    const struct {
+        const char* name;
+        LocalCleanResult result;
+        QString title;
+        QString detail;
+        bool alert;
+    } table[] = {
+        {"everything refused",
+         {0, 2, 0, std::nullopt, why},
+         "Cleanup Failed",
+         "Cleaned 0 items. 2 failed. " + why,
+         true},
+        {"some refused, some removed",
+         {3, 1, 4096, std::nullopt, why},
+         "Cleanup Complete",
+         "Cleaned 3 items. 1 failed. " + why,
+         false},
+        {"nothing to remove", {0, 0, 0, std::nullopt, std::nullopt}, "Cleanup Complete", "Cleaned 0 items.", false},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        AppModelServices s = services;
+        s.cleanPreview = [] { return ready(cleanReport({"/h/Library/Caches"})); };
+        s.cleanExecutor = [&c](const CleanPreviewReport&, const QStringList&) { return c.result; };
+        AppModel model(s);
+        ASSERT_TRUE(finish(model.execute(AppActionFactory::clean(false, false))));
+        EXPECT_EQ(model.statusTitle(), c.title);
+        EXPECT_EQ(model.statusDetail(), c.detail);
+        EXPECT_EQ(model.alertMessage().has_value(), c.alert);
+        EXPECT_EQ(model.lastCleanCount(), c.result.removedCount);
+    }
+}
+
 TEST_F(ModelRuns, CleanStoppedByAnUnreadableProtectionListSaysSoAndCountsNothing)
 {
     const QString reason = QStringLiteral("The protection list could not be read.");
@@ -652,6 +691,88 @@ TEST_F(ModelRuns, AnOlderPreviewFinishingLastDoesNotReplaceTheNewerOne)
     gate.resolve(cleanReport({"/h/older"}), 0);
     ASSERT_TRUE(finish(older));
     EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/newer"));
+    EXPECT_FALSE(model.isRunning());
+}
+
+// A saved protection list makes the shown preview stale: it is measured again at once, no clean
+// starts from it meanwhile (a clean asked for then takes a fresh preview), and a preview under way
+// when the list changed is superseded.
+TEST_F(ModelRuns, ASavedProtectionListHasThePreviewMeasuredAgainBeforeACleanUsesIt)
+{
+    Gate<CleanPreviewReport> gate;
+    auto executed = std::make_shared<QList<CleanPreviewReport>>();
+    services.cleanPreview = [&gate] { return gate.future(); };
+    services.cleanExecutor = [executed](const CleanPreviewReport& report, const QStringList&) {
+        executed->append(report);
+        return LocalCleanResult{static_cast<qint64>(report.entries.size()), 0, 0, std::nullopt};
+    };
+    AppModel model(services);
+    const auto previewRun = model.execute(AppActionFactory::clean(true, false));
+    gate.resolve(cleanReport({"/h/Library/Caches/keep", "/h/Library/Caches/go"}));
+    ASSERT_TRUE(finish(previewRun));
+    EXPECT_FALSE(model.cleanPreviewStale());
+
+    model.setCleanWhitelistText(QStringLiteral("~/Library/Caches/keep"));
+    model.saveCleanWhitelistEditor();
+    EXPECT_TRUE(model.cleanPreviewStale());
+    EXPECT_EQ(gate.waiting(), 1) << "measured again at once";
+    EXPECT_TRUE(model.isRunning());
+    EXPECT_EQ(model.runningFeature(), AppFeature::clean);
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
+
+    // A clean confirmed now never acts on the stale preview.
+    const auto cleanRun = model.execute(AppActionFactory::clean(false, false));
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 2; }));
+    gate.resolve(cleanReport({"/h/Library/Caches/go"}), 1);
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 2; })); // the preview after the clean
+    ASSERT_EQ(executed->size(), 1);
+    EXPECT_EQ(executed->first().entries.size(), 1);
+    EXPECT_EQ(executed->first().entries.first().path, QStringLiteral("/h/Library/Caches/go"));
+    gate.resolve(cleanReport({"/h/after"}), 1);
+    ASSERT_TRUE(finish(cleanRun));
+    EXPECT_FALSE(model.cleanPreviewStale());
+    EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/after"));
+
+    // The measure started by the save, finishing last, is older than the one after the clean.
+    gate.resolve(cleanReport({"/h/older"}), 0);
+    ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
+    EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/after"));
+
+    // Without a clean in between, the new measure replaces the stale preview; the banner stays.
+    model.saveCleanWhitelistEditor();
+    EXPECT_TRUE(model.cleanPreviewStale());
+    gate.resolve(cleanReport({"/h/Library/Caches/go"}));
+    ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
+    EXPECT_FALSE(model.cleanPreviewStale());
+    EXPECT_EQ(model.cleanPreviewReport()->entries.size(), 1);
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
+
+    // A preview under way when the list is saved is superseded by a new measure.
+    const auto underWay = model.execute(AppActionFactory::clean(true, false));
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
+    model.saveCleanWhitelistEditor();
+    ASSERT_EQ(gate.waiting(), 2);
+    gate.resolve(cleanReport({"/h/read-before-the-save"}), 0);
+    ASSERT_TRUE(finish(underWay));
+    EXPECT_TRUE(model.cleanPreviewStale());
+    gate.resolve(cleanReport({"/h/read-after-the-save"}), 0);
+    ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
+    EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/read-after-the-save"));
+}
+
+TEST_F(ModelRuns, SavingTheProtectionListWithNoPreviewMeasuresNothing)
+{
+    int previews = 0;
+    services.cleanPreview = [&previews] {
+        ++previews;
+        return ready(CleanPreviewReport{});
+    };
+    AppModel model(services);
+    model.setCleanWhitelistText(QStringLiteral("~/keep"));
+    model.saveCleanWhitelistEditor();
+    drainEvents();
+    EXPECT_EQ(previews, 0);
+    EXPECT_FALSE(model.cleanPreviewStale());
     EXPECT_FALSE(model.isRunning());
 }
 

@@ -1,5 +1,6 @@
 #include "app/pages/clean/CleanPage.h"
 #include "app/pages/clean/CleanProtectionEditor.h"
+#include "core/model/AppActionFactory.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/app/pages/PageTestSupport.h"
@@ -63,6 +64,12 @@ protected:
     void cleanThroughConfirmation(AppModel& model, CleanPage& page)
     {
         page.startCleaning();
+        confirmClean(model);
+    }
+
+    // The page offers no start without a shown preview; the model's own request still runs a fresh one.
+    void confirmClean(AppModel& model)
+    {
         drainEvents();
         ASSERT_TRUE(model.pendingAction());
         EXPECT_TRUE(exists(home(QStringLiteral("Library/Caches/app2.db")))) << "nothing goes before the confirmation";
@@ -193,7 +200,11 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     EXPECT_FALSE(page.hasReport());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Preview Failed"));
     EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
-    cleanThroughConfirmation(model, page);
+    page.startCleaning();
+    drainEvents();
+    EXPECT_FALSE(model.pendingAction()) << "no start without a shown preview";
+    model.request(AppActionFactory::clean(false, false));
+    confirmClean(model);
     EXPECT_TRUE(exists(home(QStringLiteral("Library/Caches/app2.db"))));
     EXPECT_TRUE(exists(home(QStringLiteral("Library/Logs/a.log"))));
     EXPECT_EQ(model.lastCleanDate(), 0);

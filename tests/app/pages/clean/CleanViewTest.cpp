@@ -303,6 +303,43 @@ TEST_F(CleanProtectionSheetView, LoadEditRestoreCancelAndSave)
     EXPECT_EQ(view().model().statusTitle(), QStringLiteral("Protection List Updated"));
 }
 
+// A saved list hides the preview measured before it, and its Start button, until the preview is
+// measured again: no clean can start from figures the new list makes wrong.
+TEST_F(CleanProtectionSheetView, ASavedListHidesTheStalePreviewAndItsStartUntilMeasuredAgain)
+{
+    open();
+    previewWith(allStatuses());
+    ASSERT_TRUE(shown(item("cleanStartButton")));
+    view().click(item("cleanProtectionButton"));
+    ASSERT_TRUE(settleUntil(view(), [&] { return !view().findAll(QStringLiteral("cleanProtectionSave")).isEmpty(); }));
+    view().click(item("cleanProtectionSave"));
+    ASSERT_TRUE(waitClosed());
+    ASSERT_EQ(saves, 1);
+
+    ASSERT_EQ(previews.waiting(), 1);
+    EXPECT_FALSE(item("cleanStartButton")->isVisible());
+    EXPECT_FALSE(item("cleanPreviewPanel")->isVisible());
+    EXPECT_TRUE(shown(item("cleanBusy")));
+    // The button's own action, as a shortcut would send it, starts nothing either.
+    QMetaObject::invokeMethod(item("cleanStartButton"), "action");
+    view().settle();
+    EXPECT_FALSE(view().model().pendingAction());
+
+    CleanPreviewReport fresh;
+    fresh.generatedAt = fixedNow();
+    fresh.entries
+        = {entry("/home/u/Library/Caches", Status::cleanable, QStringLiteral("User app caches · 1 GB, 9 items"))};
+    fresh.summary = QStringLiteral("About 1 GB can be cleaned in 1 place.");
+    previews.resolve(fresh);
+    ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning(); }));
+    view().grab();
+    EXPECT_TRUE(shown(item("cleanStartButton")));
+    EXPECT_TRUE(shown(item("cleanPreviewPanel")));
+    EXPECT_EQ(textOf(view().find(QStringLiteral("resultsSubtitle"))), *fresh.summary);
+    view().click(item("cleanStartButton"));
+    EXPECT_TRUE(view().model().pendingAction());
+}
+
 // Return is a new line in the editor, presses a focused button, and is Save where nothing focused
 // takes it.
 TEST_F(CleanProtectionSheetView, ReturnGoesToTheEditorTheFocusedButtonOrSave)

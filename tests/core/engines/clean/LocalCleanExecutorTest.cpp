@@ -280,7 +280,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          },
          {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/log-canary", C}},
          0,
-         0,
+         2, // refused, and said so
          {"{outside}/lib/Caches/canary", "{outside}/lib/Logs/log-canary"},
          {}},
         {"a running browser keeps its caches",
@@ -793,6 +793,49 @@ TEST(LocalCleanExecutor, ARefusedRelativeRootDoesNotChooseTheProtectionList)
     EXPECT_FALSE(exists(env.home() + "/Library/Caches/go"));
 }
 
+// With the home's Library a link to another disk, the preview and the clean agree: the preview
+// measures nothing there and says which link leads out; a clean of entries there (from a preview
+// made before the link) refuses them as failed and names the link, and a clean that removed nothing
+// that way is a failure, not a clean of 0 items.
+TEST(LocalCleanExecutor, ALibraryLinkedOutsideTheHomeIsRefusedByPreviewAndCleanAlike)
+{
+    TestEnv env;
+    fill(env, {"{outside}/lib/Caches/app/canary", "{outside}/lib/Logs/log-canary", "{home}/.npm/_cacache/n"});
+    link(env, "{outside}/lib", "{home}/Library");
+    const QString why = env.home() + "/Library leads to " + env.outside()
+        + "/lib, outside the home folder, so nothing there is cleaned.";
+
+    const CleanPreviewReport preview = LocalCleanPreview::snapshot(env.home(), [] { return QSet<QString>(); });
+    QList<std::pair<QString, QString>> refused;
+    QStringList cleanable;
+    for (const CleanPreviewReport::Entry& entry : preview.entries) {
+        if (entry.status == Status::skipped)
+            refused.append({entry.path, entry.note.value_or(QString())});
+        else
+            cleanable.append(entry.path);
+    }
+    EXPECT_EQ(refused,
+              (QList<std::pair<QString, QString>>{{env.home() + "/Library/Caches", "User app caches \u00B7 " + why},
+                                                  {env.home() + "/Library/Logs", "User app logs \u00B7 " + why}}));
+    EXPECT_EQ(cleanable, QStringList{env.home() + "/.npm"});
+    EXPECT_TRUE(preview.summary->endsWith(" | Items: 2 | Categories: 1")) << preview.summary->toStdString();
+
+    // The preview's own report cleans what it listed and nothing through the link.
+    const LocalCleanResult fromPreview = LocalCleanExecutor::clean(preview, {env.home()}, {});
+    EXPECT_EQ(fromPreview.removedCount, 1);
+    EXPECT_EQ(fromPreview.failedCount, 0);
+    EXPECT_FALSE(fromPreview.refusal.has_value());
+    EXPECT_FALSE(exists(env.home() + "/.npm/_cacache"));
+
+    const LocalCleanResult throughLink = LocalCleanExecutor::clean(
+        reportOf(env, {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/log-canary", C}}), {env.home()}, {});
+    EXPECT_EQ(throughLink.removedCount, 0);
+    EXPECT_EQ(throughLink.failedCount, 2);
+    EXPECT_EQ(throughLink.refusal, why);
+    EXPECT_TRUE(exists(env.outside() + "/lib/Caches/app/canary"));
+    EXPECT_TRUE(exists(env.outside() + "/lib/Logs/log-canary"));
+}
+
 TEST(LocalCleanExecutor, FailedRemovalsAreCountedAsFailed)
 {
     if (test::ranUnprivileged())
@@ -1006,62 +1049,7 @@ TEST(LocalCleanExecutor, AFolderTreeNestedThousandsDeepIsRemovedWithoutExhaustin
     EXPECT_GT(result.removedBytes, qint64(kDeepLevels) * 512);
 }
 
-// Folders bound into the cache from elsewhere, undone whatever the test's outcome. Where it can, the
-// test thread gets a mount namespace of its own first, so no other process ever sees the mounts.
-class CleanAcrossMounts : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "bind mounts need root";
-        m_hostNamespace = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
-        if (m_hostNamespace >= 0 && ::unshare(CLONE_NEWNS) == 0) {
-            m_private = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-            if (!m_private)
-                leaveNamespace();
-        }
-    }
-    void TearDown() override
-    {
-        for (auto it = m_mounts.rbegin(); it != m_mounts.rend(); ++it)
-            ::umount2(QFile::encodeName(*it).constData(), MNT_DETACH);
-        m_mounts.clear();
-        if (m_private)
-            leaveNamespace();
-        if (m_hostNamespace >= 0)
-            ::close(m_hostNamespace);
-    }
-    // False when this system does not allow the mount (a container without the right).
-    bool bind(const QString& from, const QString& onto)
-    {
-        if (!QFileInfo::exists(from))
-            QDir().mkpath(from);
-        if (!QFileInfo::exists(onto))
-            QDir().mkpath(onto);
-        if (::mount(QFile::encodeName(from).constData(), QFile::encodeName(onto).constData(), nullptr, MS_BIND, nullptr)
-            != 0)
-            return false;
-        m_mounts.append(onto);
-        return true;
-    }
-    QString why() const
-    {
-        return QStringLiteral("bind mounts are not allowed here (%1, %2 mount namespace)")
-            .arg(QString::fromLocal8Bit(std::strerror(errno)), m_private ? "private" : "shared");
-    }
-
-    TestEnv env;
-    QStringList m_mounts;
-
-private:
-    void leaveNamespace()
-    {
-        ::setns(m_hostNamespace, CLONE_NEWNS);
-        m_private = false;
-    }
-    int m_hostNamespace = -1;
-    bool m_private = false;
-};
+using test::CleanAcrossMounts;
 
 // The entry's own device used to be the reference, so a mount named by an entry was emptied.
 TEST_F(CleanAcrossMounts, AnEntryThatIsAMountPointIsNeitherEnteredNorRemovedTable)

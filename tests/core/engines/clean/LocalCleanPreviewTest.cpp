@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -18,6 +21,7 @@
 using namespace roror;
 using roror::test::TestEnv;
 using Status = CleanPreviewEntryStatus;
+using roror::test::CleanAcrossMounts;
 namespace Preview = roror::LocalCleanPreview;
 
 namespace {
@@ -137,8 +141,9 @@ TEST(LocalCleanPreview, RunningBrowsersAreSkippedAndMatchedExactly)
               QList<Row>({{"Browsers", "Google Chrome is running, cache cleanup skipped",
                            en(allocated(x) + allocated(y), 2), Status::skipped}}));
 
-    // Only the caches folder is counted: the skipped row adds nothing.
-    EXPECT_TRUE(running.summary->endsWith(" | Items: 3 | Categories: 1")) << running.summary->toStdString();
+    // The skipped row adds nothing, and the user caches leave out the running browser's cache, as
+    // the clean keeps it: only the Google folder on the way to it is counted.
+    EXPECT_EQ(running.summary, "Potential space: " + formatByteCount(0) + " | Items: 1 | Categories: 1");
 
     // A process whose name only starts with the browser's names does not count.
     const CleanPreviewReport notRunning = snapshotWith(h, {"Google Chrome Helper (Renderer)", "google chrome"});
@@ -272,6 +277,60 @@ TEST(LocalCleanPreview, FoldersCountedOnManyThreadsMeasureAsOneWalk)
     }
 }
 
+// The user caches hold more files than a walk counts, and catalogue locations beside that big
+// folder. The caches walk stops inside the big folder: a location it met before is counted there
+// and not again, while one listed after it was never counted and adds all it holds.
+TEST(LocalCleanPreview, ALocationTheOuterWalkNeverReachedCountsInTheSummary)
+{
+    TestEnv env;
+    const QStringList nested = {"Library/Caches/Yarn",
+                                "Library/Caches/Firefox",
+                                "Library/Caches/Mozilla",
+                                "Library/Caches/com.apple.Safari",
+                                "Library/Caches/Google/Chrome",
+                                "Library/Caches/Microsoft Edge",
+                                "Library/Caches/BraveSoftware/Brave-Browser"};
+    for (qsizetype i = 0; i < nested.size(); ++i) {
+        for (int f = 0; f < 3; ++f)
+            env.writeFile(QStringLiteral("%1/f%2").arg(nested[i]).arg(f), QByteArray(20000 * (i + 1), 'n'));
+    }
+    const QByteArray bulk = QFile::encodeName(env.makeDir("Library/Caches/bulk"));
+    for (int f = 0; f < 25000; ++f) {
+        const int fd = ::open((bulk + "/f" + QByteArray::number(f)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    // The walk follows the folder's own listing order.
+    QStringList listed;
+    DIR* dir = ::opendir(QFile::encodeName(env.home() + "/Library/Caches").constData());
+    ASSERT_TRUE(dir);
+    while (const dirent* ent = ::readdir(dir))
+        listed.append(QFile::decodeName(ent->d_name));
+    ::closedir(dir);
+    const auto metBeforeBulk
+        = [&](const QString& location) { return listed.indexOf(location.section('/', 2, 2)) < listed.indexOf("bulk"); };
+
+    const CleanPreviewReport report = snapshotWith(env.home());
+    ASSERT_EQ(report.entries.first().path, env.home() + "/Library/Caches");
+    ASSERT_TRUE(report.entries.first().note->endsWith(", 20000 items")) << report.entries.first().note->toStdString();
+    quint64 bytes = *Preview::byteCount(report.entries.first().note);
+    qint64 items = 20000;
+    int added = 0;
+    for (const CleanPreviewReport::Entry& entry : report.entries) {
+        const QString relative = entry.path.mid(env.home().size() + 1);
+        if (!nested.contains(relative) || metBeforeBulk(relative))
+            continue;
+        ++added;
+        ASSERT_TRUE(entry.note->endsWith(", 3 items")) << entry.note->toStdString();
+        bytes += *Preview::byteCount(entry.note);
+        items += 3;
+    }
+    EXPECT_GT(added, 0) << "every location was listed before the big folder: nothing here shows the fault";
+    EXPECT_EQ(report.summary,
+              "Potential space: " + formatByteCount(static_cast<qint64>(bytes)) + " | Items: " + QString::number(items)
+                  + " | Categories: 3");
+}
+
 TEST(LocalCleanPreview, DirectorySummaryOfOddLocations)
 {
     TestEnv env;
@@ -308,7 +367,9 @@ TEST(LocalCleanPreview, ByteCountReadsTheFirstSizeInTheDecimalUnitsItWasWrittenI
         EXPECT_EQ(Preview::byteCount(text), expected) << text.value_or("<none>").toStdString();
 }
 
-TEST(LocalCleanPreview, SummaryCountsEachLocationOnce)
+// A location inside another adds what the outer walk did not count there: nothing when it counted
+// all of it, the rest when the item limit fell inside it, all of it when the limit came first.
+TEST(LocalCleanPreview, SummaryCountsEachLocationOnceTable)
 {
     TestEnv env;
     auto entry = [](const QString& section, const QString& path, const QString& note, Status status) {
@@ -316,14 +377,30 @@ TEST(LocalCleanPreview, SummaryCountsEachLocationOnce)
     };
     const QList<CleanPreviewReport::Entry> entries = {
         entry("A", "/h/Library/Caches", "User app caches \u00B7 1.5 MB, 12 items", Status::cleanable),
-        entry("B", "/h/Library/Caches/Google/Chrome", "1 MB, 5 items", Status::cleanable), // nested: not added
+        entry("B", "/h/Library/Caches/Google/Chrome", "1 MB, 5 items", Status::cleanable), // nested
         entry("B", "/h/Library/CachesX", "1 KB, 1 items", Status::cleanable),              // a sibling, not nested
         entry("C", "Chrome is running", "9 GB, 99 items", Status::skipped),
         entry("D", "/h/.npm", "npm cache \u00B7 no size here", Status::cleanable),
         entry("D", "/h/.npm", "npm cache \u00B7 3 KB, 2 items", Status::cleanable), // the same place again
     };
-    EXPECT_EQ(Preview::summaryText(entries),
-              "Potential space: " + formatByteCount(1500000 + 1000) + " | Items: 13 | Categories: 3");
+    const QString chrome = "/h/Library/Caches/Google/Chrome";
+    const struct {
+        const char* name;
+        QList<Preview::NestedCount> counted;
+        quint64 bytes;
+        qint64 items;
+    } table[] = {
+        {"counted whole by the caches walk", {{"/h/Library/Caches", chrome, {1000000, 5}}}, 1500000 + 1000, 13},
+        {"the item limit fell inside it", {{"/h/Library/Caches", chrome, {400000, 2}}}, 2100000 + 1000, 16},
+        {"the limit came before it", {}, 2500000 + 1000, 18},
+        {"counted by a walk that does not hold it", {{"/h/Library/Logs", chrome, {1000000, 5}}}, 2500000 + 1000, 18},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Preview::summaryText(entries, c.counted),
+                  "Potential space: " + formatByteCount(static_cast<qint64>(c.bytes))
+                      + " | Items: " + QString::number(c.items) + " | Categories: 3");
+    }
 }
 
 TEST(LocalCleanPreview, TheSummaryReadsSizesInTheUnitsTheyWereWrittenIn)
@@ -506,6 +583,7 @@ TEST(LocalCleanPreview, TextsFollowTheLanguageChoice)
     env.writeFile("Library/Logs/app.log", QByteArray(100, 'l'));
     env.writeFile(".cargo/registry/cache/crate", QByteArray(100, 'c'));
     env.writeFile("Library/Caches/Mozilla/m", QByteArray(100, 'm'));
+    env.writeFile("Library/Caches/app.bin", QByteArray(100, 'a'));
     const CleanPreviewReport report = snapshotWith(env.home(), {"Firefox"});
     ASSERT_EQ(report.entries.size(), 4);
     EXPECT_EQ(report.entries[0].section, QStringLiteral("用户基础项目"));
@@ -518,7 +596,7 @@ TEST(LocalCleanPreview, TextsFollowTheLanguageChoice)
     EXPECT_EQ(report.entries[3].section, QStringLiteral("开发工具"));
     EXPECT_TRUE(report.entries[3].note->startsWith(QStringLiteral("Cargo registry cache \u00B7 ")));
     EXPECT_TRUE(report.summary->startsWith(QStringLiteral("预计可清理：")));
-    EXPECT_TRUE(report.summary->endsWith(QStringLiteral(" | 项目：4 | 分类：2"))) << report.summary->toStdString();
+    EXPECT_TRUE(report.summary->endsWith(QStringLiteral(" | 项目：3 | 分类：2"))) << report.summary->toStdString();
 }
 
 TEST(LocalCleanPreview, ProcessNamesAndToolRuns)
@@ -546,4 +624,26 @@ TEST(CleanPreviewService, SnapshotRunsOnThePoolForTheHomeFolder)
     for (const auto& e : report.entries)
         paths << e.path;
     EXPECT_EQ(paths, QStringList({env.home() + "/Library/Logs", env.home() + "/Library/Logs/DiagnosticReports"}));
+}
+
+// What lies on another mount inside a location is neither counted nor sized, as the clean never
+// enters nor removes it; a location that is itself a mount point measures nothing.
+TEST_F(CleanAcrossMounts, ThePreviewLeavesOutWhatTheCleanRefusesOnOtherMounts)
+{
+    const QString cache = env.writeFile("Library/Caches/app/cache.bin", QByteArray(7000, 'c'));
+    const QString other = env.writeFile("Library/Caches/other/o", QByteArray(3000, 'o'));
+    env.writeFile(env.outside() + "/shared/precious.txt", QByteArray(90000, 'p'));
+    env.writeFile(env.outside() + "/shared/inner/deep.txt", QByteArray(90000, 'd'));
+    env.writeFile(env.outside() + "/volume/data.db", QByteArray(90000, 'v'));
+    env.writeFile(env.outside() + "/npm/package.tgz", QByteArray(90000, 'n'));
+    if (!bind(env.outside() + "/shared", env.home() + "/Library/Caches/app/mnt")
+        || !bind(env.outside() + "/volume", env.home() + "/Library/Caches/volume")
+        || !bind(env.outside() + "/npm", env.home() + "/.npm"))
+        GTEST_SKIP() << why().toStdString();
+
+    const CleanPreviewReport report = snapshotWith(env.home());
+    EXPECT_EQ(
+        rows(report),
+        QList<Row>({{"User essentials", env.home() + "/Library/Caches",
+                     "User app caches \u00B7 " + en(allocated(cache) + allocated(other), 4), Status::cleanable}}));
 }

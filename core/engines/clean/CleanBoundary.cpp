@@ -1,0 +1,158 @@
+#include "core/engines/clean/CleanBoundary.h"
+
+#include "core/model/AppLocalization.h"
+#include "core/support/FolderHandle.h"
+#include "core/support/StandardPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace roror::CleanBoundary {
+
+bool statItem(int dirFd, const char* name, int flags, ItemStat& out)
+{
+    struct statx stx { };
+    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &stx) == 0) {
+        out.st = {};
+        out.st.st_mode = stx.stx_mode;
+        out.st.st_dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        out.st.st_ino = stx.stx_ino;
+        out.st.st_nlink = stx.stx_nlink;
+        out.st.st_blocks = static_cast<blkcnt_t>(stx.stx_blocks);
+        out.mountId = (stx.stx_mask & STATX_MNT_ID) ? std::optional<quint64>(stx.stx_mnt_id) : std::nullopt;
+        return true;
+    }
+    if (errno != ENOSYS)
+        return false;
+    out.mountId = std::nullopt;
+    return ::fstatat(dirFd, name, &out.st, flags | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<QString> resolvedPath(const QString& path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), buffer))
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+std::optional<QString> resolvedPathOfFolder(int fd, const QString& openedPath)
+{
+    if (const auto opened = FolderHandle::openedPath(fd))
+        return QFile::decodeName(*opened);
+    // No /proc: resolve the path and make sure it still names the folder that is open.
+    const auto resolved = resolvedPath(openedPath);
+    struct stat opened { };
+    struct stat named { };
+    if (!resolved || ::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(*resolved).constData(), &named) != 0
+        || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return std::nullopt;
+    return resolved;
+}
+
+namespace {
+
+// The folders a root holds that are roots of their own.
+QStringList neverEmptiedFor(const QStringList& roots)
+{
+    QStringList result;
+    for (const QString& root : roots)
+        result << root << joinPath(root, QStringLiteral("Library")) << joinPath(root, QStringLiteral("Applications"));
+    return result;
+}
+
+bool mayBeEmptiedIn(const QString& path, const QStringList& roots, const QStringList& neverEmptied)
+{
+    if (neverEmptied.contains(path))
+        return false;
+    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) { return isPathInside(path, root); });
+}
+
+bool insideAny(const QString& path, const QStringList& roots)
+{
+    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) { return isPathInside(path, root); });
+}
+
+QString parentPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString refusalText(const QString& link, const QString& target)
+{
+    return AppLocalization::coreText(link + QStringLiteral(" 指向主文件夹以外的 ") + target
+                                         + QStringLiteral("，那里的内容不会被清理。"),
+                                     link + QStringLiteral(" leads to ") + target
+                                         + QStringLiteral(", outside the home folder, so nothing there is cleaned."));
+}
+
+} // namespace
+
+Roots::Roots(const QStringList& allowedRoots)
+{
+    for (const QString& root : allowedRoots) {
+        if (!root.startsWith(QLatin1Char('/')) || root.contains(QChar(0)))
+            continue; // a relative root names no fixed place; the kernel would cut a path at a NUL
+        const QString standardized = standardizedPath(root);
+        const auto resolved = resolvedPath(standardized);
+        if (standardized == QLatin1String("/") || resolved == QStringLiteral("/"))
+            continue; // the file system root would let a report empty any folder on the machine
+        m_paths.append(standardized);
+        if (resolved)
+            m_resolved.append(*resolved);
+    }
+    m_neverEmptied = neverEmptiedFor(m_paths);
+    m_neverEmptiedResolved = neverEmptiedFor(m_resolved);
+}
+
+QString Roots::home() const
+{
+    return m_paths.isEmpty() ? standardizedPath(QDir::homePath()) : m_paths.first();
+}
+
+bool Roots::mayBeEmptied(const QString& path) const
+{
+    return mayBeEmptiedIn(path, m_paths, m_neverEmptied);
+}
+
+std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path) const
+{
+    const auto realParent = resolvedPathOfFolder(parentFd, parentPath(path));
+    if (!realParent)
+        return std::nullopt;
+    Way way;
+    way.realPath = joinPath(*realParent, lastPathComponent(path));
+    way.inside = mayBeEmptiedIn(way.realPath, m_resolved, m_neverEmptiedResolved);
+    if (way.inside)
+        return way;
+    // Name the first link below the root that leads out, as the user would look for it.
+    const auto root
+        = std::find_if(m_paths.begin(), m_paths.end(), [&](const QString& r) { return isPathInside(path, r); });
+    if (root != m_paths.end()) {
+        const QStringList below = path.mid(root->size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString prefix = *root;
+        for (qsizetype i = 0; i + 1 < below.size(); ++i) {
+            prefix = joinPath(prefix, below.at(i));
+            struct stat st { };
+            if (::lstat(QFile::encodeName(prefix).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+                continue;
+            const auto target = resolvedPath(prefix);
+            if (!target || !insideAny(*target, m_resolved)) {
+                way.refusal = refusalText(prefix, target.value_or(QFile::symLinkTarget(prefix)));
+                return way;
+            }
+        }
+    }
+    way.refusal = refusalText(path, way.realPath);
+    return way;
+}
+
+} // namespace roror::CleanBoundary

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <sys/stat.h>
+
+namespace roror::CleanBoundary {
+
+// What the Smart Clean may reach, decided once for the clean and for the preview that says what the
+// clean would remove: the allowed roots, where their links lead, and the file system an item lies on.
+
+// The lstat record of an item and the mount it lies on: a folder mounted inside a cache (a bind
+// mount of the same file system too) has its own mount, though it may share the device number.
+struct ItemStat {
+    struct stat st { };
+    std::optional<quint64> mountId;
+};
+
+// `name` in the open folder `dirFd` (links not followed); `flags` may add AT_EMPTY_PATH.
+bool statItem(int dirFd, const char* name, int flags, ItemStat& out);
+
+// The file system (device and mount) of a folder being emptied or measured; nothing on another
+// one is entered, removed or counted.
+struct Device {
+    dev_t dev;
+    std::optional<quint64> mountId;
+
+    static Device of(const ItemStat& item) { return {item.st.st_dev, item.mountId}; }
+    bool holds(const ItemStat& item) const
+    {
+        return item.st.st_dev == dev && (!mountId || !item.mountId || *mountId == *item.mountId);
+    }
+};
+
+// Where a path really is, every link on the way followed; nothing when it cannot be resolved.
+std::optional<QString> resolvedPath(const QString& path);
+
+// Where an open folder really is, whatever links the path that opened it went through.
+std::optional<QString> resolvedPathOfFolder(int fd, const QString& openedPath);
+
+// The allowed roots of a clean: absolute, never the file system root, standardized as written and
+// also where their links lead. A root, its Library and its Applications folder are never emptied.
+class Roots {
+public:
+    explicit Roots(const QStringList& allowedRoots);
+
+    // The roots taken, standardized as written.
+    const QStringList& paths() const { return m_paths; }
+    // The first root taken (whose protection list applies), else the user's home folder.
+    QString home() const;
+    // Strictly inside a root as written, and none of the places never emptied.
+    bool mayBeEmptied(const QString& path) const;
+
+    struct Way {
+        bool inside = false; // also where the links on the way lead
+        QString realPath;    // where the path really is (its own last component not followed)
+        QString refusal;     // when not inside: for the user, naming the link that leads outside
+    };
+    // For a path that mayBeEmptied() as written, held by the open folder `parentFd` (opened through
+    // the links on the way): whether it still lies inside the roots where those links lead. Nothing
+    // when the folder's place cannot be told.
+    std::optional<Way> wayTo(int parentFd, const QString& path) const;
+
+private:
+    QStringList m_paths;
+    QStringList m_resolved;
+    QStringList m_neverEmptied;
+    QStringList m_neverEmptiedResolved;
+};
+
+} // namespace roror::CleanBoundary

@@ -74,5 +74,13 @@ const bool empty = add({QStringLiteral("analyze-empty"),
                             s.now = [] { return QDateTime::currentDateTime().addSecs(-2 * 60); };
                         }});
 
+// A chosen folder that is gone when Analyze is pressed: the header says why.
+const bool failed = add({QStringLiteral("analyze-folder-gone"),
+                         [](test::ViewFixture& view) {
+                             view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/Old Projects"));
+                             analysed(view, "analyze");
+                         },
+                         {}});
+
 } // namespace
 } // namespace roror::gallery

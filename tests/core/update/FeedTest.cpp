@@ -196,8 +196,8 @@ TEST(UpdateServiceFetch, AFeedPastTheLimitIsStoppedWhileItArrives)
             EXPECT_EQ(errorAs<UpdateServiceError>(outcome.error), UpdateServiceError::feedTooLarge());
         }
         // The load stops near the limit: what the server got to send is the limit and what the
-        // connection's buffers hold, nowhere near the endless body's 256 MiB.
-        EXPECT_LT(server.endlessBytesSent() - sentBefore, qint64(32) << 20);
+        // connection's buffers hold (about 1.4 MiB here), nowhere near the endless body's 256 MiB.
+        EXPECT_LT(server.endlessBytesSent() - sentBefore, qint64(8) << 20);
     }
     server.dropHeld();
 

@@ -30,6 +30,23 @@ void end(QProcess& process)
     }
 }
 
+// The entry's name in a listing line: what follows the mode, owner, size, date and time columns.
+// tar writes control characters of names as escapes, so a name never spans lines.
+QString listedName(const QByteArray& line)
+{
+    qsizetype at = 0;
+    for (int column = 0; column < 5; ++column) {
+        while (at < line.size() && line.at(at) == ' ')
+            ++at;
+        while (at < line.size() && line.at(at) != ' ')
+            ++at;
+    }
+    QString name = QString::fromUtf8(line.mid(at + 1)).trimmed();
+    if (name.startsWith(QLatin1String("./")))
+        name.remove(0, 2);
+    return name;
+}
+
 bool endedWell(const QProcess& process)
 {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -50,8 +67,18 @@ Listing list(const QString& imagePath, qint64 byteLimit)
     tar.closeWriteChannel();
     const auto readLines = [&] {
         while (tar.canReadLine()) {
-            const QList<QByteArray> columns = tar.readLine().simplified().split(' ');
+            const QByteArray line = tar.readLine();
+            const QList<QByteArray> columns = line.simplified().split(' ');
             ++listing.entries;
+            // The mode's first letter is the entry's kind: a regular file, a folder, a symbolic or a
+            // hard link. Devices, FIFOs and kinds tar does not know never reach the extraction.
+            const QByteArray mode = columns.value(0);
+            if (mode.isEmpty() || !QByteArrayView("-dlh").contains(mode.at(0))) {
+                listing.foreignEntry = listedName(line);
+                if (listing.foreignEntry.isEmpty())
+                    listing.foreignEntry = QString::fromUtf8(line.trimmed());
+                return false;
+            }
             // Device entries show "major,minor" there; they hold no data.
             bool ok = false;
             const qint64 size = columns.value(2).toLongLong(&ok);
@@ -123,9 +150,14 @@ AttachResult extract(const QString& imagePath, const QString& mountPoint, qint64
     return endedWell(gzip) && endedWell(tar) ? AttachResult::attached : AttachResult::unreadable;
 }
 
-AttachResult attach(const QString& imagePath, const QString& mountPoint, qint64 byteLimit)
+AttachResult attach(const QString& imagePath, const QString& mountPoint, qint64 byteLimit, QString* foreignEntry)
 {
     const Listing listing = list(imagePath, byteLimit);
+    if (!listing.foreignEntry.isEmpty()) {
+        if (foreignEntry)
+            *foreignEntry = listing.foreignEntry;
+        return AttachResult::foreignEntry;
+    }
     if (listing.tooLarge)
         return AttachResult::tooLarge;
     if (!listing.readable)

@@ -3,6 +3,7 @@
 #include "app/model/AppModelInternal.h"
 #include "core/support/StandardPath.h"
 
+#include <QFileInfo>
 #include <QPromise>
 #include <utility>
 
@@ -87,7 +88,9 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     , m_relay(std::make_shared<ThreadRelay>(this))
 {
     m_scanPath = home();
-    m_analysisPath = joinPath(home(), QStringLiteral("Library"));
+    // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
+    const QString library = joinPath(home(), QStringLiteral("Library"));
+    m_analysisPath = QFileInfo(library).isDir() ? library : home();
     m_updateStatusDetail = text("还没有检查更新。", "Updates have not been checked yet.");
     if (m_services.makeUpdateInstaller)
         m_updateInstaller = m_services.makeUpdateInstaller();
@@ -325,6 +328,36 @@ void AppModel::showFailure(const QLoggingCategory& category, const QString& titl
         setAlertMessage(detail);
 }
 
+void AppModel::showPageFailure(AppFeature page, const QLoggingCategory& category, const QString& title,
+                               const QString& error)
+{
+    showFailure(category, title, error, false);
+    recordPageFailure(page, m_statusTitle, m_statusDetail);
+}
+
+void AppModel::recordPageFailure(AppFeature page, const QString& title, const QString& detail)
+{
+    m_pageFailures[page] = PageFailure{title, detail};
+    emit pageFailuresChanged();
+    emit changed();
+}
+
+void AppModel::clearPageFailure(AppFeature page)
+{
+    if (m_pageFailures.erase(page) == 0)
+        return;
+    emit pageFailuresChanged();
+    emit changed();
+}
+
+std::optional<AppModel::PageFailure> AppModel::pageFailure(AppFeature feature) const
+{
+    const auto found = m_pageFailures.find(feature);
+    if (found == m_pageFailures.end())
+        return std::nullopt;
+    return found->second;
+}
+
 void AppModel::logShownError(const QLoggingCategory& category, const QString& message) const
 {
     qCWarning(category).noquote() << message;
@@ -437,6 +470,9 @@ QFuture<void> AppModel::track(const std::function<void(Done)>& body)
 quint64 AppModel::beginRun(std::optional<AppFeature> feature)
 {
     const quint64 id = ++m_nextRunId;
+    // A new run of a page's action replaces what its last one said.
+    if (feature)
+        clearPageFailure(*feature);
     m_runs.append(Run{id, feature});
     publishRunState();
     return id;

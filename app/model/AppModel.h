@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -248,6 +249,16 @@ public:
     QFuture<void> checkForUpdates(bool silent);
     void installUpdate();
 
+    // ---- Page failures ----
+    // Why the latest run of a page's own action failed, for that page to show until the page's
+    // next run starts (or, on the folder pages, another folder is chosen).
+    struct PageFailure {
+        QString title;
+        QString detail;
+        bool operator==(const PageFailure&) const = default;
+    };
+    std::optional<PageFailure> pageFailure(AppFeature feature) const;
+
     // ---- Window background ----
     // The installed image when the stored path names an existing file.
     std::optional<QUrl> customWindowBackgroundURL() const;
@@ -313,6 +324,9 @@ signals:
     void showHealthAuraChanged();
     void customWindowBackgroundPathChanged();
 
+    // A page's failure was recorded or cleared.
+    void pageFailuresChanged();
+
     // After each load of a list editor, whether it failed or not.
     void cleanWhitelistLoadErrorChanged();
     void optimizeWhitelistLoadErrorChanged();
@@ -356,6 +370,10 @@ private:
     // A failure in the banner: its title with the error as the detail (an unknown error when the
     // error has no text of its own), and, for a run the user started, the same text in the alert.
     void showFailure(const QLoggingCategory& category, const QString& title, const QString& error, bool alert);
+    // A failed run of `page`'s own action: in the banner as above, and on that page itself.
+    void showPageFailure(AppFeature page, const QLoggingCategory& category, const QString& title, const QString& error);
+    void recordPageFailure(AppFeature page, const QString& title, const QString& detail);
+    void clearPageFailure(AppFeature page);
     void logShownError(const QLoggingCategory& category, const QString& message) const;
     void setStatusReport(const std::optional<SystemReport>& value);
     void setIsRefreshingStatus(bool value);
@@ -432,6 +450,7 @@ private:
     QString m_versionText;
     bool m_isRunning = false;
     std::optional<AppFeature> m_runningFeature;
+    std::map<AppFeature, PageFailure> m_pageFailures;
     QString m_statusTitle;
     QString m_statusDetail;
     std::optional<SystemReport> m_statusReport;

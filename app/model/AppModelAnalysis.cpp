@@ -42,7 +42,8 @@ void AppModel::refreshAnalysisReport(const QString& path, Done done)
                 return;
             }
             if (!outcome.value) {
-                showFailure(log::analysis(), text("空间分析失败", "Storage Analysis Failed"), outcome.error, false);
+                showPageFailure(AppFeature::analyze, log::analysis(), text("空间分析失败", "Storage Analysis Failed"),
+                                outcome.error);
                 done();
                 return;
             }
@@ -67,6 +68,8 @@ void AppModel::chooseAnalysisPath(const QString& chosenPath)
         return;
     qCInfo(log::analysis).noquote() << "folder chosen:" << chosenPath;
     startRequest(ReportSlot::analysis);
+    // What went wrong with the previous folder says nothing about this one.
+    clearPageFailure(AppFeature::analyze);
     setAnalysisPath(chosenPath);
     setAnalysisReport(std::nullopt);
 }

@@ -156,7 +156,7 @@ void AppModel::runCleanPreviewBranch(Done done)
         m_relay, m_services.cleanPreview, [this, done, request](Outcome<CleanPreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::clean, request) && !outcome.value) {
                 setCleanPreviewReport(std::nullopt);
-                showFailure(log::clean(), text("预览失败", "Preview Failed"), outcome.error, false);
+                showPageFailure(AppFeature::clean, log::clean(), text("预览失败", "Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::clean, request)) {
                 setCleanPreviewReport(outcome.value);
                 setStatusTitle(text("预览完成", "Preview Complete"));
@@ -197,7 +197,8 @@ void AppModel::runUninstallPreviewBranch(Done done)
         m_relay, m_services.uninstallPreview, [this, done, request](Outcome<UninstallPreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::uninstall, request) && !outcome.value) {
                 setUninstallPreviewReport(std::nullopt);
-                showFailure(log::uninstall(), text("卸载预览失败", "Uninstall Preview Failed"), outcome.error, false);
+                showPageFailure(AppFeature::uninstall, log::uninstall(),
+                                text("卸载预览失败", "Uninstall Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::uninstall, request)) {
                 setUninstallPreviewReport(outcome.value);
                 setStatusTitle(text("预览卸载项目完成", "Uninstall Preview Complete"));
@@ -220,7 +221,8 @@ void AppModel::runOptimizePreviewBranch(Done done)
         m_relay, m_services.optimizePreview, [this, done, request](Outcome<OptimizePreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::optimize, request) && !outcome.value) {
                 setOptimizePreviewReport(std::nullopt);
-                showFailure(log::optimize(), text("优化预览失败", "Optimization Preview Failed"), outcome.error, false);
+                showPageFailure(AppFeature::optimize, log::optimize(),
+                                text("优化预览失败", "Optimization Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::optimize, request)) {
                 setOptimizePreviewReport(outcome.value);
                 setStatusTitle(text("优化预览完成", "Optimization Preview Complete"));
@@ -248,7 +250,8 @@ void AppModel::runInstallerPreviewBranch(Done done)
         [this, done, request](Outcome<InstallerPreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::installer, request) && !outcome.value) {
                 setInstallerPreviewReport(std::nullopt);
-                showFailure(log::installer(), text("安装包预览失败", "Installer Preview Failed"), outcome.error, false);
+                showPageFailure(AppFeature::installer, log::installer(),
+                                text("安装包预览失败", "Installer Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::installer, request)) {
                 setInstallerPreviewReport(outcome.value);
                 setStatusTitle(text("安装包预览完成", "Installer Preview Complete"));
@@ -281,7 +284,8 @@ void AppModel::runPurgePreviewBranch(Done done)
             const bool current = isCurrentRequest(ReportSlot::purge, request) && rootPath == m_scanPath;
             if (current && !outcome.value) {
                 setPurgePreviewReport(std::nullopt);
-                showFailure(log::purge(), text("项目预览失败", "Project Preview Failed"), outcome.error, false);
+                showPageFailure(AppFeature::purge, log::purge(), text("项目预览失败", "Project Preview Failed"),
+                                outcome.error);
             } else if (current) {
                 setPurgePreviewReport(outcome.value);
                 setStatusTitle(text("项目预览完成", "Project Preview Complete"));
@@ -310,6 +314,7 @@ void AppModel::chooseScanPath(const QString& chosenPath)
         return;
     qCInfo(log::purge).noquote() << "folder chosen:" << chosenPath;
     setScanPath(chosenPath);
+    clearPageFailure(AppFeature::purge);
     setPurgePreviewReport(std::nullopt);
     setRecentScanPaths({});
 }

@@ -176,6 +176,7 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
                 const QString detail = text("选中的应用没有处理成功。", "The selected apps could not be processed.");
                 logShownError(log::uninstall(), title + QStringLiteral(": ") + detail);
                 endTrashRun(run, std::pair(title, detail));
+                recordPageFailure(AppFeature::uninstall, title, detail);
                 done();
                 return;
             }
@@ -302,6 +303,7 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                         = text("选中的安装包没有移动成功。", "The selected installer files could not be moved.");
                     logShownError(log::installer(), title + QStringLiteral(": ") + detail);
                     endTrashRun(run, std::pair(title, detail));
+                    recordPageFailure(AppFeature::installer, title, detail);
                     done();
                     return;
                 }

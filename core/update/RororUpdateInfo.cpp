@@ -34,6 +34,27 @@ std::optional<QUrl> optionalURL(const QJsonObject& object, const QString& key)
     return url;
 }
 
+// A version is shown as it stands and compared part by part on the interface's thread: one that
+// could reorder or break the text around it, or take long to compare, is no version.
+bool isAcceptableVersion(const QString& version)
+{
+    if (version.size() > RororUpdateInfo::versionLengthLimit)
+        return false;
+    for (const char32_t codePoint : version.toUcs4()) {
+        switch (QChar::category(codePoint)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 RororUpdateInfo RororUpdateInfo::decode(const QByteArray& json)
@@ -57,6 +78,9 @@ RororUpdateInfo RororUpdateInfo::decode(const QJsonObject& object)
         throw UpdateDecodingError(Kind::valueNotFound, versionKey);
     if (!version.isString())
         throw UpdateDecodingError(Kind::typeMismatch, versionKey);
+
+    if (!isAcceptableVersion(version.toString()))
+        throw UpdateDecodingError(Kind::invalidValue, versionKey);
 
     RororUpdateInfo info;
     info.version = version.toString();

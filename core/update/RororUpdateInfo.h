@@ -10,6 +10,9 @@ namespace roror {
 
 // The update feed's record of the newest published release.
 struct RororUpdateInfo {
+    // The longest version text a feed may carry.
+    static constexpr qsizetype versionLengthLimit = 64;
+
     QString version;
     std::optional<QString> build;
     std::optional<QUrl> downloadURL;
@@ -20,7 +23,8 @@ struct RororUpdateInfo {
 
     // Decodes one JSON document / object with the keys "version", "build", "download_url",
     // "release_notes_url" and "release_notes"; other keys are ignored. Throws UpdateDecodingError
-    // at the first key that fails.
+    // at the first key that fails; a version longer than versionLengthLimit or holding a control,
+    // format (direction marks, overrides, isolates) or line-separator character fails as invalidValue.
     static RororUpdateInfo decode(const QByteArray& json);
     static RororUpdateInfo decode(const QJsonObject& object);
 

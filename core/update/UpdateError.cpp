@@ -21,6 +21,9 @@ QString UpdateDecodingError::errorDescription() const
                             QStringLiteral("The update information is not a JSON object."));
         return coreText(QStringLiteral("更新信息中的 %1 类型不正确。").arg(quoted),
                         QStringLiteral("The update information's %1 has the wrong type.").arg(quoted));
+    case Kind::invalidValue:
+        return coreText(QStringLiteral("更新信息中的 %1 无效。").arg(quoted),
+                        QStringLiteral("The update information's %1 is invalid.").arg(quoted));
     case Kind::dataCorrupted:
         if (m_key.isEmpty())
             return coreText(QStringLiteral("更新信息不是有效的 JSON。"),

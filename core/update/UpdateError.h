@@ -41,6 +41,7 @@ public:
         keyNotFound,   // a required key is missing
         valueNotFound, // a required key holds null
         typeMismatch,  // a key holds a value of the wrong JSON type
+        invalidValue,  // a text no release carries: a version too long, or holding control or direction marks
     };
 
     UpdateDecodingError(Kind kind, QString key)

@@ -72,6 +72,35 @@ QString downloadTooLarge(qint64 limit)
         .errorDescription();
 }
 
+// Writes all of `data` to the download's file; the failure to show, or nothing. The file's own
+// descriptor is written so that every error keeps the system's reason (a buffered write that ends
+// short would report none).
+std::optional<QString> writeDownload(QTemporaryFile& file, const QByteArray& data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(file.handle(), data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count > 0) {
+            written += count;
+            continue;
+        }
+        // A regular file that takes nothing has no room left.
+        const int error = count < 0 ? errno : ENOSPC;
+        qCWarning(roror::log::update) << "cannot write" << file.fileName() << ":" << std::strerror(error);
+        if (error == ENOSPC || error == EDQUOT) {
+            const QString folder = QFileInfo(file.fileName()).absolutePath();
+            return UpdateInstallerError::downloadFailed(
+                       AppLocalization::coreText(QStringLiteral("%1 所在的磁盘已满").arg(folder),
+                                                 QStringLiteral("the disk holding %1 is full").arg(folder)))
+                .errorDescription();
+        }
+        return UpdateInstallerError::downloadFailed(QString::fromLocal8Bit(std::strerror(error))).errorDescription();
+    }
+    return std::nullopt;
+}
+
 bool isSuccessStatus(const QVariant& status)
 {
     const int code = status.toInt();
@@ -140,6 +169,86 @@ std::optional<QString> unusableReason(const QString& candidate, const QString& i
             return missing;
         if (last && (!S_ISREG(info.st_mode) || (info.st_mode & 0111) == 0))
             return missing;
+    }
+    return std::nullopt;
+}
+
+QString foreignEntryReason(const QString& entry)
+{
+    return AppLocalization::coreText(
+        QStringLiteral("磁盘映像里的 %1 不是文件、文件夹或链接。").arg(entry),
+        QStringLiteral("The disk image holds %1, which is neither a file, a folder nor a link.").arg(entry));
+}
+
+std::optional<QString> readLink(const QString& path)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+    if (length < 0 || length >= target.size())
+        return std::nullopt;
+    target.truncate(length);
+    return QFile::decodeName(target);
+}
+
+// Whether the link at `folder`/`name` inside `bundle` resolves within it, following links on the
+// way as the system would and never looking outside the bundle to do so. `folder` is given as the
+// names that lead from the bundle to it.
+bool linkStaysInside(const QString& bundle, const QStringList& folder, const QString& name)
+{
+    constexpr int hopLimit = 40;
+    QStringList resolved = folder;
+    QStringList pending{name};
+    int hops = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (resolved.isEmpty())
+                return false;
+            resolved.removeLast();
+            continue;
+        }
+        const QString path = joinPath(bundle, (resolved + QStringList{part}).join(QLatin1Char('/')));
+        struct stat info { };
+        if (!lstatPath(path, &info) || !S_ISLNK(info.st_mode)) {
+            resolved.append(part);
+            continue;
+        }
+        const std::optional<QString> target = readLink(path);
+        if (!target || target->startsWith(QLatin1Char('/')) || ++hops > hopLimit)
+            return false;
+        pending = target->split(QLatin1Char('/')) + pending;
+    }
+    return true;
+}
+
+// Why the unpacked `bundle` holds something that must not be installed, or nothing when it holds only
+// regular files, folders and links that resolve inside it. Links are not followed while walking.
+std::optional<QString> foreignContent(const QString& bundle, const QStringList& folder = {})
+{
+    const QString path = folder.isEmpty() ? bundle : joinPath(bundle, folder.join(QLatin1Char('/')));
+    for (const QString& name : listing(path)) {
+        const QStringList relative = folder + QStringList{name};
+        const QString shown = joinPath(lastPathComponent(bundle), relative.join(QLatin1Char('/')));
+        struct stat info { };
+        if (!lstatPath(joinPath(path, name), &info))
+            return foreignEntryReason(shown);
+        if (S_ISLNK(info.st_mode)) {
+            if (!linkStaysInside(bundle, folder, name))
+                return AppLocalization::coreText(
+                    QStringLiteral("磁盘映像里的链接 %1 指向 %2 之外。").arg(shown, lastPathComponent(bundle)),
+                    QStringLiteral("The link %1 in the disk image leads outside %2.")
+                        .arg(shown, lastPathComponent(bundle)));
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (std::optional<QString> reason = foreignContent(bundle, relative))
+                return reason;
+            continue;
+        }
+        if (!S_ISREG(info.st_mode))
+            return foreignEntryReason(shown);
     }
     return std::nullopt;
 }
@@ -224,9 +333,14 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
     QDir().mkpath(mountFolder);
     const UnpackLimit limit = unpackLimit(QFileInfo(dmgPath).size(), limits);
     qCInfo(roror::log::update) << "unpacking" << dmgPath << "into" << mountFolder << "up to" << limit.bytes << "bytes";
-    switch (DiskImage::attach(dmgPath, mountFolder, limit.bytes)) {
+    QString foreignEntry;
+    switch (DiskImage::attach(dmgPath, mountFolder, limit.bytes, &foreignEntry)) {
     case DiskImage::AttachResult::attached:
         break;
+    case DiskImage::AttachResult::foreignEntry:
+        qCWarning(roror::log::update) << "refused" << dmgPath << ": it holds" << foreignEntry;
+        DiskImage::detach(mountFolder);
+        return {InstallOutcome::installFailed, foreignEntryReason(foreignEntry)};
     case DiskImage::AttachResult::unreadable:
         qCWarning(roror::log::update) << "cannot unpack" << dmgPath;
         return {InstallOutcome::mountFailed, {}};
@@ -252,7 +366,10 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
         DiskImage::detach(mountFolder);
         return {InstallOutcome::appNotFound, {}};
     }
-    if (const std::optional<QString> reason = unusableReason(*app, installedName, context.executablePath)) {
+    std::optional<QString> reason = unusableReason(*app, installedName, context.executablePath);
+    if (!reason)
+        reason = foreignContent(*app);
+    if (reason) {
         qCWarning(roror::log::update) << "cannot install" << *app << ":" << *reason;
         DiskImage::detach(mountFolder);
         return {InstallOutcome::installFailed, *reason};
@@ -334,6 +451,12 @@ UpdateInstaller::UpdateInstaller(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_relaunch(RelaunchContext::current())
+    , m_downloadFile([] {
+        auto file
+            = std::make_unique<QTemporaryFile>(joinPath(QDir::tempPath(), QStringLiteral("roror-download-XXXXXX")));
+        file->open();
+        return file;
+    })
 {
 }
 
@@ -351,6 +474,11 @@ void UpdateInstaller::setRelaunchContext(RelaunchContext context)
 void UpdateInstaller::setLimits(const Limits& limits)
 {
     m_limits = limits;
+}
+
+void UpdateInstaller::setDownloadFileFactory(DownloadFileFactory factory)
+{
+    m_downloadFile = std::move(factory);
 }
 
 bool UpdateInstaller::isAllowedDownloadURL(const QUrl& url)
@@ -406,9 +534,12 @@ void UpdateInstaller::download(const QUrl& url)
         return;
     }
 
-    task->file = std::make_unique<QTemporaryFile>(joinPath(QDir::tempPath(), QStringLiteral("roror-download-XXXXXX")));
-    if (!task->file->open()) {
-        const QString message = task->file->errorString();
+    task->file = m_downloadFile();
+    if (!task->file || !task->file->isOpen()) {
+        const QString message = UpdateInstallerError::downloadFailed(task->file ? task->file->errorString()
+                                                                                : QStringLiteral("no temporary file"))
+                                    .errorDescription();
+        task->file.reset();
         m_downloadTask = std::move(task);
         post(generation, [this, message] { report(UpdateInstallerState::failed(message)); });
         return;
@@ -451,8 +582,8 @@ void UpdateInstaller::download(const QUrl& url)
             return;
         if (stopWhenTooLarge(reply, task.received + data.size()))
             return;
-        if (task.file->write(data) != data.size()) {
-            task.failure = task.file->errorString();
+        if (std::optional<QString> failure = writeDownload(*task.file, data)) {
+            task.failure = *failure;
             reply->abort();
             return;
         }
@@ -500,9 +631,8 @@ void UpdateInstaller::finishDownload(quint64 generation)
 
     QString destination;
     if (failure.isEmpty()) {
-        const QByteArray rest = reply->readAll();
-        if (task.file->write(rest) != rest.size())
-            failure = task.file->errorString();
+        if (std::optional<QString> written = writeDownload(*task.file, reply->readAll()))
+            failure = *written;
     }
     if (failure.isEmpty()) {
         const QString folder = joinPath(QDir::tempPath(), QStringLiteral("RororUpdate-") + shortRandomName());

@@ -12,6 +12,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTemporaryFile;
 
 namespace roror {
 
@@ -63,8 +64,13 @@ public:
     // under way does nothing.
     void performInstallAndRelaunch();
 
+    // Makes the open file a download is written to: a temporary file in the temporary folder.
+    // Tests replace it to meet a full disk.
+    using DownloadFileFactory = std::function<std::unique_ptr<QTemporaryFile>()>;
+
     void setRelaunchContext(RelaunchContext context);
     void setLimits(const Limits& limits);
+    void setDownloadFileFactory(DownloadFileFactory factory);
 
     // https anywhere, or http to a loopback address; anything else is never fetched.
     static bool isAllowedDownloadURL(const QUrl& url);
@@ -86,6 +92,7 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     RelaunchContext m_relaunch;
     Limits m_limits;
+    DownloadFileFactory m_downloadFile;
 };
 
 } // namespace roror

@@ -15,6 +15,19 @@ namespace roror {
 namespace {
 // The load gives up when no data arrives for this long.
 constexpr int transferTimeoutMs = 60000;
+// What the network layer may hold ahead of us; with it set, the transfer waits for our reads.
+constexpr qint64 readBufferBytes = 64 * 1024;
+
+bool isSuccessStatus(const QVariant& status)
+{
+    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+}
+
+// The feed is read into this as it arrives, up to UpdateService::feedByteLimit.
+struct FeedBody {
+    QByteArray bytes;
+    bool tooLarge = false;
+};
 } // namespace
 
 QString UpdateServiceError::errorDescription() const
@@ -29,6 +42,10 @@ QString UpdateServiceError::errorDescription() const
     case Kind::insecureFeed:
         return AppLocalization::coreText(QStringLiteral("更新地址必须使用 https。"),
                                          QStringLiteral("The update feed address must use https."));
+    case Kind::feedTooLarge:
+        return AppLocalization::coreText(
+            QStringLiteral("更新信息太大，超过了 %1 MiB。").arg(UpdateService::feedByteLimit >> 20),
+            QStringLiteral("The update information is larger than %1 MiB.").arg(UpdateService::feedByteLimit >> 20));
     }
     return {};
 }
@@ -51,7 +68,32 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url) const
     request.setTransferTimeout(transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = manager->get(request);
+    reply->setReadBufferSize(readBufferBytes);
     auto insecureRedirect = std::make_shared<bool>(false);
+    auto body = std::make_shared<FeedBody>();
+    const auto stopWhenTooLarge = [reply, body](qint64 bytes) {
+        if (bytes <= feedByteLimit || body->tooLarge)
+            return;
+        body->tooLarge = true;
+        body->bytes.clear();
+        reply->abort();
+    };
+    // An announced length past the limit ends the load before any of the body is read.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, manager, [reply, stopWhenTooLarge] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
+            stopWhenTooLarge(length);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, manager, [reply, body, stopWhenTooLarge] {
+        const QByteArray data = reply->read(feedByteLimit + 1);
+        // The body of an error answer is never looked at.
+        if (body->tooLarge || !isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
+            return;
+        stopWhenTooLarge(body->bytes.size() + data.size());
+        if (!body->tooLarge)
+            body->bytes += data;
+    });
     QObject::connect(reply, &QNetworkReply::redirected, manager, [reply, insecureRedirect](const QUrl& target) {
         if (UpdateConfiguration::isSecureAddress(target)) {
             emit reply->redirectAllowed();
@@ -60,7 +102,7 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url) const
         *insecureRedirect = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, manager, reply, insecureRedirect] {
+    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, manager, reply, insecureRedirect, body] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         try {
             if (*insecureRedirect)
@@ -73,9 +115,15 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url) const
             const int code = status.toInt();
             if (code < 200 || code > 299)
                 throw UpdateServiceError::serverStatus(code);
+            if (body->tooLarge)
+                throw UpdateServiceError::feedTooLarge();
             if (reply->error() != QNetworkReply::NoError)
                 throw UpdateTransportError(int(reply->error()), reply->errorString());
-            promise->addResult(RororUpdateInfo::decode(reply->readAll()));
+            const QByteArray rest = reply->read(feedByteLimit + 1);
+            if (body->bytes.size() + rest.size() > feedByteLimit)
+                throw UpdateServiceError::feedTooLarge();
+            body->bytes += rest;
+            promise->addResult(RororUpdateInfo::decode(body->bytes));
             qCInfo(roror::log::update) << "feed read from" << reply->url().toString();
         } catch (const UpdateError& error) {
             qCWarning(roror::log::update) << "feed" << reply->url().toString() << ":" << error.errorDescription();

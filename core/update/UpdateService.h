@@ -12,11 +12,13 @@ namespace roror {
 class UpdateServiceError : public UpdateError {
 public:
     // insecureFeed: the feed address (or a redirect) is neither https nor http to this machine.
-    enum class Kind { serverStatus, invalidResponse, insecureFeed };
+    // feedTooLarge: the body passed UpdateService::feedByteLimit; the load was stopped there.
+    enum class Kind { serverStatus, invalidResponse, insecureFeed, feedTooLarge };
 
     static UpdateServiceError serverStatus(int code) { return UpdateServiceError(Kind::serverStatus, code); }
     static UpdateServiceError invalidResponse() { return UpdateServiceError(Kind::invalidResponse, 0); }
     static UpdateServiceError insecureFeed() { return UpdateServiceError(Kind::insecureFeed, 0); }
+    static UpdateServiceError feedTooLarge() { return UpdateServiceError(Kind::feedTooLarge, 0); }
 
     Kind kind() const { return m_kind; }
     int code() const { return m_code; } // the HTTP status of serverStatus
@@ -40,13 +42,17 @@ private:
 // Reads the update feed. Holds no state; a new one may be made for every check.
 class UpdateService {
 public:
+    // The largest feed body read; a feed is a few hundred bytes, so anything past this is refused
+    // while it arrives, before it can take the memory it announces.
+    static constexpr qint64 feedByteLimit = qint64(1) << 20;
+
     UpdateService() = default;
 
     // One plain GET of the feed, decoded as a RororUpdateInfo. The load runs on the calling thread's
     // event loop, so call it from a thread that has one. The future fails with UpdateTransportError
     // when nothing could be loaded, UpdateServiceError for an address or redirect that is not secure
-    // (nothing is fetched then), a non-HTTP answer or a status outside 200...299, and
-    // UpdateDecodingError for a body that is not the record.
+    // (nothing is fetched then), a non-HTTP answer, a status outside 200...299 or a body past
+    // feedByteLimit, and UpdateDecodingError for a body that is not the record.
     QFuture<RororUpdateInfo> fetchLatest(const QUrl& url) const;
 };
 

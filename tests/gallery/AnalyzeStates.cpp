@@ -87,5 +87,13 @@ const bool trashFolder
                env.writeFile(QStringLiteral(".local/share/Trash/files/project/main.c"), QByteArray(40'000, 'c'));
            }});
 
+// A chosen folder that is gone when Analyze is pressed: the header says why.
+const bool failed = add({QStringLiteral("analyze-folder-gone"),
+                         [](test::ViewFixture& view) {
+                             view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/Old Projects"));
+                             analysed(view, "analyze");
+                         },
+                         {}});
+
 } // namespace
 } // namespace roror::gallery

@@ -36,6 +36,9 @@ NativePage {
         systemImage: analyzePage.hasLastAnalysis ? "clock.arrow.circlepath" : "chart.pie"
         title: analyzePage.hasLastAnalysis ? analyzePage.lastAnalysisText : Tr.text("还没分析过", "Not analyzed yet")
         detail: Tr.text("分析只读取目录信息，不会改动任何文件。", "Analysis only reads directory info and does not modify any files.")
+        failed: analyzePage.hasFailure
+        failureTitle: analyzePage.failureTitle
+        failureDetail: analyzePage.failureDetail
         actions: [
             ToolbarActionButton {
                 objectName: "analyzeButton"

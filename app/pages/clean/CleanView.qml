@@ -42,9 +42,9 @@ Item {
                     spacing: 8
                     SymbolImage {
                         objectName: "cleanHeaderSymbol"
-                        systemName: page.headerSymbol
+                        systemName: page.hasFailure ? "exclamationmark.triangle" : page.headerSymbol
                         size: 15
-                        color: AppTheme.accent
+                        color: page.hasFailure ? AppTheme.danger : AppTheme.accent
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -52,15 +52,16 @@ Item {
                         Text {
                             objectName: "cleanLastRun"
                             Layout.fillWidth: true
-                            text: page.lastCleanText.length > 0 ? page.lastCleanText : Tr.text("还没清理过", "Not cleaned yet")
+                            text: page.hasFailure ? page.failureTitle : (page.lastCleanText.length > 0 ? page.lastCleanText : Tr.text("还没清理过", "Not cleaned yet"))
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: AppTheme.ink
                             font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
                         }
                         Text {
+                            objectName: "cleanHeaderNote"
                             Layout.fillWidth: true
-                            text: Tr.text("预览不会删除任何内容。", "Preview does not delete anything.")
+                            text: page.hasFailure ? page.failureDetail : Tr.text("预览不会删除任何内容。", "Preview does not delete anything.")
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: AppTheme.muted

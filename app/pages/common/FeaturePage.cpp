@@ -25,16 +25,28 @@ void FeaturePage::setModel(AppModel* model)
     if (m_model) {
         connect(m_model, &AppModel::isRunningChanged, this, &FeaturePage::updateBusy);
         connect(m_model, &AppModel::runningFeatureChanged, this, &FeaturePage::updateBusy);
+        connect(m_model, &AppModel::pageFailuresChanged, this, &FeaturePage::updateFailure);
         // The pointer is already cleared when the model announces its end.
         connect(m_model, &QObject::destroyed, this, [this] {
             updateBusy();
+            updateFailure();
             attach();
             emit modelChanged();
         });
     }
     updateBusy();
+    updateFailure();
     attach();
     emit modelChanged();
+}
+
+void FeaturePage::updateFailure()
+{
+    const std::optional<AppModel::PageFailure> failure = m_model ? m_model->pageFailure(m_feature) : std::nullopt;
+    if (failure == m_failure)
+        return;
+    m_failure = failure;
+    emit failureChanged();
 }
 
 void FeaturePage::updateBusy()

@@ -21,6 +21,10 @@ class FeaturePage : public QObject {
     Q_PROPERTY(roror::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // Only this page's own run makes it busy; a run of another feature leaves it alone.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // Why this page's latest run failed, for its status line; empty while nothing failed.
+    Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY failureChanged)
+    Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY failureChanged)
+    Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY failureChanged)
 
 public:
     ~FeaturePage() override;
@@ -28,6 +32,9 @@ public:
     AppModel* model() const { return m_model; }
     void setModel(AppModel* model);
     bool busy() const { return m_busy; }
+    bool hasFailure() const { return m_failure.has_value(); }
+    QString failureTitle() const { return m_failure ? m_failure->title : QString(); }
+    QString failureDetail() const { return m_failure ? m_failure->detail : QString(); }
 
     // Relative dates are measured against this clock (the current time unless a test fixes it).
     void setClock(std::function<QDateTime()> clock);
@@ -36,6 +43,7 @@ public:
 signals:
     void modelChanged();
     void busyChanged();
+    void failureChanged();
 
 protected:
     FeaturePage(AppFeature feature, QObject* parent);
@@ -49,10 +57,12 @@ protected:
 
 private:
     void updateBusy();
+    void updateFailure();
 
     AppFeature m_feature;
     QPointer<AppModel> m_model;
     bool m_busy = false;
+    std::optional<AppModel::PageFailure> m_failure;
     std::function<QDateTime()> m_clock;
 };
 

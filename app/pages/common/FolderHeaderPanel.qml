@@ -12,6 +12,9 @@ Panel {
     property alias systemImage: label.systemImage
     property alias title: label.title
     property alias detail: label.detail
+    property alias failed: label.failed
+    property alias failureTitle: label.failureTitle
+    property alias failureDetail: label.failureDetail
     property alias actions: headerRow.data
     property alias folderLeading: leadingRow.data
     property string path

@@ -40,9 +40,9 @@ Item {
                     spacing: 8
                     SymbolImage {
                         objectName: "optimizeHeaderSymbol"
-                        systemName: page.headerSymbol
+                        systemName: page.hasFailure ? "exclamationmark.triangle" : page.headerSymbol
                         size: 15
-                        color: AppTheme.accent
+                        color: page.hasFailure ? AppTheme.danger : AppTheme.accent
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -50,15 +50,16 @@ Item {
                         Text {
                             objectName: "optimizeLastRun"
                             Layout.fillWidth: true
-                            text: page.lastOptimizeText.length > 0 ? page.lastOptimizeText : Tr.text("还没优化过", "Not optimized yet")
+                            text: page.hasFailure ? page.failureTitle : (page.lastOptimizeText.length > 0 ? page.lastOptimizeText : Tr.text("还没优化过", "Not optimized yet"))
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: AppTheme.ink
                             font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
                         }
                         Text {
+                            objectName: "optimizeHeaderNote"
                             Layout.fillWidth: true
-                            text: Tr.text("预览只展示会处理的内容，不会立刻改动电脑。", "Preview only shows what would be handled and does not change your Mac right away.")
+                            text: page.hasFailure ? page.failureDetail : Tr.text("预览只展示会处理的内容，不会立刻改动电脑。", "Preview only shows what would be handled and does not change your Mac right away.")
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: AppTheme.muted

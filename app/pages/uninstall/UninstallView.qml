@@ -45,6 +45,9 @@ NativePage {
                 systemImage: uninstallPage.hasLastUninstall ? "clock.arrow.circlepath" : "app.dashed"
                 title: uninstallPage.hasLastUninstall ? uninstallPage.lastUninstallText : Tr.text("还没卸载过", "No uninstalls yet")
                 detail: Tr.text("先看应用列表，再决定要处理哪个应用。", "Check the app list first, then choose what to remove.")
+                failed: uninstallPage.hasFailure
+                failureTitle: uninstallPage.failureTitle
+                failureDetail: uninstallPage.failureDetail
             }
             ToolbarActionButton {
                 objectName: "uninstallPreviewButton"

@@ -2,6 +2,7 @@
 #include "platform/SettingsStore.h"
 #include "tests/app/model/ModelTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <thread>
@@ -48,36 +49,77 @@ protected:
     QSemaphore held;
 };
 
-TEST_F(ModelAnalysis, TheFirstAnalysisOfAMissingLibrarySaysTheFolderDoesNotExist)
+TEST_F(ModelAnalysis, TheFirstAnalysisStartsAtLibraryOrAtTheHomeWhereThereIsNone)
 {
-    // The default folder is ~/Library, which a Linux home does not have: a clear error, not an
-    // empty result, and no summary of an analysis that never happened.
+    // ~/Library where the home has one; a Linux home has none, and its first analysis reads the
+    // home instead of failing.
     services.analysis = AppModelServices::real().analysis;
+    env.writeFile(QStringLiteral("Documents/notes.txt"), "1234");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString expected;
+    };
+    const QString library = env.home() + QStringLiteral("/Library");
+    const Case cases[] = {
+        {"no Library", [] {}, env.home()},
+        {"Library is a file", [&] { env.writeFile(QStringLiteral("Library"), "not a folder"); }, env.home()},
+        {"Library is a folder",
+         [&] {
+             QFile::remove(library);
+             env.writeFile(QStringLiteral("Library/Caches/data"), "1234");
+         },
+         library},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        AppModel model(services);
+        EXPECT_EQ(model.analysisPath(), c.expected);
+        ASSERT_TRUE(finish(model.execute(AppActionFactory::analyze(model.analysisPath(), true))));
+        ASSERT_TRUE(model.analysisReport());
+        EXPECT_EQ(model.analysisReport()->path, c.expected);
+        EXPECT_EQ(model.statusTitle(), QStringLiteral("Storage Analysis Complete"));
+        EXPECT_FALSE(model.pageFailure(AppFeature::analyze));
+        EXPECT_EQ(model.lastAnalysisPathStored(), c.expected);
+    }
+}
+
+TEST_F(ModelAnalysis, AFolderThatCannotBeAnalysedIsNamedOnThePageUntilAnotherIsChosen)
+{
+    services.analysis = AppModelServices::real().analysis;
+    const QString missing = env.home() + QStringLiteral("/Library");
     for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
         useLanguage(language);
         AppModel model(services);
-        const QString library = env.home() + QStringLiteral("/Library");
-        ASSERT_EQ(model.analysisPath(), library);
-        ASSERT_TRUE(finish(model.execute(AppActionFactory::analyze(library, true))));
+        QSignalSpy failures(&model, &AppModel::pageFailuresChanged);
+        const double dateBefore = model.lastAnalysisDate();
+        const QString pathBefore = model.lastAnalysisPathStored();
+        model.analyzePath(missing);
+        ASSERT_TRUE(spinUntil([&] { return !failures.isEmpty() && !model.isRunning(); }));
         EXPECT_FALSE(model.analysisReport());
-        if (language == AppLanguagePreference::english) {
-            EXPECT_EQ(model.statusTitle(), QStringLiteral("Storage Analysis Failed"));
-            EXPECT_EQ(model.statusDetail(), QStringLiteral("The folder “%1” doesn’t exist.").arg(library));
-        } else {
-            EXPECT_EQ(model.statusTitle(), QStringLiteral("空间分析失败"));
-            EXPECT_EQ(model.statusDetail(), QStringLiteral("文件夹“%1”不存在。").arg(library));
-        }
-        EXPECT_EQ(model.lastAnalysisDate(), 0.0);
-        EXPECT_EQ(model.lastAnalysisPathStored(), QString());
-        EXPECT_FALSE(model.isRunning());
+        const AppModel::PageFailure expected = language == AppLanguagePreference::english
+            ? AppModel::PageFailure{QStringLiteral("Storage Analysis Failed"),
+                                    QStringLiteral("The folder “%1” doesn’t exist.").arg(missing)}
+            : AppModel::PageFailure{QStringLiteral("空间分析失败"), QStringLiteral("文件夹“%1”不存在。").arg(missing)};
+        EXPECT_EQ(model.pageFailure(AppFeature::analyze), expected);
+        EXPECT_EQ(model.statusTitle(), expected.title);
+        EXPECT_EQ(model.statusDetail(), expected.detail);
+        // No summary of an analysis that never happened.
+        EXPECT_EQ(model.lastAnalysisDate(), dateBefore);
+        EXPECT_EQ(model.lastAnalysisPathStored(), pathBefore);
+        // The failure belongs to the analysis page alone.
+        EXPECT_FALSE(model.pageFailure(AppFeature::purge));
+
+        // Choosing another folder drops it; so does the next analysis, which replaces it.
+        model.chooseAnalysisPath(env.home());
+        EXPECT_FALSE(model.pageFailure(AppFeature::analyze));
+        model.analyzePath(missing);
+        ASSERT_TRUE(spinUntil([&] { return model.pageFailure(AppFeature::analyze) && !model.isRunning(); }));
+        model.analyzePath(env.home());
+        ASSERT_TRUE(spinUntil([&] { return model.analysisReport().has_value() && !model.isRunning(); }));
+        EXPECT_FALSE(model.pageFailure(AppFeature::analyze));
     }
-    // Once the folder is there, the same request analyses it.
-    useLanguage(AppLanguagePreference::english);
-    AppModel model(services);
-    env.writeFile(QStringLiteral("Library/Caches/data"), "1234");
-    ASSERT_TRUE(finish(model.execute(AppActionFactory::analyze(model.analysisPath(), true))));
-    ASSERT_TRUE(model.analysisReport());
-    EXPECT_EQ(model.statusTitle(), QStringLiteral("Storage Analysis Complete"));
 }
 
 TEST_F(ModelAnalysis, AnalyzePathTrimsRunsAsTheAnalysisPageAndStoresTheSummary)

@@ -1,5 +1,6 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
+#include "core/model/AppActionKind.h"
 #include "core/model/SizeText.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/Unprivileged.h"
@@ -595,6 +596,57 @@ TEST_F(ModelRuns, EveryPreviewStoresItsReportAndWritesItsTextsInBothLanguages)
                 EXPECT_EQ(model.statusDetail(), english ? c.detailEn(model, count) : c.detailZh(model, count)) << label;
             }
         }
+    }
+}
+
+// A service that fails its first call and answers as `working` afterwards.
+template <typename F>
+F failingOnce(F failing, F working)
+{
+    auto first = std::make_shared<bool>(true);
+    return [first, failing, working](auto&&... arguments) {
+        return std::exchange(*first, false) ? failing(arguments...) : working(arguments...);
+    };
+}
+
+TEST_F(ModelRuns, AFailedPreviewStaysOnItsOwnPageUntilItsNextRun)
+{
+    // The banner that also holds the failure is shown by no page once the run has ended; the page
+    // itself keeps saying why.
+    AppModelServices failing = services;
+    AppModelServices working = services;
+    for (const auto& c : previewCases) {
+        c.install(failing, -1);
+        c.install(working, 2);
+    }
+    AppModelServices s = services;
+    s.cleanPreview = failingOnce(failing.cleanPreview, working.cleanPreview);
+    s.uninstallPreview = failingOnce(failing.uninstallPreview, working.uninstallPreview);
+    s.optimizePreview = failingOnce(failing.optimizePreview, working.optimizePreview);
+    s.installerPreview = failingOnce(failing.installerPreview, working.installerPreview);
+    s.purgePreview = failingOnce(failing.purgePreview, working.purgePreview);
+    AppModel model(s);
+    QList<AppFeature> pages;
+    for (const auto& c : previewCases) {
+        SCOPED_TRACE(c.name);
+        const AppFeature page = *parseAppAction(c.action()).feature;
+        EXPECT_FALSE(model.pageFailure(page));
+        ASSERT_TRUE(finish(model.execute(c.action())));
+        EXPECT_EQ(model.pageFailure(page),
+                  (AppModel::PageFailure{QString::fromUtf8(c.failedEn), QStringLiteral("scan failed")}));
+        pages.append(page);
+        // Every page keeps its own; no other page shows it.
+        for (const AppFeature failed : pages)
+            EXPECT_TRUE(model.pageFailure(failed)) << int(failed);
+        EXPECT_FALSE(model.pageFailure(AppFeature::analyze));
+    }
+    // The page's next run replaces what its last one said.
+    for (const auto& c : previewCases) {
+        SCOPED_TRACE(c.name);
+        const AppFeature page = *parseAppAction(c.action()).feature;
+        ASSERT_TRUE(finish(model.execute(c.action())));
+        EXPECT_TRUE(c.stored(model, 2));
+        EXPECT_FALSE(model.pageFailure(page));
     }
 }
 

@@ -52,7 +52,8 @@ TEST_F(ModelState, StartsWithTheDocumentedValuesAndWritesNothing)
     EXPECT_FALSE(model.purgePreviewReport());
     EXPECT_FALSE(model.uninstallPreviewReport());
     EXPECT_EQ(model.scanPath(), env.home());
-    EXPECT_EQ(model.analysisPath(), env.home() + QStringLiteral("/Library"));
+    EXPECT_EQ(model.analysisPath(), env.home()); // the home has no ~/Library; with one it is that
+    EXPECT_FALSE(model.pageFailure(AppFeature::analyze));
     EXPECT_TRUE(model.recentScanPaths().isEmpty());
     EXPECT_TRUE(model.cleanWhitelistText().isEmpty());
     EXPECT_FALSE(model.showingCleanProtectionSheet());

@@ -368,6 +368,10 @@ TEST_F(ModelTrash, AnUninstallThatMovesNoAppChangesNothingButTheBanner)
     model->uninstallSelectedApps({app(stuck, {leftover})});
     ASSERT_TRUE(spinUntil([&] { return model->statusTitle() == QLatin1String("Not Completed"); }));
     EXPECT_EQ(model->statusDetail(), QStringLiteral("The selected apps could not be processed."));
+    // The page says so too, after the banner has gone with the run.
+    EXPECT_EQ(model->pageFailure(AppFeature::uninstall),
+              (AppModel::PageFailure{QStringLiteral("Not Completed"),
+                                     QStringLiteral("The selected apps could not be processed.")}));
     EXPECT_TRUE(exists(leftover));
     EXPECT_EQ(model->uninstallPreviewReport(), report);
     EXPECT_EQ(model->lastUninstallCount(), 6);
@@ -444,6 +448,9 @@ TEST_F(ModelTrash, InstallerBatchWithNothingMovedOrNothingChosen)
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Not Completed"));
     EXPECT_EQ(model->statusDetail(), QStringLiteral("The selected installer files could not be moved."));
     EXPECT_FALSE(model->installerPreviewReport());
+    EXPECT_EQ(model->pageFailure(AppFeature::installer),
+              (AppModel::PageFailure{QStringLiteral("Not Completed"),
+                                     QStringLiteral("The selected installer files could not be moved.")}));
     EXPECT_EQ(model->lastInstallerScanDate(), 0.0);
 
     ASSERT_TRUE(finish(model->moveInstallersToTrash({file(QStringLiteral("Downloads/x.dmg"))})));

@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace roror;
 using roror::test::HttpResponse;
@@ -291,6 +295,46 @@ TEST_F(UpdateDownloadTest, AStreamThatNeverEndsStopsAtTheLimit)
     ASSERT_TRUE(test::waitFor([&] { return server.closedCount() == 1; }));
     EXPECT_TRUE(updateFolders().isEmpty());
     EXPECT_TRUE(partialFiles().isEmpty());
+    expectNothingToInstall();
+}
+
+TEST_F(UpdateDownloadTest, ADiskThatFillsUpSaysSo)
+{
+    // The download's file answers like a full disk: its descriptor is /dev/full's.
+    installer.setDownloadFileFactory([] {
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/roror-download-XXXXXX"));
+        EXPECT_TRUE(file->open());
+        // Asking for the name gives the file one now; it could not be linked from /dev/full later.
+        EXPECT_FALSE(file->fileName().isEmpty());
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        EXPECT_GE(full, 0);
+        EXPECT_GE(::dup2(full, file->handle()), 0);
+        ::close(full);
+        return file;
+    });
+    server.route(QStringLiteral("/small"), {200, "OK", imageBytes(100)});
+    server.route(QStringLiteral("/large"), {200, "OK", imageBytes(4 << 20)});
+    const QString folder = QFileInfo(QDir::tempPath()).absoluteFilePath();
+    const struct {
+        const char* preference;
+        QString message;
+    } languages[] = {
+        {"english", QStringLiteral("Download failed: the disk holding %1 is full").arg(folder)},
+        {"chinese", QStringLiteral("下载失败：%1 所在的磁盘已满").arg(folder)},
+    };
+    for (const auto& language : languages) {
+        env.setLanguagePreference(QString::fromUtf8(language.preference));
+        for (const QString& path : {QStringLiteral("/small"), QStringLiteral("/large")}) {
+            SCOPED_TRACE((QString::fromUtf8(language.preference) + path).toStdString());
+            reports.clear();
+            installer.download(server.url(path));
+            ASSERT_TRUE(test::waitFor([&] { return ended(); }));
+            EXPECT_EQ(reports.last(), UpdateInstallerState::failed(language.message));
+            EXPECT_TRUE(updateFolders().isEmpty());
+            EXPECT_TRUE(partialFiles().isEmpty());
+        }
+    }
+    env.setLanguagePreference(QStringLiteral("english"));
     expectNothingToInstall();
 }
 

@@ -154,6 +154,59 @@ TEST(UpdateServiceFetch, AnswersByStatusAndBody)
     }
 }
 
+TEST(UpdateServiceFetch, AFeedPastTheLimitIsStoppedWhileItArrives)
+{
+    test::TestEnv env;
+    TestHttpServer server;
+    const qint64 limit = UpdateService::feedByteLimit;
+    ASSERT_EQ(limit, 1 << 20);
+    // A good record padded with blanks up to a given size.
+    const auto padded = [](qsizetype size) { return goodFeed + QByteArray(size - goodFeed.size(), ' '); };
+    HttpResponse endless{200, "OK", QByteArray(64 * 1024, ' ')};
+    endless.endless = true;
+    endless.endlessUpTo = qint64(256) << 20; // a client that never stops would read this much
+    HttpResponse endlessRecord = endless;
+    endlessRecord.body = padded(64 * 1024);
+    struct Case {
+        const char* path;
+        HttpResponse response;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"/at-the-limit", {200, "OK", padded(limit)}, true},
+        {"/at-the-limit-unsized", {200, "OK", padded(limit), {}, false}, true},
+        {"/one-byte-over", {200, "OK", padded(limit + 1)}, false},
+        {"/one-byte-over-unsized", {200, "OK", padded(limit + 1), {}, false}, false},
+        {"/large", {200, "OK", padded(8 << 20), {}, false}, false},
+        // Announces a length it never sends: refused on the announcement alone.
+        {"/announced",
+         {200, "OK", goodFeed, {{"Content-Length", "734003200"}}, false, qsizetype(goodFeed.size())},
+         false},
+        {"/endless", endless, false},
+        {"/endless-record", endlessRecord, false},
+    };
+    for (const Case& c : cases)
+        server.route(QString::fromUtf8(c.path), c.response);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const qint64 sentBefore = server.endlessBytesSent();
+        const FetchOutcome outcome = fetch(server.url(QString::fromUtf8(c.path)));
+        EXPECT_EQ(outcome.info.has_value(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(errorAs<UpdateServiceError>(outcome.error), UpdateServiceError::feedTooLarge());
+        }
+        // The load stops near the limit: what the server got to send is the limit and what the
+        // connection's buffers hold (about 1.4 MiB here), nowhere near the endless body's 256 MiB.
+        EXPECT_LT(server.endlessBytesSent() - sentBefore, qint64(8) << 20);
+    }
+    server.dropHeld();
+
+    EXPECT_EQ(UpdateServiceError::feedTooLarge().errorDescription(),
+              QStringLiteral("The update information is larger than 1 MiB."));
+    env.setLanguagePreference(QStringLiteral("chinese"));
+    EXPECT_EQ(UpdateServiceError::feedTooLarge().errorDescription(), QStringLiteral("更新信息太大，超过了 1 MiB。"));
+}
+
 TEST(UpdateServiceFetch, OnlyASecureFeedIsFetched)
 {
     // The feed chooses what is downloaded and installed, so it is held to the download's rule.

@@ -78,6 +78,78 @@ struct Probe {
     std::atomic<bool> scriptEndedBeforeTermination{false};
 };
 
+// One entry of a tar archive written byte by byte, so that any kind of entry (a device too) can be
+// packed without the privileges making one on disk would need.
+struct TarEntry {
+    QByteArray name;
+    char type = '0'; // '0' file, '2' symbolic link, '3' character device, '4' block device, '5' folder, '6' FIFO
+    QByteArray data;
+    QByteArray link;
+    int mode = 0644;
+    int major = 0;
+    int minor = 0;
+};
+
+QByteArray tarHeader(const TarEntry& entry)
+{
+    QByteArray header(512, '\0');
+    const auto put = [&header](int offset, const QByteArray& value) {
+        std::copy(value.begin(), value.end(), header.begin() + offset);
+    };
+    const auto octal
+        = [](qint64 value, int width) { return QByteArray::number(value, 8).rightJustified(width - 1, '0'); };
+    put(0, entry.name);
+    put(100, octal(entry.mode, 8));
+    put(108, octal(0, 8));
+    put(116, octal(0, 8));
+    put(124, octal(entry.data.size(), 12));
+    put(136, octal(1700000000, 12));
+    put(148, QByteArray(8, ' '));
+    header[156] = entry.type;
+    put(157, entry.link);
+    put(257,
+        QByteArray("ustar\0"
+                   "00",
+                   8));
+    put(329, octal(entry.major, 8));
+    put(337, octal(entry.minor, 8));
+    int sum = 0;
+    for (const char byte : header)
+        sum += static_cast<unsigned char>(byte);
+    put(148, octal(sum, 7));
+    return header;
+}
+
+// A gzip-compressed tar archive of the entries.
+QByteArray tarImage(const QList<TarEntry>& entries)
+{
+    QByteArray tar;
+    for (const TarEntry& entry : entries) {
+        tar += tarHeader(entry);
+        tar += entry.data;
+        tar += QByteArray((512 - entry.data.size() % 512) % 512, '\0');
+    }
+    tar += QByteArray(2 * 512, '\0');
+    QProcess gzip;
+    gzip.start(QStringLiteral("/bin/gzip"), {QStringLiteral("-c"), QStringLiteral("-n")});
+    EXPECT_TRUE(gzip.waitForStarted());
+    gzip.write(tar);
+    gzip.closeWriteChannel();
+    EXPECT_TRUE(gzip.waitForFinished());
+    return gzip.readAllStandardOutput();
+}
+
+// A complete new Roror.app as archive entries.
+QList<TarEntry> newBundleEntries()
+{
+    return {
+        {"Roror.app/", '5', {}, {}, 0755},
+        {"Roror.app/VERSION", '0', "new"},
+        {"Roror.app/bin/", '5', {}, {}, 0755},
+        {"Roror.app/bin/roror", '0', "#!/bin/sh\nexit 0\n", {}, 0755},
+    };
+}
+
 class UpdateInstallTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -192,6 +264,18 @@ protected:
         EXPECT_EQ(reports.first(), UpdateInstallerState::installing()); // synchronous
         ASSERT_TRUE(
             test::waitFor([&] { return reports.size() > 1 || probe->terminations > terminationsBefore; }, 120000));
+    }
+
+    // The install ended on `failure` before the script ran: the old copy stays and nothing unpacked is left.
+    void expectRefused(const QString& failure)
+    {
+        EXPECT_EQ(
+            reports,
+            (QList<UpdateInstallerState>{UpdateInstallerState::installing(), UpdateInstallerState::failed(failure)}));
+        EXPECT_FALSE(probe->started);
+        EXPECT_EQ(probe->terminations, 0);
+        EXPECT_TRUE(updateFolders().isEmpty());
+        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
     }
 
     QString mountFolder() const
@@ -712,17 +796,8 @@ TEST_F(UpdateInstallTest, AFolderWithoutWritePermissionFailsBeforeTheAppQuits)
     ASSERT_TRUE(QFile::setPermissions(applications, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     install();
     QFile::setPermissions(applications, writable);
-    EXPECT_EQ(
-        reports,
-        (QList<UpdateInstallerState>{
-            UpdateInstallerState::installing(),
-            UpdateInstallerState::failed(
-                QStringLiteral("Installation of the update failed. The new version cannot be put in the folder %1.")
-                    .arg(applications))}));
-    EXPECT_FALSE(probe->started);
-    EXPECT_EQ(probe->terminations, 0);
-    EXPECT_TRUE(updateFolders().isEmpty());
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+    expectRefused(QStringLiteral("Installation of the update failed. The new version cannot be put in the folder %1.")
+                      .arg(applications));
 
     env.setLanguagePreference(QStringLiteral("chinese"));
     reports.clear();
@@ -801,6 +876,78 @@ TEST_F(UpdateInstallTest, AnArchiveThatUnpacksTooLargeIsRefused)
     install();
     EXPECT_EQ(reports.last(),
               UpdateInstallerState::failed(QStringLiteral("安装更新失败。更新解压后会超过其下载大小的 20 倍。")));
+}
+
+TEST_F(UpdateInstallTest, OnlyFilesFoldersAndLinksWithinTheBundleAreInstalled)
+{
+    const QString foreign = QStringLiteral(
+        "Installation of the update failed. The disk image holds %1, which is neither a file, a folder nor a link.");
+    const QString leaves = QStringLiteral("Installation of the update failed. The link %1 in the disk image leads "
+                                          "outside Roror.app.");
+    struct Case {
+        const char* name;
+        QList<TarEntry> extra;
+        QString failure; // empty: installed
+    };
+    const Case cases[] = {
+        {"FIFO", {{"Roror.app/bin/pipe", '6'}}, foreign.arg(QStringLiteral("Roror.app/bin/pipe"))},
+        {"character device",
+         {{"Roror.app/null", '3', {}, {}, 0666, 1, 3}},
+         foreign.arg(QStringLiteral("Roror.app/null"))},
+        {"block device", {{"Roror.app/disk", '4', {}, {}, 0660, 8, 0}}, foreign.arg(QStringLiteral("Roror.app/disk"))},
+        {"FIFO beside the bundle", {{"stray-pipe", '6'}}, foreign.arg(QStringLiteral("stray-pipe"))},
+        {"absolute link", {{"Roror.app/etc", '2', {}, "/etc"}}, leaves.arg(QStringLiteral("Roror.app/etc"))},
+        {"link up and out",
+         {{"Roror.app/bin/up", '2', {}, "../../outside"}},
+         leaves.arg(QStringLiteral("Roror.app/bin/up"))},
+        // Each link alone reads as inside, but followed one through the other they leave.
+        {"links that leave together",
+         {{"Roror.app/bin/top", '2', {}, ".."}, {"Roror.app/escape", '2', {}, "bin/top/../x"}},
+         leaves.arg(QStringLiteral("Roror.app/escape"))},
+        {"links that loop",
+         {{"Roror.app/a", '2', {}, "b"}, {"Roror.app/b", '2', {}, "a"}},
+         leaves.arg(QStringLiteral("Roror.app/a"))},
+        {"links within the bundle",
+         {{"Roror.app/lib/", '5', {}, {}, 0755},
+          {"Roror.app/lib/libx.so.1", '0', "x"},
+          {"Roror.app/lib/libx.so", '2', {}, "libx.so.1"},
+          {"Roror.app/current", '2', {}, "bin/../lib/./libx.so"},
+          {"Roror.app/bin/top", '2', {}, ".."},
+          {"Roror.app/dangling", '2', {}, "lib/missing"}},
+         {}},
+    };
+    probe->mode = Probe::Mode::record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        probe->started = false;
+        installer->setRelaunchContext(context(exitedProcessId()));
+        downloadBytes(tarImage(newBundleEntries() + c.extra));
+        install();
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(reports, QList<UpdateInstallerState>{UpdateInstallerState::installing()});
+            EXPECT_TRUE(probe->started);
+            for (const QString& folder : updateFolders())
+                runTool(QStringLiteral("/bin/rm"),
+                        {QStringLiteral("-rf"), QStringLiteral("--"), QDir(QDir::tempPath()).filePath(folder)});
+            continue;
+        }
+        expectRefused(c.failure);
+    }
+
+    env.setLanguagePreference(QStringLiteral("chinese"));
+    reports.clear();
+    downloadBytes(tarImage(newBundleEntries() + cases[0].extra));
+    install();
+    EXPECT_EQ(reports.last(),
+              UpdateInstallerState::failed(
+                  QStringLiteral("安装更新失败。磁盘映像里的 Roror.app/bin/pipe 不是文件、文件夹或链接。")));
+    reports.clear();
+    downloadBytes(tarImage(newBundleEntries() + cases[4].extra));
+    install();
+    EXPECT_EQ(reports.last(),
+              UpdateInstallerState::failed(
+                  QStringLiteral("安装更新失败。磁盘映像里的链接 Roror.app/etc 指向 Roror.app 之外。")));
 }
 
 TEST_F(UpdateInstallTest, ScriptThatCannotStartFails)

@@ -68,9 +68,16 @@ void TestHttpServer::answer(QTcpSocket* socket, const QByteArray& request)
     if (response.endless) {
         // Keeps a little queued, topping it up as the client reads, until the client hangs up.
         const QByteArray chunk = response.body;
-        const auto topUp = [this, socket, chunk] {
+        const qint64 upTo = response.endlessUpTo;
+        auto sent = std::make_shared<qint64>(0);
+        const auto topUp = [this, socket, chunk, upTo, sent] {
             while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size()) {
+                if (upTo >= 0 && *sent >= upTo) {
+                    socket->disconnectFromHost();
+                    return;
+                }
                 socket->write(chunk);
+                *sent += chunk.size();
                 m_endlessSent += chunk.size();
             }
         };

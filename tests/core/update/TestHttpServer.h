@@ -22,6 +22,7 @@ struct HttpResponse {
     bool contentLength = true; // false: no Content-Length, the end of the body is the end of the connection
     qsizetype holdAfter = -1;  // >= 0: send only this many body bytes, then wait for releaseHeld()/dropHeld()
     bool endless = false;      // send the body over and over until the client goes away (no Content-Length)
+    qint64 endlessUpTo = -1;   // >= 0: an endless body ends (the connection closes) after this many bytes
 };
 
 // A tiny HTTP/1.1 server on 127.0.0.1 that answers each path with a fixed response and closes.

@@ -3,6 +3,8 @@
 #include "core/update/UpdateVersionComparator.h"
 #include "tests/support/TestEnv.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -146,13 +148,68 @@ TEST(RororUpdateInfoDecoding, FailsAtTheFirstBadKey)
     }
 }
 
+TEST(RororUpdateInfoDecoding, AVersionThatCouldReorderTheTextOrTakeLongToCompareIsRefused)
+{
+    const QString manyParts = QStringLiteral("1.").repeated(1000000) + QStringLiteral("1");
+    struct Case {
+        const char* name;
+        QString version;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("2.0.1"), true},
+        {"blanks around, kept as given", QStringLiteral(" 1.2 "), true},
+        {"a suffix", QStringLiteral("2.0-beta"), true},
+        {"other scripts' digits", QStringLiteral("١.٢"), true},
+        {"64 characters", QStringLiteral("1.") + QString(62, QLatin1Char('0')), true},
+        {"65 characters", QStringLiteral("1.") + QString(63, QLatin1Char('0')), false},
+        {"two million parts", manyParts, false},
+        {"newline", QStringLiteral("2.0\n(security fix)"), false},
+        {"carriage return", QStringLiteral("2.0\r"), false},
+        {"tab", QStringLiteral("2.0\t"), false},
+        {"NUL", QStringLiteral("2.0") + QChar(0) + QStringLiteral("1"), false},
+        {"delete", QStringLiteral("2.0\u007F"), false},
+        {"next line (C1 control)", QStringLiteral("2.0\u0085"), false},
+        {"left-to-right mark", QStringLiteral("\u200E2.0"), false},
+        {"right-to-left mark", QStringLiteral("2.0\u200F"), false},
+        {"Arabic letter mark", QStringLiteral("2.0\u061C"), false},
+        {"left-to-right embedding", QStringLiteral("\u202A2.0"), false},
+        {"right-to-left embedding", QStringLiteral("\u202B2.0"), false},
+        {"pop directional formatting", QStringLiteral("2.0\u202C"), false},
+        {"left-to-right override", QStringLiteral("\u202D2.0"), false},
+        {"right-to-left override", QStringLiteral("\u202E0.2"), false},
+        {"left-to-right isolate", QStringLiteral("\u20662.0"), false},
+        {"right-to-left isolate", QStringLiteral("\u20672.0"), false},
+        {"first strong isolate", QStringLiteral("\u20682.0"), false},
+        {"pop directional isolate", QStringLiteral("2.0\u2069"), false},
+        {"zero-width joiner", QStringLiteral("2\u200D.0"), false},
+        {"byte order mark", QStringLiteral("2.\uFEFF0"), false},
+        {"line separator", QStringLiteral("2.0\u2028"), false},
+        {"paragraph separator", QStringLiteral("2.0\u2029"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("version"), c.version}}).toJson();
+        try {
+            EXPECT_EQ(RororUpdateInfo::decode(json).version, c.version);
+            EXPECT_TRUE(c.accepted) << "decoded";
+        } catch (const UpdateDecodingError& error) {
+            EXPECT_FALSE(c.accepted);
+            EXPECT_EQ(error, UpdateDecodingError(UpdateDecodingError::Kind::invalidValue, QStringLiteral("version")));
+        }
+    }
+}
+
 TEST(RororUpdateInfoDecoding, DecodingMessagesFollowTheLanguage)
 {
     test::TestEnv env;
     const UpdateDecodingError error(UpdateDecodingError::Kind::keyNotFound, QStringLiteral("version"));
     EXPECT_EQ(error.errorDescription(), QStringLiteral("The update information has no \"version\"."));
+    const UpdateDecodingError invalid(UpdateDecodingError::Kind::invalidValue, QStringLiteral("version"));
+    EXPECT_EQ(invalid.errorDescription(), QStringLiteral("The update information's \"version\" is invalid."));
     env.setLanguagePreference(QStringLiteral("chinese"));
     EXPECT_EQ(error.errorDescription(), QStringLiteral("更新信息缺少 \"version\"。"));
+    EXPECT_EQ(invalid.errorDescription(), QStringLiteral("更新信息中的 \"version\" 无效。"));
 }
 
 TEST(RororUpdateInfo, DisplayVersionAndInstallableAddress)

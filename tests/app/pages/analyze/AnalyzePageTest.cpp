@@ -28,6 +28,8 @@ Entry item(std::optional<QString> path, qint64 size, std::optional<bool> isDirec
 struct AnalyzeFixture : PageFixture<AnalyzePage> {
     AnalyzeFixture()
     {
+        // A home with ~/Library, where the first analysis starts.
+        env.makeDir(QStringLiteral("Library"));
         services.analysis = [this](const QString& root) {
             {
                 QMutexLocker lock(&mutex);

@@ -3,6 +3,7 @@
 #include "tests/app/pages/ViewTestSupport.h"
 #include "tests/support/TabChain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -88,6 +89,79 @@ protected:
     Recorder trashed;
     AnalyzePage* page = nullptr;
 };
+
+// A fresh Linux home: no ~/Library, the real analysis.
+class AnalyzeFreshHomeViewTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        options.services = [](AppModelServices& s, const TestEnv& env) {
+            env.writeFile(QStringLiteral("Documents/notes.txt"), "notes");
+            s.analysis = AppModelServices::real().analysis;
+        };
+    }
+    QQuickItem* find(const char* name) { return view().find(QString::fromLatin1(name)); }
+    QString headerTitle() { return textOf(findIn(find("analyzeHeaderLabel"), QStringLiteral("pageHeaderTitle"))); }
+    QString headerDetail() { return textOf(findIn(find("analyzeHeaderLabel"), QStringLiteral("pageHeaderDetail"))); }
+    QString headerSymbol()
+    {
+        return findIn(find("analyzeHeaderLabel"), QStringLiteral("pageHeaderSymbol"))
+            ->property("systemName")
+            .toString();
+    }
+};
+
+TEST_F(AnalyzeFreshHomeViewTest, TheFirstAnalysisReadsTheHomeAndAFailureStaysOnThePage)
+{
+    QQuickItem* root = view().load(QStringLiteral("Roror.Pages.Analyze"), QStringLiteral("AnalyzeView"));
+    ASSERT_NE(root, nullptr) << view().warnings().join('\n').toStdString();
+    auto* page = root->findChild<AnalyzePage*>(QStringLiteral("analyzePage"));
+    ASSERT_NE(page, nullptr);
+    const QString home = view().env().home();
+    EXPECT_EQ(textOf(find("analysisPathText")), home);
+    EXPECT_EQ(headerTitle(), QStringLiteral("Not analyzed yet"));
+
+    // Analyze on a fresh home gives a report, not "Not analyzed yet" again.
+    press(view(), find("analyzeButton"));
+    ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning() && page->hasReport(); }));
+    EXPECT_TRUE(headerTitle().startsWith(QStringLiteral("Last analysis "))) << headerTitle().toStdString();
+    EXPECT_EQ(headerSymbol(), QStringLiteral("clock.arrow.circlepath"));
+
+    // A chosen folder that is gone by the time Analyze is pressed: the page says so, in the
+    // language of the moment.
+    const QString gone = home + QStringLiteral("/Projects");
+    QDir().mkpath(gone);
+    const struct {
+        AppLanguagePreference language;
+        QString title;
+        QString detail;
+    } cases[] = {
+        {AppLanguagePreference::english, QStringLiteral("Storage Analysis Failed"),
+         QStringLiteral("The folder “%1” doesn’t exist.").arg(gone)},
+        {AppLanguagePreference::chinese, QStringLiteral("空间分析失败"),
+         QStringLiteral("文件夹“%1”不存在。").arg(gone)},
+    };
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        QDir().mkpath(gone);
+        page->chooseFolder(QUrl::fromLocalFile(gone));
+        view().settle();
+        ASSERT_EQ(textOf(find("analysisPathText")), gone);
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+        press(view(), find("analyzeButton"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning() && page->hasFailure(); }));
+        EXPECT_EQ(headerTitle(), c.title);
+        EXPECT_EQ(headerDetail(), c.detail);
+        EXPECT_EQ(headerSymbol(), QStringLiteral("exclamationmark.triangle"));
+        EXPECT_FALSE(page->hasReport());
+    }
+
+    // Back to a folder that is there: the failure goes with the new choice.
+    page->chooseFolder(QUrl::fromLocalFile(home));
+    view().settle();
+    EXPECT_TRUE(headerTitle().startsWith(QStringLiteral("上次分析 "))) << headerTitle().toStdString();
+    EXPECT_EQ(headerDetail(), QStringLiteral("分析只读取目录信息，不会改动任何文件。"));
+}
 
 TEST_F(AnalyzeViewTest, AnalyzeAndAdvancedShowTheSummaryAndBothTables)
 {

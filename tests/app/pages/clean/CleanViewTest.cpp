@@ -214,6 +214,32 @@ TEST_F(CleanView, AnEmptyReportShowsTheEmptyStateAndStillOffersTheClean)
     EXPECT_EQ(textOf(subtitles.last()), QStringLiteral("This scan did not find anything that needs attention."));
 }
 
+TEST_F(CleanView, AFailedPreviewSaysWhyInTheHeaderUntilTheNextPreview)
+{
+    open();
+    const struct {
+        AppLanguagePreference language;
+        QString title;
+    } cases[] = {{AppLanguagePreference::english, QStringLiteral("Preview Failed")},
+                 {AppLanguagePreference::chinese, QStringLiteral("预览失败")}};
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        view().click(item("cleanPreviewButton"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return previews.waiting() == 1; }));
+        previews.fail("the cache folder cannot be read");
+        ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning(); }));
+        EXPECT_EQ(textOf(item("cleanLastRun")), c.title);
+        EXPECT_EQ(textOf(item("cleanHeaderNote")), QStringLiteral("the cache folder cannot be read"));
+        EXPECT_EQ(item("cleanHeaderSymbol")->property("systemName").toString(),
+                  QStringLiteral("exclamationmark.triangle"));
+    }
+    view().setLanguage(AppLanguagePreference::english);
+    previewWith(CleanPreviewReport{});
+    EXPECT_EQ(textOf(item("cleanLastRun")), QStringLiteral("Not cleaned yet"));
+    EXPECT_EQ(textOf(item("cleanHeaderNote")), QStringLiteral("Preview does not delete anything."));
+    EXPECT_EQ(item("cleanHeaderSymbol")->property("systemName").toString(), QStringLiteral("sparkles"));
+}
+
 TEST_F(CleanView, AnotherPagesRunLeavesThisPageAsItWas)
 {
     open();

@@ -94,6 +94,45 @@ TEST_F(UpdateEndToEnd, AFeedAnswering404ShowsItsError)
     EXPECT_TRUE(page.checkEnabled());
 }
 
+TEST_F(UpdateEndToEnd, AFeedTooLargeOrWithAHostileVersionIsRefusedAtStartUpToo)
+{
+    const QByteArray record = R"({"version": "99.0"})";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString english;
+        QString chinese;
+    };
+    const Case cases[] = {
+        {"too large", record + QByteArray(3 << 20, ' '),
+         QStringLiteral("Update check failed: The update information is larger than 1 MiB."),
+         QStringLiteral("检查更新失败：更新信息太大，超过了 1 MiB。")},
+        {"right-to-left override", QStringLiteral("{\"version\": \"\u202E0.99\"}").toUtf8(),
+         QStringLiteral("Update check failed: The update information's \"version\" is invalid."),
+         QStringLiteral("检查更新失败：更新信息中的 \"version\" 无效。")},
+        {"a line break", QByteArray(R"({"version": "99.0\nUp to date"})"),
+         QStringLiteral("Update check failed: The update information's \"version\" is invalid."),
+         QStringLiteral("检查更新失败：更新信息中的 \"version\" 无效。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route(QStringLiteral("/feed.json"), 200, c.body);
+        for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+            useLanguage(language);
+            AppModel model(services);
+            SettingsPage page;
+            page.setModel(&model);
+            // The silent check at start-up: the page says why, nothing alerts, nothing is offered.
+            ASSERT_TRUE(finish(model.checkForUpdates(true)));
+            EXPECT_EQ(page.updateStatusDetail(), language == AppLanguagePreference::english ? c.english : c.chinese);
+            EXPECT_FALSE(model.alertMessage());
+            EXPECT_FALSE(model.latestUpdateVersionText());
+            EXPECT_FALSE(page.canInstall());
+        }
+    }
+    useLanguage(AppLanguagePreference::english);
+}
+
 TEST_F(UpdateEndToEnd, AnArchiveAnswering404EndsOnTheFailureWithItsMessage)
 {
     offer(QStringLiteral("99.0"), 404);

@@ -197,6 +197,47 @@ TEST_F(SettingsView, BackgroundImageAuraAndLanguage)
     EXPECT_EQ(item("settingsLanguagePicker")->property("currentIndex").toInt(), 0);
 }
 
+// The background picture dialog says what the picture is for and chooses with "Choose", in both
+// languages; the dialog on screen (Qt's own where the desktop offers none) shows both.
+TEST_F(SettingsView, TheBackgroundDialogSaysWhatThePictureIsFor)
+{
+    open();
+    QObject* chooser = view().root()->findChild<QObject*>(QStringLiteral("settingsImageChooser"));
+    ASSERT_NE(chooser, nullptr);
+    const struct {
+        AppLanguagePreference language;
+        QString message;
+        QString choose;
+    } cases[] = {
+        {AppLanguagePreference::english, QStringLiteral("Choose an image for the Roror window background."),
+         QStringLiteral("Choose")},
+        {AppLanguagePreference::chinese, QStringLiteral("选择一张用作 Roror 窗口背景的图片。"), QStringLiteral("选择")},
+    };
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        clickInView(view(), item("settingsChooseBackground"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return chooser->property("visible").toBool(); }));
+        EXPECT_EQ(chooser->property("title").toString(), c.message);
+        EXPECT_EQ(chooser->property("acceptLabel").toString(), c.choose);
+        view().grab();
+        QStringList texts;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            if (!at->isVisible())
+                return;
+            if (at->property("text").isValid())
+                texts.append(at->property("text").toString());
+            for (QQuickItem* child : at->childItems())
+                collect(child);
+        };
+        collect(view().window().contentItem());
+        EXPECT_TRUE(texts.contains(c.message)) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(texts.contains(c.choose)) << texts.join(QStringLiteral(" | ")).toStdString();
+        QMetaObject::invokeMethod(chooser, "reject");
+        ASSERT_TRUE(settleUntil(view(), [&] { return !chooser->property("visible").toBool(); }));
+    }
+    EXPECT_FALSE(view().model().customWindowBackgroundURL());
+}
+
 // The aura switch reads as a switch: while on its track takes the accent, and the knob stays
 // inside the track in both states.
 TEST_F(SettingsView, AuraSwitchOnIsAnAccentTrackWithTheKnobInside)

@@ -359,28 +359,35 @@ TEST_F(SettingsView, UpdateSheetStatesAndButtons)
     EXPECT_EQ(downloads.size(), 2);
     EXPECT_TRUE(item("updateDownloading")->isVisible());
 
+    // The sheet stays modal while it fades out: the page takes clicks once it has gone, and a body
+    // counts as shown only on an open sheet (not on one still fading out).
+    QObject* sheet = view().root()->findChild<QObject*>(QStringLiteral("updateProgressSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const auto closed = [&] { return !sheet->property("visible").toBool(); };
+    const auto showing = [&](const char* body) { return sheet->property("opened").toBool() && shown(item(body)); };
+
     clickInView(view(), item("updateCancel"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("updateButtons")); }));
+    ASSERT_TRUE(settleUntil(view(), closed));
     EXPECT_FALSE(model.showingUpdateSheet());
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::idle());
 
     // Later keeps the ready state; asking again shows it without a new download.
     model.setUpdateInstallerState(UpdateInstallerState::readyToInstall());
     clickInView(view(), item("settingsInstallUpdate"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("updateReady")); }));
+    ASSERT_TRUE(settleUntil(view(), [&] { return showing("updateReady"); }));
     clickInView(view(), item("updateLater"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("updateReady")); }));
+    ASSERT_TRUE(settleUntil(view(), closed));
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::readyToInstall());
     EXPECT_EQ(downloads.size(), 2);
 
     // Close forgets a failure.
     model.setUpdateInstallerState(UpdateInstallerState::failed(QStringLiteral("x")));
     model.setShowingUpdateSheet(true);
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("updateFailed")); }));
+    ASSERT_TRUE(settleUntil(view(), [&] { return showing("updateFailed"); }));
     view().setLanguage(AppLanguagePreference::chinese);
     EXPECT_EQ(item("updateClose")->property("title").toString(), QStringLiteral("关闭"));
     clickInView(view(), item("updateClose"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("updateFailed")); }));
+    ASSERT_TRUE(settleUntil(view(), closed));
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::idle());
     EXPECT_FALSE(model.showingUpdateSheet());
 }

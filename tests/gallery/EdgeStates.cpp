@@ -35,14 +35,23 @@ void firstThenNever(std::function<QFuture<Result>(Args...)>& service)
     };
 }
 
+// Lets the rows' icons, read on their own threads, arrive.
+void iconsArrive(test::ViewFixture& view)
+{
+    QDeadlineTimer until(1500);
+    while (!until.hasExpired()) {
+        view.settle(2);
+        QThread::msleep(5);
+    }
+}
+
 // Runs the page's preview to its report, then starts it again and pictures the busy strip.
 void busyOverReport(test::ViewFixture& view, AppFeature feature, const char* page, const char* method)
 {
     showWindow(view, feature);
     call(view, page, method);
     settleRuns(view);
-    for (int i = 0; i < 20; ++i)
-        view.settle(5);
+    iconsArrive(view);
     call(view, page, method);
     view.settle(40);
     finishTransitions(view);
@@ -144,8 +153,7 @@ void nothingSelected(test::ViewFixture& view, AppFeature feature, const char* pa
     showWindow(view, feature);
     call(view, page, "preview");
     settleRuns(view);
-    for (int i = 0; i < 20; ++i)
-        view.settle(5);
+    iconsArrive(view);
     call(view, page, enter);
     view.settle();
 }

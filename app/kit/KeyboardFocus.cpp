@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QQmlEngine>
 
 namespace roror {
@@ -35,6 +36,13 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            setShown(true);
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Tab where the focus has nowhere else to go still asks to see it.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
             setShown(true);
         break;
     }

@@ -8,8 +8,8 @@ class QJSEngine;
 
 namespace roror {
 
-// Whether the focus rings show (`KeyboardFocus.shown`): from the moment Tab or Backtab moves the
-// focus until the next pointer press anywhere in the program. A control focused by Tab keeps its
+// Whether the focus rings show (`KeyboardFocus.shown`): from the moment Tab or Backtab is pressed or
+// moves the focus until the next pointer press anywhere in the program. A control focused by Tab keeps its
 // focus after the user goes on with the mouse, but no longer looks focused.
 class KeyboardFocus : public QObject {
     Q_OBJECT

@@ -57,27 +57,14 @@ void busyOverReport(test::ViewFixture& view, AppFeature feature, const char* pag
     finishTransitions(view);
 }
 
-const bool cleanBusy = addBoth({QStringLiteral("clean-busy-over-report"),
-                                [](test::ViewFixture& view) {
-                                    showWindow(view, AppFeature::clean);
-                                    view.model().request(AppActionFactory::clean(true, false));
-                                    settleRuns(view);
-                                    view.model().request(AppActionFactory::clean(true, false));
-                                    view.settle(40);
-                                    finishTransitions(view);
-                                },
-                                [](AppModelServices& s, const test::TestEnv&) { firstThenNever(s.cleanPreview); }});
+const bool cleanBusy
+    = addBoth({QStringLiteral("clean-busy-over-report"),
+               [](test::ViewFixture& view) { busyOverReport(view, AppFeature::clean, "cleanPage", "preview"); },
+               [](AppModelServices& s, const test::TestEnv&) { firstThenNever(s.cleanPreview); }});
 
 const bool optimizeBusy
     = addBoth({QStringLiteral("optimize-busy-over-report"),
-               [](test::ViewFixture& view) {
-                   showWindow(view, AppFeature::optimize);
-                   view.model().request(AppActionFactory::optimize(true, false));
-                   settleRuns(view);
-                   view.model().request(AppActionFactory::optimize(true, false));
-                   view.settle(40);
-                   finishTransitions(view);
-               },
+               [](test::ViewFixture& view) { busyOverReport(view, AppFeature::optimize, "optimizePage", "preview"); },
                [](AppModelServices& s, const test::TestEnv&) { firstThenNever(s.optimizePreview); }});
 
 const bool uninstallBusy

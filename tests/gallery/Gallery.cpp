@@ -204,7 +204,8 @@ int main(int argc, char** argv)
         QList<const gallery::State*> chosen;
         for (const gallery::State& state : gallery::registry()) {
             if ((filter.pattern().isEmpty() || filter.match(state.name).hasMatch())
-                && (appearance.states.pattern().isEmpty() || appearance.states.match(state.name).hasMatch()))
+                && (appearance.states.pattern().isEmpty() || appearance.states.match(state.name).hasMatch()
+                    || (state.dark && *appearance.tag)))
                 chosen.append(&state);
         }
         if (chosen.isEmpty())

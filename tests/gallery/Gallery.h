@@ -19,6 +19,8 @@ struct State {
     std::function<void(AppModelServices&, const test::TestEnv&)> services;
     // A picture of parts (kit components, the status line) rather than of a page in the window.
     bool parts = false;
+    // Pictured in the dark appearance too.
+    bool dark = false;
 };
 
 // Registers a state at program start: `static const bool registered = gallery::add({...});`

@@ -53,6 +53,14 @@ inline bool showsFocusMark(ViewFixture& view, QQuickItem* stop)
 inline QList<QQuickItem*> walkTabChain(ViewFixture& view, QQuickItem* first)
 {
     QQuickWindow& window = view.window();
+    // Focus that arrives by Tab shows its ring (in the active window, as the user's is); an item that
+    // already has the focus gets none.
+    if (!window.isActive()) {
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    if (first->hasActiveFocus())
+        first->setFocus(false);
     first->forceActiveFocus(Qt::TabFocusReason);
     view.settle();
     QList<QQuickItem*> stops;

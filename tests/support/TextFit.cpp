@@ -1,5 +1,8 @@
 #include "tests/support/TextFit.h"
 
+#include <QFont>
+#include <QTextLayout>
+
 namespace roror::test {
 namespace {
 
@@ -39,6 +42,26 @@ QStringList textsCutWithRoom(QQuickItem* root)
     if (root)
         walk(root, out);
     return out;
+}
+
+QStringList shownLines(QQuickItem* text)
+{
+    const QString shown = text->property("text").toString();
+    QTextLayout layout(shown, text->property("font").value<QFont>());
+    QTextOption option;
+    // Text.WrapMode has the values of QTextOption::WrapMode.
+    option.setWrapMode(static_cast<QTextOption::WrapMode>(text->property("wrapMode").toInt()));
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    const int limit = text->property("maximumLineCount").toInt();
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < limit; line = layout.createLine()) {
+        line.setLineWidth(text->width());
+        lines.append(shown.mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).remove(QChar(0x2060)));
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace roror::test

@@ -1,6 +1,7 @@
 #include "app/dashboard/hero/OverviewHeroCard.h"
 
 #include "app/dashboard/DashboardText.h"
+#include "app/kit/TextBreaks.h"
 
 namespace roror {
 
@@ -77,6 +78,11 @@ QString OverviewHeroCard::uptimeText() const
     if (uptime)
         return *uptime;
     return pick(language, QStringLiteral("未检查"), QStringLiteral("Not checked"));
+}
+
+QString OverviewHeroCard::hostLine() const
+{
+    return TextBreaks::betweenParts(hostSummary, QStringLiteral(" · "));
 }
 
 } // namespace roror

@@ -31,6 +31,7 @@ struct OverviewHeroCard {
     Q_PROPERTY(QString availableDiskText READ availableDiskTextOrEmpty)
     Q_PROPERTY(bool isLive MEMBER isLive)
     Q_PROPERTY(QString hostSummary MEMBER hostSummary)
+    Q_PROPERTY(QString hostLine READ hostLine)
 
 public:
     std::optional<qint64> score;
@@ -54,6 +55,8 @@ public:
     QString uptimeText() const;
     bool hasAvailableDisk() const { return availableDiskText.has_value(); }
     QString availableDiskTextOrEmpty() const { return availableDiskText.value_or(QString()); }
+    // The host summary as shown: it wraps only between its parts ("Debian GNU/Linux 12" stays whole).
+    QString hostLine() const;
 
     bool operator==(const OverviewHeroCard&) const = default;
 };

@@ -133,7 +133,7 @@ ColumnLayout {
             objectName: "hostSummary"
             Layout.maximumWidth: 460
             Layout.fillWidth: true
-            text: hero.card.hostSummary
+            text: hero.card.hostLine
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap

@@ -2,11 +2,11 @@
 
 #include "app/kit/KitText.h"
 #include "app/kit/RelativeDateText.h"
+#include "app/kit/TextBreaks.h"
 #include "app/model/AppModel.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 
 namespace roror {
@@ -109,14 +109,12 @@ QString CleanPage::summaryText(const CleanPreviewReport& report, AppResolvedLang
 
 QString CleanPage::fitMiddle(const QString& text, const QFont& font, qreal width, int lines)
 {
-    if (width <= 0 || lines < 1)
-        return text;
-    const QFontMetricsF metrics(font);
-    // Wrapping at any character leaves at most one character's width unused per line.
-    const qreal room = width * lines - metrics.maxWidth() * lines;
-    if (metrics.horizontalAdvance(text) <= room)
-        return text;
-    return metrics.elidedText(text, Qt::ElideMiddle, std::max<qreal>(room, metrics.maxWidth()));
+    return TextBreaks::fitMiddle(text, font, width, lines);
+}
+
+QString CleanPage::fitPath(const QString& path, const QFont& font, qreal width, int lines)
+{
+    return TextBreaks::fitMiddle(TextBreaks::pathBreaks(path), font, width, lines);
 }
 
 void CleanPage::preview()

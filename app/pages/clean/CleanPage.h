@@ -44,9 +44,13 @@ public:
     Q_INVOKABLE void startCleaning();
     Q_INVOKABLE void openProtectionList();
 
-    // `text` shortened in the middle so that, wrapped at any character, it fits `lines` lines of
-    // `width` in `font`: a long path keeps its start and its end.
+    // `text` shortened in the middle so that, wrapped as a Text wraps it (between words, inside a
+    // word only where one word is longer than a line), it fits `lines` lines of `width` in `font`:
+    // a long path keeps its start and its end.
     Q_INVOKABLE static QString fitMiddle(const QString& text, const QFont& font, qreal width, int lines);
+    // A path as fitMiddle shows it, with a break opportunity after every '/' (a zero-width
+    // space), so it wraps between folders rather than inside a name.
+    Q_INVOKABLE static QString fitPath(const QString& path, const QFont& font, qreal width, int lines);
 
     // The panel's subtitle for a report.
     static QString summaryText(const CleanPreviewReport& report, AppResolvedLanguage language);

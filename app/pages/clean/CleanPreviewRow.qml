@@ -4,7 +4,7 @@ import Roror.App
 import Roror.Kit
 
 // One entry of the Smart Clean preview: the status symbol in its colour, the path (two lines at
-// most, shortened in the middle) and the section with the note.
+// most, broken between folders, shortened in the middle) and the section with the note.
 ResultsTableRow {
     id: root
     required property CleanPage page
@@ -37,9 +37,9 @@ ResultsTableRow {
             objectName: "cleanRowPath"
             Layout.fillWidth: true
             Layout.preferredWidth: 0
-            text: root.page.fitMiddle(root.path, font, width, 2)
+            text: root.page.fitPath(root.path, font, width, 2)
             textFormat: Text.PlainText
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             color: AppTheme.ink
@@ -51,7 +51,7 @@ ResultsTableRow {
             Layout.preferredWidth: 0
             text: root.page.fitMiddle(root.detailLine, font, width, 2)
             textFormat: Text.PlainText
-            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             color: AppTheme.muted

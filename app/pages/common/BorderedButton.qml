@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
@@ -42,9 +43,15 @@ Item {
     }
     Keys.onEnterPressed: event => Keys.returnPressed(event)
 
-    ToolTip.visible: help.length > 0 && mouse.containsMouse
-    ToolTip.text: help
-    ToolTip.delay: 600
+    // The hover help is made when the pointer first comes over a button that has one.
+    property HoverHelp hoverHelp: null
+    Component {
+        id: hoverHelpMaker
+        HoverHelp {
+            text: root.help
+            visible: mouse.containsMouse && root.help.length > 0
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -55,7 +62,7 @@ Item {
              : AppTheme.wash(mouse.containsMouse ? 0.95 : 0.78)
         border.width: root.prominent ? 0 : 0.8
         border.color: !root.small ? AppTheme.shade(0.16)
-                    : (root.activeFocus ? AppTheme.faded(AppTheme.accent, 0.6) : AppTheme.shade(0.12))
+                    : (KeyboardFocus.shown && root.activeFocus ? AppTheme.faded(AppTheme.accent, 0.6) : AppTheme.shade(0.12))
     }
     FocusMark {}
     RowLayout {
@@ -86,5 +93,9 @@ Item {
         hoverEnabled: true
         enabled: root.enabled
         onClicked: root.clicked()
+        onContainsMouseChanged: {
+            if (containsMouse && root.help.length > 0 && root.hoverHelp === null)
+                root.hoverHelp = hoverHelpMaker.createObject(root);
+        }
     }
 }

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls
 import Roror.Kit
 
 // A borderless icon button of a result row, its text shown as hover help. A disabled button is
@@ -50,16 +51,20 @@ Item {
         hoverEnabled: true
         enabled: root.enabled
         onClicked: root.clicked()
-        onContainsMouseChanged: if (containsMouse && !root.helpReady) root.readyHelp()
+        onContainsMouseChanged: {
+            if (containsMouse && root.hoverHelp === null)
+                root.hoverHelp = hoverHelpMaker.createObject(root);
+        }
     }
 
-    // The hover help is set up when the pointer first comes over the button: a list builds no
-    // tool tip state for its many buttons until then.
-    property bool helpReady: false
-    function readyHelp() {
-        helpReady = true;
-        ToolTip.delay = 600;
-        ToolTip.text = Qt.binding(() => root.help);
-        ToolTip.visible = Qt.binding(() => mouse.containsMouse && root.help.length > 0);
+    // The hover help is made when the pointer first comes over the button: a list builds none for
+    // its many buttons until then.
+    property HoverHelp hoverHelp: null
+    Component {
+        id: hoverHelpMaker
+        HoverHelp {
+            text: root.help
+            visible: mouse.containsMouse && root.help.length > 0
+        }
     }
 }

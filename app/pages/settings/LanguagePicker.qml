@@ -58,7 +58,7 @@ Item {
         }
         FocusMark {
             control: segment
-            visible: root.activeFocus && root.focusIndex === segment.index
+            visible: KeyboardFocus.shown && root.activeFocus && root.focusIndex === segment.index
             outset: 1
             controlRadius: 5
         }

@@ -312,7 +312,9 @@ Item {
     FileDialog {
         id: imageChooser
         objectName: "settingsImageChooser"
-        title: Tr.text("选择背景图片", "Choose Background Image")
+        // The desktop's dialogs show no message line: the title carries it.
+        title: Tr.text("选择一张用作 Roror 窗口背景的图片。", "Choose an image for the Roror window background.")
+        acceptLabel: Tr.text("选择", "Choose")
         fileMode: FileDialog.OpenFile
         parentWindow: root.Window.window
         currentFolder: page.picturesFolder

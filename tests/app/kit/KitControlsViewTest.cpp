@@ -1,4 +1,6 @@
 #include "app/kit/GlassSource.h"
+#include "platform/desktop/DesktopAppearance.h"
+#include "tests/app/pages/PageViewSupport.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QQuickItem>
@@ -15,6 +17,8 @@ protected:
     {
         GlassSource::shared().clear();
         GlassSource::shared().setHasCustomWindowBackground(false);
+        // The test programs run light (TestMain); leave it so for the next test.
+        DesktopAppearance::shared().setForced(false);
         ViewTest::TearDown();
     }
     QQuickItem* load(const QByteArray& body)
@@ -166,6 +170,53 @@ TEST_F(KitControls, EmptyStateSpansTheWidthIsAtLeast120HighAndWrapsALongSubtitle
     EXPECT_GT(subtitles[1]->property("lineCount").toInt(), 1);
     EXPECT_EQ(view().findAll(QStringLiteral("emptyStateSymbol")).value(0)->property("systemName").toString(),
               QStringLiteral("folder"));
+}
+
+// Hover help is the kit's own card, not the platform's yellow box: the opaque card colour of the
+// appearance with a hairline, ink text, after the pointer rests; it goes when the pointer leaves.
+TEST_F(KitControls, HoverHelpIsAKitCardInEitherAppearance)
+{
+    load(R"(Item {
+        width: 400; height: 200
+        BorderedButton { objectName: "bordered"; x: 40; y: 120; systemImage: "arrow.clockwise"; help: "Scan again" }
+        RowIconButton { objectName: "rowIcon"; x: 200; y: 120; systemImage: "folder"; help: "Open" }
+        Item { objectName: "away"; x: 300; y: 20; width: 40; height: 20 } })");
+    const struct {
+        bool dark;
+        QColor card;
+        QColor ink;
+    } looks[] = {{false, QColor(0xfa, 0xfa, 0xfa), QColor::fromRgbF(0, 0, 0, 0.85f * 0.88f)},
+                 {true, QColor(0x2b, 0x2b, 0x2e), QColor::fromRgbF(1, 1, 1, 0.85f * 0.88f)}};
+    const std::pair<const char*, const char*> buttons[] = {{"bordered", "Scan again"}, {"rowIcon", "Open"}};
+    for (const auto& look : looks) {
+        DesktopAppearance::shared().setForced(look.dark);
+        for (const auto& [name, text] : buttons) {
+            SCOPED_TRACE(std::string(name) + (look.dark ? " dark" : " light"));
+            QQuickItem* button = find(name);
+            view().hover(button);
+            QObject* help = button->findChild<QObject*>(QStringLiteral("hoverHelp"));
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->property("text").toString(), QString::fromLatin1(text));
+            EXPECT_EQ(help->property("delay").toInt(), 600);
+            ASSERT_TRUE(settleUntil(view(), [&] { return help->property("opened").toBool(); }));
+            auto* background = help->property("background").value<QQuickItem*>();
+            auto* card = background ? background->findChild<QQuickItem*>(QStringLiteral("hoverHelpCard")) : nullptr;
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->property("color").value<QColor>(), look.card);
+            EXPECT_GT(card->property("radius").toReal(), 0);
+            auto* label = help->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            const QColor ink = label->property("color").value<QColor>();
+            EXPECT_NEAR(ink.redF(), look.ink.redF(), 0.01);
+            EXPECT_NEAR(ink.alphaF(), look.ink.alphaF(), 0.01);
+            // Above the button, inside the window.
+            const QRectF shownAt = card->mapRectToScene(card->boundingRect());
+            EXPECT_LE(shownAt.bottom(), button->mapToScene(QPointF(0, 0)).y());
+            EXPECT_GE(shownAt.top(), 0);
+            view().hover(find("away"));
+            EXPECT_TRUE(settleUntil(view(), [&] { return !help->property("visible").toBool(); }));
+        }
+    }
 }
 
 } // namespace

@@ -441,6 +441,36 @@ TEST_F(KeyboardView, TabReachesEveryControlOfEachPageWithAFocusMark)
     }
 }
 
+// A control reached with Tab keeps its focus when the user goes on with the mouse, but its ring goes
+// until Tab (or Backtab) moves the focus again.
+TEST_F(KeyboardView, TheFocusRingShowsOnlyWhileTheKeyboardLeads)
+{
+    show();
+    QQuickWindow& window = view().window();
+    sidebarItem(AppFeature::dashboard)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    view().settle();
+    QQuickItem* focused = window.activeFocusItem();
+    ASSERT_EQ(focused, sidebarItem(AppFeature::clean));
+    EXPECT_TRUE(showsFocusMark(view(), focused));
+
+    // The pointer picks another page: the item keeps the focus, not the ring.
+    view().click(sidebarItem(AppFeature::analyze));
+    view().settle();
+    EXPECT_EQ(window.activeFocusItem(), focused);
+    EXPECT_FALSE(showsFocusMark(view(), focused));
+    view().hover(sidebarItem(AppFeature::purge));
+    EXPECT_FALSE(showsFocusMark(view(), focused));
+
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    view().settle();
+    ASSERT_EQ(window.activeFocusItem(), sidebarItem(AppFeature::dashboard));
+    EXPECT_TRUE(showsFocusMark(view(), window.activeFocusItem()));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    view().settle();
+    EXPECT_TRUE(showsFocusMark(view(), window.activeFocusItem()));
+}
+
 TEST_F(KeyboardView, SpaceAndReturnPressTheFocusedControl)
 {
     show();

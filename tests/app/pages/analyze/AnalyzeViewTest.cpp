@@ -297,12 +297,10 @@ TEST_F(AnalyzeViewTest, RowButtonsShowTheirHelpOnHover)
     waitForReport();
     QQuickItem* reveal = findIn(tableRows("largestItemsTable").value(1), QStringLiteral("entryRevealButton"));
     ASSERT_NE(reveal, nullptr);
-    // The button's ToolTip attached object.
+    // The button's hover help, made when the pointer first comes over it.
     const auto tip = [reveal](const char* name) {
-        for (QObject* child : reveal->children())
-            if (qstrcmp(child->metaObject()->className(), "QQuickToolTipAttached") == 0)
-                return child->property(name);
-        return QVariant();
+        QObject* help = reveal->findChild<QObject*>(QStringLiteral("hoverHelp"));
+        return help ? help->property(name) : QVariant();
     };
     view().hover(reveal);
     EXPECT_EQ(tip("text").toString(), QStringLiteral("Reveal in Finder"));

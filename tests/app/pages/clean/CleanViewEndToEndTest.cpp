@@ -52,8 +52,9 @@ protected:
             view(), [&] { return !view().model().isRunning(); }, 30000));
         view().grab();
     }
-    // The row paths and detail lines the page shows, top to bottom.
-    QStringList shownPaths() { return textsOf("cleanRowPath"); }
+    // The row paths (without the zero-width spaces that let them wrap between folders) and detail
+    // lines the page shows, top to bottom.
+    QStringList shownPaths() { return textsOf("cleanRowPath").replaceInStrings(QString(QChar(0x200B)), QString()); }
     QStringList textsOf(const char* name)
     {
         QStringList out;

@@ -150,7 +150,7 @@ TEST_F(CleanView, PreviewShowsTheBusyStripThenEveryRowColouredByItsStatus)
     };
     const auto report = allStatuses();
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(textOf(paths[i]), report.entries[i].path) << i;
+        EXPECT_EQ(textOf(paths[i]).remove(QChar(0x200B)), report.entries[i].path) << i;
         QQuickItem* row = paths[i]->parentItem()->parentItem();
         const QList<QQuickItem*> rowSymbols = [&] {
             QList<QQuickItem*> found;
@@ -192,12 +192,51 @@ TEST_F(CleanView, ALongPathKeepsItsStartAndEndOnTwoLines)
     previewWith(r);
     QQuickItem* path = shownAll(view(), QStringLiteral("cleanRowPath")).value(0);
     ASSERT_NE(path, nullptr);
-    const QString shownText = textOf(path);
+    const QString shownText = textOf(path).remove(QChar(0x200B));
     EXPECT_TRUE(shownText.startsWith(QStringLiteral("/home/u/Library/Caches/")));
     EXPECT_TRUE(shownText.endsWith(QStringLiteral("the-end.db")));
     EXPECT_TRUE(shownText.contains(QChar(0x2026)));
     EXPECT_LE(path->property("lineCount").toInt(), 2);
     EXPECT_FALSE(path->property("truncated").toBool()) << "the middle is cut, not the end";
+}
+
+// A path too long for one line breaks after a '/' or at a space, never inside a folder's name; one
+// too long for two lines is cut in the middle and still breaks between folders.
+TEST_F(CleanView, PathsWrapBetweenFolders)
+{
+    open();
+    // Each path but the last takes two lines of the row, the last many more.
+    const QString tail = QStringLiteral("/config/Code/Default/Code Cache/js/index-dir/the-real-index").repeated(2);
+    const QStringList paths{
+        QStringLiteral("/home/tester/.var/app/com.visualstudio.code") + tail,
+        QStringLiteral("/home/tester/.var/app/org.chromium.Chromium.Beta") + tail,
+        QStringLiteral("/home/tester/snap/code/common/.local/share") + tail,
+        QStringLiteral("/home/tester/Projects/roror-website/node_modules/.cache") + tail,
+        QStringLiteral("/home/tester") + tail.repeated(4),
+    };
+    CleanPreviewReport r;
+    for (const QString& path : paths)
+        r.entries.append(entry(path, Status::cleanable));
+    previewWith(r);
+    const QList<QQuickItem*> shownPaths = shownAll(view(), QStringLiteral("cleanRowPath"));
+    ASSERT_EQ(shownPaths.size(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].toStdString());
+        const QStringList lines = shownLines(shownPaths[i]);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].endsWith(QLatin1Char('/')) || lines[0].endsWith(QLatin1Char(' ')))
+            << lines.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(shownPaths[i]->property("lineCount").toInt(), 2);
+        EXPECT_FALSE(shownPaths[i]->property("truncated").toBool());
+        const QString shown = lines.join(QString());
+        if (i < paths.size() - 1) {
+            EXPECT_EQ(shown, paths[i]);
+        } else {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/tester/config/")));
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("/the-real-index")));
+            EXPECT_TRUE(shown.contains(QChar(0x2026)));
+        }
+    }
 }
 
 TEST_F(CleanView, AnEmptyReportShowsTheEmptyStateAndStillOffersTheClean)

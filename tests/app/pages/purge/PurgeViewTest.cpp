@@ -202,5 +202,28 @@ TEST_F(PurgeViewTest, HeaderPlacementAndNoTextCutWhileItFits)
     expectTableFits(view(), QStringLiteral("purgeRow"));
 }
 
+// The "Type" and "Size" headings stand over their columns: Type starts where the rows' kinds start,
+// Size ends where the rows' sizes end, in both languages.
+TEST_F(PurgeViewTest, HeadingsStandOverTheirColumns)
+{
+    ASSERT_NE(show(), nullptr) << view().warnings().join('\n').toStdString();
+    press(view(), item("purgePreviewButton"));
+    const QString home = view().env().home();
+    answer({folder(home + "/a/node_modules", 5'000'000), folder(home + "/b/target", 9'000'000)});
+    for (const AppLanguagePreference language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        view().setLanguage(language);
+        view().grab();
+        const auto sceneRect = [](QQuickItem* at) {
+            return at ? at->mapRectToScene(QRectF(0, 0, at->width(), at->height())) : QRectF();
+        };
+        const QRectF type = sceneRect(item("purgeHeaderType"));
+        const QRectF size = sceneRect(item("purgeHeaderSize"));
+        for (QQuickItem* row : rows(view(), QStringLiteral("purgeRow"))) {
+            EXPECT_NEAR(sceneRect(findIn(row, QStringLiteral("purgeRowType"))).left(), type.left(), 0.5);
+            EXPECT_NEAR(sceneRect(findIn(row, QStringLiteral("purgeRowSize"))).right(), size.right(), 0.5);
+        }
+    }
+}
+
 } // namespace
 } // namespace roror::test

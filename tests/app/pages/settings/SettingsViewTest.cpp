@@ -197,6 +197,47 @@ TEST_F(SettingsView, BackgroundImageAuraAndLanguage)
     EXPECT_EQ(item("settingsLanguagePicker")->property("currentIndex").toInt(), 0);
 }
 
+// The background picture dialog says what the picture is for and chooses with "Choose", in both
+// languages; the dialog on screen (Qt's own where the desktop offers none) shows both.
+TEST_F(SettingsView, TheBackgroundDialogSaysWhatThePictureIsFor)
+{
+    open();
+    QObject* chooser = view().root()->findChild<QObject*>(QStringLiteral("settingsImageChooser"));
+    ASSERT_NE(chooser, nullptr);
+    const struct {
+        AppLanguagePreference language;
+        QString message;
+        QString choose;
+    } cases[] = {
+        {AppLanguagePreference::english, QStringLiteral("Choose an image for the Roror window background."),
+         QStringLiteral("Choose")},
+        {AppLanguagePreference::chinese, QStringLiteral("选择一张用作 Roror 窗口背景的图片。"), QStringLiteral("选择")},
+    };
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        clickInView(view(), item("settingsChooseBackground"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return chooser->property("visible").toBool(); }));
+        EXPECT_EQ(chooser->property("title").toString(), c.message);
+        EXPECT_EQ(chooser->property("acceptLabel").toString(), c.choose);
+        view().grab();
+        QStringList texts;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            if (!at->isVisible())
+                return;
+            if (at->property("text").isValid())
+                texts.append(at->property("text").toString());
+            for (QQuickItem* child : at->childItems())
+                collect(child);
+        };
+        collect(view().window().contentItem());
+        EXPECT_TRUE(texts.contains(c.message)) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(texts.contains(c.choose)) << texts.join(QStringLiteral(" | ")).toStdString();
+        QMetaObject::invokeMethod(chooser, "reject");
+        ASSERT_TRUE(settleUntil(view(), [&] { return !chooser->property("visible").toBool(); }));
+    }
+    EXPECT_FALSE(view().model().customWindowBackgroundURL());
+}
+
 // The aura switch reads as a switch: while on its track takes the accent, and the knob stays
 // inside the track in both states.
 TEST_F(SettingsView, AuraSwitchOnIsAnAccentTrackWithTheKnobInside)
@@ -318,28 +359,35 @@ TEST_F(SettingsView, UpdateSheetStatesAndButtons)
     EXPECT_EQ(downloads.size(), 2);
     EXPECT_TRUE(item("updateDownloading")->isVisible());
 
+    // The sheet stays modal while it fades out: the page takes clicks once it has gone, and a body
+    // counts as shown only on an open sheet (not on one still fading out).
+    QObject* sheet = view().root()->findChild<QObject*>(QStringLiteral("updateProgressSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const auto closed = [&] { return !sheet->property("visible").toBool(); };
+    const auto showing = [&](const char* body) { return sheet->property("opened").toBool() && shown(item(body)); };
+
     clickInView(view(), item("updateCancel"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("updateButtons")); }));
+    ASSERT_TRUE(settleUntil(view(), closed));
     EXPECT_FALSE(model.showingUpdateSheet());
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::idle());
 
     // Later keeps the ready state; asking again shows it without a new download.
     model.setUpdateInstallerState(UpdateInstallerState::readyToInstall());
     clickInView(view(), item("settingsInstallUpdate"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("updateReady")); }));
+    ASSERT_TRUE(settleUntil(view(), [&] { return showing("updateReady"); }));
     clickInView(view(), item("updateLater"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("updateReady")); }));
+    ASSERT_TRUE(settleUntil(view(), closed));
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::readyToInstall());
     EXPECT_EQ(downloads.size(), 2);
 
     // Close forgets a failure.
     model.setUpdateInstallerState(UpdateInstallerState::failed(QStringLiteral("x")));
     model.setShowingUpdateSheet(true);
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("updateFailed")); }));
+    ASSERT_TRUE(settleUntil(view(), [&] { return showing("updateFailed"); }));
     view().setLanguage(AppLanguagePreference::chinese);
     EXPECT_EQ(item("updateClose")->property("title").toString(), QStringLiteral("关闭"));
     clickInView(view(), item("updateClose"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("updateFailed")); }));
+    ASSERT_TRUE(settleUntil(view(), closed));
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::idle());
     EXPECT_FALSE(model.showingUpdateSheet());
 }

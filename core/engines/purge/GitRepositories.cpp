@@ -296,13 +296,19 @@ std::optional<std::vector<QByteArray>> GitRepositories::listWithGit(const QStrin
 {
     const ToolRunResult run = runGit(workTree, repository, {QStringLiteral("ls-files"), QStringLiteral("-z")});
     if (!run.succeeded()) {
-        qCInfo(log::purge) << "git ls-files failed in" << workTree << run.standardError.left(1024).trimmed();
+        qCInfo(log::purge) << "git ls-files failed in" << workTree
+                           << (run.overflowed ? QByteArray("(more output than the scan reads)")
+                                              : run.standardError.left(1024).trimmed());
         return std::nullopt;
     }
     std::vector<QByteArray> paths;
     for (const QByteArray& path : run.standardOutput.split('\0')) {
         if (!path.isEmpty())
             paths.push_back(path);
+    }
+    if (paths.size() > static_cast<size_t>(GitIndex::Limits().entries)) {
+        qCInfo(log::purge) << "git lists more files than the scan reads in" << workTree;
+        return std::nullopt;
     }
     return paths;
 }

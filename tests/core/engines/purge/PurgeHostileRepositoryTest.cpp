@@ -156,6 +156,7 @@ TEST(PurgeHostileRepositories, PipesInTheRepositoryNeitherHoldTheScanNorReachGit
         {".git/info/exclude", {"node_modules"}},
         {".git/index", {"node_modules", "vendor"}},
         {".git", {"node_modules", "vendor"}},
+        {".gitignore", {"node_modules"}}, // git opens the ignore files on the way to a folder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pipe);

@@ -25,9 +25,11 @@ constexpr qsizetype kBatchBytes = 128 * 1024;
 constexpr qint64 kSmallFileBytes = 4096;
 constexpr qint64 kConfigBytes = 1024 * 1024;
 
-// Every command a configuration could name, for the commands the scan runs, switched off; the
-// command line outranks the repository's, the user's and any included configuration. Network
-// access is refused outright, so no transport, proxy, credential or SSH command is reached.
+// The commands a configuration could have ls-files or check-ignore run, switched off: the
+// fsmonitor hook (run whenever the index is read), hooks and a pager. The command line outranks the
+// repository's, the user's and any included configuration. Network access is refused outright, so
+// no transport, proxy, credential or SSH command can be reached either; neither command converts
+// content, so no filter or diff driver comes into play.
 const QStringList& safeGitArguments()
 {
     static const QStringList arguments = {

@@ -203,8 +203,9 @@ TEST(GitIndexReader, RefusesNamesPastTheLimitsAsTooLarge)
         refusal = GitIndex::Refusal::notUnderstood;
         const auto paths = GitIndex::readPaths(three.build(), 20, &refusal, c.limits);
         EXPECT_EQ(paths.has_value(), c.read);
-        if (!c.read)
+        if (!c.read) {
             EXPECT_EQ(refusal, GitIndex::Refusal::tooLarge);
+        }
     }
 }
 

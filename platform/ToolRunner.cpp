@@ -152,8 +152,13 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
                 --open;
                 continue;
             }
+            QByteArray& stream = i == 1 ? result.standardError : result.standardOutput;
+            if (options.maxOutputBytes >= 0 && stream.size() + n > options.maxOutputBytes) {
+                result.overflowed = true;
+                break;
+            }
             if (i == 1) {
-                result.standardError.append(buffer, n);
+                stream.append(buffer, n);
                 continue;
             }
             if (options.maxOutputLines < 0) {
@@ -170,10 +175,10 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
             if (result.truncated)
                 break;
         }
-        if (result.truncated)
+        if (result.truncated || result.overflowed)
             break;
     }
-    if (result.timedOut || result.truncated) {
+    if (result.timedOut || result.truncated || result.overflowed) {
         killGroup(pid);
         killed = true;
     }

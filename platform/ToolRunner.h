@@ -10,6 +10,7 @@ namespace roror {
 struct ToolRunOptions {
     int timeoutMs = -1;                     // the child is killed when it runs longer; <0 waits for its exit
     int maxOutputLines = -1;                // stop reading after this many lines of standard output and end the tool
+    qint64 maxOutputBytes = -1;             // more than this on either pipe ends the tool, and the run is no result
     std::optional<QStringList> environment; // "KEY=VALUE" entries; absent inherits this process's
     QString workingDirectory;               // empty keeps this process's
 };
@@ -17,14 +18,18 @@ struct ToolRunOptions {
 struct ToolRunResult {
     bool started = false;
     bool timedOut = false;
-    bool truncated = false; // the line limit was reached and the tool was ended by us
+    bool truncated = false;  // the line limit was reached and the tool was ended by us
+    bool overflowed = false; // the byte limit was passed and the tool was ended by us
     bool exitedNormally = false;
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
 
     // Exit status 0, or ended by us after the line limit; a time-out is never a result.
-    bool succeeded() const { return started && !timedOut && (truncated || (exitedNormally && exitCode == 0)); }
+    bool succeeded() const
+    {
+        return started && !timedOut && !overflowed && (truncated || (exitedNormally && exitCode == 0));
+    }
 };
 
 // Runs `program` (an absolute path) with `arguments` as its argument vector, never through a shell.

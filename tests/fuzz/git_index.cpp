@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray rest = fuzz::bytes(data + 1, size - 1);
     GitIndex::readPaths(rest, (data[0] & 1) ? 32 : 20);
+    // Small limits, so the fuzzer reaches them with short inputs too.
+    GitIndex::Refusal refusal = GitIndex::Refusal::notUnderstood;
+    GitIndex::readPaths(rest, (data[0] & 1) ? 32 : 20, &refusal, {256, 8});
     for (const QByteArray& line : rest.split('\n'))
         GitRepositories::unquotedPath(line);
     GitRepositories::configUsesSha256(rest);

@@ -51,6 +51,23 @@ TEST(ToolRunner, LineLimitEndsAnEndlessTool)
     EXPECT_EQ(result.standardOutput.count('\n'), 50);
 }
 
+// Output past the byte limit on either stream ends the tool without a result, and no more of it is kept.
+TEST(ToolRunner, ByteLimitEndsAnEndlessToolWithoutAResult)
+{
+    for (const char* script : {"exec yes member", "exec yes member >&2"}) {
+        SCOPED_TRACE(script);
+        const auto result = runTool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(script)},
+                                    {.timeoutMs = 10000, .maxOutputBytes = 100000});
+        EXPECT_TRUE(result.overflowed);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_LE(result.standardOutput.size() + result.standardError.size(), 100000);
+    }
+    const auto small = runTool(QStringLiteral("/bin/echo"), {QStringLiteral("member")}, {.maxOutputBytes = 7});
+    EXPECT_TRUE(small.succeeded());
+    EXPECT_EQ(small.standardOutput, "member\n");
+}
+
 TEST(ToolRunner, ArgumentsArePassedLiterallyWithoutAShell)
 {
     const QStringList hostile = {QStringLiteral("$(touch canary)"), QStringLiteral("a b"), QStringLiteral("`id`"),

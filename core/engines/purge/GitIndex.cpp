@@ -33,8 +33,11 @@ qsizetype terminatedLength(const uchar* data, qsizetype end, qsizetype pos)
 
 } // namespace
 
-std::optional<QList<QByteArray>> readPaths(QByteArrayView data, int hashSize)
+std::optional<QList<QByteArray>> readPaths(QByteArrayView data, int hashSize, Refusal* refusal, const Limits& limits)
 {
+    Refusal ignored;
+    Refusal& why = refusal ? *refusal : ignored;
+    why = Refusal::notUnderstood;
     if (hashSize != 20 && hashSize != 32)
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const uchar*>(data.data());
@@ -52,6 +55,11 @@ std::optional<QList<QByteArray>> readPaths(QByteArrayView data, int hashSize)
     // Every entry takes at least its fixed part and two more bytes, so the count is bounded by the size.
     if (count > static_cast<quint64>((end - headerSize) / (fixedSize + 2)))
         return std::nullopt;
+    if (count > static_cast<quint64>(limits.entries)) {
+        why = Refusal::tooLarge;
+        return std::nullopt;
+    }
+    qint64 nameBytes = 0;
 
     QList<QByteArray> paths;
     paths.reserve(count);
@@ -69,23 +77,25 @@ std::optional<QList<QByteArray>> readPaths(QByteArrayView data, int hashSize)
             pos += 2;
         }
         const qsizetype recordedLength = flags & 0x0fff; // 0xfff: that long or longer
-        QByteArray name;
+        // Version 4 keeps the first `kept` bytes of the previous name; the others store names whole.
+        quint64 strip = 0;
+        if (version == 4 && (!readVarint(bytes, end, pos, strip) || strip > static_cast<quint64>(previous.size())))
+            return std::nullopt;
+        const qsizetype kept = version == 4 ? previous.size() - static_cast<qsizetype>(strip) : 0;
+        const qsizetype length = terminatedLength(bytes, end, pos);
+        if (length < 0)
+            return std::nullopt;
+        // Counted before the name is made: the names may add up to far more than the file.
+        nameBytes += kept + length;
+        if (nameBytes > limits.nameBytes) {
+            why = Refusal::tooLarge;
+            return std::nullopt;
+        }
+        QByteArray name = previous.left(kept);
+        name.append(reinterpret_cast<const char*>(bytes + pos), length);
         if (version == 4) {
-            // The name drops N bytes from the end of the previous one and adds a suffix.
-            quint64 strip = 0;
-            if (!readVarint(bytes, end, pos, strip) || strip > static_cast<quint64>(previous.size()))
-                return std::nullopt;
-            const qsizetype length = terminatedLength(bytes, end, pos);
-            if (length < 0)
-                return std::nullopt;
-            name = previous.left(previous.size() - static_cast<qsizetype>(strip));
-            name.append(reinterpret_cast<const char*>(bytes + pos), length);
             pos += length + 1;
         } else {
-            const qsizetype length = terminatedLength(bytes, end, pos);
-            if (length < 0)
-                return std::nullopt;
-            name = QByteArray(reinterpret_cast<const char*>(bytes + pos), length);
             // One to eight NULs pad the entry to a multiple of eight bytes.
             pos = start + ((pos - start + length + 8) & ~qsizetype(7));
             if (pos > end)

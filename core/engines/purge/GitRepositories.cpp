@@ -6,9 +6,11 @@
 #include "platform/ToolRunner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,26 @@ constexpr int kGitTimeoutMs = 10000;
 // Paths handed to one git run: enough to keep runs few, well below the argument size limit.
 constexpr int kBatchPaths = 1000;
 constexpr qsizetype kBatchBytes = 128 * 1024;
+constexpr qint64 kSmallFileBytes = 4096;
+constexpr qint64 kConfigBytes = 1024 * 1024;
+
+// The commands a configuration could have ls-files or check-ignore run, switched off: the
+// fsmonitor hook (run whenever the index is read), hooks and a pager. The command line outranks the
+// repository's, the user's and any included configuration. Network access is refused outright, so
+// no transport, proxy, credential or SSH command can be reached either; neither command converts
+// content, so no filter or diff driver comes into play.
+const QStringList& safeGitArguments()
+{
+    static const QStringList arguments = {
+        QStringLiteral("--no-pager"), QStringLiteral("--no-optional-locks"),
+        QStringLiteral("-c"),         QStringLiteral("core.fsmonitor=false"),
+        QStringLiteral("-c"),         QStringLiteral("core.hooksPath=/dev/null"),
+        QStringLiteral("-c"),         QStringLiteral("core.untrackedCache=false"),
+        QStringLiteral("-c"),         QStringLiteral("protocol.allow=never"),
+        QStringLiteral("-c"),         QStringLiteral("core.quotePath=false"),
+    };
+    return arguments;
+}
 
 QString parentOf(const QString& path)
 {
@@ -27,12 +49,37 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit)
+enum class FileState { absent, regular, link, other };
+
+// What is at `path`, the link itself when `followLink` is false.
+FileState fileState(const QString& path, bool followLink = false)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+    struct stat st { };
+    const QByteArray encoded = QFile::encodeName(path);
+    if ((followLink ? ::stat(encoded.constData(), &st) : ::lstat(encoded.constData(), &st)) != 0)
+        return errno == ENOENT ? FileState::absent : FileState::other;
+    return S_ISREG(st.st_mode) ? FileState::regular : S_ISLNK(st.st_mode) ? FileState::link : FileState::other;
+}
+
+// A repository file: read only when it is a regular file (opened without blocking, so a pipe
+// cannot hold the scan) and no larger than `limit`.
+std::optional<QByteArray> readRepositoryFile(const QString& path, qint64 limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    return file.read(limit);
+    struct stat st { };
+    std::optional<QByteArray> data;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            QByteArray bytes = file.read(limit + 1);
+            if (bytes.size() <= limit && file.error() == QFileDevice::NoError)
+                data = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return data;
 }
 
 // A path written in a git file (.git, commondir): absolute, or relative to the folder holding it.
@@ -42,8 +89,14 @@ QString resolvedFrom(const QString& folder, const QByteArray& written)
     return standardizedPath(text.startsWith(QLatin1Char('/')) ? text : joinPath(folder, text));
 }
 
-// The user's GIT_DIR and friends would point git at another repository; optional locks off so a
-// scan never writes into the repository it reads.
+bool isFolder(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The user's GIT_DIR and friends would point git at another repository; no system configuration,
+// no prompts, no replacement objects.
 QStringList gitEnvironment()
 {
     QStringList environment;
@@ -52,7 +105,8 @@ QStringList gitEnvironment()
         if (!key.startsWith(QLatin1String("GIT_")))
             environment.append(key + QLatin1Char('=') + system.value(key));
     }
-    environment.append(QStringLiteral("GIT_OPTIONAL_LOCKS=0"));
+    environment << QStringLiteral("GIT_CONFIG_NOSYSTEM=1") << QStringLiteral("GIT_TERMINAL_PROMPT=0")
+                << QStringLiteral("GIT_NO_REPLACE_OBJECTS=1");
     return environment;
 }
 
@@ -82,9 +136,7 @@ QString GitRepositories::workTreeOf(const QString& folder)
             break;
         }
         visited.append(dir);
-        struct stat st { };
-        if (::lstat(QFile::encodeName(joinPath(dir, QStringLiteral(".git"))).constData(), &st) == 0
-            && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
+        if (fileState(joinPath(dir, QStringLiteral(".git"))) != FileState::absent) {
             top = dir;
             break;
         }
@@ -99,7 +151,7 @@ QString GitRepositories::workTreeOf(const QString& folder)
 
 std::optional<bool> GitRepositories::tracks(const QString& workTree, const QString& relativePath)
 {
-    const std::optional<std::vector<QByteArray>>& paths = trackedPaths(workTree);
+    const std::optional<std::vector<QByteArray>>& paths = repository(workTree).tracked;
     if (!paths)
         return std::nullopt;
     const QByteArray key = QFile::encodeName(relativePath);
@@ -110,72 +162,145 @@ std::optional<bool> GitRepositories::tracks(const QString& workTree, const QStri
     return below != paths->cend() && below->startsWith(prefix);
 }
 
-const std::optional<std::vector<QByteArray>>& GitRepositories::trackedPaths(const QString& workTree)
+bool GitRepositories::mayAskGit(const QString& workTree)
 {
-    const auto known = m_tracked.constFind(workTree);
-    if (known != m_tracked.constEnd())
-        return *known;
-    std::optional<std::vector<QByteArray>> paths = readIndex(workTree);
-    if (!paths && m_gitUsable)
-        paths = listWithGit(workTree);
-    if (paths)
-        std::sort(paths->begin(), paths->end());
-    else
-        qCInfo(log::purge) << "tracked files unknown in" << workTree << "- build folder stamps alone decide there";
-    return *m_tracked.insert(workTree, std::move(paths));
+    // An ignored folder may still hold files added by force: without the tracked list, no.
+    const Repository& known = repository(workTree);
+    return m_gitUsable && !known.gitRefused && known.tracked.has_value();
 }
 
-ToolRunOptions GitRepositories::gitOptions(const QString& workTree) const
+const GitRepositories::Repository& GitRepositories::repository(const QString& workTree)
+{
+    const auto known = m_repositories.constFind(workTree);
+    if (known != m_repositories.constEnd())
+        return *known;
+    Repository opened = open(workTree);
+    if (!opened.tracked && !opened.gitRefused && m_gitUsable)
+        opened.tracked = listWithGit(workTree, opened);
+    if (opened.tracked)
+        std::sort(opened.tracked->begin(), opened.tracked->end());
+    else
+        qCInfo(log::purge) << "tracked files unknown in" << workTree << "- build folder stamps alone decide there";
+    return *m_repositories.insert(workTree, std::move(opened));
+}
+
+GitRepositories::Repository GitRepositories::open(const QString& workTree) const
+{
+    Repository repository;
+    // What the index says still counts; only git is not asked.
+    const auto refuseGit = [&repository](const QString& path, const char* why) {
+        qCInfo(log::purge) << "git not asked about this repository," << why << path;
+        repository.gitRefused = true;
+    };
+    const QString dotGit = joinPath(workTree, QStringLiteral(".git"));
+    struct stat st { };
+    if (::lstat(QFile::encodeName(dotGit).constData(), &st) != 0) {
+        refuseGit(dotGit, "not readable:");
+        return repository;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        repository.gitDir = dotGit;
+    } else if (S_ISREG(st.st_mode)) {
+        // A linked work tree or a submodule: "gitdir: <path>".
+        const auto text = readRepositoryFile(dotGit, kSmallFileBytes);
+        if (text && text->startsWith("gitdir:"))
+            repository.gitDir = resolvedFrom(workTree, text->mid(7));
+    } else if (S_ISLNK(st.st_mode)) {
+        // A link to the repository folder, made by hand or by a dotfiles tool.
+        struct stat target { };
+        struct stat tree { };
+        const QString resolved = QFileInfo(dotGit).canonicalFilePath();
+        if (!resolved.isEmpty() && ::stat(QFile::encodeName(resolved).constData(), &target) == 0
+            && S_ISDIR(target.st_mode) && ::stat(QFile::encodeName(workTree).constData(), &tree) == 0
+            && target.st_dev == tree.st_dev)
+            repository.gitDir = resolved;
+    }
+    if (repository.gitDir.isEmpty() || !isFolder(repository.gitDir)) {
+        refuseGit(dotGit, "it leads to no repository folder on this file system:");
+        return repository;
+    }
+
+    std::optional<QString> commonDir = repository.gitDir;
+    const QString commonDirFile = joinPath(repository.gitDir, QStringLiteral("commondir"));
+    if (fileState(commonDirFile) != FileState::absent) {
+        const auto common = readRepositoryFile(commonDirFile, kSmallFileBytes);
+        if (common) {
+            commonDir = resolvedFrom(repository.gitDir, *common);
+        } else {
+            refuseGit(commonDirFile, "not a small regular file:");
+            commonDir.reset();
+        }
+    }
+    // What git itself opens before it answers: none of it may be a pipe it would wait on.
+    for (const QString& path : {joinPath(repository.gitDir, QStringLiteral("HEAD")),
+                                commonDir ? joinPath(*commonDir, QStringLiteral("info/exclude")) : QString()}) {
+        if (!path.isEmpty() && fileState(path, true) == FileState::other)
+            refuseGit(path, "not a regular file:");
+    }
+    // The object name size comes from the configuration; when that cannot be read, both are tried.
+    QList<int> hashSizes = {20, 32};
+    const QString configFile = commonDir ? joinPath(*commonDir, QStringLiteral("config")) : QString();
+    if (commonDir && fileState(configFile) != FileState::absent) {
+        const auto config = readRepositoryFile(configFile, kConfigBytes);
+        if (config)
+            hashSizes = {configUsesSha256(*config) ? 32 : 20};
+        else
+            refuseGit(configFile, "not a regular file within 1 MiB:");
+    } else if (commonDir) {
+        hashSizes = {20};
+    }
+
+    const QString indexPath = joinPath(repository.gitDir, QStringLiteral("index"));
+    if (fileState(indexPath) == FileState::absent) {
+        repository.tracked.emplace(); // nothing added yet: nothing tracked
+        return repository;
+    }
+    const auto data = readRepositoryFile(indexPath, GitIndex::maxIndexBytes);
+    if (!data) {
+        refuseGit(indexPath, "not a regular file within its size limit:");
+        return repository;
+    }
+    for (const int hashSize : hashSizes) {
+        GitIndex::Refusal refusal = GitIndex::Refusal::notUnderstood;
+        const auto paths = GitIndex::readPaths(*data, hashSize, &refusal);
+        if (paths) {
+            repository.tracked.emplace(paths->cbegin(), paths->cend());
+            return repository;
+        }
+        if (refusal == GitIndex::Refusal::tooLarge) {
+            refuseGit(indexPath, "its names add up to more than the scan reads:");
+            return repository;
+        }
+    }
+    qCInfo(log::purge) << "git index not readable here:" << indexPath;
+    return repository;
+}
+
+ToolRunResult GitRepositories::runGit(const QString& workTree, const Repository& repository,
+                                      const QStringList& arguments) const
 {
     ToolRunOptions options;
     options.timeoutMs = kGitTimeoutMs;
     options.workingDirectory = workTree;
+    // The repository is named outright, so git neither searches for one nor takes its work tree
+    // from the configuration.
     options.environment = m_environment;
-    return options;
+    options.environment->append(QStringLiteral("GIT_DIR=") + repository.gitDir);
+    options.environment->append(QStringLiteral("GIT_WORK_TREE=") + workTree);
+    // As much as the index reader takes in, and room for the separators.
+    const GitIndex::Limits limits;
+    options.maxOutputBytes = limits.nameBytes + limits.entries;
+    return runTool(m_git, safeGitArguments() + arguments, options);
 }
 
-std::optional<std::vector<QByteArray>> GitRepositories::readIndex(const QString& workTree)
+std::optional<std::vector<QByteArray>> GitRepositories::listWithGit(const QString& workTree,
+                                                                    const Repository& repository) const
 {
-    const QString dotGit = joinPath(workTree, QStringLiteral(".git"));
-    QString gitDir = dotGit;
-    struct stat st { };
-    if (::lstat(QFile::encodeName(dotGit).constData(), &st) != 0)
-        return std::nullopt;
-    if (S_ISREG(st.st_mode)) {
-        // A linked work tree or a submodule: "gitdir: <path>".
-        const auto text = readSmallFile(dotGit, 4096);
-        if (!text || !text->startsWith("gitdir:"))
-            return std::nullopt;
-        gitDir = resolvedFrom(workTree, text->mid(7));
-    }
-    QString commonDir = gitDir;
-    if (const auto common = readSmallFile(joinPath(gitDir, QStringLiteral("commondir")), 4096))
-        commonDir = resolvedFrom(gitDir, *common);
-    const auto config = readSmallFile(joinPath(commonDir, QStringLiteral("config")), 1024 * 1024);
-    const int hashSize = config && configUsesSha256(*config) ? 32 : 20;
-
-    const QString indexPath = joinPath(gitDir, QStringLiteral("index"));
-    if (::lstat(QFile::encodeName(indexPath).constData(), &st) != 0)
-        return errno == ENOENT ? std::optional<std::vector<QByteArray>>(std::vector<QByteArray>())
-                               : std::nullopt; // nothing added yet: nothing tracked
-    if (!S_ISREG(st.st_mode) || st.st_size > GitIndex::maxIndexBytes)
-        return std::nullopt;
-    const auto data = readSmallFile(indexPath, GitIndex::maxIndexBytes);
-    if (!data)
-        return std::nullopt;
-    const auto paths = GitIndex::readPaths(*data, hashSize);
-    if (!paths) {
-        qCInfo(log::purge) << "git index not readable here:" << indexPath;
-        return std::nullopt;
-    }
-    return std::vector<QByteArray>(paths->cbegin(), paths->cend());
-}
-
-std::optional<std::vector<QByteArray>> GitRepositories::listWithGit(const QString& workTree)
-{
-    const ToolRunResult run = runTool(m_git, {QStringLiteral("ls-files"), QStringLiteral("-z")}, gitOptions(workTree));
+    const ToolRunResult run = runGit(workTree, repository, {QStringLiteral("ls-files"), QStringLiteral("-z")});
     if (!run.succeeded()) {
-        qCInfo(log::purge) << "git ls-files failed in" << workTree << run.standardError.trimmed();
+        qCInfo(log::purge) << "git ls-files failed in" << workTree
+                           << (run.overflowed ? QByteArray("(more output than the scan reads)")
+                                              : run.standardError.left(1024).trimmed());
         return std::nullopt;
     }
     std::vector<QByteArray> paths;
@@ -183,35 +308,62 @@ std::optional<std::vector<QByteArray>> GitRepositories::listWithGit(const QStrin
         if (!path.isEmpty())
             paths.push_back(path);
     }
+    if (paths.size() > static_cast<size_t>(GitIndex::Limits().entries)) {
+        qCInfo(log::purge) << "git lists more files than the scan reads in" << workTree;
+        return std::nullopt;
+    }
     return paths;
 }
 
 std::optional<QSet<QString>> GitRepositories::ignoredPaths(const QString& workTree,
                                                            const QStringList& relativePaths) const
 {
-    if (!m_gitUsable)
+    const auto known = m_repositories.constFind(workTree);
+    if (!m_gitUsable || known == m_repositories.constEnd() || known->gitRefused || !known->tracked)
         return std::nullopt;
+    // git opens the ignore file of every folder on the way and would wait on a pipe there.
+    QHash<QString, bool> plainIgnoreFiles; // folder -> its .gitignore is absent or a regular file
+    const auto askable = [&](const QString& path) {
+        for (QString folder = parentOf(joinPath(workTree, path));; folder = parentOf(folder)) {
+            auto plain = plainIgnoreFiles.find(folder);
+            if (plain == plainIgnoreFiles.end())
+                // git does not follow a link there.
+                plain = plainIgnoreFiles.insert(
+                    folder, fileState(joinPath(folder, QStringLiteral(".gitignore"))) != FileState::other);
+            if (!*plain) {
+                qCInfo(log::purge) << "not asked of git, an ignore file on the way is not a regular file:" << path;
+                return false;
+            }
+            if (folder.size() <= workTree.size())
+                return true;
+        }
+    };
     QSet<QString> ignored;
     for (qsizetype first = 0; first < relativePaths.size();) {
-        QStringList arguments = {QStringLiteral("-c"), QStringLiteral("core.quotePath=false"),
-                                 QStringLiteral("check-ignore"), QStringLiteral("--")};
+        // --no-index: the index is someone else's data, read by our own reader alone.
+        QStringList arguments = {QStringLiteral("check-ignore"), QStringLiteral("--no-index"), QStringLiteral("--")};
         QHash<QByteArray, QString> asked;
         qsizetype bytes = 0;
         qsizetype next = first;
         for (; next < relativePaths.size() && next - first < kBatchPaths && bytes < kBatchBytes; ++next) {
+            const QString& path = relativePaths.at(next);
+            if (!askable(path))
+                continue;
             // "./" keeps a name that starts with ":" from reading as pathspec magic; git prints
             // each path back as it was given.
-            const QString& path = relativePaths.at(next);
             const QString argument = QStringLiteral("./") + path;
             arguments.append(argument);
             asked.insert(QFile::encodeName(argument), path);
             bytes += argument.size() + 1;
         }
         first = next;
-        const ToolRunResult run = runTool(m_git, arguments, gitOptions(workTree));
+        if (asked.isEmpty())
+            continue;
+        const ToolRunResult run = runGit(workTree, *known, arguments);
         // Status 1 means none of them is ignored; anything else but 0 is a failure.
-        if (!run.started || run.timedOut || !run.exitedNormally || (run.exitCode != 0 && run.exitCode != 1)) {
-            qCInfo(log::purge) << "git check-ignore failed in" << workTree << run.standardError.trimmed();
+        if (!run.started || run.timedOut || run.overflowed || !run.exitedNormally
+            || (run.exitCode != 0 && run.exitCode != 1)) {
+            qCInfo(log::purge) << "git check-ignore failed in" << workTree << run.standardError.left(1024).trimmed();
             return std::nullopt;
         }
         for (const QByteArray& line : run.standardOutput.split('\n')) {

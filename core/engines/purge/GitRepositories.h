@@ -15,6 +15,13 @@ namespace roror {
 // What the git repositories around a scanned tree say about its folders, for one scan. Each
 // repository's index is read at most once; git itself is asked only in batches, so the number of
 // git runs grows with the repositories, not with the folders.
+//
+// A scanned repository is someone else's data: its files are read only when they are regular
+// files, without blocking and up to a limit, and git runs with every command a configuration can
+// name switched off, in a process of its own that a time limit ends. git is never asked about a
+// repository holding a file that git would not have written there (a pipe, an index whose names
+// add up to gigabytes); what its index can still tell counts, and the build tools' stamps decide
+// the rest.
 class GitRepositories {
 public:
     // `gitProgram` is an absolute path; when nothing can be run there, only the index is read.
@@ -23,14 +30,22 @@ public:
     bool gitUsable() const { return m_gitUsable; }
 
     // Top folder of the innermost work tree holding `folder` (the folder itself included), or "".
+    // Any entry named ".git" makes a work tree; a link there to a repository folder on the same
+    // file system is that repository.
     QString workTreeOf(const QString& folder);
 
     // Whether the repository at `workTree` tracks `relativePath` itself or anything below it;
     // nothing when neither its index nor git could tell.
     std::optional<bool> tracks(const QString& workTree, const QString& relativePath);
 
-    // The `relativePaths` (below `workTree`) that git would ignore; nothing when git cannot tell.
-    // Safe to call from several threads at once.
+    // Whether git may be asked about the repository at `workTree`: its files are what git writes
+    // and its tracked files are known.
+    bool mayAskGit(const QString& workTree);
+
+    // The `relativePaths` (below `workTree`, which mayAskGit allowed) that git would ignore by the
+    // repository's, the user's and the global rules; nothing when git cannot tell. A path below a
+    // ".gitignore" that is not a regular file is not asked about. Safe to call from several
+    // threads at once, once the walk has stopped meeting new repositories.
     std::optional<QSet<QString>> ignoredPaths(const QString& workTree, const QStringList& relativePaths) const;
 
     // Whether `data` names a SHA-256 repository (`extensions.objectFormat`) in git's config text.
@@ -40,17 +55,22 @@ public:
     static QByteArray unquotedPath(const QByteArray& line);
 
 private:
-    const std::optional<std::vector<QByteArray>>& trackedPaths(const QString& workTree);
-    std::optional<std::vector<QByteArray>> readIndex(const QString& workTree);
-    std::optional<std::vector<QByteArray>> listWithGit(const QString& workTree);
+    struct Repository {
+        QString gitDir;                                 // the repository folder
+        bool gitRefused = false;                        // one of its files is not what git writes there
+        std::optional<std::vector<QByteArray>> tracked; // sorted; nothing when unknown
+    };
 
-    ToolRunOptions gitOptions(const QString& workTree) const;
+    const Repository& repository(const QString& workTree);
+    Repository open(const QString& workTree) const;
+    std::optional<std::vector<QByteArray>> listWithGit(const QString& workTree, const Repository& repository) const;
+    ToolRunResult runGit(const QString& workTree, const Repository& repository, const QStringList& arguments) const;
 
     QString m_git;
     QStringList m_environment;
     bool m_gitUsable = false;
-    QHash<QString, QString> m_workTrees;                              // folder -> top, "" for none
-    QHash<QString, std::optional<std::vector<QByteArray>>> m_tracked; // top -> sorted paths
+    QHash<QString, QString> m_workTrees;       // folder -> top, "" for none
+    QHash<QString, Repository> m_repositories; // by top
 };
 
 } // namespace roror

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
@@ -58,42 +59,62 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Target names people also give their own folders, with what the tool that makes such a folder
-// writes into it ("../" for beside it). Without a stamp the folder counts only when git ignores it.
-// Bundler's and Cargo's vendor folders, and dist, out and .cache, leave no stamp of their own.
-const QHash<QString, QStringList>& genericTargetStamps()
+// Target names people also give their own folders. Such a folder counts when the tool that makes
+// it left its stamp inside (`stamps`, "../" for beside it), or when git ignores it and it sits
+// beside the tool's own file (`manifests`, "*.ext" for any name with that extension): being kept
+// out of git alone does not make a folder something a tool rebuilds (secrets in .env, a user's
+// out/). A virtual environment has its stamp; git's word never counts for one.
+struct GenericName {
+    QStringList stamps;
+    QStringList manifests;
+};
+
+const QHash<QString, GenericName>& genericNames()
 {
-    static const QStringList virtualEnv = {QStringLiteral("pyvenv.cfg"), QStringLiteral("conda-meta/history")};
-    static const QHash<QString, QStringList> stamps = {
+    static const GenericName virtualEnv = {{QStringLiteral("pyvenv.cfg")}, {}};
+    static const QStringList node = {QStringLiteral("package.json")};
+    static const QStringList python = {QStringLiteral("setup.py"), QStringLiteral("pyproject.toml")};
+    static const QStringList dotnet
+        = {QStringLiteral("*.csproj"), QStringLiteral("*.fsproj"), QStringLiteral("*.vbproj")};
+    static const QHash<QString, GenericName> names = {
         // Cargo, Maven's compiler, sbt
         {QStringLiteral("target"),
-         {QStringLiteral("CACHEDIR.TAG"), QStringLiteral(".rustc_info.json"), QStringLiteral("maven-status"),
-          QStringLiteral("streams")}},
-        // CMake, Meson, Xcode
+         {{QStringLiteral("CACHEDIR.TAG"), QStringLiteral(".rustc_info.json"), QStringLiteral("maven-status"),
+           QStringLiteral("streams")},
+          {QStringLiteral("Cargo.toml"), QStringLiteral("pom.xml"), QStringLiteral("build.sbt")}}},
+        // CMake, Meson, Xcode; Gradle, setuptools and React's scripts leave no stamp
         {QStringLiteral("build"),
-         {QStringLiteral("CMakeCache.txt"), QStringLiteral("meson-private/coredata.dat"),
-          QStringLiteral("XCBuildData")}},
-        {QStringLiteral(".build"), {QStringLiteral("workspace-state.json")}}, // SwiftPM
-        {QStringLiteral("dist"), {}},
-        {QStringLiteral("out"), {}},
-        {QStringLiteral(".cache"), {}},
+         {{QStringLiteral("CMakeCache.txt"), QStringLiteral("meson-private/coredata.dat"),
+           QStringLiteral("XCBuildData")},
+          QStringList{QStringLiteral("CMakeLists.txt"), QStringLiteral("meson.build"), QStringLiteral("build.gradle"),
+                      QStringLiteral("build.gradle.kts")}
+              + node + python}},
+        {QStringLiteral(".build"), {{QStringLiteral("workspace-state.json")}, {QStringLiteral("Package.swift")}}},
+        {QStringLiteral("dist"), {{}, node + python}},
+        {QStringLiteral("out"), {{}, node}},
+        {QStringLiteral(".cache"), {{}, node}},
         {QStringLiteral("venv"), virtualEnv},
         {QStringLiteral(".venv"), virtualEnv},
         {QStringLiteral("env"), virtualEnv},
         {QStringLiteral(".env"), virtualEnv},
-        {QStringLiteral(".output"), {QStringLiteral("nitro.json")}},
-        {QStringLiteral("vendor"), {QStringLiteral("modules.txt"), QStringLiteral("autoload.php")}}, // Go, Composer
+        {QStringLiteral(".output"), {{QStringLiteral("nitro.json")}, node}},
+        // Go, Composer; Bundler's and Cargo's vendor folders leave no stamp
+        {QStringLiteral("vendor"),
+         {{QStringLiteral("modules.txt"), QStringLiteral("autoload.php")},
+          {QStringLiteral("go.mod"), QStringLiteral("composer.json"), QStringLiteral("Gemfile"),
+           QStringLiteral("Cargo.toml")}}},
         // The .NET SDK restores into obj and builds into bin beside it.
-        {QStringLiteral("bin"), {QStringLiteral("../obj/project.assets.json")}},
-        {QStringLiteral("obj"), {QStringLiteral("project.assets.json")}},
+        {QStringLiteral("bin"), {{QStringLiteral("../obj/project.assets.json")}, dotnet}},
+        {QStringLiteral("obj"), {{QStringLiteral("project.assets.json")}, dotnet}},
         // Istanbul (json, lcov, clover) and SimpleCov
         {QStringLiteral("coverage"),
-         {QStringLiteral("coverage-final.json"), QStringLiteral("lcov.info"), QStringLiteral("clover.xml"),
-          QStringLiteral(".resultset.json"), QStringLiteral(".last_run.json")}},
-        {QStringLiteral("Pods"), {QStringLiteral("Manifest.lock")}},
-        {QStringLiteral("Carthage"), {QStringLiteral("Build")}},
+         {{QStringLiteral("coverage-final.json"), QStringLiteral("lcov.info"), QStringLiteral("clover.xml"),
+           QStringLiteral(".resultset.json"), QStringLiteral(".last_run.json")},
+          node + QStringList{QStringLiteral("Gemfile")}}},
+        {QStringLiteral("Pods"), {{QStringLiteral("Manifest.lock")}, {QStringLiteral("Podfile")}}},
+        {QStringLiteral("Carthage"), {{QStringLiteral("Build")}, {QStringLiteral("Cartfile")}}},
     };
-    return stamps;
+    return names;
 }
 
 bool exists(const QString& path)
@@ -111,6 +132,37 @@ bool holdsStamp(const QString& folder, const QStringList& stamps)
             return true;
     }
     return false;
+}
+
+bool hasManifestBeside(const QString& folder, const QStringList& manifests)
+{
+    const QString parent = parentOf(folder);
+    QStringList patterns;
+    for (const QString& manifest : manifests) {
+        if (manifest.startsWith(QLatin1Char('*')))
+            patterns.append(manifest);
+        else if (exists(joinPath(parent, manifest)))
+            return true;
+    }
+    return !patterns.isEmpty()
+        && !QDir(parent).entryList(patterns, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive).isEmpty();
+}
+
+// The chosen folder itself may be a link (a projects folder kept on another disk): the walk starts
+// where it points. Links below it are never followed.
+QString followedRoot(const QString& root)
+{
+    QString path = root;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return path;
+        const QString target = info.symLinkTarget(); // absolute, against the link's folder
+        if (target.isEmpty())
+            return path;
+        path = standardizedPath(target);
+    }
+    return path;
 }
 
 struct Summary {
@@ -225,14 +277,14 @@ private:
         if (m_recorded.contains(item.path))
             return WalkAction::SkipDescendants;
 
-        const auto stamps = genericTargetStamps().constFind(*target);
-        const bool generic = stamps != genericTargetStamps().constEnd();
+        const auto generic = genericNames().constFind(*target);
+        const bool isGeneric = generic != genericNames().constEnd();
         const bool nodeModules = *target == QLatin1String("node_modules");
         bool stamped = false;
         if (nodeModules)
             stamped = exists(joinPath(parent, QStringLiteral("package.json")));
-        else if (generic)
-            stamped = holdsStamp(item.path, *stamps);
+        else if (isGeneric)
+            stamped = holdsStamp(item.path, generic->stamps);
         else
             stamped = !m_insideHiddenHomeFolder;
 
@@ -249,11 +301,13 @@ private:
             record(item.path, *target);
             return WalkAction::SkipDescendants;
         }
-        if (!nodeModules && !top.isEmpty() && m_git.gitUsable()) {
+        if (!nodeModules && !top.isEmpty() && (!isGeneric || hasManifestBeside(item.path, generic->manifests))
+            && m_git.mayAskGit(top)) {
             m_pending[top].append(Pending{item.path, *target, depth});
             return WalkAction::SkipDescendants;
         }
-        qCInfo(log::purge) << "skipped, no build tool's stamp:" << item.path;
+        qCInfo(log::purge) << "skipped, no build tool's stamp inside nor its ignored output beside its manifest:"
+                           << item.path;
         return WalkAction::Continue;
     }
 
@@ -363,7 +417,7 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth)
 
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram)
 {
-    const QString root = standardizedPath(rootPath);
+    const QString root = followedRoot(standardizedPath(rootPath));
     struct stat st { };
     if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &st) != 0)
         return PurgePreviewReport(rootPath, {}, QDateTime::currentDateTime());

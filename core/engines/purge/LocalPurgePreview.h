@@ -25,11 +25,14 @@ inline constexpr const char* defaultGitProgram = "/usr/bin/git";
 // - "node_modules" counts only beside a "package.json";
 // - a name people also give their own folders (build, vendor, env, target, bin, ...) counts only
 //   when its tool's own stamp is inside (a CMake cache, "pyvenv.cfg", Go's "modules.txt", ...) or
-//   when the git work tree holding it ignores it;
+//   when git ignores it and it sits beside the manifest of the tool that writes it ("package.json"
+//   for dist, "Cargo.toml" for target, ...); env, .env, venv and .venv count only with "pyvenv.cfg";
 // - the other names, made by build tools alone, count by name, but inside a hidden folder of the
 //   home only when git ignores them;
 // - a folder holding files its repository tracks, or a repository of its own, is never listed.
-// Without git at `gitProgram` the index is read directly; when neither tells, the stamps decide.
+// The index is read directly and git (at `gitProgram`) asked only about what the index cannot tell
+// and about ignore rules, with every command a repository could name switched off; when neither
+// tells, the stamps decide. A `rootPath` that is itself a link is walked where it points.
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth);
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram);
 

@@ -2,6 +2,7 @@
 #include "core/engines/purge/GitRepositories.h"
 #include "platform/ToolRunner.h"
 #include "tests/core/engines/QtPrinters.h"
+#include "tests/support/ProjectFixtures.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
@@ -174,6 +175,38 @@ TEST(GitIndexReader, RefusesWhatItCannotReadWhole)
     // Extensions that only add to the index are passed over.
     EXPECT_EQ(GitIndex::readPaths(with(good, [](IndexBuilder& b) { b.extensions = "TREE" + be32(3) + "abc"; })),
               (QList<QByteArray>{"a/b", "a/c", "d"}));
+}
+
+// The names an index stands for, not its size, bound the work: a version-4 index of 5 MB whose
+// names add up to 3.2 GB is refused as too large before they are made.
+TEST(GitIndexReader, RefusesNamesPastTheLimitsAsTooLarge)
+{
+    const QByteArray growing = test::growingVersion4Index(80000);
+    GitIndex::Refusal refusal = GitIndex::Refusal::notUnderstood;
+    EXPECT_FALSE(GitIndex::readPaths(growing, 20, &refusal).has_value());
+    EXPECT_EQ(refusal, GitIndex::Refusal::tooLarge);
+
+    IndexBuilder three;
+    three.entries = {"a/b", "a/c", "d"}; // seven bytes of names
+    const struct {
+        quint32 version;
+        GitIndex::Limits limits;
+        bool read;
+    } cases[] = {
+        {2, {7, 3}, true},  {4, {7, 3}, true},  {2, {6, 3}, false},
+        {4, {6, 3}, false}, {2, {7, 2}, false}, {4, {7, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << ", " << c.limits.nameBytes << " bytes, "
+                                        << c.limits.entries << " entries");
+        three.version = c.version;
+        refusal = GitIndex::Refusal::notUnderstood;
+        const auto paths = GitIndex::readPaths(three.build(), 20, &refusal, c.limits);
+        EXPECT_EQ(paths.has_value(), c.read);
+        if (!c.read) {
+            EXPECT_EQ(refusal, GitIndex::Refusal::tooLarge);
+        }
+    }
 }
 
 TEST(GitIndexReader, PathsPrintedByGitAreUnquoted)

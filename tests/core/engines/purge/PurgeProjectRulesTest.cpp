@@ -4,30 +4,23 @@
 #include "core/support/Log.h"
 #include "platform/ToolRunner.h"
 #include "tests/core/engines/QtPrinters.h"
+#include "tests/core/engines/purge/PurgeTestSupport.h"
+#include "tests/support/ProjectFixtures.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMap>
-#include <QMutex>
 #include <gtest/gtest.h>
 
 using namespace roror;
+using roror::test::foundBelow;
+using roror::test::PurgeLog;
 using roror::test::TestEnv;
 
 namespace {
 
 const QString kGit = QStringLiteral("/usr/bin/git");
-
-QStringList foundBelow(const PurgePreviewReport& report, const QString& root)
-{
-    QStringList found;
-    for (const auto& e : report.entries())
-        found.append(e.path.mid(root.size() + 1));
-    found.sort();
-    return found;
-}
 
 // Runs git in `folder` for building a fixture; the test fails when it does.
 void git(const QString& folder, const QStringList& arguments)
@@ -39,44 +32,6 @@ void git(const QString& folder, const QStringList& arguments)
     ASSERT_TRUE(run.succeeded()) << "git " << arguments.join(' ').toStdString() << ": "
                                  << run.standardError.toStdString();
 }
-
-// Collects what the purge category logs at info level while it lives.
-class PurgeLog {
-public:
-    PurgeLog()
-    {
-        s_lines.clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("roror.purge.info=true"));
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (QLatin1String(context.category) == QLatin1String("roror.purge")) {
-                QMutexLocker lock(&s_mutex);
-                s_lines.append(text);
-            }
-        });
-    }
-    ~PurgeLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    // Whether a line names `path` or a folder holding it (paths are logged quoted).
-    bool mentions(const QString& path) const
-    {
-        QMutexLocker lock(&s_mutex);
-        for (QString folder = path; folder.size() > 1; folder = QFileInfo(folder).path()) {
-            for (const QString& line : s_lines) {
-                if (line.contains(QLatin1Char('"') + folder + QLatin1Char('"')))
-                    return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    QtMessageHandler m_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-};
 
 // A home as people keep it: tools and editors in hidden folders, projects under ~/code, some of
 // them git repositories with committed folders named like build output.
@@ -330,16 +285,13 @@ TEST(PurgeRepositoryKnowledge, GitRunsOncePerRepository)
 {
     TestEnv env;
     ASSERT_TRUE(QFileInfo(kGit).isExecutable());
-    const QString calls = env.outside() + QStringLiteral("/git-calls");
-    const QString wrapper = env.writeFile(env.outside() + QStringLiteral("/bin/git"),
-                                          "#!/bin/sh\necho \"$(pwd -P) $*\" >> '" + QFile::encodeName(calls)
-                                              + "'\nexec /usr/bin/git \"$@\"\n");
-    ASSERT_TRUE(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString wrapper = test::loggingGit(env);
     QStringList expected;
     for (const QString name : {"one", "two"}) {
         const QString repo = env.makeDir("code/" + name);
         env.writeFile(repo + "/.gitignore", "dist/\nout/\n");
         for (int i = 0; i < 40; ++i) {
+            env.writeFile(repo + QStringLiteral("/packages/p%1/package.json").arg(i));
             env.writeFile(repo + QStringLiteral("/packages/p%1/dist/a.js").arg(i));
             env.writeFile(repo + QStringLiteral("/packages/p%1/out/b.js").arg(i));
             env.writeFile(repo + QStringLiteral("/packages/p%1/build/c.js").arg(i)); // tracked
@@ -358,13 +310,7 @@ TEST(PurgeRepositoryKnowledge, GitRunsOncePerRepository)
     expected << QStringLiteral("three/node_modules");
     expected.sort();
     EXPECT_EQ(found, expected);
-    QFile log(calls);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    QStringList runs = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString& run : runs)
-        run = run.section(QLatin1Char(' '), 0, 0).mid(root.size() + 1) + " " + run.section(QLatin1Char(' '), 3, 3);
-    runs.sort();
-    EXPECT_EQ(runs, (QStringList{"one check-ignore", "two check-ignore"}));
+    EXPECT_EQ(test::gitRuns(env, root), (QStringList{"one check-ignore", "two check-ignore"}));
 }
 
 TEST(PurgeRepositoryKnowledge, IgnoredFoldersWithUnusualNamesAreMatched)
@@ -375,8 +321,11 @@ TEST(PurgeRepositoryKnowledge, IgnoredFoldersWithUnusualNamesAreMatched)
         = {QStringLiteral("网站"),        QStringLiteral("say \"hi\""),  QStringLiteral("tab\there"),
            QStringLiteral("back\\slash"), QStringLiteral(":(top)magic"), QStringLiteral("*")};
     env.writeFile(repo + "/.gitignore", "dist/\n");
-    for (const QString& project : projects)
+    for (const QString& project : projects) {
+        env.writeFile(repo + "/" + project + "/package.json");
         env.writeFile(repo + "/" + project + "/dist/app.js");
+    }
+    env.writeFile(repo + "/plain/package.json");
     env.writeFile(repo + "/plain/dist/app.js");
     env.writeFile(repo + "/plain/keep.txt");
     git(repo, {"init", "-q"});

@@ -56,6 +56,7 @@ signals:
 
 private:
     void connectModel(AppModel& model) override;
+    double lastRunDate() const override { return model() ? model()->lastCleanDate() : 0; }
     void reportChanged() override;
 
     CleanPreviewRows m_rows;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -21,6 +22,8 @@ class FeaturePage : public QObject {
     Q_PROPERTY(roror::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // Only this page's own run makes it busy; a run of another feature leaves it alone.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // While true (the page is on screen) its relative dates are kept current.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
     ~FeaturePage() override;
@@ -28,6 +31,8 @@ public:
     AppModel* model() const { return m_model; }
     void setModel(AppModel* model);
     bool busy() const { return m_busy; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
 
     // Relative dates are measured against this clock (the current time unless a test fixes it).
     void setClock(std::function<QDateTime()> clock);
@@ -36,6 +41,9 @@ public:
 signals:
     void modelChanged();
     void busyChanged();
+    void activeChanged();
+    // The last-run line is to be read again: a new run, another language, or time that passed.
+    void lastRunChanged();
 
 protected:
     FeaturePage(AppFeature feature, QObject* parent);
@@ -46,6 +54,17 @@ protected:
     virtual void languageChanged() = 0;
     // Called after `busy` changed.
     virtual void busyStateChanged() { }
+    // The stored date of the page's last run (seconds since 1970; 0 when it never ran).
+    virtual double lastRunDate() const { return 0; }
+    // The moments the page's relative dates ("3 min. ago") are measured to: the last run's. While
+    // the page is active, lastRunChanged() and relativeTimePassed() come when one of their phrases
+    // would read differently, and not before: the page wakes once a second only while a moment is
+    // under a minute old, then once a minute, then once an hour.
+    virtual QList<QDateTime> relativeMoments() const;
+    // Time passed far enough to change a relative date other than the last-run line's.
+    virtual void relativeTimePassed() { }
+    // The moments changed: the next rebuild is planned again (a new last run plans it itself).
+    void planRelativeRefresh();
 
 private:
     void updateBusy();
@@ -53,7 +72,9 @@ private:
     AppFeature m_feature;
     QPointer<AppModel> m_model;
     bool m_busy = false;
+    bool m_active = false;
     std::function<QDateTime()> m_clock;
+    QTimer m_relativeRefresh;
 };
 
 } // namespace roror

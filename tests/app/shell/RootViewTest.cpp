@@ -583,7 +583,9 @@ TEST_F(KeyboardView, TheWindowsAlertsHoldTheKeyboard)
             expectedBack << c.ring.at((forward.size() - 2 - i + 2 * c.ring.size()) % c.ring.size());
         EXPECT_EQ(backward, expectedBack);
 
-        // Nothing behind reacts to a click either.
+        // Nothing behind reacts to the pointer either.
+        view().hover(sidebarItem(AppFeature::uninstall));
+        EXPECT_FALSE(sidebarItem(AppFeature::uninstall)->property("hovered").toBool());
         view().click(sidebarItem(AppFeature::uninstall));
         EXPECT_EQ(view().model().selectedFeature(), AppFeature::analyze);
         EXPECT_TRUE(alertOpen(c.alert));

@@ -6,16 +6,17 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace roror {
 
-// What the four report pages share: the one model, the busy rule, the interface language and the
-// moment relative dates are measured from. The QML page creates one of these per visit, so the
-// page-local state below it starts from its defaults every time the page is shown.
+// What the report pages share: the one model, the busy rule, the interface language, the moment
+// relative dates are measured from and the rebuilding of those dates as time passes. The QML page
+// creates one of these per visit, so the page-local state below it starts from its defaults every
+// time the page is shown.
 class FeaturePage : public QObject {
     Q_OBJECT
     QML_ANONYMOUS

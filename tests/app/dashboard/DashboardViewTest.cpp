@@ -711,15 +711,14 @@ TEST_F(DashboardViewTest, EveryFigureComesToRestAtItsOwnSize)
                   QString::number(step.memory, 'f', 1) + QLatin1Char('%'));
         // Once the bars and gauges have moved too, the screen shows what a fresh picture shows: no
         // part of an earlier figure is left where the window repainted only what changed.
-        for (int i = 0; i < 60; ++i)
-            frames();
-        const QImage shot = view().window().screen()->grabWindow(view().window().winId()).toImage();
-        const QImage fresh = view().grab().convertToFormat(shot.format());
+        QRect drawings;
         for (const char* part : {"memoryPercentText", "memoryBar", "coreGrid"}) {
             QQuickItem* item = view().find(QString::fromLatin1(part));
-            const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-            EXPECT_EQ(shot.copy(area), fresh.copy(area)) << where << " " << part;
+            drawings |= item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
         }
+        const QImage shot = view().onScreen(drawings);
+        const QImage fresh = view().grab().convertToFormat(shot.format());
+        EXPECT_EQ(shot.copy(drawings), fresh.copy(drawings)) << where;
         // The placeholders that keep a short last row in line are not drawn.
         QList<QQuickItem*> cores = view().findAll(QStringLiteral("coreFigure"));
         cores.removeIf([](QQuickItem* core) { return core->parentItem()->opacity() == 0; });

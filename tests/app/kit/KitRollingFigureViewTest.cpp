@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QQmlProperty>
 #include <QQuickItem>
-#include <QPixmap>
-#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -23,7 +21,7 @@ Item {
     NumericText {
         id: figure
         objectName: "figure"
-        x: 20; y: 20
+        x: 20.35; y: 20.6
         width: parent.figureWidth > 0 ? parent.figureWidth : implicitWidth
         duration: 150
         text: "0.0%"
@@ -33,7 +31,7 @@ Item {
     }
     Text {
         objectName: "reference"
-        x: 20; y: 120
+        x: 20.35; y: 120.6
         width: figure.width
         text: figure.text
         textFormat: Text.PlainText
@@ -59,16 +57,6 @@ protected:
             },
             5000));
     }
-    // What the window last put on screen: its backing store, drawn frame by frame with only the
-    // changed parts repainted.
-    QImage onScreen()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QThread::msleep(20);
-            QCoreApplication::processEvents();
-        }
-        return view().window().screen()->grabWindow(view().window().winId()).toImage();
-    }
     // At rest: the plain text at its own size, nothing of the previous text, no picture kept.
     void expectAtRest(const QString& value, int pixelSize, const std::string& where)
     {
@@ -88,7 +76,7 @@ protected:
         EXPECT_EQ(figure->implicitWidth(), reference->implicitWidth()) << where;
         EXPECT_EQ(figure->height(), reference->height()) << where;
         // What is drawn is the plain text, pixel for pixel, on screen as in a fresh picture.
-        const QImage shot = onScreen();
+        const QImage shot = view().onScreen();
         const QImage fresh = view().grab().convertToFormat(shot.format());
         EXPECT_EQ(shot, fresh) << where << " left something on screen";
         const QRect at = figure->mapRectToScene(QRectF(0, 0, figure->width(), figure->height())).toAlignedRect();

@@ -583,7 +583,8 @@ TEST_F(KeyboardView, TheWindowsAlertsHoldTheKeyboard)
             expectedBack << c.ring.at((forward.size() - 2 - i + 2 * c.ring.size()) % c.ring.size());
         EXPECT_EQ(backward, expectedBack);
 
-        // Nothing behind reacts to the pointer either.
+        // Nothing behind reacts to the pointer either: moved onto the sidebar, it raises no hover.
+        QTest::mouseMove(&window, QPoint(window.width() - 5, 5));
         view().hover(sidebarItem(AppFeature::uninstall));
         EXPECT_FALSE(sidebarItem(AppFeature::uninstall)->property("hovered").toBool());
         view().click(sidebarItem(AppFeature::uninstall));
@@ -597,6 +598,19 @@ TEST_F(KeyboardView, TheWindowsAlertsHoldTheKeyboard)
         EXPECT_FALSE(c.up(view().model()));
         EXPECT_EQ(window.activeFocusItem(), behind);
         EXPECT_EQ(view().model().selectedFeature(), AppFeature::analyze);
+
+        // Return before any button has the focus: the one-button alert takes it as its only choice;
+        // a confirmation does nothing, so that no destructive action runs by a stray key.
+        raise(c);
+        const int untouched = *previews;
+        QTest::keyClick(&window, Qt::Key_Return);
+        spinUntil([&] { return !view().model().isRunning(); });
+        view().settle();
+        EXPECT_EQ(alertOpen(c.alert), c.ring.size() == 2);
+        EXPECT_EQ(*previews, untouched);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        view().settle();
+        EXPECT_FALSE(alertOpen(c.alert));
 
         // Each key presses the button the focus is on: the last of the ring is the accept button.
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {

@@ -655,6 +655,7 @@ TEST_F(DashboardViewTest, EveryFigureComesToRestAtItsOwnSize)
         {99.9, {5.0, 55.5, 100.0, 12.25, 9.0, 100.0}, false, wide},
         {100.0, {100.0, 0.0, 100.0, 0.0, 1.0, 100.0, 9.0}, false, QSize(700, 720)},
         {3.0, {9.0, 100.0, 0.0}, true, narrow},
+        {3.2, {9.0, 100.0, 0.0, 100.0, 100.0}, false, narrow},
         {3.5, {100.0, 100.0, 100.0}, false, wide},
     };
     auto shared = std::make_shared<Step>(steps[0]);

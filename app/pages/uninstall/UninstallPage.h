@@ -78,7 +78,7 @@ private:
     double lastRunDate() const override { return model() ? model()->lastUninstallDate() : 0; }
     // The last uninstall's and every row's last opening.
     QList<QDateTime> relativeMoments() const override;
-    void relativeTimePassed() override { m_entries->textsChanged(); }
+    void relativeTimePassed() override { m_entries->timePassed(); }
     void reportArrived();
     void setSort(UninstallSortState sort);
     RecordListModelBase* entryList() const override { return m_entries; }

@@ -8,6 +8,7 @@
 #include "tests/app/pages/PageTestSupport.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -107,34 +108,58 @@ TEST(RelativeLines, EveryLastRunLineReadsAsPastAndFollowsTheClockWhileShown)
     }
 }
 
-// The rows' "last opened" phrases of Uninstall Apps follow the clock too.
+// The rows' "last opened" phrases of Uninstall Apps follow the clock too; a row whose phrase reads
+// the same is left alone.
 TEST(RelativeLines, UninstallRowsFollowTheClockWhileShown)
 {
     PageFixture<UninstallPage> fixture;
-    UninstallPreviewReport::Entry entry;
-    entry.name = QStringLiteral("Notes");
-    entry.path = QDir::homePath() + QStringLiteral("/Applications/Notes.app");
-    entry.id = entry.path;
-    entry.lastOpened = fixedNow().addSecs(-30);
-    fixture.services.uninstallPreview = [entry] { return ready(UninstallPreviewReport({entry})); };
+    const auto app = [](const QString& name, const QDateTime& lastOpened) {
+        UninstallPreviewReport::Entry entry;
+        entry.name = name;
+        entry.path = QDir::homePath() + QStringLiteral("/Applications/") + name + QStringLiteral(".app");
+        entry.id = entry.path;
+        entry.lastOpened = lastOpened;
+        return entry;
+    };
+    const QList<UninstallPreviewReport::Entry> apps{app(QStringLiteral("Atlas"), fixedNow().addSecs(-30)),
+                                                    app(QStringLiteral("Maps"), fixedNow().addDays(-3))};
+    fixture.services.uninstallPreview = [apps] { return ready(UninstallPreviewReport(apps)); };
     UninstallPage& page = fixture.start();
     QDateTime clock = fixedNow();
     page.setClock([&clock] { return clock; });
     page.preview();
-    ASSERT_TRUE(spinUntil([&] { return page.entries()->rowCount() == 1; }));
-    const auto phrase = [&] {
-        QAbstractItemModel* rows = page.entries();
-        return rows->data(rows->index(0, 0), rows->roleNames().key("lastOpenedText")).toString();
+    ASSERT_TRUE(spinUntil([&] { return page.entries()->rowCount() == 2; }));
+    QAbstractItemModel* rows = page.entries();
+    const int role = rows->roleNames().key("lastOpenedText");
+    const int nameRole = rows->roleNames().key("name");
+    // Each row as "name: phrase", by name.
+    const auto phrases = [&] {
+        QStringList out;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << rows->data(rows->index(row, 0), nameRole).toString() + QStringLiteral(": ")
+                    + rows->data(rows->index(row, 0), role).toString();
+        out.sort();
+        return out;
     };
-    EXPECT_EQ(phrase(), QStringLiteral("30 sec. ago"));
+    const auto rowOf = [&](const QString& name) {
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->data(rows->index(row, 0), nameRole).toString() == name)
+                return row;
+        }
+        return -1;
+    };
+    EXPECT_EQ(phrases(), (QStringList{QStringLiteral("Atlas: 30 sec. ago"), QStringLiteral("Maps: 3 days ago")}));
 
     page.setActive(true);
     QTimer* refresh = refreshOf(page);
     ASSERT_TRUE(refresh && refresh->isActive());
     EXPECT_EQ(refresh->interval(), 1000);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
     clock = clock.addSecs(40);
     fire(refresh);
-    EXPECT_EQ(phrase(), QStringLiteral("1 min. ago"));
+    EXPECT_EQ(phrases(), (QStringList{QStringLiteral("Atlas: 1 min. ago"), QStringLiteral("Maps: 3 days ago")}));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).value<QModelIndex>().row(), rowOf(QStringLiteral("Atlas")));
     EXPECT_EQ(refresh->interval(), 50000);
 }
 

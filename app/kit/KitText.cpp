@@ -3,7 +3,6 @@
 #include "app/kit/RelativeDateText.h"
 
 #include <QQmlEngine>
-#include <cmath>
 
 namespace roror {
 
@@ -12,10 +11,10 @@ namespace PageLines {
 std::optional<QString> lastRunLine(LastRun kind, double storedDate, qint64 count, const QDateTime& now,
                                    AppResolvedLanguage lineLanguage, AppResolvedLanguage phraseLanguage)
 {
-    if (!(storedDate > 0) || !std::isfinite(storedDate))
+    const std::optional<QString> stored = RelativeDateText::storedPhrase(storedDate, now, phraseLanguage);
+    if (!stored)
         return std::nullopt;
-    const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(storedDate * 1000.0)));
-    const QString phrase = RelativeDateText::shortPhrase(date, now, phraseLanguage);
+    const QString& phrase = *stored;
     const QString n = QString::number(count);
     if (lineLanguage == AppResolvedLanguage::chinese) {
         if (kind == LastRun::clean)

@@ -151,6 +151,18 @@ public:
             update(record);
     }
 
+    // Every record offered to `update`, which rewrites it in place and says whether it changed;
+    // only the rows that changed have the named roles read anew.
+    template <typename Update>
+    void updateChanged(Update update, const QList<QByteArray>& names)
+    {
+        const QList<int> ids = roleIds(names);
+        for (int row = 0; row < m_records.size(); ++row) {
+            if (update(m_records[row]))
+                emit dataChanged(index(row), index(row), ids);
+        }
+    }
+
     // The named roles of every row read anew.
     void rolesChanged(const QList<QByteArray>& names)
     {

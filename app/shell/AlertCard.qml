@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
 
-// The card of a window-wide alert (ShellAlert): mark, title, message and buttons. It holds the
-// alert's values, not the alert itself, so the alert can name it without a cycle.
+// The card of an alert (ShellAlert): mark, title, message and buttons. It holds the alert's
+// values, not the alert itself, so the alert can name it without a cycle.
 Rectangle {
     id: card
     required property string title
@@ -13,10 +13,14 @@ Rectangle {
     // Empty for a card with a single button.
     property string cancelTitle
     property bool destructive: false
+    property bool acceptEnabled: true
+    // The accept button before Cancel (a confirmation dialog's order).
+    property bool acceptFirst: false
+    property string acceptName: "alertAccept"
     signal accepted()
     signal dismissed()
 
-    width: 272
+    implicitWidth: 272
     implicitHeight: column.implicitHeight + 40
     radius: 14
     color: AppTheme.card // opaque: no page text may read through an alert
@@ -62,6 +66,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 6
             spacing: 8
+            layoutDirection: card.acceptFirst ? Qt.RightToLeft : Qt.LeftToRight
 
             AlertButton {
                 objectName: "alertCancel"
@@ -71,8 +76,10 @@ Rectangle {
                 onClicked: card.dismissed()
             }
             AlertButton {
-                objectName: "alertAccept"
+                objectName: card.acceptName
                 Layout.fillWidth: true
+                enabled: card.acceptEnabled
+                opacity: enabled ? 1 : 0.45
                 title: card.acceptTitle
                 prominent: !card.destructive
                 destructive: card.destructive

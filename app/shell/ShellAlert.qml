@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 
-// A window-wide alert over a dimmed window: the application mark, a title, a message shown as
-// plain text and one or two buttons. It is open while `shown` holds; the owner ends that in
-// `accepted`. Closing it by the user (the cancel button, Escape) reports `dismissed`, where the
-// owner ends `shown` too. While open it takes every click and key of the window.
-FocusScope {
+// An alert over the dimmed window: the application mark, a title, a message shown as plain text
+// and one or two buttons. It is up exactly while `shown`; the owner ends that in `accepted`.
+// Closing it by the user (the cancel button, Escape) reports `dismissed`, where the owner ends
+// `shown` too. While it is up it holds the window's pointer and keyboard: nothing behind reacts,
+// the focus starts in the alert and Tab and Backtab go round its buttons only. The window's alerts
+// and the pages' own (PageAlert) are this one popup.
+Popup {
     id: root
     required property bool shown
     required property string title
@@ -14,44 +17,70 @@ FocusScope {
     property string cancelTitle
     // The accept button carries the destructive colour.
     property bool destructive: false
-    readonly property bool opened: visible
+    property bool acceptEnabled: true
+    // A confirmation dialog lists its destructive action before Cancel; an alert puts Cancel first.
+    property bool acceptFirst: false
+    // The accept button's objectName.
+    property string acceptName: "alertAccept"
     signal accepted()
     signal dismissed()
 
-    anchors.fill: parent
-    visible: root.shown
-    z: 100
-    focus: root.visible
-    // The card is made when the alert is first shown, so an alert that never shows costs nothing.
-    onVisibleChanged: if (visible) card.active = true
-    Keys.onEscapePressed: root.dismissed()
-    // A one-button alert is also closed with Return, as its only choice.
-    Keys.onReturnPressed: if (root.cancelTitle.length === 0) root.accepted()
+    visible: root.shown && root.parent !== null
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 0
+    background: null
 
-    Rectangle {
-        anchors.fill: parent
+    onAboutToShow: {
+        // The card is made when the alert is first shown, so an alert that never shows costs nothing.
+        (root.contentItem as Loader).active = true
+        focusBefore.item = root.parent ? root.parent.Window.activeFocusItem : null
+    }
+    // Each time it starts on the card, not on the button last used (a card still to be made
+    // takes the focus as it comes).
+    onOpened: ((root.contentItem as Loader).item as Item)?.forceActiveFocus(Qt.OtherFocusReason)
+    onClosed: {
+        // The keyboard goes back to where it was before the alert.
+        if (focusBefore.item && focusBefore.item.visible)
+            focusBefore.item.forceActiveFocus(Qt.OtherFocusReason)
+        focusBefore.item = null
+        // Closed while still wanted: Escape. Hidden because the owner's state went away: nothing to say.
+        if (root.shown && root.parent !== null)
+            root.dismissed()
+    }
+
+    QtObject {
+        id: focusBefore
+        property Item item
+    }
+
+    Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.12)
     }
-    // Nothing under the alert reacts while it is open.
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onWheel: wheel => wheel.accepted = true
-    }
 
-    Loader {
-        id: card
-        anchors.centerIn: parent
+    contentItem: Loader {
         active: false
+        // The card holds the focus until Tab moves it to a button, so no button looks chosen
+        // before the keyboard is used.
+        focus: true
+        // A one-button alert is also closed with Return, as its only choice.
+        Keys.onReturnPressed: if (root.cancelTitle.length === 0) root.accepted()
+        Keys.onEnterPressed: if (root.cancelTitle.length === 0) root.accepted()
         sourceComponent: Component {
             AlertCard {
+                focus: true
                 // qmllint disable unqualified
                 title: root.title
                 message: root.message
                 acceptTitle: root.acceptTitle
                 cancelTitle: root.cancelTitle
                 destructive: root.destructive
+                acceptEnabled: root.acceptEnabled
+                acceptFirst: root.acceptFirst
+                acceptName: root.acceptName
                 onAccepted: root.accepted()
                 onDismissed: root.dismissed()
                 // qmllint enable unqualified

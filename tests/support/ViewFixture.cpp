@@ -3,10 +3,14 @@
 #include "core/model/LocalizationSettings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlError>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -206,6 +210,26 @@ QImage ViewFixture::grab()
 {
     settle();
     return m_window->grabWindow();
+}
+
+QImage ViewFixture::onScreen(const QRect& area)
+{
+    // Still for half a second: a frame drawn late under load still comes within that.
+    QImage last;
+    QElapsedTimer still;
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 10000) {
+        QThread::msleep(15);
+        QCoreApplication::processEvents();
+        const QImage shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
+        if (last.isNull() || (area.isEmpty() ? shot != last : shot.copy(area) != last.copy(area)))
+            still.start();
+        else if (still.elapsed() >= 500)
+            return shot;
+        last = shot;
+    }
+    return last;
 }
 
 void ViewTest::TearDown()

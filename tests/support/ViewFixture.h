@@ -66,6 +66,10 @@ public:
     void setLanguage(AppLanguagePreference language);
     void resize(const QSize& size);
     QImage grab();
+    // What the window has put on screen: its backing store, drawn frame by frame by its own render
+    // loop with only the changed parts repainted (grab() repaints everything). Returned once `area`
+    // (the whole window when empty) has stayed the same for half a second.
+    QImage onScreen(const QRect& area = {});
 
     const QStringList& warnings() const { return m_warnings; }
     void clearWarnings() { m_warnings.clear(); }

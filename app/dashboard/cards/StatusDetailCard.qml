@@ -63,12 +63,6 @@ Item {
             visible: active
             sourceComponent: card.drawings[card.bodyKind] ?? null
         }
-        Binding {
-            target: drawing.item
-            property: "body"
-            value: card.body
-            when: drawing.status === Loader.Ready
-        }
         ColumnLayout {
             Layout.fillWidth: true
             visible: card.rows.length > 0
@@ -84,11 +78,15 @@ Item {
         }
     }
 
-    Component { id: cpuDrawing; CPUVisualBody {} }
-    Component { id: memoryDrawing; MemoryVisualBody {} }
-    Component { id: gpuDrawing; GPUVisualBody {} }
-    Component { id: diskDrawing; DiskVisualBody {} }
-    Component { id: powerDrawing; PowerVisualBody {} }
-    Component { id: networkDrawing; NetworkVisualBody {} }
-    Component { id: processDrawing; ProcessVisualBody {} }
+    // Each drawing is made with the card's values, so its first figures show as they are instead
+    // of rolling in from an empty drawing's (and its placeholders are in the screen's language).
+    // qmllint disable unqualified
+    Component { id: cpuDrawing; CPUVisualBody { body: card.body } }
+    Component { id: memoryDrawing; MemoryVisualBody { body: card.body } }
+    Component { id: gpuDrawing; GPUVisualBody { body: card.body } }
+    Component { id: diskDrawing; DiskVisualBody { body: card.body } }
+    Component { id: powerDrawing; PowerVisualBody { body: card.body } }
+    Component { id: networkDrawing; NetworkVisualBody { body: card.body } }
+    Component { id: processDrawing; ProcessVisualBody { body: card.body } }
+    // qmllint enable unqualified
 }

@@ -7,7 +7,7 @@ import Roror.Kit
 // The CPU card's drawing: total as bar and ring, one gauge per core, the estimate note, the load line.
 ColumnLayout {
     id: cpu
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property cpuVisualBody body
     readonly property color tone: AppTheme[body.tone]
     // Whole percents, held apart from the drawing's values: the ring only hears of a change it

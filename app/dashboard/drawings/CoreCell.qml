@@ -48,9 +48,12 @@ ColumnLayout {
             Behavior on sweptHeight { enabled: root.visible; NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
         }
     }
+    // The cell's whole width, whatever the figure: fitted to a width its previous text left, a
+    // longer figure would stay shrunk.
     Text {
-        Layout.alignment: Qt.AlignHCenter
-        Layout.maximumWidth: root.width
+        objectName: "coreFigure"
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
         text: root.cell.percentText
         textFormat: Text.PlainText
         fontSizeMode: Text.HorizontalFit

@@ -6,7 +6,7 @@ import Roror.Kit
 // The Disk card's drawing: one row per volume, the fullness hint, the read and write rates.
 ColumnLayout {
     id: disks
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property diskVisualBody body
     readonly property color hintTone: body.hintIsCritical ? AppTheme.danger : AppTheme.amber
     spacing: 10

@@ -7,7 +7,7 @@ import Roror.Kit
 // The GPU card's drawing: header line, usage row, video memory row, note.
 ColumnLayout {
     id: gpu
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property gpuVisualBody body
     spacing: 8
 

@@ -6,7 +6,7 @@ import Roror.Kit
 // The Memory card's drawing: the used share, the stacked bar with its swap mark, the legend.
 ColumnLayout {
     id: memory
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property memoryVisualBody body
     readonly property color tone: AppTheme[body.tone]
     // Held apart from the drawing's values, so that a refresh that moves nothing visibly starts

@@ -6,7 +6,7 @@ import Roror.Kit
 // The Network card's drawing: download and upload rates over one shared-scale chart.
 ColumnLayout {
     id: network
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property networkVisualBody body
     spacing: 8
 

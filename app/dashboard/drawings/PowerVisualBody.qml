@@ -6,7 +6,7 @@ import Roror.Kit
 // The Power card's drawing: battery glyph and charge, status line, wattage flow, fact chips.
 ColumnLayout {
     id: power
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property powerVisualBody body
     readonly property color tone: AppTheme[body.tone]
     spacing: 10

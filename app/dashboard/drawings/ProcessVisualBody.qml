@@ -7,7 +7,7 @@ import Roror.Kit
 // The Processes card's drawing: the top processes with their CPU share as figure and bar.
 ColumnLayout {
     id: processes
-    // Set by the card frame once the drawing is made.
+    // Given by the card frame as the drawing is made.
     property processVisualBody body
     spacing: 8
 

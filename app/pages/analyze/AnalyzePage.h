@@ -74,12 +74,12 @@ public:
 signals:
     void reportChanged();
     void analysisPathChanged();
-    void lastRunChanged();
     void showAdvancedResultsChanged();
     void pendingTrashChanged();
 
 private:
     void attach() override;
+    double lastRunDate() const override { return model() ? model()->lastAnalysisDate() : 0; }
     void languageChanged() override;
     void reportArrived();
     void setShowAdvancedResults(bool value);

@@ -19,6 +19,7 @@ NativePage {
         id: analyzePage
         objectName: "analyzePage"
         model: root.model
+        active: root.visible
     }
     // The rows' fonts are prepared while the walk runs.
     FontPreparer {

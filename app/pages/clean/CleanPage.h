@@ -60,6 +60,7 @@ signals:
 
 private:
     void connectModel(AppModel& model) override;
+    double lastRunDate() const override { return model() ? model()->lastCleanDate() : 0; }
     void reportChanged() override;
     std::optional<CleanPreviewReport> shownReport() const;
 

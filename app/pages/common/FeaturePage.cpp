@@ -1,16 +1,27 @@
 #include "app/pages/common/FeaturePage.h"
 
+#include "app/kit/RelativeDateText.h"
 #include "app/model/AppModel.h"
 #include "core/model/LocalizationSettings.h"
+
+#include <algorithm>
 
 namespace roror {
 
 FeaturePage::FeaturePage(AppFeature feature, QObject* parent)
     : QObject(parent)
     , m_feature(feature)
+    , m_relativeRefresh(this)
 {
     connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this,
             [this] { languageChanged(); });
+    m_relativeRefresh.setObjectName(QStringLiteral("relativeRefresh"));
+    m_relativeRefresh.setSingleShot(true);
+    connect(&m_relativeRefresh, &QTimer::timeout, this, [this] {
+        relativeTimePassed();
+        emit lastRunChanged();
+    });
+    connect(this, &FeaturePage::lastRunChanged, this, &FeaturePage::planRelativeRefresh);
 }
 
 FeaturePage::~FeaturePage() = default;
@@ -57,6 +68,41 @@ void FeaturePage::updateBusy()
     m_busy = busy;
     busyStateChanged();
     emit busyChanged();
+}
+
+void FeaturePage::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (m_active) {
+        // Time passed while the page was away.
+        relativeTimePassed();
+        emit lastRunChanged();
+    } else {
+        m_relativeRefresh.stop();
+    }
+    emit activeChanged();
+}
+
+QList<QDateTime> FeaturePage::relativeMoments() const
+{
+    const std::optional<QDateTime> moment = RelativeDateText::storedMoment(lastRunDate());
+    return moment ? QList<QDateTime>{*moment} : QList<QDateTime>{};
+}
+
+void FeaturePage::planRelativeRefresh()
+{
+    const QList<QDateTime> moments = m_active ? relativeMoments() : QList<QDateTime>{};
+    if (moments.isEmpty()) {
+        m_relativeRefresh.stop();
+        return;
+    }
+    const QDateTime at = now();
+    qint64 wait = RelativeDateText::msUntilChange(moments.first(), at);
+    for (const QDateTime& moment : moments)
+        wait = std::min(wait, RelativeDateText::msUntilChange(moment, at));
+    m_relativeRefresh.start(int(wait));
 }
 
 void FeaturePage::setClock(std::function<QDateTime()> clock)

@@ -7,14 +7,16 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace roror {
 
-// What the four report pages share: the one model, the busy rule, the interface language and the
-// moment relative dates are measured from. The QML page creates one of these per visit, so the
-// page-local state below it starts from its defaults every time the page is shown.
+// What the report pages share: the one model, the busy rule, the interface language, the moment
+// relative dates are measured from and the rebuilding of those dates as time passes. The QML page
+// creates one of these per visit, so the page-local state below it starts from its defaults every
+// time the page is shown.
 class FeaturePage : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -25,6 +27,8 @@ class FeaturePage : public QObject {
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY failureChanged)
     Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY failureChanged)
     Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY failureChanged)
+    // While true (the page is on screen) its relative dates are kept current.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
     ~FeaturePage() override;
@@ -35,6 +39,8 @@ public:
     bool hasFailure() const { return m_failure.has_value(); }
     QString failureTitle() const { return m_failure ? m_failure->title : QString(); }
     QString failureDetail() const { return m_failure ? m_failure->detail : QString(); }
+    bool active() const { return m_active; }
+    void setActive(bool active);
 
     // Relative dates are measured against this clock (the current time unless a test fixes it).
     void setClock(std::function<QDateTime()> clock);
@@ -44,6 +50,9 @@ signals:
     void modelChanged();
     void busyChanged();
     void failureChanged();
+    void activeChanged();
+    // The last-run line is to be read again: a new run, another language, or time that passed.
+    void lastRunChanged();
 
 protected:
     FeaturePage(AppFeature feature, QObject* parent);
@@ -54,6 +63,17 @@ protected:
     virtual void languageChanged() = 0;
     // Called after `busy` changed.
     virtual void busyStateChanged() { }
+    // The stored date of the page's last run (seconds since 1970; 0 when it never ran).
+    virtual double lastRunDate() const { return 0; }
+    // The moments the page's relative dates ("3 min. ago") are measured to: the last run's. While
+    // the page is active, lastRunChanged() and relativeTimePassed() come when one of their phrases
+    // would read differently, and not before: the page wakes once a second only while a moment is
+    // under a minute old, then once a minute, then once an hour.
+    virtual QList<QDateTime> relativeMoments() const;
+    // Time passed far enough to change a relative date other than the last-run line's.
+    virtual void relativeTimePassed() { }
+    // The moments changed: the next rebuild is planned again (a new last run plans it itself).
+    void planRelativeRefresh();
 
 private:
     void updateBusy();
@@ -63,7 +83,9 @@ private:
     QPointer<AppModel> m_model;
     bool m_busy = false;
     std::optional<AppModel::PageFailure> m_failure;
+    bool m_active = false;
     std::function<QDateTime()> m_clock;
+    QTimer m_relativeRefresh;
 };
 
 } // namespace roror

@@ -30,7 +30,6 @@ public:
 
 signals:
     void reportChanged();
-    void lastRunChanged();
     void selectionChanged();
 
 protected:

@@ -62,6 +62,7 @@ signals:
 
 private:
     void attach() override;
+    double lastRunDate() const override { return model() ? model()->lastInstallerScanDate() : 0; }
     void languageChanged() override;
     void reportArrived();
     void readScanLocations();

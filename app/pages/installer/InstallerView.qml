@@ -18,6 +18,7 @@ NativePage {
         id: installerPage
         objectName: "installerPage"
         model: root.model
+        active: root.visible
     }
 
     Panel {

@@ -42,6 +42,7 @@ public:
 
 private:
     void connectModel(AppModel& model) override;
+    double lastRunDate() const override { return model() ? model()->lastOptimizeDate() : 0; }
     void reportChanged() override;
 
     OptimizeTaskRows m_rows;

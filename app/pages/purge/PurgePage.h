@@ -56,12 +56,12 @@ public:
 signals:
     void reportChanged();
     void scanPathChanged();
-    void lastRunChanged();
     void languageSwitched();
     void pendingTrashChanged();
 
 private:
     void attach() override;
+    double lastRunDate() const override { return model() ? model()->lastPurgeScanDate() : 0; }
     void languageChanged() override;
     void reportArrived();
     const PurgePreviewReport::Entry* entryAt(int row) const;

@@ -18,6 +18,7 @@ NativePage {
         id: purgePage
         objectName: "purgePage"
         model: root.model
+        active: root.visible
     }
 
     FolderHeaderPanel {

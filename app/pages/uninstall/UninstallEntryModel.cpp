@@ -78,6 +78,19 @@ void UninstallEntryModel::textsChanged()
     rolesChanged({"lastOpenedText", "appSizeText"});
 }
 
+void UninstallEntryModel::timePassed()
+{
+    updateChanged(
+        [phrase = lastOpenedPhrase()](UninstallRow& r) {
+            QString text = phrase(r.entry);
+            if (text == r.lastOpenedText)
+                return false;
+            r.lastOpenedText = std::move(text);
+            return true;
+        },
+        {"lastOpenedText"});
+}
+
 QString UninstallEntryModel::iconSource(const QString& bundlePath)
 {
     return QStringLiteral("image://appicon/") + QString::fromLatin1(QUrl::toPercentEncoding(bundlePath));

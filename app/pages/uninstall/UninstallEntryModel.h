@@ -28,8 +28,10 @@ public:
     void reorder(const QList<UninstallPreviewReport::Entry>& entries);
     // The entries in the order shown.
     QList<UninstallPreviewReport::Entry> entries() const;
-    // The language (or the moment) changed: the text roles are read again.
+    // The language changed: the text roles are read again.
     void textsChanged();
+    // Time passed: the rows whose last-opened phrase now reads differently take it.
+    void timePassed();
 
     // "image://appicon/<percent-encoded path>".
     static QString iconSource(const QString& bundlePath);

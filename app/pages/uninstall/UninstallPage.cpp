@@ -86,6 +86,17 @@ void UninstallPage::reportArrived()
     emit reportChanged();
     emit sortChanged();
     emit selectionChanged();
+    planRelativeRefresh();
+}
+
+QList<QDateTime> UninstallPage::relativeMoments() const
+{
+    QList<QDateTime> moments = FeaturePage::relativeMoments();
+    for (const UninstallRow& row : m_entries->records()) {
+        if (row.entry.lastOpened)
+            moments.append(*row.entry.lastOpened);
+    }
+    return moments;
 }
 
 QString UninstallPage::summaryText() const

@@ -75,6 +75,10 @@ private:
     void attach() override;
     void languageChanged() override;
     void busyStateChanged() override;
+    double lastRunDate() const override { return model() ? model()->lastUninstallDate() : 0; }
+    // The last uninstall's and every row's last opening.
+    QList<QDateTime> relativeMoments() const override;
+    void relativeTimePassed() override { m_entries->timePassed(); }
     void reportArrived();
     void setSort(UninstallSortState sort);
     RecordListModelBase* entryList() const override { return m_entries; }

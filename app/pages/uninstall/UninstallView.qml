@@ -18,6 +18,7 @@ NativePage {
         id: uninstallPage
         objectName: "uninstallPage"
         model: root.model
+        active: root.visible
     }
     // The table's fonts are prepared while the preview runs.
     FontPreparer {

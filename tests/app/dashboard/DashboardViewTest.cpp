@@ -9,9 +9,13 @@
 #include "tests/support/ViewFixture.h"
 
 #include <QDeadlineTimer>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QQmlProperty>
 #include <QSemaphore>
+#include <QScreen>
+#include <QPixmap>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -578,6 +582,160 @@ TEST_F(DashboardViewTest, ChangedFiguresRollAndUnchangedOnesStayStill)
     EXPECT_DOUBLE_EQ(memory->property("progress").toDouble(), 1);
     EXPECT_EQ(cpu->property("duration").toInt(), 350);
     EXPECT_TRUE(spinUntil([&] { return score->property("progress").toDouble() == 1; }, 3000));
+}
+
+// The first report's figures appear as they are: nothing rolls in from the drawing's empty state,
+// and what the report leaves unknown is said in the screen's language.
+class FirstFigures : public DashboardViewTest, public ::testing::WithParamInterface<AppLanguagePreference> { };
+
+TEST_P(FirstFigures, AppearWithoutARollAndUnknownsFollowTheLanguage)
+{
+    const bool chinese = GetParam() == AppLanguagePreference::chinese;
+    options.language = GetParam();
+    // Memory in use is known, its total is not; the legend has as many lines as the empty drawing's.
+    status.adjust = [](SystemReport& r) {
+        r.memory->total.reset();
+        r.memory->swapTotal.reset();
+        r.memory->cached.reset();
+    };
+    status.hold = true;
+    load();
+    ASSERT_TRUE(spinUntil([&] { return status.entered > 0; }));
+    status.hold = false;
+    status.released.release(10);
+    ASSERT_TRUE(spinUntil([&] { return view().find(QStringLiteral("memoryPercentText")) != nullptr; }));
+    QCoreApplication::processEvents();
+    QList<QQuickItem*> figures = view().findAll(QStringLiteral("memoryLegendValue"));
+    figures.prepend(view().find(QStringLiteral("memoryPercentText")));
+    figures.append(view().find(QStringLiteral("healthScoreText")));
+    ASSERT_GE(figures.size(), 4);
+    ASSERT_FALSE(figures.contains(nullptr));
+    for (QQuickItem* figure : figures) {
+        const std::string text = figure->property("text").toString().toStdString();
+        EXPECT_EQ(figure->property("progress").toDouble(), 1) << text << " rolled in";
+        EXPECT_EQ(figure->property("leavingText").toString(), QString()) << text;
+    }
+    EXPECT_EQ(figures[0]->property("text").toString(), QStringLiteral("72.0%"));
+    const QString unknown = chinese ? QStringLiteral("未知") : QStringLiteral("Unknown");
+    EXPECT_TRUE(figures[1]->property("text").toString().endsWith(QStringLiteral(" / ") + unknown))
+        << figures[1]->property("text").toString().toStdString();
+    for (QQuickItem* figure : figures) {
+        const QString text = figure->property("text").toString();
+        EXPECT_FALSE(text.contains(chinese ? QStringLiteral("Unknown") : QStringLiteral("未知"))) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FirstFigures,
+                         ::testing::Values(AppLanguagePreference::english, AppLanguagePreference::chinese),
+                         [](const ::testing::TestParamInfo<AppLanguagePreference>& info) {
+                             return info.param == AppLanguagePreference::chinese ? std::string("Chinese")
+                                                                                 : std::string("English");
+                         });
+
+// Refresh after refresh, some while the figures still roll: every roll of the Memory figures ends
+// in the plain text, and each core's figure stands at its own size, centred in its cell, whatever
+// figure it showed before.
+TEST_F(DashboardViewTest, EveryFigureComesToRestAtItsOwnSize)
+{
+    struct Step {
+        double memory;
+        QList<double> cores;
+        bool midRoll; // the next refresh comes while this one's figures roll
+        QSize window;
+    };
+    const QSize wide(1180, 780);
+    const QSize narrow(980, 720);
+    const Step steps[] = {
+        {48.2, {9.0, 9.0, 9.0, 9.0}, false, wide},
+        {52.0, {100.0, 9.0, 5.5, 0.0}, false, wide},
+        {52.4, {100.0, 100.0, 9.9, 1.0}, true, narrow},
+        {60.1, {7.0, 100.0, 100.0, 100.0}, true, wide},
+        {14.5, {0.0, 0.0, 0.0, 0.0}, false, narrow},
+        {14.6, {100.0, 100.0, 100.0, 100.0}, true, narrow},
+        {99.9, {5.0, 55.5, 100.0, 12.25, 9.0, 100.0}, false, wide},
+        {100.0, {100.0, 0.0, 100.0, 0.0, 1.0, 100.0, 9.0}, false, QSize(700, 720)},
+        {3.0, {9.0, 100.0, 0.0}, true, narrow},
+        {3.2, {9.0, 100.0, 0.0, 100.0, 100.0}, false, narrow},
+        {3.5, {100.0, 100.0, 100.0}, false, wide},
+    };
+    auto shared = std::make_shared<Step>(steps[0]);
+    status.adjust = [shared](SystemReport& r) {
+        r.memory->usedPercent = shared->memory;
+        r.cpu->perCore = shared->cores;
+    };
+    load();
+    ASSERT_TRUE(waitForReport());
+    view().settle();
+    const auto rolling = [&] {
+        QList<QQuickItem*> figures = view().findAll(QStringLiteral("memoryLegendValue"));
+        figures.prepend(view().find(QStringLiteral("memoryPercentText")));
+        return figures;
+    };
+    for (const Step& step : steps) {
+        const std::string where = std::to_string(step.memory);
+        *shared = step;
+        view().resize(step.window);
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        QCoreApplication::processEvents();
+        // Frames are drawn by the window as on screen, each repainting only what changed.
+        const auto frames = [] {
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+        };
+        if (step.midRoll) {
+            frames();
+            continue;
+        }
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                frames();
+                for (QQuickItem* figure : rolling()) {
+                    if (figure->property("progress").toDouble() < 1)
+                        return false;
+                }
+                return true;
+            },
+            5000));
+        frames();
+        for (QQuickItem* figure : rolling()) {
+            QQuickItem* current = figure->findChild<QQuickItem*>(QStringLiteral("numericCurrent"));
+            QQuickItem* leaving = figure->findChild<QQuickItem*>(QStringLiteral("numericLeaving"));
+            ASSERT_TRUE(current && leaving);
+            EXPECT_EQ(current->property("text").toString(), figure->property("text").toString()) << where;
+            EXPECT_EQ(current->y(), 0) << where;
+            EXPECT_EQ(current->opacity(), 1) << where;
+            EXPECT_FALSE(leaving->isVisible()) << where;
+            for (QQuickItem* text : {current, leaving})
+                EXPECT_FALSE(QQmlProperty::read(text, QStringLiteral("layer.enabled")).toBool()) << where;
+        }
+        EXPECT_EQ(view().find(QStringLiteral("memoryPercentText"))->property("text").toString(),
+                  QString::number(step.memory, 'f', 1) + QLatin1Char('%'));
+        // Once the bars and gauges have moved too, the screen shows what a fresh picture shows: no
+        // part of an earlier figure is left where the window repainted only what changed.
+        QRect drawings;
+        for (const char* part : {"memoryPercentText", "memoryBar", "coreGrid"}) {
+            QQuickItem* item = view().find(QString::fromLatin1(part));
+            drawings |= item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        }
+        const QImage shot = view().onScreen(drawings);
+        const QImage fresh = view().grab().convertToFormat(shot.format());
+        EXPECT_EQ(shot.copy(drawings), fresh.copy(drawings)) << where;
+        // The placeholders that keep a short last row in line are not drawn.
+        QList<QQuickItem*> cores = view().findAll(QStringLiteral("coreFigure"));
+        cores.removeIf([](QQuickItem* core) { return core->parentItem()->opacity() == 0; });
+        ASSERT_EQ(cores.size(), step.cores.size());
+        for (QQuickItem* core : cores) {
+            const QString text = core->property("text").toString();
+            const QFont font = core->property("font").value<QFont>();
+            // Its own size: as wide as the text set in the cell's font, unshrunk.
+            EXPECT_NEAR(core->property("contentWidth").toReal(), QFontMetricsF(font).horizontalAdvance(text), 1.0)
+                << where << " " << text.toStdString();
+            QQuickItem* cell = core->parentItem();
+            EXPECT_NEAR(core->mapToScene(QPointF(core->width() / 2, 0)).x(),
+                        cell->mapToScene(QPointF(cell->width() / 2, 0)).x(), 1.0)
+                << where << " " << text.toStdString();
+        }
+    }
 }
 
 // Below the fold the process list changes without animating (nobody sees it); scrolled into

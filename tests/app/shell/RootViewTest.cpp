@@ -59,15 +59,30 @@ protected:
         QQuickItem* slot = page(feature);
         return slot ? slot->property("item").value<QQuickItem*>() : nullptr;
     }
+    // A clean's run starts with a preview: the count says whether a confirmed clean ran.
+    std::shared_ptr<int> countCleanPreviews()
+    {
+        auto previews = std::make_shared<int>(0);
+        options.services = [previews](AppModelServices& services, const TestEnv&) {
+            services.cleanPreview = [previews] {
+                ++*previews;
+                return ready(CleanPreviewReport{});
+            };
+        };
+        return previews;
+    }
     QQuickItem* sidebarItem(AppFeature feature) { return view().find(QStringLiteral("sidebar.") + toRaw(feature)); }
+    // The window's alerts are popups: objects of the root view drawn over the window.
+    QObject* alert(const char* name) { return view().root()->findChild<QObject*>(QString::fromLatin1(name)); }
     bool alertOpen(const char* name)
     {
-        QQuickItem* alert = view().find(QString::fromLatin1(name));
-        return alert && alert->property("opened").toBool();
+        QObject* popup = alert(name);
+        return popup && popup->property("opened").toBool();
     }
-    QQuickItem* alertPart(const char* alert, const char* part)
+    QQuickItem* alertPart(const char* name, const char* part)
     {
-        return child(view().find(QString::fromLatin1(alert)), QString::fromLatin1(part));
+        QObject* popup = alert(name);
+        return child(popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr, QString::fromLatin1(part));
     }
 };
 
@@ -284,13 +299,7 @@ class Confirmation : public RootView, public ::testing::WithParamInterface<Close
 
 TEST_P(Confirmation, OnlyContinueRunsTheParkedAction)
 {
-    auto previews = std::make_shared<int>(0);
-    options.services = [previews](AppModelServices& services, const TestEnv&) {
-        services.cleanPreview = [previews] {
-            ++*previews;
-            return ready(CleanPreviewReport{});
-        };
-    };
+    const auto previews = countCleanPreviews();
     show();
     view().window().requestActivate();
     view().model().request(AppActionFactory::clean(false, false));
@@ -529,6 +538,129 @@ TEST_F(KeyboardView, ArrowsMoveWithinTheLanguageSelector)
     EXPECT_EQ(textOf(child(sidebarItem(AppFeature::clean), QStringLiteral("sidebarTitle"))),
               QStringLiteral("Smart Clean"));
     EXPECT_TRUE(picker->hasActiveFocus());
+}
+
+// The window's alerts hold the keyboard: the focus starts in the alert, Tab and Backtab go round
+// its buttons only, Space, Return and Enter press the focused button, Escape cancels even after
+// Tab, and neither keys nor clicks reach the sidebar or the page behind. The focus goes back to
+// where it was when the alert closes.
+TEST_F(KeyboardView, TheWindowsAlertsHoldTheKeyboard)
+{
+    const auto previews = countCleanPreviews();
+    show();
+    QQuickWindow& window = view().window();
+    window.requestActivate();
+    view().click(sidebarItem(AppFeature::analyze));
+
+    struct Case {
+        const char* alert;
+        QStringList ring; // the buttons in Tab order
+        std::function<void(AppModel&)> raise;
+        std::function<bool(AppModel&)> up;
+    };
+    const Case cases[] = {
+        {"confirmationAlert",
+         {QStringLiteral("alertCancel"), QStringLiteral("alertAccept")},
+         [](AppModel& m) { m.request(AppActionFactory::clean(false, false)); },
+         [](AppModel& m) { return m.pendingAction().has_value(); }},
+        {"messageAlert",
+         {QStringLiteral("alertAccept")},
+         [](AppModel& m) { m.setAlertMessage(QStringLiteral("Saved.")); },
+         [](AppModel& m) { return m.alertMessage().has_value(); }},
+    };
+    const auto focusName = [&] {
+        QQuickItem* focused = window.activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    };
+    const auto raise = [&](const Case& c) {
+        QQuickItem* behind = sidebarItem(AppFeature::purge);
+        behind->forceActiveFocus(Qt::TabFocusReason);
+        c.raise(view().model());
+        view().settle();
+        EXPECT_TRUE(alertOpen(c.alert));
+        // On the alert itself: no button looks chosen before the keyboard is used.
+        QObject* popup = alert(c.alert);
+        QQuickItem* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+        QQuickItem* focused = window.activeFocusItem();
+        EXPECT_TRUE(content && focused && (focused == content || content->isAncestorOf(focused)))
+            << "the focus is not in the alert but on " << focusName().toStdString();
+        EXPECT_FALSE(c.ring.contains(focusName()));
+        return behind;
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert);
+        QQuickItem* behind = raise(c);
+        // Round and round, both ways.
+        QStringList forward;
+        for (int i = 0; i < 2 * c.ring.size() + 1; ++i) {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            view().settle();
+            forward << focusName();
+        }
+        QStringList expected;
+        for (int i = 0; i < forward.size(); ++i)
+            expected << c.ring.at(i % c.ring.size());
+        EXPECT_EQ(forward, expected);
+        QStringList backward;
+        for (int i = 0; i < 2 * c.ring.size(); ++i) {
+            QTest::keyClick(&window, Qt::Key_Backtab);
+            view().settle();
+            backward << focusName();
+        }
+        QStringList expectedBack;
+        for (int i = 0; i < backward.size(); ++i)
+            expectedBack << c.ring.at((forward.size() - 2 - i + 2 * c.ring.size()) % c.ring.size());
+        EXPECT_EQ(backward, expectedBack);
+
+        // Nothing behind reacts to the pointer either: moved onto the sidebar, it raises no hover.
+        QTest::mouseMove(&window, QPoint(window.width() - 5, 5));
+        view().hover(sidebarItem(AppFeature::uninstall));
+        EXPECT_FALSE(sidebarItem(AppFeature::uninstall)->property("hovered").toBool());
+        view().click(sidebarItem(AppFeature::uninstall));
+        EXPECT_EQ(view().model().selectedFeature(), AppFeature::analyze);
+        EXPECT_TRUE(alertOpen(c.alert));
+
+        // Escape after Tab still cancels, and the focus goes back behind.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        view().settle();
+        EXPECT_FALSE(alertOpen(c.alert));
+        EXPECT_FALSE(c.up(view().model()));
+        EXPECT_EQ(window.activeFocusItem(), behind);
+        EXPECT_EQ(view().model().selectedFeature(), AppFeature::analyze);
+
+        // Return before any button has the focus: the one-button alert takes it as its only choice;
+        // a confirmation does nothing, so that no destructive action runs by a stray key.
+        raise(c);
+        const int untouched = *previews;
+        QTest::keyClick(&window, Qt::Key_Return);
+        spinUntil([&] { return !view().model().isRunning(); });
+        view().settle();
+        EXPECT_EQ(alertOpen(c.alert), c.ring.size() == 2);
+        EXPECT_EQ(*previews, untouched);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        view().settle();
+        EXPECT_FALSE(alertOpen(c.alert));
+
+        // Each key presses the button the focus is on: the last of the ring is the accept button.
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            raise(c);
+            for (int i = 0; i < c.ring.size(); ++i)
+                QTest::keyClick(&window, Qt::Key_Tab);
+            view().settle();
+            ASSERT_EQ(focusName(), c.ring.last());
+            const int before = *previews;
+            QTest::keyClick(&window, key);
+            spinUntil([&] { return !view().model().isRunning(); });
+            view().settle();
+            EXPECT_FALSE(alertOpen(c.alert)) << key;
+            EXPECT_FALSE(c.up(view().model())) << key;
+            EXPECT_EQ(*previews > before, c.ring.size() == 2) << key << " did not run the confirmed action";
+            EXPECT_EQ(view().model().selectedFeature(), AppFeature::analyze) << key;
+            view().model().setAlertMessage(std::nullopt);
+            view().settle();
+        }
+    }
 }
 
 // ---- Backdrop ----

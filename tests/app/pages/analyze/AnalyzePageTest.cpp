@@ -135,7 +135,7 @@ TEST(AnalyzePage, AnalyzeShowsSummaryAndTables)
     EXPECT_EQ(column(*page.entries(), "hasPath"), (QStringList{"true", "true", "false"}));
     EXPECT_EQ(column(*page.largeFiles(), "drillable"), QStringList{"false"});
     EXPECT_TRUE(page.hasLastAnalysis());
-    EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("Last analysis in 0 sec. · 17 files · 4.2 MB"));
+    EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("Last analysis 0 sec. ago · 17 files · 4.2 MB"));
 }
 
 TEST(AnalyzePage, RowLimitFollowsAdvancedAndAnalyze)
@@ -288,7 +288,7 @@ TEST(AnalyzePage, LanguageSwitchRewritesTexts)
     page.analyze();
     ASSERT_TRUE(spinUntil([&] { return f.idle() && page.hasReport(); }));
     useLanguage(AppLanguagePreference::chinese);
-    EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("上次分析 in 0 sec. · 17 个文件 · 4.2 MB"));
+    EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("上次分析 0 sec. ago · 17 个文件 · 4.2 MB"));
 }
 
 // What the Trash holds was offered for the Trash, where moving it buries the Trash's own records.

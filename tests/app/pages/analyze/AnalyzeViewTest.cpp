@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -195,6 +196,29 @@ TEST_F(AnalyzeViewTest, AnalyzeAndAdvancedShowTheSummaryAndBothTables)
               QStringLiteral("占用最多的项目"));
     EXPECT_EQ(textOf(findIn(find("largeFilesTable"), QStringLiteral("resultsTitle"))), QStringLiteral("大文件"));
     EXPECT_EQ(find("analyzeButton")->property("title").toString(), QStringLiteral("重新分析"));
+}
+
+// Right after an analysis the header reads it as now, and the line moves on as time passes while
+// the page is shown.
+TEST_F(AnalyzeViewTest, TheHeaderLineReadsTheLastAnalysisAsPastAndFollowsTheClock)
+{
+    show();
+    QDateTime clock = fixedNow(); // the moment the fake services store the analysis at
+    page->setClock([&clock] { return clock; });
+    press(view(), find("analyzeButton"));
+    waitForReport();
+    EXPECT_EQ(textOf(find("pageHeaderTitle")), QStringLiteral("Last analysis 0 sec. ago · 12 files · 3.5 MB"));
+
+    QTimer* refresh = page->findChild<QTimer*>(QStringLiteral("relativeRefresh"));
+    ASSERT_TRUE(refresh && refresh->isActive());
+    for (const auto& [seconds, expected] :
+         {std::pair{1, "1 sec. ago"}, std::pair{65, "1 min. ago"}, std::pair{3 * 3600 + 5, "3 hr. ago"}}) {
+        clock = fixedNow().addSecs(seconds);
+        QMetaObject::invokeMethod(refresh, "timeout");
+        view().settle();
+        EXPECT_EQ(textOf(find("pageHeaderTitle")),
+                  QStringLiteral("Last analysis ") + QLatin1String(expected) + QStringLiteral(" · 12 files · 3.5 MB"));
+    }
 }
 
 // With a report on screen every control, its rows' buttons included, is reached with Tab.

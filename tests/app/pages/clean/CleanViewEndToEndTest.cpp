@@ -159,7 +159,7 @@ TEST_F(CleanViewEndToEnd, InTheWindowThroughTheRootViewsConfirmation)
     preview();
     EXPECT_EQ(shownPaths(), (QStringList{at("Library/Caches"), at("Library/Logs")}));
 
-    QQuickItem* alert = view().find(QStringLiteral("confirmationAlert"));
+    QObject* alert = view().root()->findChild<QObject*>(QStringLiteral("confirmationAlert"));
     ASSERT_NE(alert, nullptr);
     // The alert's card is built when it is first shown, so its buttons are looked up each time.
     const auto alertButton = [&](const char* name) {
@@ -172,7 +172,7 @@ TEST_F(CleanViewEndToEnd, InTheWindowThroughTheRootViewsConfirmation)
             for (QQuickItem* c : i->childItems())
                 walk(c);
         };
-        walk(alert);
+        walk(alert->property("contentItem").value<QQuickItem*>());
         return found.value(0);
     };
 

@@ -196,6 +196,6 @@ TEST(InstallerPage, MoveToTrashHandsOverTheSelectionAndLeavesTheMode)
     ASSERT_TRUE(spinUntil([&] { return f.trashed.items().size() == 2 && !f.model->isRunning(); }));
     EXPECT_EQ(f.trashed.items(), (QStringList{a, c}));
     EXPECT_EQ(column(*page.entries(), "path"), QStringList{b});
-    EXPECT_EQ(page.lastScanText(), QStringLiteral("Last cleanup in 0 sec. · 2 files · freed 4 MB"));
+    EXPECT_EQ(page.lastScanText(), QStringLiteral("Last cleanup 0 sec. ago · 2 files · freed 4 MB"));
     EXPECT_EQ(page.summaryText(), QStringLiteral("1 files, total 2 MB."));
 }

@@ -149,7 +149,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     ASSERT_TRUE(spinUntil([&] { return f.gate.waiting() > 0; }));
     EXPECT_EQ(f.trashed.items(), QStringList{big});
     EXPECT_EQ(column(*page.entries(), "path"), QStringList{small});
-    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup in 0 sec. · 1 items · freed 2 MB"));
+    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 items · freed 2 MB"));
     EXPECT_TRUE(page.busy());
     f.answer({folder(small, 5'000)});
     EXPECT_EQ(f.scannedRoots.size(), 2);
@@ -162,7 +162,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     ASSERT_TRUE(spinUntil([&] { return f.gate.waiting() > 0; }));
     EXPECT_EQ(f.model->alertMessage(), QStringLiteral("disk says no"));
     f.answer({folder(small, 5'000)});
-    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup in 0 sec. · 1 items · freed 2 MB"));
+    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 items · freed 2 MB"));
 }
 
 TEST(PurgePage, LanguageSwitchRewritesTexts)

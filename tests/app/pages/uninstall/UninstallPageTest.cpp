@@ -173,7 +173,7 @@ TEST(UninstallPage, ContinueHandsOverTheReportOrderNotTheShownOrder)
     // The model writes the report again without the removed apps; the table follows.
     EXPECT_EQ(column(*page.entries(), "name"), QStringList{"Big"});
     EXPECT_TRUE(page.hasLastUninstall());
-    EXPECT_EQ(page.lastUninstallText(), QStringLiteral("Last uninstall in 0 sec. · 2 apps"));
+    EXPECT_EQ(page.lastUninstallText(), QStringLiteral("Last uninstall 0 sec. ago · 2 apps"));
 }
 
 TEST(UninstallPage, SortTogglesReorderRowsAndABusySpellStartsTheOrderAgain)

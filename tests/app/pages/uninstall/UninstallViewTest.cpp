@@ -156,7 +156,7 @@ TEST_F(UninstallViewTest, SelectionModeConfirmationAndContinue)
     EXPECT_EQ(trashed.items(), (QStringList{apps[0].path, apps[1].path}));
     listsAtRest(view());
     EXPECT_EQ(shownNames(), QStringList{"Mid"});
-    EXPECT_EQ(textOf(item("pageHeaderTitle")), QStringLiteral("Last uninstall in 0 sec. · 2 apps"));
+    EXPECT_EQ(textOf(item("pageHeaderTitle")), QStringLiteral("Last uninstall 0 sec. ago · 2 apps"));
 }
 
 TEST_F(UninstallViewTest, LanguageSwitchAndTheEmptyReport)

@@ -1,8 +1,10 @@
 #include "core/engines/clean/CleanBoundary.h"
 
+#include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/model/AppLocalization.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/StandardPath.h"
+#include "platform/HomeTrash.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -33,6 +36,110 @@ bool statItem(int dirFd, const char* name, int flags, ItemStat& out)
         return false;
     out.mountId = std::nullopt;
     return ::fstatat(dirFd, name, &out.st, flags | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<std::vector<QByteArray>> namesIn(int dirFd)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return std::nullopt;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return std::nullopt;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* ent = ::readdir(dir)) {
+        const char* n = ent->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        names.emplace_back(n);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::optional<QByteArray> itemOfRecord(const QByteArray& record)
+{
+    const QByteArray suffix = HomeTrash::infoSuffix;
+    if (!record.endsWith(suffix) || record.size() == suffix.size())
+        return std::nullopt;
+    return record.chopped(suffix.size());
+}
+
+void keepTrashPairsTogether(CleanWhitelistMatcher& matcher, int trashFd, const QStringList& paths)
+{
+    using Scope = CleanWhitelistMatcher::Scope;
+    using ChildName = CleanWhitelistMatcher::ChildName;
+    constexpr int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const QStringList contents = HomeTrash::contentFolders();
+    if (contents.size() < 2)
+        return; // the Trash holds its items itself, with no records
+    const QString& items = contents.at(0);
+    const QString& records = contents.at(1);
+    const auto scopesOf = [&](const QString& content) {
+        std::vector<Scope> scopes;
+        for (const QString& trash : paths)
+            scopes.push_back(matcher.scope(joinPath(trash, content)));
+        return scopes;
+    };
+    const auto anyOf
+        = [](const std::vector<Scope>& scopes, auto&& test) { return std::any_of(scopes.begin(), scopes.end(), test); };
+    const auto protect = [&](const QString& content, const QStringList& names) {
+        for (const QString& trash : paths) {
+            for (const QString& name : names)
+                matcher.addProtectedFolder(joinPath(joinPath(trash, content), name));
+        }
+    };
+
+    // The items folder stays whole when it is protected, or cannot be opened on the Trash's own file
+    // system; then every record stays with it.
+    const QByteArray itemsName = QFile::encodeName(items);
+    const bool itemsCovered = std::any_of(paths.begin(), paths.end(),
+                                          [&](const QString& trash) { return matcher.covers(joinPath(trash, items)); });
+    ItemStat itemsStat;
+    const bool itemsThere
+        = itemsCovered || (statItem(trashFd, itemsName.constData(), 0, itemsStat) && S_ISDIR(itemsStat.st.st_mode));
+    const FolderHandle::UniqueFd itemsFd(itemsThere ? ::openat(trashFd, itemsName.constData(), openFlags) : -1);
+    ItemStat trashStat;
+    ItemStat itemsOpened;
+    if (itemsCovered
+        || (itemsThere
+            && (!itemsFd.valid() || !statItem(itemsFd.get(), "", AT_EMPTY_PATH, itemsOpened)
+                || !statItem(trashFd, "", AT_EMPTY_PATH, trashStat) || !Device::of(trashStat).holds(itemsOpened)))) {
+        for (const QString& trash : paths)
+            matcher.addProtectedFolder(joinPath(trash, records));
+        return;
+    }
+
+    QStringList keptItems;
+    const FolderHandle::UniqueFd recordsFd(::openat(trashFd, QFile::encodeName(records).constData(), openFlags));
+    const auto recordNames = recordsFd.valid() ? namesIn(recordsFd.get()) : std::nullopt;
+    const std::vector<Scope> recordScopes = scopesOf(records);
+    for (const QByteArray& name : recordNames.value_or(std::vector<QByteArray>())) {
+        const auto item = itemOfRecord(name);
+        const ChildName child(name.constData());
+        if (item && anyOf(recordScopes, [&](const Scope& scope) { return matcher.coversChild(scope, child); }))
+            keptItems.append(QFile::decodeName(*item));
+    }
+
+    QStringList keptRecords;
+    const auto itemNames = itemsFd.valid() ? namesIn(itemsFd.get()) : std::nullopt;
+    const std::vector<Scope> itemScopes = scopesOf(items);
+    for (const QByteArray& name : itemNames.value_or(std::vector<QByteArray>())) {
+        const ChildName child(name.constData());
+        bool stays = anyOf(itemScopes, [&](const Scope& scope) { return matcher.coversChild(scope, child); });
+        ItemStat item;
+        if (!stays && statItem(itemsFd.get(), name.constData(), 0, item)) {
+            const bool leads = (S_ISDIR(item.st.st_mode) || S_ISLNK(item.st.st_mode))
+                && anyOf(itemScopes, [&](const Scope& scope) { return matcher.childLeadsToProtected(scope, child); });
+            stays = leads || !Device::of(itemsOpened).holds(item);
+        }
+        if (stays)
+            keptRecords.append(QFile::decodeName(name + HomeTrash::infoSuffix));
+    }
+    protect(items, keptItems);
+    protect(records, keptRecords);
 }
 
 std::optional<QString> resolvedPath(const QString& path)

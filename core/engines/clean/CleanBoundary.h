@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
+
+namespace roror {
+class CleanWhitelistMatcher;
+}
 
 namespace roror::CleanBoundary {
 
@@ -32,6 +38,22 @@ struct Device {
         return item.st.st_dev == dev && (!mountId || !item.mountId || *mountId == *item.mountId);
     }
 };
+
+// The names in the open folder `dirFd` ("." and ".." left out), read through a separate open so
+// `dirFd` keeps its place; nothing when it cannot be listed.
+std::optional<std::vector<QByteArray>> namesIn(int dirFd);
+
+// The item of the Trash that a record of its info folder describes ("<name>.trashinfo" for "<name>").
+std::optional<QByteArray> itemOfRecord(const QByteArray& record);
+
+// An item of the Trash and its record stay or go together: an item without its record can no longer
+// be restored, a record without its item restores nothing. Adds to `matcher` the item of every record
+// it covers, and the record of every item that stays: one it covers, a folder or link on the way to
+// a path it covers, one on another file system; every record when the items folder itself stays.
+// The clean applies this before it empties the Trash and the preview before it measures it, so the
+// preview counts what the clean removes. `trashFd` is the open Trash, `paths` the Trash as written
+// and where its links lead.
+void keepTrashPairsTogether(CleanWhitelistMatcher& matcher, int trashFd, const QStringList& paths);
 
 // Where a path really is, every link on the way followed; nothing when it cannot be resolved.
 std::optional<QString> resolvedPath(const QString& path);

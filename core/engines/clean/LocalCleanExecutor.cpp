@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -53,34 +52,14 @@ struct Outcome {
 };
 
 using CleanBoundary::Device;
+using CleanBoundary::itemOfRecord;
 using CleanBoundary::ItemStat;
+using CleanBoundary::namesIn;
 using CleanBoundary::statItem;
 
 qint64 allocatedSize(const struct stat& st)
 {
     return static_cast<qint64>(st.st_blocks) * 512;
-}
-
-std::optional<std::vector<QByteArray>> listNames(int dirFd)
-{
-    // A separate open of the same folder, so listing it does not move `dirFd`.
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return std::nullopt;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return std::nullopt;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent* ent = ::readdir(dir)) {
-        const char* n = ent->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        names.emplace_back(n);
-    }
-    ::closedir(dir);
-    return names;
 }
 
 QString parentPath(const QString& path)
@@ -130,7 +109,7 @@ public:
                         const std::function<bool(const QByteArray&)>& keepChild = {})
     {
         const Device device{folder.st.st_dev, folder.mountId};
-        auto names = listNames(folderFd);
+        auto names = namesIn(folderFd);
         Fd current(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
         if (!names || !current.valid()) {
             qCInfo(log::clean) << "clean: failed, cannot be listed:" << paths.first();
@@ -210,7 +189,7 @@ public:
                 std::optional<std::vector<QByteArray>> childNames;
                 if (childFd.valid() && statItem(childFd.get(), "", AT_EMPTY_PATH, opened)
                     && opened.st.st_ino == item.st.st_ino && device.holds(opened))
-                    childNames = listNames(childFd.get());
+                    childNames = namesIn(childFd.get());
                 if (!childNames) {
                     top.inner.failed += 1;
                     qCInfo(log::clean) << "clean: failed, cannot be opened:" << pathOf(name);
@@ -284,37 +263,6 @@ bool hasCleanableEntry(const CleanPreviewReport& report)
 bool isMissing(int error)
 {
     return error == ENOENT || error == ENOTDIR;
-}
-
-// The item of the Trash a record of its "info" folder describes ("<name>.trashinfo" for "<name>").
-std::optional<QByteArray> itemOfRecord(const QByteArray& record)
-{
-    const QByteArray suffix = HomeTrash::infoSuffix;
-    if (!record.endsWith(suffix) || record.size() == suffix.size())
-        return std::nullopt;
-    return record.chopped(suffix.size());
-}
-
-// An item of the Trash and its record are one: a protected record keeps its item too. `paths` are
-// the Trash as written and where its links lead.
-void protectItemsOfProtectedRecords(CleanWhitelistMatcher& matcher, int trashFd, const QStringList& paths)
-{
-    const QString items = HomeTrash::contentFolders().at(0);
-    const QString records = HomeTrash::contentFolders().at(1);
-    const Fd recordsFd(::openat(trashFd, QFile::encodeName(records).constData(), kOpenDirFlags));
-    const auto names = recordsFd.valid() ? listNames(recordsFd.get()) : std::nullopt;
-    if (!names)
-        return;
-    for (const QByteArray& name : *names) {
-        const auto item = itemOfRecord(name);
-        const QString record = joinPath(records, QFile::decodeName(name));
-        if (!item || !std::any_of(paths.begin(), paths.end(), [&](const QString& trash) {
-                return matcher.covers(joinPath(trash, record));
-            }))
-            continue;
-        for (const QString& trash : paths)
-            matcher.addProtectedFolder(joinPath(joinPath(trash, items), QFile::decodeName(*item)));
-    }
 }
 
 } // namespace
@@ -474,7 +422,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         // The Trash keeps its own folders; what they hold goes together. The items go first; a record
         // then goes only once its item has gone, so an item that stays (protected, or failed) can
         // still be restored.
-        protectItemsOfProtectedRecords(matcher, dirFd.get(), paths);
+        CleanBoundary::keepTrashPairsTogether(matcher, dirFd.get(), paths);
         Fd itemsFd;
         bool itemsLeft = false; // the items folder could not be emptied: every record stays
         for (const QString& content : contentFolders) {

@@ -762,10 +762,20 @@ struct LocationWalk {
 
 // The user's protection list, read as a clean reads it: a list the clean would stop on stops the
 // preview too (CleanFileError naming the file), so its measures never count what the user meant to
-// keep.
+// keep, nor what the clean keeps along with it.
 std::shared_ptr<const CleanWhitelistMatcher> protectionFor(const QString& home)
 {
-    return std::make_shared<const CleanWhitelistMatcher>(CleanWhitelistStore::loadForClean(home).patterns, home);
+    auto matcher = std::make_shared<CleanWhitelistMatcher>(CleanWhitelistStore::loadForClean(home).patterns, home);
+    // The clean keeps a Trash item and its record together, so neither counts where the other stays.
+    const QString trash = standardizedPath(HomeTrash::folder(home));
+    const FolderHandle::UniqueFd trashFd(::open(QFile::encodeName(trash).constData(), kOpenDirFlags));
+    if (trashFd.valid()) {
+        QStringList paths{trash};
+        if (const auto resolved = CleanBoundary::resolvedPath(trash); resolved && *resolved != trash)
+            paths.append(*resolved);
+        CleanBoundary::keepTrashPairsTogether(*matcher, trashFd.get(), paths);
+    }
+    return matcher;
 }
 
 // With `shared`, the walk is one of the snapshot's: its folders are offered to the pool's threads.

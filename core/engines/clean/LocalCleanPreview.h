@@ -68,7 +68,8 @@ using RunningAppsSource = std::function<QSet<QString>()>;
 // after the user essentials have been measured. Measures are what the clean would remove: they leave
 // out a running browser's caches, mount points and what lies on another file system, and a location
 // whose way leads outside the home folder through a link is not measured but listed as skipped,
-// its note naming the link. Measures leave out what the protection list covers. A list the clean
+// its note naming the link. Measures leave out what the protection list covers, and what the clean
+// keeps with it: a Trash item whose record stays, a record whose item stays. A list the clean
 // would stop on (one that cannot be reached or read, or holds a line that can never match) stops the
 // preview: these and the per-section functions below throw CleanFileError naming the file (and the
 // line). What a walk leaves out is logged (roror.clean, info).

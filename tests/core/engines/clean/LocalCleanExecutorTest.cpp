@@ -1,6 +1,7 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/LocalCleanPreview.h"
+#include "core/support/ByteCountFormat.h"
 #include "core/support/FolderWalker.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 #include "tests/core/engines/clean/CleanLog.h"
@@ -520,6 +521,50 @@ TEST(LocalCleanExecutor, AnItemOfTheTrashAndItsInfoFileStayOrGoTogetherTable)
     };
     for (const Case& c : table)
         runCase(c);
+}
+
+// The preview counted a Trash item that the clean keeps because its info file is protected, and the
+// info file of a protected item: its figure was more than the clean then removed.
+TEST(LocalCleanExecutor, TheTrashPreviewCountsWhatTheCleanOfItRemovesTable)
+{
+    struct TrashCase {
+        const char* name;
+        QStringList protectionList;
+        QStringList stay; // below the Trash
+    };
+    // The last record's item is gone already.
+    const QStringList all = {"/files/notes.txt", "/files/draft-with-a-longer-name.odt", "/info/notes.txt.trashinfo",
+                             "/info/draft-with-a-longer-name.odt.trashinfo", "/info/gone-long-ago.png.trashinfo"};
+    const QStringList notes = {"/files/notes.txt", "/info/notes.txt.trashinfo"};
+    const QList<TrashCase> table = {
+        {"the item protected", {"~/.local/share/Trash/files/notes.txt"}, notes},
+        {"its info file protected", {"~/.local/share/Trash/info/notes.txt.trashinfo"}, notes},
+        {"the item protected by a wildcard", {"~/.local/share/Trash/files/notes*"}, notes},
+        {"the items folder protected", {"~/.local/share/Trash/files"}, all},
+        {"neither protected", {}, {}},
+    };
+    for (const TrashCase& c : table) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString t = env.home() + "/.local/share/Trash";
+        for (const QString& path : all)
+            fill(env, {t + path});
+        if (!c.protectionList.isEmpty())
+            CleanWhitelistStore::save({c.protectionList}, env.home());
+        CleanPreviewReport preview;
+        preview.entries = LocalCleanPreview::trashEntries(env.home());
+
+        const LocalCleanResult result = LocalCleanExecutor::clean(preview, {env.home()}, {});
+        EXPECT_EQ(result.failedCount, 0);
+        // The preview lists no Trash where nothing would go.
+        const QString previewed = preview.entries.isEmpty() ? QString() : preview.entries[0].note.value_or("");
+        const QString removed = result.removedCount == 0 ? QString()
+                                                         : "User Trash \u00B7 " + formatByteCount(result.removedBytes)
+                + ", " + QString::number(result.removedCount) + " items";
+        EXPECT_EQ(previewed.toStdString(), removed.toStdString());
+        for (const QString& path : all)
+            EXPECT_EQ(exists(t + path), c.stay.contains(path)) << path.toStdString();
+    }
 }
 
 // A Trash item that failed to go whole lost its info file, so what was left could not be restored;

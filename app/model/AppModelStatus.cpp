@@ -152,7 +152,7 @@ void AppModel::terminateProcess(const SystemReport::ProcessInfo& process, bool f
     if (!process.pid)
         return;
     const qint64 pid = *process.pid;
-    const QString name = process.name ? *process.name : text("进程", "the process");
+    const QString name = SystemReport::ProcessInfo::shownName(process.name).value_or(text("进程", "the process"));
     try {
         m_services.terminateProcess(pid, force);
     } catch (...) {

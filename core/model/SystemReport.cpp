@@ -244,6 +244,13 @@ qint64 SystemReport::ProcessInfo::id() const
     return 0;
 }
 
+std::optional<QString> SystemReport::ProcessInfo::shownName(const std::optional<QString>& name)
+{
+    if (!name || name->trimmed().isEmpty())
+        return std::nullopt;
+    return name;
+}
+
 const QStringList& SystemReport::ProcessInfo::codingKeys()
 {
     static const QStringList keys{QStringLiteral("pid"),     QStringLiteral("ppid"), QStringLiteral("name"),

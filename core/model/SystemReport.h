@@ -181,6 +181,9 @@ struct SystemReport {
 
         // pid, else the string hash of name (stable within one run only), else 0.
         qint64 id() const;
+        // The name to show: absent when there is none or it is only white space, which would show as
+        // nothing where the text names the process.
+        static std::optional<QString> shownName(const std::optional<QString>& name);
 
         static const QStringList& codingKeys();
         bool operator==(const ProcessInfo& other) const;

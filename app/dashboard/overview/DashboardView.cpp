@@ -367,7 +367,8 @@ StatusCardData processCard(const SystemReport& report, const QList<SystemReport:
     const QList<SystemReport::ProcessInfo> top
         = sortedDescending(processSource(processUsage, report), &SystemReport::ProcessInfo::cpu).mid(0, 3);
     for (const SystemReport::ProcessInfo& p : top)
-        rows.append({p.name.value_or(pick(language, QStringLiteral("进程"), QStringLiteral("Process"))),
+        rows.append({SystemReport::ProcessInfo::shownName(p.name).value_or(
+                         pick(language, QStringLiteral("进程"), QStringLiteral("Process"))),
                      DashboardText::percent(p.cpu, language), p.cpu});
     if (rows.isEmpty()) {
         card.rows.append({pick(language, QStringLiteral("状态"), QStringLiteral("Status")), noDataText(language)});
@@ -457,7 +458,8 @@ QList<SystemReport::ProcessInfo> processRows(const QList<SystemReport::ProcessIn
 
 QString forceQuitMessage(const std::optional<QString>& name, Language language)
 {
-    const QString shown = name ? *name : pick(language, QStringLiteral("这个进程"), QStringLiteral("this process"));
+    const QString shown = SystemReport::ProcessInfo::shownName(name).value_or(
+        pick(language, QStringLiteral("这个进程"), QStringLiteral("this process")));
     if (language == Language::chinese)
         return QStringLiteral("将立即结束 ") + shown + QStringLiteral("。未保存的内容会丢失。");
     return shown + QStringLiteral(" will be ended immediately. Any unsaved work will be lost.");

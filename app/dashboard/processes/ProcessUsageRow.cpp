@@ -37,9 +37,8 @@ QList<ProcessUsageEntry> entries(const QList<SystemReport::ProcessInfo>& process
 
 QString displayName(const SystemReport::ProcessInfo& process, AppResolvedLanguage language)
 {
-    if (process.name && !process.name->isEmpty())
-        return *process.name;
-    return DashboardText::pick(language, QStringLiteral("进程"), QStringLiteral("Process"));
+    return SystemReport::ProcessInfo::shownName(process.name)
+        .value_or(DashboardText::pick(language, QStringLiteral("进程"), QStringLiteral("Process")));
 }
 
 QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLanguage language)

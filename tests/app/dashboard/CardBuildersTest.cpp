@@ -416,6 +416,9 @@ TEST(StatusCards, ProcessesCardTakesTheTopThreeByCPU)
     EXPECT_EQ(body.rows[1].label, QStringLiteral("b"));
     EXPECT_EQ(body.rows[2].label, QStringLiteral("a")); // equal figures keep their order
     EXPECT_EQ(body.rows[2].percent, 5.0);
+    // A name of white space only reads as no name.
+    card = DashboardView::processCard(r, {proc(15, QStringLiteral(" \t"), 70.0)}, zh);
+    EXPECT_EQ(bodyOf<ProcessVisualBody>(card).rows.value(0).label, QStringLiteral("进程"));
 
     // Without the model's list the report's top processes count; one without a CPU figure is a
     // plain row reading Unknown.
@@ -564,16 +567,32 @@ TEST(StatusCards, HardwareChipText)
     EXPECT_EQ(DashboardView::hardwareChipText(r), QStringLiteral("Xeon, 10GPU"));
 }
 
-TEST(StatusCards, ForceQuitMessage)
+// A process whose name was empty was asked about as " will be ended immediately…", naming nothing.
+TEST(StatusCards, ForceQuitMessageNamesTheProcessOrSaysThisProcessTable)
 {
-    EXPECT_EQ(DashboardView::forceQuitMessage(QStringLiteral("Editor"), en),
-              QStringLiteral("Editor will be ended immediately. Any unsaved work will be lost."));
-    EXPECT_EQ(DashboardView::forceQuitMessage(QStringLiteral("Editor"), zh),
-              QStringLiteral("将立即结束 Editor。未保存的内容会丢失。"));
-    EXPECT_EQ(DashboardView::forceQuitMessage(std::nullopt, en),
-              QStringLiteral("this process will be ended immediately. Any unsaved work will be lost."));
-    EXPECT_EQ(DashboardView::forceQuitMessage(std::nullopt, zh),
-              QStringLiteral("将立即结束 这个进程。未保存的内容会丢失。"));
+    const struct {
+        std::optional<QString> name;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {QStringLiteral("Editor"), "Editor will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 Editor。未保存的内容会丢失。"},
+        {QStringLiteral("my editor "), "my editor  will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 my editor 。未保存的内容会丢失。"},
+        {std::nullopt, "this process will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 这个进程。未保存的内容会丢失。"},
+        {QString(), "this process will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 这个进程。未保存的内容会丢失。"},
+        {QStringLiteral(" \t\n"), "this process will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 这个进程。未保存的内容会丢失。"},
+        {QStringLiteral("\u3000\u00A0"), "this process will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 这个进程。未保存的内容会丢失。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.value_or("<absent>").toStdString());
+        EXPECT_EQ(DashboardView::forceQuitMessage(c.name, en), QString::fromUtf8(c.english));
+        EXPECT_EQ(DashboardView::forceQuitMessage(c.name, zh), QString::fromUtf8(c.chinese));
+    }
 }
 
 TEST(StatusCards, GridColumns)

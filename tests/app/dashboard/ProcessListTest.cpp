@@ -83,6 +83,7 @@ TEST(ProcessRows, RowTexts)
         {proc(4321, QStringLiteral("Editor"), 1.0, 1.0, QStringLiteral("/usr/bin/editor")), "Editor", "/usr/bin/editor",
          "/usr/bin/editor", "4321"},
         {proc(4321, QString(), 1.0, 1.0, QString()), "Process", "PID 4321", "PID 4321", "4321"},
+        {proc(4321, QStringLiteral("  \t"), 1.0, 1.0, QString()), "Process", "PID 4321", "PID 4321", "4321"},
         {proc(std::nullopt, std::nullopt), "Process", "No path information", "没有路径信息", "-"},
     };
     for (const Case& c : cases) {

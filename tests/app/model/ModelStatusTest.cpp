@@ -236,6 +236,9 @@ TEST_F(ModelTerminate, SuccessRemovesEveryRowOfThePidAndSaysWhatWasDone)
         {AppLanguagePreference::chinese, true, QStringLiteral("Editor"), "已强制结束", "已强制结束 Editor。"},
         {AppLanguagePreference::english, false, std::nullopt, "Termination Requested", "Asked the process to quit."},
         {AppLanguagePreference::chinese, false, std::nullopt, "已请求退出", "已请求 进程 退出。"},
+        // An empty name, or one of white space only, is no name to show.
+        {AppLanguagePreference::english, true, QString(), "Force Quit", "Force-quit the process."},
+        {AppLanguagePreference::chinese, true, QStringLiteral(" \t"), "已强制结束", "已强制结束 进程。"},
     };
     for (const auto& c : cases) {
         useLanguage(c.language);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/AppLocalization.h"
 #include "core/model/SystemReport.h"
 #include "core/status/BatteryDetails.h"
 #include "core/status/LocalSystemOverview.h"
@@ -185,6 +186,11 @@ std::optional<SystemReport::Proxy> proxySnapshot();
 std::optional<SystemReport::Battery> parseBatterySnapshot(const QString& output);
 // Only the whole status "charging" or "charged" means charging; absent without a status.
 std::optional<bool> chargingFromStatus(const std::optional<QString>& status);
+// A battery's charge-state word as the Overview shows it. On Linux the word is our own reading's
+// (the kernel's state in the power tool's words: charging, discharging, charged, not charging,
+// unknown), so it is given in the chosen language; any other word, like a power tool's own, is shown
+// as it came.
+QString batteryStateText(const QString& status, AppResolvedLanguage language);
 // Cycle count, capacity, condition and temperature from the power profile or the battery registry.
 BatteryDetails parseBatteryDetails(const QString& text);
 // Profile first for health, cycles and capacity; registry first for the temperature.

@@ -2,6 +2,7 @@
 
 #include "core/status/LocalSystemStatusState.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace roror::LocalSystemStatus {
@@ -31,6 +32,24 @@ std::optional<bool> chargingFromStatus(const std::optional<QString>& status)
     // The whole word: "discharging" and "not charging" contain "charging" but are not charging.
     const QString lower = status->toLower();
     return lower == QLatin1String("charging") || lower == QLatin1String("charged");
+}
+
+QString batteryStateText(const QString& status, AppResolvedLanguage language)
+{
+#if defined(__linux__)
+    static const QHash<QString, QString> chinese = {
+        {QStringLiteral("charging"), QStringLiteral("充电中")},
+        {QStringLiteral("discharging"), QStringLiteral("放电中")},
+        {QStringLiteral("charged"), QStringLiteral("已充满")},
+        {QStringLiteral("not charging"), QStringLiteral("未在充电")},
+        {QStringLiteral("unknown"), QStringLiteral("未知")},
+    };
+    if (language == AppResolvedLanguage::chinese)
+        return chinese.value(status, status);
+#else
+    Q_UNUSED(language)
+#endif
+    return status;
 }
 
 std::optional<SystemReport::Battery> parseBatterySnapshot(const QString& output)

@@ -114,8 +114,8 @@ SystemReport lowBattery()
     SystemReport r = test::recordedReport();
     r.batteries[0].percent = 9.0;
     r.batteries[0].charging = false;
-    r.batteries[0].status = QStringLiteral("Discharging");
-    r.batteries[0].timeLeft = QStringLiteral("0:41 remaining");
+    r.batteries[0].status = QStringLiteral("discharging");
+    r.batteries[0].timeLeft = QStringLiteral("0:41");
     r.batteries[0].capacity = 58;
     r.thermal->batteryPower = -16.4;
     r.thermal->adapterPower = 0;

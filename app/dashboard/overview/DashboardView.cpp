@@ -1,6 +1,7 @@
 #include "app/dashboard/overview/DashboardView.h"
 
 #include "app/dashboard/DashboardText.h"
+#include "core/status/LocalSystemStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +308,7 @@ QString batteryStatusText(const SystemReport::Battery& battery, const std::optio
 {
     QStringList parts;
     if (nonEmpty(battery.status))
-        parts.append(*battery.status);
+        parts.append(LocalSystemStatus::batteryStateText(*battery.status, language));
     else if (battery.charging.value_or(false))
         parts.append(pick(language, QStringLiteral("充电中"), QStringLiteral("Charging")));
     if (nonEmpty(battery.timeLeft))

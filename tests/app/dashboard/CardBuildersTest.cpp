@@ -1,5 +1,6 @@
 #include "app/dashboard/overview/DashboardView.h"
 #include "core/status/LocalSystemStatus.h"
+#include "platform/linux/LinuxProcfs.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,43 @@ TEST(StatusCards, BatteryStatusAndHealthTexts)
     EXPECT_EQ(DashboardView::batteryHealthText(b, zh), QStringLiteral("一般"));
     b.capacity = 10;
     EXPECT_EQ(DashboardView::batteryHealthText(b, zh), QStringLiteral("较差"));
+}
+
+// The Chinese Overview showed the charge state that our own battery reading words in English.
+TEST(StatusCards, TheChargeStateOfOurBatteryReadingInBothLanguagesTable)
+{
+    const struct {
+        const char* kernelStatus;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {"Charging", "charging · 1:00 · 14.2W", "充电中 · 1:00 · 14.2W"},
+        {"Discharging", "discharging · 2:00 · 14.2W", "放电中 · 2:00 · 14.2W"},
+        {"Full", "charged · 14.2W", "已充满 · 14.2W"},
+        {"Not charging", "not charging · 14.2W", "未在充电 · 14.2W"},
+        {"Unknown", "unknown · 14.2W", "未知 · 14.2W"},
+    };
+    SystemReport::Thermal t;
+    t.systemPower = 14.2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kernelStatus);
+        LinuxProcfs::BatteryFiles files;
+        files.capacity = 50;
+        files.status = QString::fromUtf8(c.kernelStatus);
+        files.timeToFull = 3600;
+        files.timeToEmpty = 7200;
+        const BatteryReading reading = LinuxProcfs::batteryReading(files);
+        SystemReport::Battery b;
+        b.status = reading.status;
+        b.timeLeft = reading.timeLeft;
+        b.charging = LocalSystemStatus::chargingFromStatus(reading.status);
+        EXPECT_EQ(DashboardView::batteryStatusText(b, t, en), QString::fromUtf8(c.english));
+        EXPECT_EQ(DashboardView::batteryStatusText(b, t, zh), QString::fromUtf8(c.chinese));
+    }
+    // A word our reading never gives is shown as it came.
+    SystemReport::Battery other;
+    other.status = QStringLiteral("AC attached");
+    EXPECT_EQ(DashboardView::batteryStatusText(other, std::nullopt, zh), QStringLiteral("AC attached"));
 }
 
 TEST(StatusCards, NetworkRatesAddressAndProxy)

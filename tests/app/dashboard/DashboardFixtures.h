@@ -98,8 +98,8 @@ inline SystemReport recordedReport()
     SystemReport::Battery b;
     b.percent = 64.0;
     b.charging = true;
-    b.status = QStringLiteral("Charging");
-    b.timeLeft = QStringLiteral("1:12 until full");
+    b.status = QStringLiteral("charging"); // as the battery reading words it
+    b.timeLeft = QStringLiteral("1:12");
     b.cycleCount = 212;
     b.capacity = 88;
     r.batteries = {b};

@@ -56,8 +56,9 @@ TEST_F(HeroView, TheHostLineWrapsOnlyBetweenItsParts)
                 }
                 shownParts += line.split(separator);
             }
-            if (!host->property("truncated").toBool())
+            if (!host->property("truncated").toBool()) {
                 EXPECT_EQ(shownParts, parts);
+            }
         }
         EXPECT_GT(wrapped, 0) << "no width made the line wrap";
     }

@@ -26,8 +26,8 @@ protected:
         model.chooseScanPath(root);
         EXPECT_TRUE(finish(model.execute(AppActionFactory::purge(true, false))));
         QStringList found;
-        if (model.purgePreviewReport()) {
-            for (const auto& entry : model.purgePreviewReport()->entries())
+        if (const auto report = model.purgePreviewReport()) {
+            for (const auto& entry : report->entries())
                 found.append(entry.path.mid(below.size() + 1));
         }
         found.sort();

@@ -7,9 +7,12 @@ namespace {
 QString describe(const QString& path, const QString& message, const QString& reason)
 {
     QString text = message.arg(path);
-    if (!reason.isEmpty())
-        text += QLatin1Char(' ') + reason;
-    return text;
+    if (reason.isEmpty())
+        return text;
+    // Full-width punctuation (a Chinese sentence's "：") carries its own space.
+    const char16_t last = text.isEmpty() ? u' ' : text.back().unicode();
+    const bool fullWidth = (last >= 0x3000 && last <= 0x303f) || (last >= 0xff00 && last <= 0xffef);
+    return fullWidth ? text + reason : text + QLatin1Char(' ') + reason;
 }
 
 } // namespace

@@ -80,6 +80,26 @@ QStringList trashFolders(const QString& home)
     return folders;
 }
 
+QStringList trashFoldersSeenFrom(const QString& folder, const QString& home)
+{
+    const QStringList trash = trashFolders(home);
+    QStringList folders = trash;
+    if (!folder.startsWith(QLatin1Char('/')))
+        return folders;
+    const QString written = standardizedPath(folder);
+    const QString resolved = resolveFolder(written);
+    if (resolved.isEmpty() || resolved == written)
+        return folders;
+    for (const QString& t : trash) {
+        if (isPathInside(resolved, t))
+            folders.append(written);
+        else if (isPathInside(t, resolved))
+            folders.append(joinPath(written, t.mid(resolved.size() + (resolved.endsWith(QLatin1Char('/')) ? 0 : 1))));
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
 QStringList allowedTrashRoots(const QString& home)
 {
     const QString h = standardizedPath(home);

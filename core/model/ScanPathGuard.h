@@ -21,6 +21,11 @@ bool isTrashAllowed(const QString& path, const QString& home);
 // The home Trash (HomeTrash::folder) as written and, when it differs, with its links resolved.
 QStringList trashFolders(const QString& home);
 
+// trashFolders(home), plus the Trash as spelled below `folder` where `folder` leads through a link
+// into the Trash or to a folder holding it; one look at the disk, for `folder` alone. Paths found
+// below `folder` (by a walk that follows no links) are judged by their text against these.
+QStringList trashFoldersSeenFrom(const QString& folder, const QString& home);
+
 // True for the home Trash and anything in it, as written or with the links of its folder resolved:
 // what no page offers to move to the Trash.
 bool isTrashOrInIt(const QString& path, const QString& home);

@@ -39,10 +39,11 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
 {
 }
 
-void AnalysisEntryModel::setEntries(const QList<AnalysisReport::Entry>& entries, int limit)
+void AnalysisEntryModel::setEntries(const QList<AnalysisReport::Entry>& entries, int limit, const QString& root)
 {
-    // The text decides, so no row costs a look at the disk (a move is judged in full anyway).
-    const QStringList trash = ScanPathGuard::trashFolders(QDir::homePath());
+    // The text decides, so no row costs a look at the disk (a move is judged in full anyway); the
+    // analysed folder is looked at once, as a link there is the one way a row's text can hide the Trash.
+    const QStringList trash = ScanPathGuard::trashFoldersSeenFrom(root, QDir::homePath());
     QList<AnalysisRow> rows;
     for (const auto& entry : entries.mid(0, std::max(0, limit))) {
         const bool hasPath = entry.path && !entry.path->isEmpty();

@@ -20,7 +20,8 @@ public:
 
     bool allowsDrillDown() const { return m_allowsDrillDown; }
 
-    void setEntries(const QList<AnalysisReport::Entry>& entries, int limit);
+    // `root` is the analysed folder, the rows' common start.
+    void setEntries(const QList<AnalysisReport::Entry>& entries, int limit, const QString& root);
     // The shown entry of a row, or nothing outside the shown rows.
     const AnalysisReport::Entry* entryAt(int row) const;
     void textsChanged() { rolesChanged({"name", "sizeText"}); }

@@ -60,9 +60,15 @@ void AnalyzePage::reportArrived()
     if (report == m_shown && report.has_value() == m_shown.has_value())
         return;
     m_shown = report;
-    m_entries->setEntries(m_shown ? m_shown->entries : QList<AnalysisReport::Entry>{}, rowLimit());
-    m_largeFiles->setEntries(m_shown ? m_shown->largeFiles : QList<AnalysisReport::Entry>{}, rowLimit());
+    showRows();
     emit reportChanged();
+}
+
+void AnalyzePage::showRows()
+{
+    const QString root = m_shown ? m_shown->path.value_or(analysisPath()) : QString();
+    m_entries->setEntries(m_shown ? m_shown->entries : QList<AnalysisReport::Entry>{}, rowLimit(), root);
+    m_largeFiles->setEntries(m_shown ? m_shown->largeFiles : QList<AnalysisReport::Entry>{}, rowLimit(), root);
 }
 
 QString AnalyzePage::analysisPath() const
@@ -126,8 +132,7 @@ void AnalyzePage::setShowAdvancedResults(bool value)
     if (value == m_showAdvancedResults)
         return;
     m_showAdvancedResults = value;
-    m_entries->setEntries(m_shown ? m_shown->entries : QList<AnalysisReport::Entry>{}, rowLimit());
-    m_largeFiles->setEntries(m_shown ? m_shown->largeFiles : QList<AnalysisReport::Entry>{}, rowLimit());
+    showRows();
     emit showAdvancedResultsChanged();
 }
 

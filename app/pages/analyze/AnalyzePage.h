@@ -82,6 +82,7 @@ private:
     double lastRunDate() const override { return model() ? model()->lastAnalysisDate() : 0; }
     void languageChanged() override;
     void reportArrived();
+    void showRows();
     void setShowAdvancedResults(bool value);
     const AnalysisReport::Entry* entryAt(int table, int row) const;
 

@@ -63,7 +63,8 @@ Item {
                             Layout.fillWidth: true
                             text: page.hasFailure ? page.failureDetail : Tr.text("预览不会删除任何内容。", "Preview does not delete anything.")
                             textFormat: Text.PlainText
-                            elide: Text.ElideRight
+                            // A failure's reason ends with what is wrong, after the path it names.
+                            wrapMode: Text.Wrap
                             color: AppTheme.muted
                             font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
                         }

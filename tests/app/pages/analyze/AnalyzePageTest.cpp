@@ -2,6 +2,7 @@
 #include "app/pages/analyze/AnalyzeTexts.h"
 #include "tests/app/pages/PageTestSupport.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <gtest/gtest.h>
@@ -297,12 +298,22 @@ TEST(AnalyzePage, TheTrashAndWhatItHoldsAreNeverOffered)
     AnalyzeFixture f;
     AnalyzePage& page = f.start();
     const QString files = f.env.makeDir(QStringLiteral(".local/share/Trash/files"));
+    // The folder chooser lists links to folders: the Trash reached through one is still the Trash.
+    const QString home = f.env.home();
+    f.env.makeDir(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/.local/share/Trash"), home + QStringLiteral("/Trash")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/.local/share"), home + QStringLiteral("/Shared")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/Downloads"), home + QStringLiteral("/Saved")));
     const struct {
         QString folder;
         QStringList trashable;
     } cases[] = {
         {files, {"false", "false", "false"}},
-        {f.env.home() + QStringLiteral("/Downloads"), {"true", "true", "false"}},
+        {home + QStringLiteral("/Trash"), {"false", "false", "false"}},
+        {home + QStringLiteral("/Trash/files"), {"false", "false", "false"}},
+        {home + QStringLiteral("/Shared/Trash/files"), {"false", "false", "false"}},
+        {home + QStringLiteral("/Downloads"), {"true", "true", "false"}},
+        {home + QStringLiteral("/Saved"), {"true", "true", "false"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());

@@ -279,6 +279,39 @@ TEST_F(CleanView, AFailedPreviewSaysWhyInTheHeaderUntilTheNextPreview)
     EXPECT_EQ(item("cleanHeaderSymbol")->property("systemName").toString(), QStringLiteral("sparkles"));
 }
 
+// The reason of an unreadable protection list names the path and then says what is wrong with
+// it; cut at the line's end, the header kept the path and lost the cause.
+TEST_F(CleanView, ALongFailureReasonIsShownWholeInTheHeader)
+{
+    open();
+    const QString path = QStringLiteral("/home/someone-with-a-long-name/.config/roror/whitelist");
+    const struct {
+        AppLanguagePreference language;
+        QString reason;
+    } cases[] = {
+        {AppLanguagePreference::english,
+         QStringLiteral("The file “%1” couldn’t be read because the way to it is blocked: “%1” is a link that "
+                        "leads nowhere.")
+             .arg(path)},
+        {AppLanguagePreference::chinese,
+         QStringLiteral("无法读取文件“%1”，因为无法到达它：“%1” 是一个指向不存在位置的链接。").arg(path)},
+    };
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        view().click(item("cleanPreviewButton"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return previews.waiting() == 1; }));
+        previews.fail(c.reason.toUtf8().constData());
+        ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning(); }));
+        QQuickItem* note = item("cleanHeaderNote");
+        EXPECT_EQ(textOf(note), c.reason);
+        EXPECT_FALSE(note->property("truncated").toBool());
+        EXPECT_GT(note->property("lineCount").toInt(), 1);
+        QQuickItem* header = item("cleanHeader");
+        EXPECT_LE(note->mapToItem(header, QPointF(0, note->height())).y(), header->height())
+            << "the header grows with the reason";
+    }
+}
+
 TEST_F(CleanView, AnotherPagesRunLeavesThisPageAsItWas)
 {
     open();

@@ -294,6 +294,44 @@ TEST(CleanWhitelistStore, ALineHoldingAControlCharacterStopsTheCleanNamingTheLin
     }
 }
 
+// The reason follows the sentence that names the file: after a space in English, straight after
+// the full-width colon in Chinese, which carries its own space.
+TEST(CleanWhitelistStore, AnUnreadableListIsToldInOneSentencePerLanguage)
+{
+    const struct {
+        const char* language;
+        const char* link;
+        const char* control;
+    } table[] = {
+        {"english",
+         "The file “%1” couldn’t be read because the way to it is blocked: “%1” is a link that leads nowhere.",
+         "A line in the file “%1” holds a control character and would protect nothing: “~/.cache/a<U+0001>z”"},
+        {"chinese", "无法读取文件“%1”，因为无法到达它：“%1” 是一个指向不存在位置的链接。",
+         "文件“%1”中的这一行含有控制字符，不会保护任何内容：“~/.cache/a<U+0001>z”"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.language);
+        TestEnv env;
+        env.setLanguagePreference(QString::fromLatin1(c.language));
+        const QString file = env.makeDir(".config/roror") + "/whitelist";
+        QFile::link(env.outside() + "/moved/whitelist", file);
+        try {
+            CleanWhitelistStore::loadForClean(env.home());
+            ADD_FAILURE() << "expected an error";
+        } catch (const CleanFileError& error) {
+            EXPECT_EQ(error.description().toStdString(), QString::fromUtf8(c.link).arg(file).toStdString());
+        }
+        QFile::remove(file);
+        env.writeFile(".config/roror/whitelist", "~/.cache/a\x01z\n");
+        try {
+            CleanWhitelistStore::loadForClean(env.home());
+            ADD_FAILURE() << "expected an error";
+        } catch (const CleanFileError& error) {
+            EXPECT_EQ(error.description().toStdString(), QString::fromUtf8(c.control).arg(file).toStdString());
+        }
+    }
+}
+
 TEST(CleanWhitelistStore, SaveFailuresThrowAndKeepTheOldFile)
 {
     TestEnv env;

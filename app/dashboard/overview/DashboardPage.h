@@ -84,6 +84,8 @@ public:
     // Also what any other way of closing the question does.
     Q_INVOKABLE void cancelForceQuit();
     Q_INVOKABLE void reveal(int row);
+    // The process list came into sight: its rows are made in their places, not brought in.
+    Q_INVOKABLE void settleProcessPlaces() { m_processes.settlePlaces(); }
     Q_INVOKABLE bool canReveal(int row) const;
 
     // Test seams: where the newest process table's start times come from, and the reveal.

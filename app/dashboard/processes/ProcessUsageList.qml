@@ -16,6 +16,7 @@ ColumnLayout {
     property bool rowsShown: true
     onInSightChanged: {
         if (list.inSight) {
+            list.page.settleProcessPlaces()
             list.rowsShown = true
             processView.forceLayout()
             list.animated = true
@@ -98,6 +99,7 @@ ColumnLayout {
         // The list marks no current row. Otherwise the view's default (empty) highlight chases
         // the first row at 400 px/s whenever a refresh moves it, drawing frames for seconds.
         highlightFollowsCurrentItem: false
+        onMovementStarted: list.page.settleProcessPlaces()
         // Rows keep their places under the pointer, so a row's quit button stays over the row
         // the user aimed at; the order catches up when the pointer leaves.
         HoverHandler {
@@ -114,24 +116,14 @@ ColumnLayout {
             page: list.page // qmllint disable unqualified
             animated: list.animated // qmllint disable unqualified
         }
-        add: Transition {
-            enabled: list.animated
-            NumberAnimation { properties: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutQuad }
-            NumberAnimation { properties: "x"; from: 40; to: 0; duration: 250; easing.type: Easing.OutQuad }
-        }
+        // A row that leaves fades and slides out where it stood. Rows that arrive or change place
+        // move themselves (ProcessUsageRow): the view's own add, move and displaced transitions
+        // work out some rows' targets wrongly when one refresh ends, starts and re-ranks many
+        // processes at once, and those rows then stay where they stopped.
         remove: Transition {
             enabled: list.animated
             NumberAnimation { properties: "opacity"; to: 0; duration: 250; easing.type: Easing.OutQuad }
             NumberAnimation { properties: "x"; to: 40; duration: 250; easing.type: Easing.OutQuad }
-        }
-        move: Transition {
-            enabled: list.animated
-            NumberAnimation { properties: "y"; duration: 250; easing.type: Easing.OutQuad }
-        }
-        displaced: Transition {
-            enabled: list.animated
-            NumberAnimation { properties: "x,y"; duration: 250; easing.type: Easing.OutQuad }
-            NumberAnimation { properties: "opacity"; to: 1; duration: 250 }
         }
     }
 }

@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
 import Roror.App
 import Roror.Kit
 
-// One process: name and path, pid, CPU and memory shares, the hover quit button and a context menu.
+// One process: name and path, pid, CPU and memory shares and the hover quit button (the list holds
+// the context menu).
 Item {
     id: row
     required property DashboardPage page
@@ -23,6 +23,8 @@ Item {
     required property bool ended
     // Off: changed figures show at once instead of rolling in.
     property bool animated: true
+    // Off while the list waits for the pointer to move (something lay over it).
+    property bool quitShown: true
     required property bool placeChanged
     // Taken from the view's pool: the row's figures belong to another process than before, so they
     // are shown, not rolled in from the old ones.
@@ -87,12 +89,6 @@ Item {
 
     HoverHandler {
         id: hover
-    }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        // Made on demand: a menu in every row would be built again for each row a refresh brings.
-        // Opened where the click was (the row is the handler's parent and the menu's).
-        onTapped: eventPoint => (menuComponent.createObject(row) as Menu).popup(eventPoint.position.x, eventPoint.position.y)
     }
     NativeListRow {
         id: card
@@ -163,63 +159,9 @@ Item {
         ProcessKillButton {
             objectName: "killButton"
             Layout.preferredWidth: 28
-            isVisible: row.isHovered && row.canTerminate
+            isVisible: row.isHovered && row.canTerminate && row.quitShown
             isEnabled: row.canTerminate
             onTriggered: row.page.quit(row.index)
-        }
-    }
-    // A context-menu entry led by its symbol, tinted like its title.
-    component SymbolMenuItem: MenuItem {
-        id: entry
-        property string systemImage
-        contentItem: Row {
-            spacing: 8
-            SymbolImage {
-                objectName: "menuSymbol"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                systemName: entry.systemImage
-                size: 14
-                color: entry.palette.windowText
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.text
-                textFormat: Text.PlainText
-                font: entry.font
-                color: entry.palette.windowText
-            }
-        }
-    }
-
-    Component {
-        id: menuComponent
-        Menu {
-            id: menu
-            onClosed: menu.destroy()
-            SymbolMenuItem {
-                objectName: "quitItem"
-                systemImage: "xmark"
-                text: Tr.text("退出", "Quit")
-                enabled: row.canTerminate // qmllint disable unqualified
-                onTriggered: row.page.quit(row.index) // qmllint disable unqualified
-            }
-            SymbolMenuItem {
-                objectName: "forceQuitItem"
-                systemImage: "exclamationmark.octagon"
-                text: Tr.text("强制退出…", "Force Quit…")
-                enabled: row.canTerminate // qmllint disable unqualified
-                palette.windowText: AppTheme.danger
-                onTriggered: row.page.requestForceQuit(row.index) // qmllint disable unqualified
-            }
-            MenuSeparator {}
-            SymbolMenuItem {
-                objectName: "revealItem"
-                systemImage: "folder"
-                text: Tr.text("在 Finder 中显示", "Show in Finder")
-                enabled: menu.visible && row.page.canReveal(row.index) // qmllint disable unqualified
-                onTriggered: row.page.reveal(row.index) // qmllint disable unqualified
-            }
         }
     }
 }

@@ -4,6 +4,8 @@
 #include "tests/support/ViewFixture.h"
 
 #include <QMutex>
+#include <QQmlComponent>
+#include <QTest>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <numeric>
@@ -197,6 +199,53 @@ protected:
             << "a blank slot at the bottom";
     }
 
+    QQuickItem* rowNamed(const QString& name)
+    {
+        for (QQuickItem* row : rowsInView()) {
+            if (row->property("name").toString() == name)
+                return row;
+        }
+        return nullptr;
+    }
+    // The menu entries on screen with this name (one per open menu).
+    QList<QQuickItem*> shownEntries(const QString& objectName)
+    {
+        QList<QQuickItem*> shown = view().findAll(objectName);
+        shown.removeIf([](QQuickItem* item) { return !item->isVisible(); });
+        return shown;
+    }
+    // Right-clicks the row at its centre and returns the menu's entry of this name.
+    QQuickItem* openMenu(QQuickItem* row, const QString& entry)
+    {
+        view().click(row, Qt::RightButton);
+        settle();
+        const QList<QQuickItem*> shown = shownEntries(entry);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    }
+    QRgb titleColour(QQuickItem* entry)
+    {
+        return entry->findChild<QQuickItem*>(QStringLiteral("menuTitle"))->property("color").value<QColor>().rgba();
+    }
+    QRgb themeColour(const char* name)
+    {
+        QQmlComponent theme(&view().engine());
+        theme.setData("import Roror.Kit\nimport QtQuick\nQtObject { property color c: AppTheme." + QByteArray(name)
+                          + " }",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Roror/ThemeProbe.qml")));
+        std::unique_ptr<QObject> probe(theme.create());
+        return probe ? probe->property("c").value<QColor>().rgba() : 0;
+    }
+    bool killShown(QQuickItem* row)
+    {
+        return row->findChild<QQuickItem*>(QStringLiteral("killButton"))->property("isVisible").toBool();
+    }
+    // Moves the pointer to a point of the item (its centre shifted by dx).
+    void pointAt(QQuickItem* item, int dx = 0)
+    {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2 + dx, item->height() / 2)).toPoint();
+        QTest::mouseMove(&view().window(), at);
+        settle();
+    }
     QStringList modelNames()
     {
         QStringList names;
@@ -308,4 +357,180 @@ TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
     settle();
     expectWholeAndInOrder({QStringLiteral("delta"), QStringLiteral("gamma"), QStringLiteral("alpha")},
                           QStringLiteral("after the change"));
+}
+
+namespace {
+
+const ProcessList fourProcesses{proc(3001, QStringLiteral("alpha"), 50.0, 1.0, QStringLiteral("/usr/bin/alpha")),
+                                proc(3002, QStringLiteral("beta"), 40.0, 2.0, QStringLiteral("/usr/bin/beta")),
+                                proc(3003, QStringLiteral("gamma"), 30.0, 3.0),
+                                proc(50, QStringLiteral("kthread"), 20.0, 0.0)};
+
+} // namespace
+
+// One right click, one menu, for the row under the pointer. While it is open the rows keep their
+// places; its actions go to the process it was opened on even after a refresh re-ranked it, and once
+// it closes and the pointer leaves, the rows take the sort order, whole.
+TEST_F(ProcessListView, AMenuActsOnTheProcessOfTheRowItWasOpenedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* beta = rowNamed(QStringLiteral("beta"));
+    ASSERT_NE(beta, nullptr);
+    QQuickItem* quit = openMenu(beta, QStringLiteral("quitItem"));
+    ASSERT_NE(quit, nullptr) << shownEntries(QStringLiteral("quitItem")).size() << " menus";
+    ASSERT_TRUE(page()->menuTarget().has_value());
+    EXPECT_EQ(page()->menuTarget()->process.pid, 3002);
+    EXPECT_TRUE(page()->processes()->held());
+
+    // beta drops to the bottom and gamma ends: in view nothing moves while the menu is open.
+    ASSERT_NO_FATAL_FAILURE(refresh({proc(3004, QStringLiteral("delta"), 90.0, 1.0), fourProcesses[0],
+                                     proc(3002, QStringLiteral("beta"), 1.0, 2.0), fourProcesses[3]}));
+    expectWholeAndInOrder(
+        {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"), QStringLiteral("kthread")},
+        QStringLiteral("menu open"));
+    EXPECT_EQ(shownEntries(QStringLiteral("quitItem")).size(), 1);
+
+    view().click(quit);
+    settle();
+    ASSERT_EQ(terminations.size(), 1);
+    EXPECT_EQ(terminations[0], (std::pair<qint64, bool>{3002, false}));
+    EXPECT_TRUE(shownEntries(QStringLiteral("quitItem")).isEmpty());
+    EXPECT_FALSE(page()->menuTarget().has_value());
+
+    view().hover(view().find(QStringLiteral("processHeader")));
+    settle();
+    EXPECT_FALSE(page()->processes()->held());
+    expectWholeAndInOrder({QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("kthread")},
+                          QStringLiteral("menu closed"));
+}
+
+// Force Quit… from a menu asks about the row's process and ends that one, after a refresh too; a
+// process that is not the one the row showed any more (its pid now names a later process) is not
+// signalled, and the user is told.
+TEST_F(ProcessListView, MenuActionsGoToThePidAndStartTimeOfTheClickedRow)
+{
+    QHash<qint64, quint64> started{{3001, 11}, {3002, 12}, {3003, 13}};
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    page()->setStartTimeSource([&] { return started; });
+    settle();
+    QQuickItem* force = openMenu(rowNamed(QStringLiteral("beta")), QStringLiteral("forceQuitItem"));
+    ASSERT_NE(force, nullptr);
+    ASSERT_NO_FATAL_FAILURE(refresh({fourProcesses[2], fourProcesses[0], fourProcesses[1]}));
+    view().click(force);
+    settle();
+    ASSERT_TRUE(page()->forceQuitPending());
+    EXPECT_EQ(page()->forceQuitMessage(),
+              QStringLiteral("beta will be ended immediately. Any unsaved work will be lost."));
+    view().click(view().find(QStringLiteral("alertConfirm")));
+    settle();
+    ASSERT_EQ(terminations.size(), 1);
+    EXPECT_EQ(terminations[0], (std::pair<qint64, bool>{3002, true}));
+
+    // alpha's pid now belongs to a process started later.
+    QQuickItem* quit = openMenu(rowNamed(QStringLiteral("alpha")), QStringLiteral("quitItem"));
+    ASSERT_NE(quit, nullptr);
+    started[3001] = 99;
+    view().click(quit);
+    settle();
+    EXPECT_EQ(terminations.size(), 1);
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("Process no longer exists."));
+}
+
+// A process that may not be ended: Quit and Force Quit… are disabled and drawn so, in the quiet
+// colour; where it may, Force Quit… is red.
+TEST_F(ProcessListView, DisabledMenuEntriesLookDisabled)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* force = openMenu(rowNamed(QStringLiteral("alpha")), QStringLiteral("forceQuitItem"));
+    ASSERT_NE(force, nullptr);
+    EXPECT_TRUE(force->isEnabled());
+    EXPECT_EQ(titleColour(force), themeColour("danger"));
+    QTest::keyClick(&view().window(), Qt::Key_Escape);
+    settle();
+
+    force = openMenu(rowNamed(QStringLiteral("kthread")), QStringLiteral("forceQuitItem"));
+    ASSERT_NE(force, nullptr);
+    QQuickItem* quit = shownEntries(QStringLiteral("quitItem")).value(0);
+    ASSERT_NE(quit, nullptr);
+    for (QQuickItem* entry : {force, quit}) {
+        EXPECT_FALSE(entry->isEnabled());
+        EXPECT_EQ(titleColour(entry), themeColour("quiet")) << entry->objectName().toStdString();
+        EXPECT_EQ(entry->findChild<QQuickItem*>(QStringLiteral("menuSymbol"))->property("color").value<QColor>().rgba(),
+                  themeColour("quiet"));
+    }
+    // Clicking a disabled entry ends nothing.
+    view().click(force);
+    view().click(quit);
+    settle();
+    EXPECT_TRUE(terminations.isEmpty());
+    EXPECT_FALSE(page()->forceQuitPending());
+}
+
+// The first Force Quit… after the page is made shows its question, in either language.
+TEST_F(ProcessListView, TheFirstForceQuitShowsItsQuestion)
+{
+    for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        SCOPED_TRACE(language == AppLanguagePreference::english ? "en" : "zh");
+        view().setLanguage(language);
+        ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+        EXPECT_TRUE(shownEntries(QStringLiteral("alertTitle")).isEmpty());
+        QQuickItem* force = openMenu(rowNamed(QStringLiteral("beta")), QStringLiteral("forceQuitItem"));
+        ASSERT_NE(force, nullptr);
+        view().click(force);
+        settle();
+        const QList<QQuickItem*> titles = shownEntries(QStringLiteral("alertTitle"));
+        ASSERT_EQ(titles.size(), 1);
+        EXPECT_EQ(titles[0]->property("text").toString(),
+                  language == AppLanguagePreference::english ? QStringLiteral("Force Quit Process")
+                                                             : QStringLiteral("强制结束进程"));
+        QTest::keyClick(&view().window(), Qt::Key_Escape);
+        settle();
+        clock.reset();
+    }
+    EXPECT_TRUE(terminations.isEmpty());
+}
+
+// After something lay over the list (the force-quit question, the message alert, a row's menu) the
+// row now under the pointer shows no quit button, and a click there ends nothing, until the pointer
+// moves.
+TEST_F(ProcessListView, NoQuitButtonShowsUntilThePointerMovesAfterAnAlert)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* beta = rowNamed(QStringLiteral("beta"));
+    ASSERT_NE(beta, nullptr);
+    struct Cover {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> close;
+    };
+    const Cover covers[] = {
+        {"force-quit question", [&] { page()->requestForceQuit(1); },
+         [&] { QTest::keyClick(&view().window(), Qt::Key_Escape); }},
+        {"message alert", [&] { view().model().setAlertMessage(QStringLiteral("Something failed.")); },
+         [&] { view().model().setAlertMessage(std::nullopt); }},
+        {"row menu",
+         [&] {
+             view().click(beta->findChild<QQuickItem*>(QStringLiteral("killButton")), Qt::RightButton);
+             EXPECT_EQ(shownEntries(QStringLiteral("quitItem")).size(), 1);
+         },
+         [&] { QTest::keyClick(&view().window(), Qt::Key_Escape); }},
+    };
+    QQuickItem* kill = beta->findChild<QQuickItem*>(QStringLiteral("killButton"));
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.what);
+        pointAt(kill);
+        ASSERT_TRUE(killShown(beta));
+        cover.show();
+        settle();
+        cover.close();
+        settle();
+        // The window hears of the pointer again where it rests, over the quit button's place.
+        pointAt(kill);
+        EXPECT_FALSE(killShown(beta));
+        view().click(kill);
+        settle();
+        EXPECT_TRUE(terminations.isEmpty());
+        pointAt(kill, 3);
+        EXPECT_TRUE(killShown(beta));
+    }
 }

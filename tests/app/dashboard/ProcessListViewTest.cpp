@@ -22,10 +22,10 @@ using ProcessList = QList<SystemReport::ProcessInfo>;
 // new ones start, others change their figures and so their rank.
 class BusyTable {
 public:
-    explicit BusyTable(quint32 seed)
+    explicit BusyTable(quint32 seed, int processes = 36)
         : m_random(seed)
     {
-        for (int i = 0; i < 36; ++i)
+        for (int i = 0; i < processes; ++i)
             m_table.append(started());
     }
 
@@ -276,18 +276,23 @@ protected:
 // slot, in the sort order.
 TEST_F(ProcessListView, RowsStayWholeAndInOrderThroughABusyMachine)
 {
-    BusyTable busy(7);
-    ASSERT_NO_FATAL_FAILURE(open(busy.table()));
-    expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("first snapshot"));
-    for (int round = 0; round < 200; ++round) {
-        if (round % 50 == 25)
-            page()->setProcessSortRaw(page()->processSortRaw() == QLatin1String("cpu") ? QStringLiteral("memory")
-                                                                                       : QStringLiteral("cpu"));
-        busy.change();
-        ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
-        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("snapshot %1").arg(round));
-        if (HasFailure())
-            return;
+    // A few dozen processes, and a machine with so many that a refresh re-sorts them in one step.
+    for (const int processes : {36, 160}) {
+        SCOPED_TRACE(processes);
+        BusyTable busy(7, processes);
+        ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("first snapshot"));
+        for (int round = 0; round < 200; ++round) {
+            if (round % 50 == 25)
+                page()->setProcessSortRaw(page()->processSortRaw() == QLatin1String("cpu") ? QStringLiteral("memory")
+                                                                                           : QStringLiteral("cpu"));
+            busy.change();
+            ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
+            expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("snapshot %1").arg(round));
+            if (HasFailure())
+                return;
+        }
+        clock.reset();
     }
 }
 

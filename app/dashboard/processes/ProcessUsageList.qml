@@ -143,7 +143,7 @@ ColumnLayout {
         // row's process (pid and start time) as the menu's target until the menu closes.
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: eventPoint => list.openMenu(eventPoint.position)
+            onTapped: eventPoint => list.openMenu(eventPoint.scenePosition)
         }
         delegate: ProcessUsageRow {
             objectName: "processRow"
@@ -174,13 +174,15 @@ ColumnLayout {
         }
     }
     signal menuPrepared()
-    function openMenu(position: point) {
-        const row = processView.indexAt(position.x + processView.contentX, position.y + processView.contentY)
+    function openMenu(scenePosition: point) {
+        const inContent = processView.contentItem.mapFromItem(null, scenePosition)
+        const row = processView.indexAt(inContent.x, inContent.y)
         if (row < 0 || !list.page.openMenuFor(row))
             return
         menuLoader.active = true
         list.menuPrepared()
         const menu = menuLoader.item as Menu
-        menu.popup(position.x, position.y)
+        const inView = processView.mapFromItem(null, scenePosition)
+        menu.popup(inView.x, inView.y)
     }
 }

@@ -409,6 +409,34 @@ TEST_F(ProcessListView, AMenuActsOnTheProcessOfTheRowItWasOpenedOn)
                           QStringLiteral("menu closed"));
 }
 
+// Scrolled down the list, the menu still belongs to the row under the pointer.
+TEST_F(ProcessListView, AMenuInAScrolledListBelongsToTheRowUnderThePointer)
+{
+    ProcessList many;
+    for (int i = 0; i < 14; ++i)
+        many.append(proc(3100 + i, QStringLiteral("p%1").arg(i), 90.0 - i, 1.0));
+    ASSERT_NO_FATAL_FAILURE(open(many));
+    QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+    settle();
+    ASSERT_GT(list()->property("contentY").toReal(), 100);
+    const qreal top = list()->property("contentY").toReal();
+    for (QQuickItem* row : rowsInView()) {
+        const qreal middle = row->y() + row->height() / 2;
+        if (middle < top || middle > top + list()->height())
+            continue; // its middle is out of sight
+        SCOPED_TRACE(row->property("name").toString().toStdString());
+        ASSERT_NE(openMenu(row, QStringLiteral("quitItem")), nullptr);
+        ASSERT_TRUE(page()->menuTarget().has_value());
+        EXPECT_EQ(page()->menuTarget()->process.name, row->property("name").toString());
+        // The menu opens where the click was.
+        QQuickItem* entry = shownEntries(QStringLiteral("quitItem")).value(0);
+        const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        EXPECT_NEAR(entry->mapToScene(QPointF(0, 0)).y(), at.y(), 20);
+        QTest::keyClick(&view().window(), Qt::Key_Escape);
+        settle();
+    }
+}
+
 // Force Quit… from a menu asks about the row's process and ends that one, after a refresh too; a
 // process that is not the one the row showed any more (its pid now names a later process) is not
 // signalled, and the user is told.

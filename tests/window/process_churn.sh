@@ -62,11 +62,15 @@ checked=0
 sums=()
 for second in $(seq "$seconds"); do
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/roror.log")"
-  # A list that stands still: two pictures a moment apart are the same.
+  # A list that stands still: three pictures over a second, longer than any of its motions (a
+  # loaded machine can hold a frame back for a moment), are the same.
   settled=
   for _ in $(seq 10); do
     import -window "$window" -crop "$list" +repage "$work/a.png" 2>/dev/null || continue
-    sleep 0.15
+    sleep 0.5
+    import -window "$window" -crop "$list" +repage "$work/b.png" 2>/dev/null || continue
+    [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ] || continue
+    sleep 0.5
     import -window "$window" -crop "$list" +repage "$work/b.png" 2>/dev/null || continue
     if [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ]; then
       settled=1
@@ -98,7 +102,6 @@ for second in $(seq "$seconds"); do
     sums[$slot]=$sum
   done
   checked=$((checked + 1))
-  sleep 0.7
 done
 [ "$checked" -ge $((seconds / 3)) ] || fail "only $checked of $seconds pictures showed the list standing still"
 echo "process list: $checked pictures over ${seconds} s of processes coming and going, every slot one whole row"

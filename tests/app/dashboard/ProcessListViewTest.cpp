@@ -296,6 +296,35 @@ TEST_F(ProcessListView, RowsStayWholeAndInOrderThroughABusyMachine)
     }
 }
 
+// Refreshes that come while the rows still move, and processes whose start time the table gives in
+// one snapshot and not in the next (a new row for the same pid): once the transitions end the
+// rows are whole and in order all the same.
+TEST_F(ProcessListView, RowsStayWholeWhenRefreshesComeMidTransition)
+{
+    BusyTable busy(5, 60);
+    QRandomGenerator random(3);
+    QHash<qint64, quint64> started;
+    ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+    page()->setStartTimeSource([&] { return started; });
+    for (int round = 0; round < 200; ++round) {
+        busy.change();
+        started.clear();
+        for (const auto& p : busy.table()) {
+            if (random.bounded(4) != 0)
+                started.insert(*p.pid, 7);
+        }
+        setTable(busy.table());
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        clock->run(view().window(), AnimationClock::frame * (1 + random.bounded(20)));
+        if (round % 3 == 0)
+            continue; // the next refresh comes while this one's rows move
+        settle();
+        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("snapshot %1").arg(round));
+        if (HasFailure())
+            return;
+    }
+}
+
 // The same with the pointer over the list: the rows keep their places while it rests there (new
 // ones wait, ended ones stay), and take the sort order each time it leaves; whole throughout.
 TEST_F(ProcessListView, RowsStayWholeUnderThePointerAndTakeTheOrderWhenItLeaves)

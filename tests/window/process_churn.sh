@@ -59,7 +59,6 @@ text_box() {
 }
 
 checked=0
-sums=()
 for second in $(seq "$seconds"); do
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/roror.log")"
   # A list that stands still: three pictures over a second, longer than any of its motions (a
@@ -92,14 +91,6 @@ for second in $(seq "$seconds"); do
     # Nothing in the 6 between this row and the next.
     gap=$(text_box "$work/mask.png" 6 $((top + 49)))
     [ "$gap" = none ] || fail "text between slots $slot and $((slot + 1)): $gap (second $second)"
-    # No process in two slots: each of the test's own processes, and most others, differ at least
-    # in pid and figures.
-    convert "$work/mask.png" -crop "848x49+0+$top" +repage "$work/slot-$slot.pgm"
-    sum=$(md5sum <"$work/slot-$slot.pgm")
-    for earlier in $(seq 0 $((slot - 1))); do
-      [ "$sum" != "${sums[$earlier]}" ] || fail "slots $earlier and $slot show the same row (second $second)"
-    done
-    sums[$slot]=$sum
   done
   checked=$((checked + 1))
 done

@@ -49,7 +49,9 @@ void GlassBackdropRegion::paintRegion(QPainter* painter, const QImage& image, QS
     const qreal r = std::min(radius, std::min(size.width(), size.height()) / 2);
     shape.addRoundedRect(QRectF(QPointF(0, 0), size), r, r);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A copy at the window's own size is drawn pixel for pixel (a fraction of a pixel off cannot
+    // be told on a blur); a reduced one is smoothed as it is scaled up.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, sx < 0.999 || sy < 0.999);
     painter->fillPath(shape, brush);
 }
 
@@ -129,7 +131,10 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
         node = new DirectGlassNode(window());
         node->paints = m_paints;
     }
-    node->image = source.image();
+    // Every frame that damages the region draws it again, a large area when rows move over a
+    // panel: from a copy at the window's size that is a plain copy of pixels, where scaling the
+    // reduced copy up made each such frame about a fifth dearer for the whole program.
+    node->image = source.windowSizedImage();
     node->windowSize = source.windowSize();
     node->size = size();
     node->radius = m_radius;

@@ -200,5 +200,21 @@ const bool processMenu
            },
            snapshot(test::recordedReport, recordedProcesses())});
 
+// The menu of a process that may not be ended: Quit and Force Quit… drawn disabled.
+const bool processMenuDisabled
+    = add({QStringLiteral("dashboard-process-menu-disabled"),
+           [](test::ViewFixture& view) {
+               showProcesses(view, QStringLiteral("cpu"));
+               if (QQuickItem* list = view.find(QStringLiteral("processList")))
+                   QMetaObject::invokeMethod(list, "positionViewAtEnd");
+               letAnimationsFinish(view, 300);
+               for (QQuickItem* row : view.findAll(QStringLiteral("processRow"))) {
+                   if (row->isVisible() && row->property("pidText").toString() == QLatin1String("77"))
+                       view.click(row, Qt::RightButton);
+               }
+               letAnimationsFinish(view, 300);
+           },
+           snapshot(test::recordedReport, recordedProcesses())});
+
 } // namespace
 } // namespace roror::gallery

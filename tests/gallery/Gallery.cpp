@@ -76,7 +76,7 @@ const QList<Appearance>& appearances()
 {
     static const QList<Appearance> all = {
         {"", QRegularExpression(), {}},
-        {"dark", QRegularExpression(QStringLiteral("^window-(page-[a-z]+|desktop)$")),
+        {"dark", QRegularExpression(QStringLiteral("^(window-(page-[a-z]+|desktop)|dashboard-process-menu.*)$")),
          [](bool on) { DesktopAppearance::shared().setForced(on); }},
     };
     return all;

@@ -60,6 +60,7 @@ void DashboardPage::setModel(AppModel* model)
             connect(m_model, &AppModel::statusReportChanged, this, later),
             connect(m_model, &AppModel::processUsageChanged, this, later),
             connect(m_model, &AppModel::isLiveStatusActiveChanged, this, later),
+            connect(m_model, &AppModel::alertMessageChanged, this, &DashboardPage::messageShownChanged),
             // The skeleton's line shows only until the first report; after that, telling it of each
             // refresh would lay out and draw a hidden text twice a refresh.
             connect(m_model, &AppModel::isRefreshingStatusChanged, this,
@@ -81,6 +82,7 @@ void DashboardPage::setModel(AppModel* model)
     rebuildAll();
     emit modelChanged();
     emit skeletonStatusTextChanged();
+    emit messageShownChanged();
 }
 
 void DashboardPage::setLive(bool live)
@@ -139,6 +141,7 @@ void DashboardPage::startLiveWhenShown()
 void DashboardPage::resetPageState()
 {
     setProcessSort(ProcessUsageSort::cpu);
+    closeMenu();
     if (m_forceQuitTarget) {
         m_forceQuitTarget.reset();
         emit forceQuitChanged();
@@ -245,8 +248,13 @@ void DashboardPage::quit(int row)
 
 void DashboardPage::requestForceQuit(int row)
 {
-    const auto entry = m_processes.entry(row);
-    if (!entry || entry->ended)
+    if (const auto entry = m_processes.entry(row))
+        requestForceQuit(*entry);
+}
+
+void DashboardPage::requestForceQuit(const ProcessUsageEntry& entry)
+{
+    if (entry.ended)
         return;
     m_forceQuitTarget = entry;
     emit forceQuitChanged();
@@ -298,6 +306,49 @@ bool DashboardPage::canReveal(int row) const
 {
     const auto entry = m_processes.entry(row);
     return entry && ProcessUsageRow::hasRevealPath(entry->process);
+}
+
+bool DashboardPage::openMenuFor(int row)
+{
+    m_menuTarget = m_processes.entry(row);
+    emit menuTargetChanged();
+    return m_menuTarget.has_value();
+}
+
+void DashboardPage::closeMenu()
+{
+    if (!m_menuTarget)
+        return;
+    m_menuTarget.reset();
+    emit menuTargetChanged();
+}
+
+bool DashboardPage::menuCanTerminate() const
+{
+    return m_menuTarget && !m_menuTarget->ended && ProcessControl::canTerminate(m_menuTarget->process.pid);
+}
+
+bool DashboardPage::menuCanReveal() const
+{
+    return m_menuTarget && ProcessUsageRow::hasRevealPath(m_menuTarget->process);
+}
+
+void DashboardPage::quitMenuTarget()
+{
+    if (menuCanTerminate())
+        end(*m_menuTarget, false);
+}
+
+void DashboardPage::forceQuitMenuTarget()
+{
+    if (menuCanTerminate())
+        requestForceQuit(*m_menuTarget);
+}
+
+void DashboardPage::revealMenuTarget()
+{
+    if (m_menuTarget && m_menuTarget->process.command)
+        m_revealer(*m_menuTarget->process.command);
 }
 
 void DashboardPage::setStartTimeSource(std::function<QHash<qint64, quint64>()> source)

@@ -40,6 +40,11 @@ class DashboardPage : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString processSort READ processSortRaw WRITE setProcessSortRaw NOTIFY processSortChanged)
     Q_PROPERTY(bool forceQuitPending READ forceQuitPending NOTIFY forceQuitChanged)
     Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage NOTIFY forceQuitChanged)
+    // The process a row's menu was opened for, and what it offers for it.
+    // The window's message alert is up.
+    Q_PROPERTY(bool messageShown READ messageShown NOTIFY messageShownChanged)
+    Q_PROPERTY(bool menuCanTerminate READ menuCanTerminate NOTIFY menuTargetChanged)
+    Q_PROPERTY(bool menuCanReveal READ menuCanReveal NOTIFY menuTargetChanged)
     Q_PROPERTY(QVariantList skeletonCards READ skeletonCards NOTIFY languageChanged)
     Q_PROPERTY(QString skeletonStatusText READ skeletonStatusText NOTIFY skeletonStatusTextChanged)
 
@@ -80,10 +85,24 @@ public:
     Q_INVOKABLE void quit(int row);
     // Holds the row's process for the confirmation; nothing is ended yet.
     Q_INVOKABLE void requestForceQuit(int row);
+    void requestForceQuit(const ProcessUsageEntry& entry);
     Q_INVOKABLE void confirmForceQuit();
     // Also what any other way of closing the question does.
     Q_INVOKABLE void cancelForceQuit();
     Q_INVOKABLE void reveal(int row);
+    // A row's menu: it stands for the process of the row it was opened on (pid and start time) until
+    // it closes, whatever the list does meanwhile. False, and no menu, where there is no row.
+    Q_INVOKABLE bool openMenuFor(int row);
+    Q_INVOKABLE void closeMenu();
+    Q_INVOKABLE void quitMenuTarget();
+    Q_INVOKABLE void forceQuitMenuTarget();
+    Q_INVOKABLE void revealMenuTarget();
+    std::optional<ProcessUsageEntry> menuTarget() const { return m_menuTarget; }
+    bool menuCanTerminate() const;
+    bool messageShown() const { return m_model && m_model->alertMessage().has_value(); }
+    bool menuCanReveal() const;
+    // The process list came into sight: its rows are made in their places, not brought in.
+    Q_INVOKABLE void settleProcessPlaces() { m_processes.settlePlaces(); }
     Q_INVOKABLE bool canReveal(int row) const;
 
     // Test seams: where the newest process table's start times come from, and the reveal.
@@ -102,6 +121,8 @@ signals:
     void languageChanged();
     void skeletonStatusTextChanged();
     void processCountChanged();
+    void menuTargetChanged();
+    void messageShownChanged();
 
 private:
     // Starts the model's live refresh once the window has drawn a frame (at once without a window).
@@ -133,6 +154,7 @@ private:
     mutable ProcessUsageListModel m_processes;
     ProcessUsageSort m_sort = ProcessUsageSort::cpu;
     std::optional<ProcessUsageEntry> m_forceQuitTarget;
+    std::optional<ProcessUsageEntry> m_menuTarget;
     std::function<QHash<qint64, quint64>()> m_startTimes;
     std::function<void(const QString&)> m_revealer;
     QString m_localHostName;

@@ -77,6 +77,7 @@ NativePage {
             Layout.fillWidth: true
             Layout.preferredHeight: 320
             page: dashboard
+            onMenuPrepared: forceQuitLoader.prepare()
             // Rows below or above the page's view are not shown and change without animating. The
             // list's place in the column is read again whenever the page scrolls, or the section
             // moves or grows.
@@ -89,15 +90,20 @@ NativePage {
         }
     }
 
-    // Built, and its file read, when first asked for, not with the page; it then stays for the
-    // page's life.
+    // Built, and its file read, with the first row menu that can ask for it (or the first
+    // question), not with the page; it then stays for the page's life. Made before it is asked
+    // for, it opens on the question like every later time.
     Loader {
         id: forceQuitLoader
+        function prepare() {
+            if (!forceQuitLoader.item)
+                forceQuitLoader.setSource("../processes/ForceQuitConfirmation.qml", { page: dashboard })
+        }
         Connections {
             target: dashboard
             function onForceQuitPendingChanged() {
-                if (dashboard.forceQuitPending && !forceQuitLoader.item)
-                    forceQuitLoader.setSource("../processes/ForceQuitConfirmation.qml", { page: dashboard })
+                if (dashboard.forceQuitPending)
+                    forceQuitLoader.prepare()
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls.Basic
 import Roror.App
 import Roror.Kit
 
@@ -14,8 +15,23 @@ ColumnLayout {
     // up with what changed while it was hidden, so nothing slides in as the list comes into sight.
     property bool animated: true
     property bool rowsShown: true
+    // Something lay over the list (a row's menu, the force-quit question, the message alert). When
+    // it goes, the pointer may rest over another row than the one the user aimed at: no quit button
+    // shows until the pointer moves.
+    readonly property bool covered: (menuLoader.item !== null && (menuLoader.item as Menu).visible)
+                                    || list.page.forceQuitPending || list.page.messageShown
+    property bool quitButtonsWait: false
+    property point pointerAtUncover
+    property bool pointerSeen: false
+    onCoveredChanged: {
+        if (!list.covered) {
+            list.quitButtonsWait = true
+            list.pointerSeen = false
+        }
+    }
     onInSightChanged: {
         if (list.inSight) {
+            list.page.settleProcessPlaces()
             list.rowsShown = true
             processView.forceLayout()
             list.animated = true
@@ -98,40 +114,75 @@ ColumnLayout {
         // The list marks no current row. Otherwise the view's default (empty) highlight chases
         // the first row at 400 px/s whenever a refresh moves it, drawing frames for seconds.
         highlightFollowsCurrentItem: false
+        onMovementStarted: list.page.settleProcessPlaces()
         // Rows keep their places under the pointer, so a row's quit button stays over the row
         // the user aimed at; the order catches up when the pointer leaves.
         HoverHandler {
             id: listHover
+            // The first place the list hears of after it was covered is where the pointer rests;
+            // any other is a move.
+            onPointChanged: {
+                if (!list.quitButtonsWait || !listHover.hovered)
+                    return
+                if (!list.pointerSeen) {
+                    list.pointerAtUncover = listHover.point.position
+                    list.pointerSeen = true
+                } else if (listHover.point.position.x !== list.pointerAtUncover.x
+                           || listHover.point.position.y !== list.pointerAtUncover.y) {
+                    list.quitButtonsWait = false
+                }
+            }
         }
+        // Also while a row's menu is open: the menu stays over the row it was opened on.
         Binding {
             target: list.page.processes
             property: "held"
-            value: listHover.hovered
+            value: listHover.hovered || (menuLoader.item !== null && (menuLoader.item as Menu).visible)
+        }
+        // One menu for the list, for the one row under the pointer at the click. The page holds that
+        // row's process (pid and start time) as the menu's target until the menu closes.
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: eventPoint => list.openMenu(eventPoint.scenePosition)
         }
         delegate: ProcessUsageRow {
             objectName: "processRow"
             width: ListView.view.width
             page: list.page // qmllint disable unqualified
             animated: list.animated // qmllint disable unqualified
+            quitShown: !list.quitButtonsWait // qmllint disable unqualified
         }
-        add: Transition {
-            enabled: list.animated
-            NumberAnimation { properties: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutQuad }
-            NumberAnimation { properties: "x"; from: 40; to: 0; duration: 250; easing.type: Easing.OutQuad }
-        }
+        // A row that leaves fades and slides out where it stood. Rows that arrive or change place
+        // move themselves (ProcessUsageRow): the view's own add, move and displaced transitions
+        // work out some rows' targets wrongly when one refresh ends, starts and re-ranks many
+        // processes at once, and those rows then stay where they stopped.
         remove: Transition {
             enabled: list.animated
             NumberAnimation { properties: "opacity"; to: 0; duration: 250; easing.type: Easing.OutQuad }
             NumberAnimation { properties: "x"; to: 40; duration: 250; easing.type: Easing.OutQuad }
         }
-        move: Transition {
-            enabled: list.animated
-            NumberAnimation { properties: "y"; duration: 250; easing.type: Easing.OutQuad }
+    }
+
+    // Made on the first right click, with the force-quit question it can lead to, so the question
+    // is there before it is first asked for.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: ProcessContextMenu {
+            page: list.page // qmllint disable unqualified
+            parent: processView // qmllint disable unqualified
         }
-        displaced: Transition {
-            enabled: list.animated
-            NumberAnimation { properties: "x,y"; duration: 250; easing.type: Easing.OutQuad }
-            NumberAnimation { properties: "opacity"; to: 1; duration: 250 }
-        }
+    }
+    signal menuPrepared()
+    function openMenu(scenePosition: point) {
+        const inContent = processView.contentItem.mapFromItem(null, scenePosition)
+        const row = processView.indexAt(inContent.x, inContent.y)
+        if (row < 0 || !list.page.openMenuFor(row))
+            return
+        menuLoader.active = true
+        list.menuPrepared()
+        const menu = menuLoader.item as Menu
+        const inView = processView.mapFromItem(null, scenePosition)
+        menu.popup(inView.x, inView.y)
     }
 }

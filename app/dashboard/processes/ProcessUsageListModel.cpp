@@ -47,6 +47,8 @@ QVariant ProcessUsageListModel::data(const QModelIndex& index, int role) const
         return !e.ended && ProcessControl::canTerminate(p.pid);
     case EndedRole:
         return e.ended;
+    case PlaceChangedRole:
+        return m_placeChanged.contains(e.key);
     default:
         return {};
     }
@@ -69,6 +71,7 @@ QHash<int, QByteArray> ProcessUsageListModel::roleNames() const
         {MemoryKnownRole, "memoryKnown"},
         {CanTerminateRole, "canTerminate"},
         {EndedRole, "ended"},
+        {PlaceChangedRole, "placeChanged"},
     };
 }
 
@@ -123,6 +126,16 @@ void ProcessUsageListModel::setHeld(bool held)
 
 void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
 {
+    QHash<QString, qsizetype> before;
+    before.reserve(rows().size());
+    for (qsizetype i = 0; i < rows().size(); ++i)
+        before.insert(rows()[i].key, i);
+    // Read by the rows made for this change; the rows already made follow their own moves.
+    m_placeChanged.clear();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (before.value(entries[i].key, -1) != i)
+            m_placeChanged.insert(entries[i].key);
+    }
     replaceRows(entries);
 }
 

@@ -4,6 +4,7 @@
 #include "app/dashboard/processes/ProcessUsageRow.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace roror {
 
@@ -31,6 +32,9 @@ public:
         MemoryKnownRole,
         CanTerminateRole,
         EndedRole,
+        // New in the list, or at another place than before the latest change: a row made for it
+        // now comes in with motion, one made later (the list scrolled) does not.
+        PlaceChangedRole,
     };
 
     explicit ProcessUsageListModel(QObject* parent = nullptr);
@@ -44,6 +48,9 @@ public:
     void setHeld(bool held);
     // The row's entry; nothing for a row that is not there.
     std::optional<ProcessUsageEntry> entry(int row) const;
+    // From now on no row counts as new or moved until the next change: rows made after this (the
+    // list came into sight) are simply in their places.
+    Q_INVOKABLE void settlePlaces() { m_placeChanged.clear(); }
     // The row now holding this key, -1 when none does.
     Q_INVOKABLE int rowOfKey(const QString& key) const;
 
@@ -58,6 +65,8 @@ private:
     void show(const QList<ProcessUsageEntry>& entries);
     QList<ProcessUsageEntry> heldRows() const;
 
+    // Keys of rows that are new or moved by the latest change.
+    QSet<QString> m_placeChanged;
     QList<ProcessUsageEntry> m_latest;
     bool m_held = false;
     AppResolvedLanguage m_language = AppResolvedLanguage::english;

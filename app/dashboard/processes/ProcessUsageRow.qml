@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
 import Roror.App
 import Roror.Kit
 
-// One process: name and path, pid, CPU and memory shares, the hover quit button and a context menu.
+// One process: name and path, pid, CPU and memory shares and the hover quit button (the list holds
+// the context menu).
 Item {
     id: row
     required property DashboardPage page
@@ -23,29 +23,81 @@ Item {
     required property bool ended
     // Off: changed figures show at once instead of rolling in.
     property bool animated: true
+    // Off while the list waits for the pointer to move (something lay over it).
+    property bool quitShown: true
+    required property bool placeChanged
     // Taken from the view's pool: the row's figures belong to another process than before, so they
     // are shown, not rolled in from the old ones.
     property bool pooled: false
-    ListView.onPooled: row.pooled = true
-    ListView.onReused: row.pooled = false
+    // How far in the row is drawn: 0 while it fades in, 1 when whole.
+    property real arrival: 1
+    // Where the view last laid the row out; a new place for the same process slides it from there.
+    property real laidY: NaN
     readonly property bool isHovered: hover.hovered
     implicitHeight: card.implicitHeight
+
+    // A row made for a process that is new or changed place fades and slides in; one made because
+    // the list was scrolled is simply there (the list settles the places when the user scrolls).
+    function arrive() {
+        if (row.animated && row.placeChanged)
+            arriving.restart()
+        // The view places the row right after; that first place is not a move.
+        row.laidY = NaN
+    }
+    Component.onCompleted: row.arrive()
+    ListView.onPooled: {
+        row.pooled = true
+        arriving.complete()
+        sliding.complete()
+    }
+    // The view leaves a row that faded out as it was when it goes back to the pool.
+    ListView.onReused: {
+        row.pooled = false
+        row.opacity = 1
+        row.x = 0
+        row.arrive()
+    }
+    // A row the view made at the place it was then given (no change of y) has that place still
+    // when the list changes; the view lays the rows out anew only after that.
+    onIndexChanged: {
+        if (isNaN(row.laidY))
+            row.laidY = row.y
+    }
+    onYChanged: {
+        if (row.animated && !row.pooled && !isNaN(row.laidY) && row.y !== row.laidY) {
+            // From where it is drawn now, and from just beyond the view's edge when it comes from
+            // further away.
+            const reach = row.ListView.view ? row.ListView.view.height : row.height
+            shift.y = Math.max(-reach, Math.min(reach, shift.y + row.laidY - row.y))
+            sliding.restart()
+        }
+        row.laidY = row.y
+    }
+    ParallelAnimation {
+        id: arriving
+        NumberAnimation { target: row; property: "arrival"; from: 0; to: 1; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: shift; property: "x"; from: 40; to: 0; duration: 250; easing.type: Easing.OutQuad }
+    }
+    NumberAnimation {
+        id: sliding
+        target: shift
+        property: "y"
+        to: 0
+        duration: 250
+        easing.type: Easing.OutQuad
+    }
 
     HoverHandler {
         id: hover
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        // Made on demand: a menu in every row would be built again for each row a refresh brings.
-        // Opened where the click was (the row is the handler's parent and the menu's).
-        onTapped: eventPoint => (menuComponent.createObject(row) as Menu).popup(eventPoint.position.x, eventPoint.position.y)
-    }
     NativeListRow {
         id: card
+        objectName: "processCard"
         width: row.width
         height: row.height
+        transform: Translate { id: shift }
         // A process that ended while the rows were held; it leaves when they are released.
-        opacity: row.ended ? 0.45 : 1
+        opacity: (row.ended ? 0.45 : 1) * row.arrival
         spacing: 12
         verticalPadding: 8
         ColumnLayout {
@@ -107,63 +159,9 @@ Item {
         ProcessKillButton {
             objectName: "killButton"
             Layout.preferredWidth: 28
-            isVisible: row.isHovered && row.canTerminate
+            isVisible: row.isHovered && row.canTerminate && row.quitShown
             isEnabled: row.canTerminate
             onTriggered: row.page.quit(row.index)
-        }
-    }
-    // A context-menu entry led by its symbol, tinted like its title.
-    component SymbolMenuItem: MenuItem {
-        id: entry
-        property string systemImage
-        contentItem: Row {
-            spacing: 8
-            SymbolImage {
-                objectName: "menuSymbol"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                systemName: entry.systemImage
-                size: 14
-                color: entry.palette.windowText
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.text
-                textFormat: Text.PlainText
-                font: entry.font
-                color: entry.palette.windowText
-            }
-        }
-    }
-
-    Component {
-        id: menuComponent
-        Menu {
-            id: menu
-            onClosed: menu.destroy()
-            SymbolMenuItem {
-                objectName: "quitItem"
-                systemImage: "xmark"
-                text: Tr.text("退出", "Quit")
-                enabled: row.canTerminate // qmllint disable unqualified
-                onTriggered: row.page.quit(row.index) // qmllint disable unqualified
-            }
-            SymbolMenuItem {
-                objectName: "forceQuitItem"
-                systemImage: "exclamationmark.octagon"
-                text: Tr.text("强制退出…", "Force Quit…")
-                enabled: row.canTerminate // qmllint disable unqualified
-                palette.windowText: AppTheme.danger
-                onTriggered: row.page.requestForceQuit(row.index) // qmllint disable unqualified
-            }
-            MenuSeparator {}
-            SymbolMenuItem {
-                objectName: "revealItem"
-                systemImage: "folder"
-                text: Tr.text("在 Finder 中显示", "Show in Finder")
-                enabled: menu.visible && row.page.canReveal(row.index) // qmllint disable unqualified
-                onTriggered: row.page.reveal(row.index) // qmllint disable unqualified
-            }
         }
     }
 }

@@ -113,7 +113,9 @@ protected:
         ASSERT_TRUE(spinUntil(
             [&] {
                 for (QQuickItem* row : rows()) {
-                    if (row->x() != 0 || row->opacity() != 1)
+                    auto* card = row->findChild<QQuickItem*>(QStringLiteral("processCard"));
+                    if (row->x() != 0 || row->opacity() != 1 || row->property("arrival").toReal() != 1
+                        || card->mapToItem(row, QPointF(0, 0)) != QPointF(0, 0))
                         return false;
                 }
                 return true;

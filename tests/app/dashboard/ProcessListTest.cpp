@@ -398,3 +398,26 @@ TEST(ProcessListModel, AnEndedRowCannotBeEnded)
     EXPECT_TRUE(model.data(model.index(1), ProcessUsageListModel::CanTerminateRole).toBool());
     ProcessControl::setHooksForTesting({});
 }
+
+TEST(ProcessListModel, RowsNewOrMovedByTheLatestChangeSaySo)
+{
+    ProcessUsageListModel model;
+    const auto placeChanged = [&] {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            if (model.data(model.index(i), ProcessUsageListModel::PlaceChangedRole).toBool())
+                out.append(keys(model)[i]);
+        }
+        return out;
+    };
+    model.setEntries(entriesOf({"a", "b", "c", "d"}));
+    EXPECT_EQ(placeChanged(), (QStringList{"a", "b", "c", "d"}));
+    // b ends, so c and d move up; e is new; a keeps its place.
+    model.setEntries(entriesOf({"a", "c", "d", "e"}));
+    EXPECT_EQ(placeChanged(), (QStringList{"c", "d", "e"}));
+    model.setEntries(entriesOf({"a", "c", "d", "e"}));
+    EXPECT_EQ(placeChanged(), QStringList());
+    model.setEntries(entriesOf({"e", "a", "c", "d"}));
+    model.settlePlaces();
+    EXPECT_EQ(placeChanged(), QStringList());
+}

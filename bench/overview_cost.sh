@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# What watching the Overview costs: the real program on X (Xvfb, xcb, software scene graph) with the
+# Overview open and its process list in view, side by side in one run with a bare Qt Quick window
+# whose only motion is one figure rolling every 2 s (bench/window/bare_roll.cpp) and with
+# `top -b -d 2`, which also reads every process every 2 s. Two spans, each measured over the same
+# seconds for all three from /proc/<pid>/stat:
+#   quiet: nothing else happens (default 60 s);
+#   busy:  processes come and go, a new CPU-burning one every 0.3 s, each living 0.4-2.5 s (40 s).
+# Usage: bench/overview_cost.sh [quiet seconds=60] [busy seconds=40]
+# ROROR_PROFILE=1 also prints the frames each program drew per second and, for each span,
+# perf's top symbols of the program (when perf may read it).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir="$root/build/release"
+[ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir" --target roror bare_roll -- --quiet
+quiet=${1:-60}
+busy=${2:-40}
+profile=${ROROR_PROFILE:-}
+source "$root/bench/window/session.sh"
+start_display
+export QT_QUICK_BACKEND=software
+hz=$(getconf CLK_TCK)
+if [ -n "$profile" ]; then
+  # One line per frame drawn.
+  export QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true"
+fi
+
+"$dir/roror" >"$bench_work/roror.log" 2>&1 &
+ours=$!
+bench_pids+=("$ours")
+window=$(wait_window '^Roror$')
+"$dir/bench/window/bare_roll" >"$bench_work/bare.log" 2>&1 &
+bare=$!
+bench_pids+=("$bare")
+wait_window '^Bare$' >/dev/null
+top -b -d 2 >/dev/null 2>&1 &
+top=$!
+bench_pids+=("$top")
+
+# The Overview is the page shown at start; its process list is below the cards. The wheel over the
+# hero scrolls the page until the list is in view; the pointer then rests outside the window, so the
+# rows are not held still under it.
+sleep 4
+xdotool mousemove --window "$window" 700 300
+for _ in $(seq 12); do xdotool click 5; sleep 0.05; done
+xdotool mousemove 1430 890
+sleep 3
+
+frames() { grep -c 'Frame rendered' "$1" 2>/dev/null || true; }
+
+# Burns CPU in processes of its own until killed: one more every 0.3 s, each for 0.4-2.5 s.
+churn() {
+  while :; do
+    life=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 0.4 + 2.1 * r / 32767 }')
+    timeout "$life" sh -c 'while :; do :; done' &
+    sleep 0.3
+  done
+}
+
+# Prints "<roror %> <bare %> <top %> <roror frames/s> <bare frames/s>" over $1 seconds.
+span() {
+  local seconds=$1 o0 b0 t0 o1 b1 t1 n0 n1 m0 m1 s0 s1
+  o0=$(cpu_ticks "$ours"); b0=$(cpu_ticks "$bare"); t0=$(cpu_ticks "$top")
+  n0=$(frames "$bench_work/roror.log"); m0=$(frames "$bench_work/bare.log"); s0=$(date +%s%N)
+  if [ -n "$profile" ] && command -v perf >/dev/null; then
+    perf record -q -F 499 -g -o "$bench_work/perf-$2.data" -p "$ours" -- sleep "$seconds" >/dev/null 2>&1 || sleep "$seconds"
+  else
+    sleep "$seconds"
+  fi
+  o1=$(cpu_ticks "$ours"); b1=$(cpu_ticks "$bare"); t1=$(cpu_ticks "$top")
+  n1=$(frames "$bench_work/roror.log"); m1=$(frames "$bench_work/bare.log"); s1=$(date +%s%N)
+  awk -v o=$((o1 - o0)) -v b=$((b1 - b0)) -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((s1 - s0)) \
+    -v n=$((n1 - n0)) -v m=$((m1 - m0)) 'BEGIN {
+    s = ns / 1e9
+    printf "%.3f %.3f %.3f %.1f %.1f\n", 100 * o / hz / s, 100 * b / hz / s, 100 * t / hz / s, n / s, m / s
+  }'
+}
+
+read -r q_ours q_bare q_top q_nf q_mf < <(span "$quiet" quiet)
+churn &
+churner=$!
+bench_pids+=("$churner")
+sleep 2
+read -r b_ours b_bare b_top b_nf b_mf < <(span "$busy" busy)
+kill "$churner" 2>/dev/null || true
+
+awk -v qo="$q_ours" -v qb="$q_bare" -v qt="$q_top" -v bo="$b_ours" -v bb="$b_bare" -v bt="$b_top" \
+  -v qs="$quiet" -v bs="$busy" 'BEGIN {
+  printf "%-40s %12s %12s\n", "% of one core", "quiet " qs " s", "busy " bs " s"
+  printf "%-40s %12.2f %12.2f\n", "roror, Overview with its process list", qo, bo
+  printf "%-40s %12.2f %12.2f\n", "bare window, one figure rolling / 2 s", qb, bb
+  printf "%-40s %12.2f %12.2f\n", "top -b -d 2", qt, bt
+  if (qb > 0 && bb > 0) printf "%-40s %11.2fx %11.2fx\n", "ratio roror / bare window", qo / qb, bo / bb
+  if (qt > 0 && bt > 0) printf "%-40s %11.2fx %11.2fx\n", "ratio roror / top", qo / qt, bo / bt
+}'
+if [ -n "$profile" ]; then
+  printf '%-40s %12.1f %12.1f\n' "frames drawn per second, roror" "$q_nf" "$b_nf"
+  printf '%-40s %12.1f %12.1f\n' "frames drawn per second, bare window" "$q_mf" "$b_mf"
+  for phase in quiet busy; do
+    [ -s "$bench_work/perf-$phase.data" ] || continue
+    echo "top symbols of roror, $phase:"
+    perf report -q -i "$bench_work/perf-$phase.data" --no-children --sort dso,sym 2>/dev/null \
+      | grep -v '^$' | head -15
+  done
+fi

@@ -1,0 +1,598 @@
+#include "app/dashboard/overview/DashboardPage.h"
+#include "tests/app/dashboard/DashboardFixtures.h"
+#include "tests/support/AnimationClock.h"
+#include "tests/support/ViewFixture.h"
+
+#include <QMutex>
+#include <QQmlComponent>
+#include <QTest>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <numeric>
+#include <gtest/gtest.h>
+
+using namespace roror;
+using namespace roror::test;
+
+namespace {
+
+using ProcessList = QList<SystemReport::ProcessInfo>;
+
+// The process table of a busy machine: every snapshot changes 30-60 % of the processes. Some end,
+// new ones start, others change their figures and so their rank.
+class BusyTable {
+public:
+    explicit BusyTable(quint32 seed, int processes = 36)
+        : m_random(seed)
+    {
+        for (int i = 0; i < processes; ++i)
+            m_table.append(started());
+    }
+
+    ProcessList table() const { return m_table; }
+
+    void change()
+    {
+        const int n = static_cast<int>(m_table.size());
+        const int changes = qRound(n * (0.3 + 0.3 * m_random.generateDouble()));
+        QList<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), m_random);
+        order.resize(changes);
+        std::sort(order.begin(), order.end(), std::greater<>());
+        int ended = 0;
+        for (const int i : order) {
+            switch (m_random.bounded(3)) {
+            case 0:
+                m_table.removeAt(i);
+                ++ended;
+                break;
+            case 1:
+                m_table[i] = started();
+                break;
+            default:
+                m_table[i].cpu = figure(100);
+                m_table[i].memory = figure(20);
+                break;
+            }
+        }
+        // About as many start as ended, anywhere in the table's own order.
+        for (int k = 0; k < ended; ++k)
+            m_table.insert(m_random.bounded(static_cast<int>(m_table.size()) + 1), started());
+    }
+
+private:
+    double figure(int below) { return m_random.bounded(below * 10) / 10.0; }
+    SystemReport::ProcessInfo started()
+    {
+        const qint64 pid = m_nextPid++;
+        return proc(pid, QStringLiteral("job%1").arg(pid), figure(100), figure(20));
+    }
+
+    QRandomGenerator m_random;
+    ProcessList m_table;
+    qint64 m_nextPid = 3000;
+};
+
+class ProcessListView : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        options.services = [this](AppModelServices& s, const TestEnv&) {
+            s.processSnapshot = [this] {
+                QMutexLocker lock(&mutex);
+                return table;
+            };
+            s.statusSnapshot = [](const std::optional<ProcessList>& top) {
+                SystemReport report = recordedReport();
+                report.topProcesses = top.value_or(ProcessList{});
+                return report;
+            };
+            s.terminateProcess = [this](qint64 pid, bool force) { terminations.append({pid, force}); };
+            s.liveStatusIntervalMs = 600000; // the test refreshes when it chooses
+        };
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        // Items the view let go of are deleted later; they must go while their engine still exists.
+        delete view().root();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ViewTest::TearDown();
+    }
+
+    DashboardPage* page() { return qvariant_cast<DashboardPage*>(view().root()->property("page")); }
+    QQuickItem* list() { return view().find(QStringLiteral("processList")); }
+
+    // The Overview scrolled to its process list, with the first snapshot's rows standing still;
+    // from here on animation time moves only with `settle`.
+    void open(const ProcessList& first)
+    {
+        setTable(first);
+        ASSERT_NE(view().load(QStringLiteral("Roror.Dashboard"), QStringLiteral("DashboardView")), nullptr)
+            << view().warnings().join('\n').toStdString();
+        ASSERT_TRUE(spinUntil([&] {
+            return page()->hasReport() && !view().model().isRefreshingStatus()
+                && page()->processCount() == first.size();
+        }));
+        QQuickItem* scroller = view().find(QStringLiteral("nativePageScroller"));
+        QQuickItem* section = view().find(QStringLiteral("processSection"));
+        ASSERT_TRUE(scroller && section);
+        const auto* content = scroller->property("contentItem").value<QQuickItem*>();
+        scroller->setProperty("contentY", section->mapToItem(content, QPointF(0, 0)).y() - 20);
+        clock = std::make_unique<AnimationClock>();
+        settle();
+    }
+    void setTable(const ProcessList& next)
+    {
+        QMutexLocker lock(&mutex);
+        table = next;
+    }
+    // One refresh with this table, then every transition it started runs to its end.
+    void refresh(const ProcessList& next)
+    {
+        setTable(next);
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        settle();
+    }
+    // Lets every row transition, figure roll and button fade run out.
+    void settle() { clock->run(view().window(), 500); }
+
+    // The rows in the list's view, top to bottom.
+    QList<QQuickItem*> rowsInView()
+    {
+        QQuickItem* view_ = list();
+        const qreal top = view_->property("contentY").toReal();
+        const qreal bottom = top + view_->height();
+        QList<QQuickItem*> shown;
+        for (QQuickItem* row : view().findAll(QStringLiteral("processRow"))) {
+            if (row->isVisible() && !row->property("pooled").toBool() && row->y() + row->height() > top
+                && row->y() < bottom)
+                shown.append(row);
+        }
+        std::sort(shown.begin(), shown.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        return shown;
+    }
+    QStringList namesInView()
+    {
+        QStringList names;
+        for (QQuickItem* row : rowsInView())
+            names.append(row->property("name").toString());
+        return names;
+    }
+
+    // Every row in view is whole and in its own slot, the slots run without a gap from the view's
+    // top to its bottom, and the rows follow `order` (all the list's rows, first to last).
+    void expectWholeAndInOrder(const QStringList& order, const QString& where)
+    {
+        SCOPED_TRACE(where.toStdString());
+        const QList<QQuickItem*> shown = rowsInView();
+        ASSERT_EQ(page()->processCount(), order.size());
+        if (order.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty());
+            return;
+        }
+        ASSERT_FALSE(shown.isEmpty());
+        const int first = shown.first()->property("index").toInt();
+        const qreal top = list()->property("contentY").toReal();
+        const qreal bottom = top + list()->height();
+        QStringList names;
+        for (int k = 0; k < shown.size(); ++k) {
+            QQuickItem* row = shown[k];
+            const QString name = row->property("name").toString();
+            names.append(name);
+            // Drawn whole where the view put it: nothing faded, nothing shifted.
+            QQuickItem* card = row->findChild<QQuickItem*>(QStringLiteral("processCard"));
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(row->opacity() * row->property("arrival").toReal(), 1) << name.toStdString();
+            EXPECT_EQ(row->x(), 0) << name.toStdString();
+            EXPECT_EQ(card->mapToItem(row, QPointF(0, 0)), QPointF(0, 0)) << name.toStdString();
+            EXPECT_EQ(row->property("index").toInt(), first + k) << name.toStdString();
+            if (k > 0) {
+                QQuickItem* above = shown[k - 1];
+                EXPECT_EQ(row->y(), above->y() + above->height() + 6) << name.toStdString();
+            }
+        }
+        EXPECT_EQ(names, order.mid(first, shown.size()));
+        EXPECT_TRUE(first == 0 || shown.first()->y() <= top) << "a blank slot at the top";
+        EXPECT_TRUE(first + shown.size() == order.size() || shown.last()->y() + shown.last()->height() >= bottom)
+            << "a blank slot at the bottom";
+    }
+
+    QQuickItem* rowNamed(const QString& name)
+    {
+        for (QQuickItem* row : rowsInView()) {
+            if (row->property("name").toString() == name)
+                return row;
+        }
+        return nullptr;
+    }
+    // The menu entries on screen with this name (one per open menu).
+    QList<QQuickItem*> shownEntries(const QString& objectName)
+    {
+        QList<QQuickItem*> shown = view().findAll(objectName);
+        shown.removeIf([](QQuickItem* item) { return !item->isVisible(); });
+        return shown;
+    }
+    // Right-clicks the row at its centre and returns the menu's entry of this name.
+    QQuickItem* openMenu(QQuickItem* row, const QString& entry)
+    {
+        view().click(row, Qt::RightButton);
+        settle();
+        const QList<QQuickItem*> shown = shownEntries(entry);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    }
+    QRgb titleColour(QQuickItem* entry)
+    {
+        return entry->findChild<QQuickItem*>(QStringLiteral("menuTitle"))->property("color").value<QColor>().rgba();
+    }
+    QRgb themeColour(const char* name)
+    {
+        QQmlComponent theme(&view().engine());
+        theme.setData("import Roror.Kit\nimport QtQuick\nQtObject { property color c: AppTheme." + QByteArray(name)
+                          + " }",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Roror/ThemeProbe.qml")));
+        std::unique_ptr<QObject> probe(theme.create());
+        return probe ? probe->property("c").value<QColor>().rgba() : 0;
+    }
+    bool killShown(QQuickItem* row)
+    {
+        return row->findChild<QQuickItem*>(QStringLiteral("killButton"))->property("isVisible").toBool();
+    }
+    // Moves the pointer to a point of the item (its centre shifted by dx).
+    void pointAt(QQuickItem* item, int dx = 0)
+    {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2 + dx, item->height() / 2)).toPoint();
+        QTest::mouseMove(&view().window(), at);
+        settle();
+    }
+    QStringList modelNames()
+    {
+        QStringList names;
+        const ProcessUsageListModel& rows = *page()->processes();
+        for (int i = 0; i < rows.rowCount(); ++i)
+            names.append(rows.data(rows.index(i), ProcessUsageListModel::NameRole).toString());
+        return names;
+    }
+    // The table's rows in the page's sort order.
+    QStringList sorted(const ProcessList& processes)
+    {
+        QStringList names;
+        for (const auto& p : DashboardView::processRows(processes, std::nullopt, page()->processSort()))
+            names.append(*p.name);
+        return names;
+    }
+
+    QMutex mutex;
+    ProcessList table;
+    QList<std::pair<qint64, bool>> terminations;
+    std::unique_ptr<AnimationClock> clock;
+};
+
+} // namespace
+
+// A busy machine: 200 snapshots in which a third to two thirds of the processes change, with the
+// sort key switched now and then. After each one's transitions every row is whole, in its own
+// slot, in the sort order.
+TEST_F(ProcessListView, RowsStayWholeAndInOrderThroughABusyMachine)
+{
+    // A few dozen processes, and a machine with so many that a refresh re-sorts them in one step.
+    for (const int processes : {36, 160}) {
+        SCOPED_TRACE(processes);
+        BusyTable busy(7, processes);
+        ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("first snapshot"));
+        for (int round = 0; round < 200; ++round) {
+            if (round % 50 == 25)
+                page()->setProcessSortRaw(page()->processSortRaw() == QLatin1String("cpu") ? QStringLiteral("memory")
+                                                                                           : QStringLiteral("cpu"));
+            busy.change();
+            ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
+            expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("snapshot %1").arg(round));
+            if (HasFailure())
+                return;
+        }
+        clock.reset();
+    }
+}
+
+// Refreshes that come while the rows still move, and processes whose start time the table gives in
+// one snapshot and not in the next (a new row for the same pid): once the transitions end the
+// rows are whole and in order all the same.
+TEST_F(ProcessListView, RowsStayWholeWhenRefreshesComeMidTransition)
+{
+    BusyTable busy(5, 60);
+    QRandomGenerator random(3);
+    QHash<qint64, quint64> started;
+    ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+    page()->setStartTimeSource([&] { return started; });
+    for (int round = 0; round < 200; ++round) {
+        busy.change();
+        started.clear();
+        for (const auto& p : busy.table()) {
+            if (random.bounded(4) != 0)
+                started.insert(*p.pid, 7);
+        }
+        setTable(busy.table());
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        clock->run(view().window(), AnimationClock::frame * (1 + random.bounded(20)));
+        if (round % 3 == 0)
+            continue; // the next refresh comes while this one's rows move
+        settle();
+        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("snapshot %1").arg(round));
+        if (HasFailure())
+            return;
+    }
+}
+
+// The same with the pointer over the list: the rows keep their places while it rests there (new
+// ones wait, ended ones stay), and take the sort order each time it leaves; whole throughout.
+TEST_F(ProcessListView, RowsStayWholeUnderThePointerAndTakeTheOrderWhenItLeaves)
+{
+    BusyTable busy(11);
+    ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+    QQuickItem* header = view().find(QStringLiteral("processHeader"));
+    ASSERT_NE(header, nullptr);
+    QStringList held;
+    for (int round = 0; round < 200; ++round) {
+        if (round % 10 == 0) {
+            view().hover(list());
+            ASSERT_TRUE(page()->processes()->held());
+            held = modelNames();
+        }
+        busy.change();
+        ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
+        if (round % 10 == 9) {
+            view().hover(header);
+            settle();
+            expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("released after snapshot %1").arg(round));
+        } else {
+            // Places kept: the rows are the ones there when the pointer came, in the same places.
+            EXPECT_EQ(modelNames(), held) << "snapshot " << round;
+            expectWholeAndInOrder(held, QStringLiteral("held, snapshot %1").arg(round));
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// The motion itself: a row that changes place slides there from where it stood, a new process
+// fades and slides in from the trailing edge, an ended one fades and slides out.
+TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
+{
+    const ProcessList first{proc(3001, QStringLiteral("alpha"), 50.0, 1.0),
+                            proc(3002, QStringLiteral("beta"), 40.0, 1.0),
+                            proc(3003, QStringLiteral("gamma"), 30.0, 1.0)};
+    ASSERT_NO_FATAL_FAILURE(open(first));
+    QQuickItem* alpha = rowsInView().value(0);
+    QQuickItem* beta = rowsInView().value(1);
+    ASSERT_TRUE(alpha && beta);
+    const qreal betaY = beta->y();
+    // beta ends, alpha drops below gamma, delta starts on top.
+    setTable({proc(3004, QStringLiteral("delta"), 90.0, 1.0), proc(3003, QStringLiteral("gamma"), 30.0, 1.0),
+              proc(3001, QStringLiteral("alpha"), 10.0, 1.0)});
+    ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+    clock->run(view().window(), 80);
+    QQuickItem* delta = nullptr;
+    for (QQuickItem* row : rowsInView())
+        if (row->property("name").toString() == QLatin1String("delta"))
+            delta = row;
+    ASSERT_NE(delta, nullptr);
+    const auto drawnAt = [](QQuickItem* row) {
+        return row->findChild<QQuickItem*>(QStringLiteral("processCard"))->mapToItem(row, QPointF(0, 0));
+    };
+    EXPECT_LT(delta->property("arrival").toReal(), 1);
+    EXPECT_GT(drawnAt(delta).x(), 0);
+    EXPECT_LT(drawnAt(alpha).y(), 0) << "alpha jumps down instead of sliding";
+    EXPECT_EQ(drawnAt(alpha).x(), 0);
+    EXPECT_EQ(beta->y(), betaY);
+    EXPECT_LT(beta->opacity(), 1);
+    EXPECT_GT(beta->x(), 0);
+    settle();
+    expectWholeAndInOrder({QStringLiteral("delta"), QStringLiteral("gamma"), QStringLiteral("alpha")},
+                          QStringLiteral("after the change"));
+}
+
+namespace {
+
+const ProcessList fourProcesses{proc(3001, QStringLiteral("alpha"), 50.0, 1.0, QStringLiteral("/usr/bin/alpha")),
+                                proc(3002, QStringLiteral("beta"), 40.0, 2.0, QStringLiteral("/usr/bin/beta")),
+                                proc(3003, QStringLiteral("gamma"), 30.0, 3.0),
+                                proc(50, QStringLiteral("kthread"), 20.0, 0.0)};
+
+} // namespace
+
+// One right click, one menu, for the row under the pointer. While it is open the rows keep their
+// places; its actions go to the process it was opened on even after a refresh re-ranked it, and once
+// it closes and the pointer leaves, the rows take the sort order, whole.
+TEST_F(ProcessListView, AMenuActsOnTheProcessOfTheRowItWasOpenedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* beta = rowNamed(QStringLiteral("beta"));
+    ASSERT_NE(beta, nullptr);
+    QQuickItem* quit = openMenu(beta, QStringLiteral("quitItem"));
+    ASSERT_NE(quit, nullptr) << shownEntries(QStringLiteral("quitItem")).size() << " menus";
+    ASSERT_TRUE(page()->menuTarget().has_value());
+    EXPECT_EQ(page()->menuTarget()->process.pid, 3002);
+    EXPECT_TRUE(page()->processes()->held());
+
+    // beta drops to the bottom and gamma ends: in view nothing moves while the menu is open.
+    ASSERT_NO_FATAL_FAILURE(refresh({proc(3004, QStringLiteral("delta"), 90.0, 1.0), fourProcesses[0],
+                                     proc(3002, QStringLiteral("beta"), 1.0, 2.0), fourProcesses[3]}));
+    expectWholeAndInOrder(
+        {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"), QStringLiteral("kthread")},
+        QStringLiteral("menu open"));
+    EXPECT_EQ(shownEntries(QStringLiteral("quitItem")).size(), 1);
+
+    view().click(quit);
+    settle();
+    ASSERT_EQ(terminations.size(), 1);
+    EXPECT_EQ(terminations[0], (std::pair<qint64, bool>{3002, false}));
+    EXPECT_TRUE(shownEntries(QStringLiteral("quitItem")).isEmpty());
+    EXPECT_FALSE(page()->menuTarget().has_value());
+
+    view().hover(view().find(QStringLiteral("processHeader")));
+    settle();
+    EXPECT_FALSE(page()->processes()->held());
+    expectWholeAndInOrder({QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("kthread")},
+                          QStringLiteral("menu closed"));
+}
+
+// Scrolled down the list, the menu still belongs to the row under the pointer.
+TEST_F(ProcessListView, AMenuInAScrolledListBelongsToTheRowUnderThePointer)
+{
+    ProcessList many;
+    for (int i = 0; i < 14; ++i)
+        many.append(proc(3100 + i, QStringLiteral("p%1").arg(i), 90.0 - i, 1.0));
+    ASSERT_NO_FATAL_FAILURE(open(many));
+    QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+    settle();
+    ASSERT_GT(list()->property("contentY").toReal(), 100);
+    const qreal top = list()->property("contentY").toReal();
+    for (QQuickItem* row : rowsInView()) {
+        const qreal middle = row->y() + row->height() / 2;
+        if (middle < top || middle > top + list()->height())
+            continue; // its middle is out of sight
+        SCOPED_TRACE(row->property("name").toString().toStdString());
+        ASSERT_NE(openMenu(row, QStringLiteral("quitItem")), nullptr);
+        ASSERT_TRUE(page()->menuTarget().has_value());
+        EXPECT_EQ(page()->menuTarget()->process.name, row->property("name").toString());
+        // The menu opens where the click was.
+        QQuickItem* entry = shownEntries(QStringLiteral("quitItem")).value(0);
+        const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        EXPECT_NEAR(entry->mapToScene(QPointF(0, 0)).y(), at.y(), 20);
+        QTest::keyClick(&view().window(), Qt::Key_Escape);
+        settle();
+    }
+}
+
+// Force Quit… from a menu asks about the row's process and ends that one, after a refresh too; a
+// process that is not the one the row showed any more (its pid now names a later process) is not
+// signalled, and the user is told.
+TEST_F(ProcessListView, MenuActionsGoToThePidAndStartTimeOfTheClickedRow)
+{
+    QHash<qint64, quint64> started{{3001, 11}, {3002, 12}, {3003, 13}};
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    page()->setStartTimeSource([&] { return started; });
+    settle();
+    QQuickItem* force = openMenu(rowNamed(QStringLiteral("beta")), QStringLiteral("forceQuitItem"));
+    ASSERT_NE(force, nullptr);
+    ASSERT_NO_FATAL_FAILURE(refresh({fourProcesses[2], fourProcesses[0], fourProcesses[1]}));
+    view().click(force);
+    settle();
+    ASSERT_TRUE(page()->forceQuitPending());
+    EXPECT_EQ(page()->forceQuitMessage(),
+              QStringLiteral("beta will be ended immediately. Any unsaved work will be lost."));
+    view().click(view().find(QStringLiteral("alertConfirm")));
+    settle();
+    ASSERT_EQ(terminations.size(), 1);
+    EXPECT_EQ(terminations[0], (std::pair<qint64, bool>{3002, true}));
+
+    // alpha's pid now belongs to a process started later.
+    QQuickItem* quit = openMenu(rowNamed(QStringLiteral("alpha")), QStringLiteral("quitItem"));
+    ASSERT_NE(quit, nullptr);
+    started[3001] = 99;
+    view().click(quit);
+    settle();
+    EXPECT_EQ(terminations.size(), 1);
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("Process no longer exists."));
+}
+
+// A process that may not be ended: Quit and Force Quit… are disabled and drawn so, in the quiet
+// colour; where it may, Force Quit… is red.
+TEST_F(ProcessListView, DisabledMenuEntriesLookDisabled)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* force = openMenu(rowNamed(QStringLiteral("alpha")), QStringLiteral("forceQuitItem"));
+    ASSERT_NE(force, nullptr);
+    EXPECT_TRUE(force->isEnabled());
+    EXPECT_EQ(titleColour(force), themeColour("danger"));
+    QTest::keyClick(&view().window(), Qt::Key_Escape);
+    settle();
+
+    force = openMenu(rowNamed(QStringLiteral("kthread")), QStringLiteral("forceQuitItem"));
+    ASSERT_NE(force, nullptr);
+    QQuickItem* quit = shownEntries(QStringLiteral("quitItem")).value(0);
+    ASSERT_NE(quit, nullptr);
+    for (QQuickItem* entry : {force, quit}) {
+        EXPECT_FALSE(entry->isEnabled());
+        EXPECT_EQ(titleColour(entry), themeColour("quiet")) << entry->objectName().toStdString();
+        EXPECT_EQ(entry->findChild<QQuickItem*>(QStringLiteral("menuSymbol"))->property("color").value<QColor>().rgba(),
+                  themeColour("quiet"));
+    }
+    // Clicking a disabled entry ends nothing.
+    view().click(force);
+    view().click(quit);
+    settle();
+    EXPECT_TRUE(terminations.isEmpty());
+    EXPECT_FALSE(page()->forceQuitPending());
+}
+
+// The first Force Quit… after the page is made shows its question, in either language.
+TEST_F(ProcessListView, TheFirstForceQuitShowsItsQuestion)
+{
+    for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        SCOPED_TRACE(language == AppLanguagePreference::english ? "en" : "zh");
+        view().setLanguage(language);
+        ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+        EXPECT_TRUE(shownEntries(QStringLiteral("alertTitle")).isEmpty());
+        QQuickItem* force = openMenu(rowNamed(QStringLiteral("beta")), QStringLiteral("forceQuitItem"));
+        ASSERT_NE(force, nullptr);
+        view().click(force);
+        settle();
+        const QList<QQuickItem*> titles = shownEntries(QStringLiteral("alertTitle"));
+        ASSERT_EQ(titles.size(), 1);
+        EXPECT_EQ(titles[0]->property("text").toString(),
+                  language == AppLanguagePreference::english ? QStringLiteral("Force Quit Process")
+                                                             : QStringLiteral("强制结束进程"));
+        QTest::keyClick(&view().window(), Qt::Key_Escape);
+        settle();
+        clock.reset();
+    }
+    EXPECT_TRUE(terminations.isEmpty());
+}
+
+// After something lay over the list (the force-quit question, the message alert, a row's menu) the
+// row now under the pointer shows no quit button, and a click there ends nothing, until the pointer
+// moves.
+TEST_F(ProcessListView, NoQuitButtonShowsUntilThePointerMovesAfterAnAlert)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* beta = rowNamed(QStringLiteral("beta"));
+    ASSERT_NE(beta, nullptr);
+    struct Cover {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> close;
+    };
+    const Cover covers[] = {
+        {"force-quit question", [&] { page()->requestForceQuit(1); },
+         [&] { QTest::keyClick(&view().window(), Qt::Key_Escape); }},
+        {"message alert", [&] { view().model().setAlertMessage(QStringLiteral("Something failed.")); },
+         [&] { view().model().setAlertMessage(std::nullopt); }},
+        {"row menu",
+         [&] {
+             view().click(beta->findChild<QQuickItem*>(QStringLiteral("killButton")), Qt::RightButton);
+             EXPECT_EQ(shownEntries(QStringLiteral("quitItem")).size(), 1);
+         },
+         [&] { QTest::keyClick(&view().window(), Qt::Key_Escape); }},
+    };
+    QQuickItem* kill = beta->findChild<QQuickItem*>(QStringLiteral("killButton"));
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.what);
+        pointAt(kill);
+        ASSERT_TRUE(killShown(beta));
+        cover.show();
+        settle();
+        cover.close();
+        settle();
+        // The window hears of the pointer again where it rests, over the quit button's place.
+        pointAt(kill);
+        EXPECT_FALSE(killShown(beta));
+        view().click(kill);
+        settle();
+        EXPECT_TRUE(terminations.isEmpty());
+        pointAt(kill, 3);
+        EXPECT_TRUE(killShown(beta));
+    }
+}

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls.Basic
 import Roror.App
 import Roror.Kit
 
@@ -44,8 +45,16 @@ Item {
     HoverHandler {
         id: hover
         enabled: button.isVisible
+        onHoveredChanged: if (hovered && !button.hoverHelp) button.hoverHelp = hoverHelpMaker.createObject(button)
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 800
-    ToolTip.text: Tr.text("退出", "Quit")
+
+    // Made when the pointer first comes over the button, so a list of rows builds none until then.
+    property HoverHelp hoverHelp: null
+    Component {
+        id: hoverHelpMaker
+        HoverHelp {
+            text: Tr.text("退出", "Quit")
+            visible: hover.hovered
+        }
+    }
 }

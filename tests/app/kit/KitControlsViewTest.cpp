@@ -24,7 +24,7 @@ protected:
     QQuickItem* load(const QByteArray& body)
     {
         QQuickItem* root = view().loadText("import QtQuick\nimport QtQuick.Layouts\nimport Roror.Kit\nimport "
-                                           "Roror.Pages.Common\nimport Roror.Pages.Installer\n"
+                                           "Roror.Pages.Common\nimport Roror.Pages.Installer\nimport Roror.Dashboard\n"
                                            + body);
         EXPECT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
         return root;
@@ -180,6 +180,7 @@ TEST_F(KitControls, HoverHelpIsAKitCardInEitherAppearance)
         width: 400; height: 200
         BorderedButton { objectName: "bordered"; x: 40; y: 120; systemImage: "arrow.clockwise"; help: "Scan again" }
         RowIconButton { objectName: "rowIcon"; x: 200; y: 120; systemImage: "folder"; help: "Open" }
+        ProcessKillButton { objectName: "quit"; x: 260; y: 120; isVisible: true; isEnabled: true }
         Item { objectName: "away"; x: 300; y: 20; width: 40; height: 20 } })");
     const struct {
         bool dark;
@@ -187,7 +188,8 @@ TEST_F(KitControls, HoverHelpIsAKitCardInEitherAppearance)
         QColor ink;
     } looks[] = {{false, QColor(0xfa, 0xfa, 0xfa), QColor::fromRgbF(0, 0, 0, 0.85f * 0.88f)},
                  {true, QColor(0x2b, 0x2b, 0x2e), QColor::fromRgbF(1, 1, 1, 0.85f * 0.88f)}};
-    const std::pair<const char*, const char*> buttons[] = {{"bordered", "Scan again"}, {"rowIcon", "Open"}};
+    const std::pair<const char*, const char*> buttons[]
+        = {{"bordered", "Scan again"}, {"rowIcon", "Open"}, {"quit", "Quit"}};
     for (const auto& look : looks) {
         DesktopAppearance::shared().setForced(look.dark);
         for (const auto& [name, text] : buttons) {

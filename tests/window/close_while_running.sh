@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check that closing the window ends the program at once while work runs: a Smart Clean
 # preview, a storage analysis, a clean and a Trash batch are each started in the real window over a
-# home holding many files, the window is closed the way a window manager does, and the time from
+# home holding many files, the window is closed the way a window manager does once the window shows
+# each under way (the clean and the Trash batch once their first item is gone), and the time from
 # the close to the end of the process is measured (the aim is 1 s; 3 s leaves room for a loaded
 # machine). Afterwards nothing is half moved: every item that left has its Trash file and its
 # Trash info, and every other item is still in place.
@@ -124,22 +125,46 @@ show_page() {
   click_until_changed "$sidebar_x" "$(sidebar_y "$1")" "400x50+$((224 + 34))+20" "page $1 did not show (see its title)"
 }
 
+# The middle of the window, where a confirmation shows over it.
+confirmation_region() { echo "300x100+$((width / 2 - 150))+$((height / 2 - 50))"; }
+
+# Clicks the header button at `x` and waits until the busy strip has replaced the card below the
+# header: the run is under way, not merely asked for.
+start_run() {
+  click_until_changed "$1" 158 "$(($(header_right) - 224 - 34 - 20))x100+$((224 + 34 + 20))+260" "$2"
+}
+
+# Waits until the work confirmed last has taken its first item, which the command after `what`
+# checks on disk. The window shows the run at once, but the run first reads what it needs (the
+# protection list, the running processes); a close before its first item rightly leaves everything
+# in place, which proves nothing about a close in the middle of the run.
+await_first_step() {
+  local what=$1
+  shift
+  for _ in $(seq 600); do
+    "$@" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $what began"
+    sleep 0.05
+  done
+  fail "$what did not begin within 30 s of its confirmation"
+}
+
 # Smart Clean's preview: Scan, left of the protection-list button (26 wide) 16 apart.
 launch_roror $(slow_calls getdents64 100000) "$roror"
 show_page 1
-click "$(($(header_right) - 26 - 16 - 46))" 158 0.3
+start_run "$(($(header_right) - 26 - 16 - 46))" "Scan started no preview (see the page below the header)"
 close_and_time "a Smart Clean preview"
 
 # Storage analysis of ~/Library: Analyze, left of Advanced (about 105 wide).
 launch_roror $(slow_calls getdents64 100000) "$roror"
 show_page 4
-click "$(($(header_right) - 105 - 16 - 46))" 158 0.3
+start_run "$(($(header_right) - 105 - 16 - 46))" "Analyze started no analysis (see the page below the header)"
 close_and_time "a storage analysis"
 
 # The same through the Quit shortcut.
 launch_roror $(slow_calls getdents64 100000) "$roror"
 show_page 4
-click "$(($(header_right) - 105 - 16 - 46))" 158 0.3
+start_run "$(($(header_right) - 105 - 16 - 46))" "Analyze started no analysis (see the page below the header)"
 close_and_time "a storage analysis, ended with Ctrl+Q" quit
 
 # A Trash batch: Installer Cleanup's Preview, Choose Files, Select All (left, under the filter row),
@@ -151,11 +176,12 @@ click_until_header_changes "$(($(header_right) - 61))"
 click_until_changed "$(($(header_right) - 75))" 158 "$(($(header_right) - 268))x36+268+322" \
   "choosing files showed no selection buttons"
 click_until_changed 314 339 "40x300+280+400" "Select All ticked no rows"
-click_until_changed "$(($(header_right) - 74))" 339 "300x100+$((width / 2 - 150))+$((height / 2 - 50))" \
-  "Move to Trash asked for no confirmation"
-accept_confirmation 0.5
-close_and_time "a Trash batch"
+click_until_changed "$(($(header_right) - 74))" 339 "$(confirmation_region)" "Move to Trash asked for no confirmation"
+accept_confirmation
 trash="$home/.local/share/Trash"
+trash_holds_one() { [ -n "$(find "$trash/files" -mindepth 1 -maxdepth 1 -print -quit 2>/dev/null)" ]; }
+await_first_step "the Trash batch" trash_holds_one
+close_and_time "a Trash batch"
 left=$(file_count "$home/Downloads")
 moved=0
 [ -d "$trash/files" ] && moved=$(find "$trash/files" -mindepth 1 -maxdepth 1 | wc -l)
@@ -173,8 +199,11 @@ infos=$(find "$trash/info" -name '*.trashinfo' | wc -l)
 launch_roror $(slow_calls unlink,unlinkat,rmdir 5000) "$roror"
 show_page 1
 click_until_header_changes "$(($(header_right) - 26 - 16 - 46))"
-click "$(($(header_right) - 26 - 16 - 66))" 158 0.6
-accept_confirmation 0.3
+click_until_changed "$(($(header_right) - 26 - 16 - 66))" 158 "$(confirmation_region)" \
+  "Start Cleaning asked for no confirmation"
+accept_confirmation
+caches_lost_one() { [ "$(file_count "$caches")" -lt "$cache_files" ]; }
+await_first_step "the clean" caches_lost_one
 close_and_time "a clean"
 remaining=$(file_count "$caches")
 echo "clean: $((cache_files - remaining)) cache files removed, $remaining in place"

@@ -19,7 +19,7 @@ fail() {
   exit 1
 }
 
-tools="import convert strace"
+tools="import convert compare strace"
 . "$(dirname "$0")/session.sh"
 export QT_LOGGING_RULES="roror.analysis.info=true"
 
@@ -81,38 +81,6 @@ header_right() {
   echo $((224 + 34 + column - 20))
 }
 
-# Pixels of `region` that differ between two screenshots.
-region_change() {
-  local changed
-  changed=$(compare -metric AE -fuzz 8% -extract "$1" "$2" "$3" null: 2>&1 || true)
-  echo "${changed%% *}"
-}
-
-# Clicks at `x` `y` and waits until the window's `region` (WxH+X+Y) has changed; fails with `what`.
-# The region is first left to settle (a page still being built on a slow machine keeps drawing it),
-# and the pointer then rests on the sidebar's empty part: a button it stayed over would change the
-# region by its hover look alone, long before the work it started shows anything.
-click_until_changed() {
-  local x=$1 y=$2 region=$3 what=$4 changed=0
-  import -window "$window" "$work/before.png" || fail "no screenshot before $what"
-  for _ in $(seq 40); do
-    sleep 0.25
-    import -window "$window" "$work/settled.png" || continue
-    changed=$(region_change "$region" "$work/before.png" "$work/settled.png")
-    mv "$work/settled.png" "$work/before.png"
-    [ "$changed" -le 200 ] 2>/dev/null && break
-  done
-  click "$x" "$y" 0.2
-  xdotool mousemove --window "$window" "$sidebar_x" 620
-  for _ in $(seq 80); do
-    import -window "$window" "$work/after.png" || continue
-    changed=$(region_change "$region" "$work/before.png" "$work/after.png")
-    [ "$changed" -gt 200 ] 2>/dev/null && sleep 0.5 && return 0
-    sleep 0.25
-  done
-  fail "$what"
-}
-
 # Clicks the header button at `x` and waits until the header shows the report's buttons.
 click_until_header_changes() {
   click_until_changed "$1" 158 "$(($(header_right) - 224 - 34))x40+$((224 + 34 + 20))+138" \
@@ -124,9 +92,6 @@ click_until_header_changes() {
 show_page() {
   click_until_changed "$sidebar_x" "$(sidebar_y "$1")" "400x50+$((224 + 34))+20" "page $1 did not show (see its title)"
 }
-
-# The middle of the window, where a confirmation shows over it.
-confirmation_region() { echo "300x100+$((width / 2 - 150))+$((height / 2 - 50))"; }
 
 # Clicks the header button at `x` and waits until the busy strip has replaced the card below the
 # header: the run is under way, not merely asked for.
@@ -176,7 +141,7 @@ click_until_header_changes "$(($(header_right) - 61))"
 click_until_changed "$(($(header_right) - 75))" 158 "$(($(header_right) - 268))x36+268+322" \
   "choosing files showed no selection buttons"
 click_until_changed 314 339 "40x300+280+400" "Select All ticked no rows"
-click_until_changed "$(($(header_right) - 74))" 339 "$(confirmation_region)" "Move to Trash asked for no confirmation"
+click_until_changed "$(($(header_right) - 74))" 339 "$(middle_region)" "Move to Trash asked for no confirmation"
 accept_confirmation
 trash="$home/.local/share/Trash"
 trash_holds_one() { [ -n "$(find "$trash/files" -mindepth 1 -maxdepth 1 -print -quit 2>/dev/null)" ]; }
@@ -199,7 +164,7 @@ infos=$(find "$trash/info" -name '*.trashinfo' | wc -l)
 launch_roror $(slow_calls unlink,unlinkat,rmdir 5000) "$roror"
 show_page 1
 click_until_header_changes "$(($(header_right) - 26 - 16 - 46))"
-click_until_changed "$(($(header_right) - 26 - 16 - 66))" 158 "$(confirmation_region)" \
+click_until_changed "$(($(header_right) - 26 - 16 - 66))" 158 "$(middle_region)" \
   "Start Cleaning asked for no confirmation"
 accept_confirmation
 caches_lost_one() { [ "$(file_count "$caches")" -lt "$cache_files" ]; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check that closing the window ends the program at once while work runs: a Smart Clean
 # preview, a storage analysis, a clean and a Trash batch are each started in the real window over a
-# home holding many files, the window is closed the way a window manager does, and the time from
+# home holding many files, the window is closed the way a window manager does once the window shows
+# each under way (the clean and the Trash batch once their first item is gone), and the time from
 # the close to the end of the process is measured (the aim is 1 s; 3 s leaves room for a loaded
 # machine). Afterwards nothing is half moved: every item that left has its Trash file and its
 # Trash info, and every other item is still in place.
@@ -18,7 +19,7 @@ fail() {
   exit 1
 }
 
-tools="import convert strace"
+tools="import convert compare strace"
 . "$(dirname "$0")/session.sh"
 export QT_LOGGING_RULES="roror.analysis.info=true"
 
@@ -80,38 +81,6 @@ header_right() {
   echo $((224 + 34 + column - 20))
 }
 
-# Pixels of `region` that differ between two screenshots.
-region_change() {
-  local changed
-  changed=$(compare -metric AE -fuzz 8% -extract "$1" "$2" "$3" null: 2>&1 || true)
-  echo "${changed%% *}"
-}
-
-# Clicks at `x` `y` and waits until the window's `region` (WxH+X+Y) has changed; fails with `what`.
-# The region is first left to settle (a page still being built on a slow machine keeps drawing it),
-# and the pointer then rests on the sidebar's empty part: a button it stayed over would change the
-# region by its hover look alone, long before the work it started shows anything.
-click_until_changed() {
-  local x=$1 y=$2 region=$3 what=$4 changed=0
-  import -window "$window" "$work/before.png" || fail "no screenshot before $what"
-  for _ in $(seq 40); do
-    sleep 0.25
-    import -window "$window" "$work/settled.png" || continue
-    changed=$(region_change "$region" "$work/before.png" "$work/settled.png")
-    mv "$work/settled.png" "$work/before.png"
-    [ "$changed" -le 200 ] 2>/dev/null && break
-  done
-  click "$x" "$y" 0.2
-  xdotool mousemove --window "$window" "$sidebar_x" 620
-  for _ in $(seq 80); do
-    import -window "$window" "$work/after.png" || continue
-    changed=$(region_change "$region" "$work/before.png" "$work/after.png")
-    [ "$changed" -gt 200 ] 2>/dev/null && sleep 0.5 && return 0
-    sleep 0.25
-  done
-  fail "$what"
-}
-
 # Clicks the header button at `x` and waits until the header shows the report's buttons.
 click_until_header_changes() {
   click_until_changed "$1" 158 "$(($(header_right) - 224 - 34))x40+$((224 + 34 + 20))+138" \
@@ -124,22 +93,43 @@ show_page() {
   click_until_changed "$sidebar_x" "$(sidebar_y "$1")" "400x50+$((224 + 34))+20" "page $1 did not show (see its title)"
 }
 
+# Clicks the header button at `x` and waits until the busy strip has replaced the card below the
+# header: the run is under way, not merely asked for.
+start_run() {
+  click_until_changed "$1" 158 "$(($(header_right) - 224 - 34 - 20))x100+$((224 + 34 + 20))+260" "$2"
+}
+
+# Waits until the work confirmed last has taken its first item, which the command after `what`
+# checks on disk. The window shows the run at once, but the run first reads what it needs (the
+# protection list, the running processes); a close before its first item rightly leaves everything
+# in place, which proves nothing about a close in the middle of the run.
+await_first_step() {
+  local what=$1
+  shift
+  for _ in $(seq 600); do
+    "$@" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $what began"
+    sleep 0.05
+  done
+  fail "$what did not begin within 30 s of its confirmation"
+}
+
 # Smart Clean's preview: Scan, left of the protection-list button (26 wide) 16 apart.
 launch_roror $(slow_calls getdents64 100000) "$roror"
 show_page 1
-click "$(($(header_right) - 26 - 16 - 46))" 158 0.3
+start_run "$(($(header_right) - 26 - 16 - 46))" "Scan started no preview (see the page below the header)"
 close_and_time "a Smart Clean preview"
 
 # Storage analysis of ~/Library: Analyze, left of Advanced (about 105 wide).
 launch_roror $(slow_calls getdents64 100000) "$roror"
 show_page 4
-click "$(($(header_right) - 105 - 16 - 46))" 158 0.3
+start_run "$(($(header_right) - 105 - 16 - 46))" "Analyze started no analysis (see the page below the header)"
 close_and_time "a storage analysis"
 
 # The same through the Quit shortcut.
 launch_roror $(slow_calls getdents64 100000) "$roror"
 show_page 4
-click "$(($(header_right) - 105 - 16 - 46))" 158 0.3
+start_run "$(($(header_right) - 105 - 16 - 46))" "Analyze started no analysis (see the page below the header)"
 close_and_time "a storage analysis, ended with Ctrl+Q" quit
 
 # A Trash batch: Installer Cleanup's Preview, Choose Files, Select All (left, under the filter row),
@@ -151,11 +141,12 @@ click_until_header_changes "$(($(header_right) - 61))"
 click_until_changed "$(($(header_right) - 75))" 158 "$(($(header_right) - 268))x36+268+322" \
   "choosing files showed no selection buttons"
 click_until_changed 314 339 "40x300+280+400" "Select All ticked no rows"
-click_until_changed "$(($(header_right) - 74))" 339 "300x100+$((width / 2 - 150))+$((height / 2 - 50))" \
-  "Move to Trash asked for no confirmation"
-accept_confirmation 0.5
-close_and_time "a Trash batch"
+click_until_changed "$(($(header_right) - 74))" 339 "$(middle_region)" "Move to Trash asked for no confirmation"
+accept_confirmation
 trash="$home/.local/share/Trash"
+trash_holds_one() { [ -n "$(find "$trash/files" -mindepth 1 -maxdepth 1 -print -quit 2>/dev/null)" ]; }
+await_first_step "the Trash batch" trash_holds_one
+close_and_time "a Trash batch"
 left=$(file_count "$home/Downloads")
 moved=0
 [ -d "$trash/files" ] && moved=$(find "$trash/files" -mindepth 1 -maxdepth 1 | wc -l)
@@ -173,8 +164,11 @@ infos=$(find "$trash/info" -name '*.trashinfo' | wc -l)
 launch_roror $(slow_calls unlink,unlinkat,rmdir 5000) "$roror"
 show_page 1
 click_until_header_changes "$(($(header_right) - 26 - 16 - 46))"
-click "$(($(header_right) - 26 - 16 - 66))" 158 0.6
-accept_confirmation 0.3
+click_until_changed "$(($(header_right) - 26 - 16 - 66))" 158 "$(middle_region)" \
+  "Start Cleaning asked for no confirmation"
+accept_confirmation
+caches_lost_one() { [ "$(file_count "$caches")" -lt "$cache_files" ]; }
+await_first_step "the clean" caches_lost_one
 close_and_time "a clean"
 remaining=$(file_count "$caches")
 echo "clean: $((cache_files - remaining)) cache files removed, $remaining in place"

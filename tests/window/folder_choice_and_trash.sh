@@ -13,7 +13,7 @@ fail() {
   exit 1
 }
 
-tools="import convert"
+tools="import convert compare"
 . "$(dirname "$0")/session.sh"
 export QT_LOGGING_RULES="roror.analysis.info=true"
 
@@ -37,37 +37,43 @@ await_log() {
 
 # The sidebar's Storage Analysis item; the header's Choose button at the right end of the path row
 # (the page column ends 34 from the window's edge, its header padded by 20); the chooser is a
-# 480 x 400 sheet in the window's middle with Choose at its lower right.
+# 480 x 400 sheet in the window's middle with Choose at its lower right. Each click waits for what
+# the window shows after it (a page or a sheet is built when first shown, later on a loaded machine):
+# the page's title, the sheet over the page, the selected row, the sheet's folder after a step up.
 choose_x=$(( width - 95 ))
 sheet_choose_x=$(( width / 2 + 175 ))
 sheet_choose_y=$(( height / 2 + 169 ))
 second_row_y=$(( height / 2 - 102 ))
-click 112 $(( 108 + 46 * 4 + 21 ))
+click_until_changed 112 $(( 108 + 46 * 4 + 21 )) "400x50+$(( 224 + 34 ))+20" "Storage Analysis did not show (see its title)"
+open_chooser() {
+  click_until_changed "$choose_x" 214 "$(middle_region)" "Choose showed no folder sheet"
+}
 
 # Open at ~/Library and Choose at once: ~/Library itself, not its first sub-folder.
-click "$choose_x" 214
+open_chooser
 click "$sheet_choose_x" "$sheet_choose_y"
 await_log "folder chosen: $home/Library\$" || fail "Choose did not give the folder on screen"
 grep -q "folder chosen: $home/Library/" "$work/roror.log" && fail "Choose gave a sub-folder nobody selected"
 
 # Select the second sub-folder (Caches), then Choose: that sub-folder.
-click "$choose_x" 214
-click "$(( width / 2 ))" "$second_row_y" 0.4
+open_chooser
+click_until_changed "$(( width / 2 ))" "$second_row_y" "400x24+$(( width / 2 - 200 ))+$(( second_row_y - 12 ))" \
+  "the sheet's second row was not selected"
 click "$sheet_choose_x" "$sheet_choose_y"
 await_log "folder chosen: $home/Library/Caches\$" || fail "Choose did not give the selected sub-folder"
 echo "folder choice: the folder on screen, or the selected sub-folder"
 
 # The chooser opens at Caches now; one step up (the sheet's upper left button) and Choose gives
 # ~/Library. Analysed, its first row of the largest items is Caches (300 KB).
-click "$choose_x" 214
-click $(( width / 2 - 210 )) $(( height / 2 - 172 )) 0.4
+open_chooser
+click_until_changed $(( width / 2 - 210 )) $(( height / 2 - 172 )) "400x100+$(( width / 2 - 200 ))+$(( height / 2 - 182 ))" \
+  "the sheet's step up did not show the folder above"
 click "$sheet_choose_x" "$sheet_choose_y"
 await_log "folder chosen: $home/Library\$" 2 || fail "could not choose ~/Library again"
-click $(( width - 222 )) 158 0.2
+click_until_changed $(( width - 222 )) 158 "300x40+$(( width - 400 ))+446" "the analysis showed no rows"
 await_log "analysed $home/Library - 2 items" || fail "no analysis of ~/Library"
-sleep 0.8
 # The first row's Trash button, then the confirmation's Move to Trash.
-click $(( width - 80 )) 466 0.6
+click_until_changed $(( width - 80 )) 466 "$(middle_region)" "the row's Trash button asked for no confirmation"
 accept_confirmation
 for _ in $(seq 40); do
   [ -e "$home/Library/Caches" ] || break

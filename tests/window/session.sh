@@ -1,5 +1,6 @@
 # Shared start-up of the end-to-end window checks, sourced by each of them: a work folder removed at
-# exit, an Xvfb display of its own, a throw-away home, and the program started on them.
+# exit, an Xvfb display of its own, a throw-away home, and the program started on them; then the
+# clicks that wait for what the window shows.
 # The sourcing script defines fail() first and sets the tools it needs in `tools`.
 
 for tool in Xvfb xdotool xwininfo ${tools:-}; do
@@ -66,13 +67,53 @@ click() {
   sleep "${3:-0.8}"
 }
 
-# Presses the accepting button of the confirmation shown now: a light card in the window's middle
-# over the dimmed window, its accepting button the right one of two (30 high), 20 above its lower edge.
+# Presses the accepting button of the confirmation: a light card in the window's middle over the
+# dimmed window, its accepting button the right one of two (30 high), 20 above its lower edge. The
+# card is looked for until it shows, as a loaded machine may draw it late.
 accept_confirmation() {
-  local accept_x=$((width / 2 + 60)) card_bottom
-  import -window "$window" "$work/confirm.png" || fail "no screenshot of the confirmation"
-  card_bottom=$(convert "$work/confirm.png" -crop "1x${height}+${accept_x}+0" -colorspace gray txt:- \
-    | awk -F'[,:]' 'NR > 1 { split($3, v, "[()]"); if (v[2] + 0 >= 245) last = $2 } END { print last + 0 }')
+  local accept_x=$((width / 2 + 60)) card_bottom=0
+  for _ in $(seq 40); do
+    import -window "$window" "$work/confirm.png" || fail "no screenshot of the confirmation"
+    card_bottom=$(convert "$work/confirm.png" -crop "1x${height}+${accept_x}+0" -colorspace gray txt:- \
+      | awk -F'[,:]' 'NR > 1 { split($3, v, "[()]"); if (v[2] + 0 >= 245) last = $2 } END { print last + 0 }')
+    [ "$card_bottom" -gt $((height / 2)) ] && break
+    sleep 0.25
+  done
   [ "$card_bottom" -gt $((height / 2)) ] || fail "no confirmation card found"
   click "$accept_x" $((card_bottom - 35)) "${1:-0.2}"
+}
+
+# The middle of the window, where a sheet or a confirmation shows over it.
+middle_region() { echo "300x100+$((width / 2 - 150))+$((height / 2 - 50))"; }
+
+# Pixels of `region` that differ between two screenshots.
+region_change() {
+  local changed
+  changed=$(compare -metric AE -fuzz 8% -extract "$1" "$2" "$3" null: 2>&1 || true)
+  echo "${changed%% *}"
+}
+
+# Clicks at `x` `y` and waits until the window's `region` (WxH+X+Y) has changed; fails with `what`.
+# The region is first left to settle (a page still being built on a slow machine keeps drawing it),
+# and the pointer then rests on the sidebar's empty part: a button it stayed over would change the
+# region by its hover look alone, long before the work it started shows anything.
+click_until_changed() {
+  local x=$1 y=$2 region=$3 what=$4 changed=0
+  import -window "$window" "$work/before.png" || fail "no screenshot before $what"
+  for _ in $(seq 40); do
+    sleep 0.25
+    import -window "$window" "$work/settled.png" || continue
+    changed=$(region_change "$region" "$work/before.png" "$work/settled.png")
+    mv "$work/settled.png" "$work/before.png"
+    [ "$changed" -le 200 ] 2>/dev/null && break
+  done
+  click "$x" "$y" 0.2
+  xdotool mousemove --window "$window" 112 620
+  for _ in $(seq 80); do
+    import -window "$window" "$work/after.png" || continue
+    changed=$(region_change "$region" "$work/before.png" "$work/after.png")
+    [ "$changed" -gt 200 ] 2>/dev/null && sleep 0.5 && return 0
+    sleep 0.25
+  done
+  fail "$what"
 }

@@ -38,20 +38,27 @@ bool GlassBackdropRegion::onOverlay() const
 void GlassBackdropRegion::paintRegion(QPainter* painter, const QImage& image, QSizeF window, const QTransform& toWindow,
                                       QSizeF size, qreal radius)
 {
-    if (image.isNull() || window.isEmpty() || size.isEmpty())
+    paintRegion(painter, image, QRectF(QPointF(0, 0), window), toWindow, size, radius);
+}
+
+void GlassBackdropRegion::paintRegion(QPainter* painter, const QImage& image, const QRectF& imageInWindow,
+                                      const QTransform& toWindow, QSizeF size, qreal radius)
+{
+    if (image.isNull() || imageInWindow.isEmpty() || size.isEmpty())
         return;
-    const qreal sx = image.width() / window.width();
-    const qreal sy = image.height() / window.height();
-    // Maps the blurred copy (window coordinates times the reduction) onto this item.
+    const qreal kx = imageInWindow.width() / image.width();
+    const qreal ky = imageInWindow.height() / image.height();
+    // Maps the blurred copy (the part of the window it covers, maybe reduced) onto this item.
     QBrush brush(image);
-    brush.setTransform(QTransform::fromScale(1 / sx, 1 / sy) * toWindow.inverted());
+    brush.setTransform(QTransform::fromScale(kx, ky) * QTransform::fromTranslate(imageInWindow.x(), imageInWindow.y())
+                       * toWindow.inverted());
     QPainterPath shape;
     const qreal r = std::min(radius, std::min(size.width(), size.height()) / 2);
     shape.addRoundedRect(QRectF(QPointF(0, 0), size), r, r);
     painter->setRenderHint(QPainter::Antialiasing, true);
     // A copy at the window's own size is drawn pixel for pixel (a fraction of a pixel off cannot
     // be told on a blur); a reduced one is smoothed as it is scaled up.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, sx < 0.999 || sy < 0.999);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, kx > 1.001 || ky > 1.001);
     painter->fillPath(shape, brush);
 }
 
@@ -93,7 +100,10 @@ public:
         const QTransform toWindow = matrix()->toTransform();
         painter->setTransform(toWindow);
         painter->setOpacity(inheritedOpacity());
-        GlassBackdropRegion::paintRegion(painter, image, windowSize, toWindow, size, radius);
+        if (const QImage& part = regionCopy(toWindow); !part.isNull())
+            GlassBackdropRegion::paintRegion(painter, part, QRectF(m_partAt), toWindow, size, radius);
+        else
+            GlassBackdropRegion::paintRegion(painter, image, windowSize, toWindow, size, radius);
     }
 
     StateFlags changedStates() const override { return {}; }
@@ -107,7 +117,58 @@ public:
     std::shared_ptr<std::atomic<int>> paints;
 
 private:
+    // A region drawn again where it stood (rows moving over a panel damage it every frame) is drawn
+    // from its own part of the blurred copy scaled to the window's size: a plain copy of pixels, where
+    // scaling the reduced copy up made each such frame dearer. The part is made on the second frame
+    // at one place, so a region drawn once, or while it scrolls, keeps no copy of its own.
+    const QImage& regionCopy(const QTransform& toWindow)
+    {
+        const QSize window = windowSize.toSize();
+        const QRect at = toWindow.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
+        if (image.isNull() || window.isEmpty() || toWindow.isScaling() || toWindow.isRotating()) {
+            m_region = QImage();
+            m_drawsAtPlace = 0;
+            return m_region;
+        }
+        if (at != m_regionAt || image.cacheKey() != m_regionOf || window != m_regionWindow) {
+            m_regionAt = at;
+            m_regionOf = image.cacheKey();
+            m_regionWindow = window;
+            m_drawsAtPlace = 0;
+            m_region = QImage();
+        }
+        if (m_region.isNull() && ++m_drawsAtPlace >= 2)
+            m_region = windowPart(at, window);
+        return m_region;
+    }
+
+    // The part of the window-sized copy under `at`, made from the reduced copy with a margin so the
+    // smoothing at its edges is that of the whole; m_partAt says where it lies in the window.
+    QImage windowPart(const QRect& at, const QSize& window)
+    {
+        const QRect part = at.intersected(QRect(QPoint(0, 0), window));
+        if (part.isEmpty())
+            return {};
+        const qreal sx = image.width() / qreal(window.width());
+        const qreal sy = image.height() / qreal(window.height());
+        const QRect reduced
+            = QRectF(part.x() * sx - 2, part.y() * sy - 2, part.width() * sx + 4, part.height() * sy + 4)
+                  .toAlignedRect()
+                  .intersected(image.rect());
+        const QRectF reducedInWindow(reduced.x() / sx, reduced.y() / sy, reduced.width() / sx, reduced.height() / sy);
+        const QImage scaled = image.copy(reduced).scaled(reducedInWindow.size().toSize().expandedTo(QSize(1, 1)),
+                                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_partAt = QRect(reducedInWindow.topLeft().toPoint(), scaled.size());
+        return scaled;
+    }
+
     QQuickWindow* m_window;
+    QImage m_region;
+    QRect m_partAt;
+    QRect m_regionAt;
+    qint64 m_regionOf = 0;
+    QSize m_regionWindow;
+    int m_drawsAtPlace = 0;
 };
 
 } // namespace
@@ -131,10 +192,7 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
         node = new DirectGlassNode(window());
         node->paints = m_paints;
     }
-    // Every frame that damages the region draws it again, a large area when rows move over a
-    // panel: from a copy at the window's size that is a plain copy of pixels, where scaling the
-    // reduced copy up made each such frame about a fifth dearer for the whole program.
-    node->image = source.windowSizedImage();
+    node->image = source.image();
     node->windowSize = source.windowSize();
     node->size = size();
     node->radius = m_radius;

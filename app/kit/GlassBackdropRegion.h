@@ -37,6 +37,9 @@ public:
     // of a window of `window` size, `toWindow` mapping the item into the window.
     static void paintRegion(QPainter* painter, const QImage& image, QSizeF window, const QTransform& toWindow,
                             QSizeF size, qreal radius);
+    // The same with `image` covering `imageInWindow` (window coordinates), e.g. one part of the copy.
+    static void paintRegion(QPainter* painter, const QImage& image, const QRectF& imageInWindow,
+                            const QTransform& toWindow, QSizeF size, qreal radius);
 
 signals:
     void radiusChanged();

@@ -154,20 +154,9 @@ void GlassSource::publish(QImage blurredCopy, QSizeF windowSize)
     if (blurredCopy.isNull() && m_blurred.isNull() && windowSize == m_windowSize)
         return;
     m_blurred = std::move(blurredCopy);
-    m_windowSized = QImage();
     m_windowSize = windowSize;
     ++m_revision;
     emit changed();
-}
-
-QImage GlassSource::windowSizedImage() const
-{
-    if (m_windowSized.isNull() && !m_blurred.isNull() && !m_windowSize.isEmpty()) {
-        // The same smooth scaling the painter gives the reduced copy when it draws it scaled up.
-        m_windowSized = m_blurred.scaled(m_windowSize.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation);
-    }
-    return m_windowSized;
 }
 
 QImage GlassSource::filled(const QImage& source, QSize size)

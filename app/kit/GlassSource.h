@@ -46,9 +46,6 @@ public:
     int revision() const { return m_revision; }
     QSizeF windowSize() const { return m_windowSize; }
     QImage image() const { return m_blurred; }
-    // The blurred copy scaled up to the window's size, made once per copy: drawn straight into the
-    // window it is a plain copy of pixels, where the reduced one is scaled again on every frame.
-    QImage windowSizedImage() const;
     bool hasCustomWindowBackground() const { return m_hasCustomWindowBackground; }
     void setHasCustomWindowBackground(bool value);
     bool desktopShown() const { return m_desktopShown; }
@@ -85,7 +82,6 @@ private:
     int m_fileRevision = -1;
     QImage m_source;
     QImage m_blurred;
-    mutable QImage m_windowSized;
     QSizeF m_windowSize;
     int m_revision = 0;
     bool m_hasCustomWindowBackground = false;

@@ -49,14 +49,7 @@ sleep 3
 
 frames() { grep -c 'Frame rendered' "$1" 2>/dev/null || true; }
 
-# Burns CPU in processes of its own until killed: one more every 0.3 s, each for 0.4-2.5 s.
-churn() {
-  while :; do
-    life=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 0.4 + 2.1 * r / 32767 }')
-    timeout "$life" sh -c 'while :; do :; done' &
-    sleep 0.3
-  done
-}
+source "$root/bench/window/churn.sh"
 
 # Prints "<roror %> <bare %> <top %> <roror frames/s> <bare frames/s>" over $1 seconds.
 span() {

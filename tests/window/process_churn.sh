@@ -28,13 +28,7 @@ stop_churn() {
   session_cleanup
 }
 trap stop_churn EXIT
-churn() {
-  while :; do
-    life=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 0.4 + 2.1 * r / 32767 }')
-    timeout "$life" sh -c 'while :; do :; done' &
-    sleep 0.3
-  done
-}
+. "$(dirname "$0")/../../bench/window/churn.sh"
 
 # The page at its foot: the list's header divider 47 above its first row, rows 49 high and 6
 # apart, the five slots from 422 to 697 wholly in view; the card 848 wide from x 278.

@@ -2,6 +2,7 @@
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/model/AppLocalization.h"
+#include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 
 #include <QFile>
@@ -53,42 +54,21 @@ QStringList splitAtLineBreaks(const QString& text)
 QString readUtf8File(const QString& path, std::optional<qint64> maxBytes)
 {
     const auto systemReason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
-    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st { };
-    if (::fstat(fd, &st) != 0)
-        throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(errno));
-    if (!S_ISREG(st.st_mode))
-        throw CleanFileError(CleanFileError::Kind::notRegularFile, path);
     // Root reads past the mode; a file nobody may read is unreadable all the same.
-    if ((st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0)
-        throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(EACCES));
-    if (maxBytes && st.st_size > *maxBytes)
+    const RegularFileRead read = readRegularFile(path, maxBytes, true);
+    switch (read.failure) {
+    case RegularFileRead::Failure::none:
+        break;
+    case RegularFileRead::Failure::notRegularFile:
+        throw CleanFileError(CleanFileError::Kind::notRegularFile, path);
+    case RegularFileRead::Failure::tooLarge:
         throw CleanFileError(CleanFileError::Kind::tooLarge, path);
-
-    // The file may grow while it is read: never more than one byte past the limit is taken in.
-    const qint64 limit = maxBytes ? *maxBytes + 1 : std::numeric_limits<qint64>::max();
-    QByteArray bytes;
-    char buffer[65536];
-    while (bytes.size() < limit) {
-        const size_t want = static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size()));
-        const ssize_t got = ::read(fd, buffer, want);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(errno));
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
+    case RegularFileRead::Failure::cannotOpen:
+    case RegularFileRead::Failure::noReadPermission:
+    case RegularFileRead::Failure::readError:
+        throw CleanFileError(CleanFileError::Kind::unreadable, path, systemReason(read.error));
     }
-    if (maxBytes && bytes.size() > *maxBytes)
-        throw CleanFileError(CleanFileError::Kind::tooLarge, path);
+    const QByteArray& bytes = read.bytes;
     QStringDecoder decoder(QStringConverter::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())

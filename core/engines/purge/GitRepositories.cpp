@@ -2,6 +2,7 @@
 
 #include "core/engines/purge/GitIndex.h"
 #include "core/support/Log.h"
+#include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 #include "platform/ToolRunner.h"
 
@@ -65,21 +66,10 @@ FileState fileState(const QString& path, bool followLink = false)
 // cannot hold the scan) and no larger than `limit`.
 std::optional<QByteArray> readRepositoryFile(const QString& path, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    RegularFileRead read = readRegularFile(path, limit);
+    if (read.failure != RegularFileRead::Failure::none)
         return std::nullopt;
-    struct stat st { };
-    std::optional<QByteArray> data;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            QByteArray bytes = file.read(limit + 1);
-            if (bytes.size() <= limit && file.error() == QFileDevice::NoError)
-                data = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return data;
+    return std::move(read.bytes);
 }
 
 // A path written in a git file (.git, commondir): absolute, or relative to the folder holding it.

@@ -4,6 +4,7 @@
 #include "core/support/FolderHandle.h"
 #include "core/support/StandardPath.h"
 #include "platform/HomeTrash.h"
+#include "platform/linux/LinuxProcfs.h"
 
 #include <QChar>
 #include <QDateTime>
@@ -99,17 +100,7 @@ std::optional<QByteArray> mountPointOf(const QByteArray& line)
     if (fields.size() < 5)
         return std::nullopt;
     const QByteArray& raw = fields.at(4);
-    QByteArray point;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const auto octal = [&](qsizetype at) { return at < raw.size() && raw.at(at) >= '0' && raw.at(at) <= '7'; };
-        if (raw.at(i) == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-            point += char(((raw.at(i + 1) - '0') << 6) | ((raw.at(i + 2) - '0') << 3) | (raw.at(i + 3) - '0'));
-            i += 3;
-        } else {
-            point += raw.at(i);
-        }
-    }
-    return point;
+    return LinuxProcfs::octalUnescaped(std::string_view(raw.constData(), static_cast<size_t>(raw.size())));
 }
 
 QString cannotRecord(int error)

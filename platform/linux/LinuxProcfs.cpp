@@ -89,6 +89,13 @@ QString qstr(std::string_view s)
 
 QString decodeOctalEscapes(std::string_view s)
 {
+    return QString::fromUtf8(octalUnescaped(s));
+}
+
+} // namespace
+
+QByteArray octalUnescaped(std::string_view s)
+{
     QByteArray out;
     out.reserve(static_cast<qsizetype>(s.size()));
     for (size_t i = 0; i < s.size(); ++i) {
@@ -105,10 +112,8 @@ QString decodeOctalEscapes(std::string_view s)
         }
         out.append(s[i]);
     }
-    return QString::fromUtf8(out);
+    return out;
 }
-
-} // namespace
 
 std::optional<QList<CPUTickReading>> parseProcStat(std::string_view text)
 {

@@ -35,6 +35,8 @@ struct MountEntry {
     QString deviceNumber;
     bool operator==(const MountEntry&) const = default;
 };
+// A field of the kernel's mount tables with its octal escapes (\040 for a space) undone, as bytes.
+QByteArray octalUnescaped(std::string_view field);
 // /proc/self/mounts, with the kernel's octal escapes (\040 for a space) decoded.
 QList<MountEntry> parseProcMounts(std::string_view text);
 // /proc/self/mountinfo, likewise decoded; options are the mount's own, not the file system's.

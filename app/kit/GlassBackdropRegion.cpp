@@ -1,5 +1,6 @@
 #include "app/kit/GlassBackdropRegion.h"
 
+#include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
 
 #include <QPainter>
@@ -7,6 +8,9 @@
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
+
+#include <mutex>
+#include <vector>
 
 namespace roror {
 
@@ -77,38 +81,63 @@ void GlassBackdropRegion::paint(QPainter* painter)
 
 namespace {
 
-// Draws the region with the software renderer's own painter, which the renderer has already
-// placed and clipped for this frame's damage; the image is the shared blurred copy itself.
-class DirectGlassNode : public QSGRenderNode {
+// A part of the blurred copy at the window's own scale, and where it lies in the window.
+struct WindowPart {
+    QImage image;
+    QRect at;
+};
+
+// The parts that glass regions keep, for others drawn over the same place to share.
+class WindowParts {
 public:
-    explicit DirectGlassNode(QQuickWindow* window)
-        : m_window(window)
+    static WindowParts& shared()
     {
+        static WindowParts parts;
+        return parts;
+    }
+    void add(const void* owner, const WindowPart& part, qint64 of, QSize window)
+    {
+        std::lock_guard lock(m_lock);
+        m_parts.push_back({owner, part, of, window});
+    }
+    void remove(const void* owner)
+    {
+        std::lock_guard lock(m_lock);
+        std::erase_if(m_parts, [owner](const Entry& e) { return e.owner == owner; });
+    }
+    // A part of blurred copy `of` for a window of `window` that holds all of `needed`.
+    WindowPart find(const QRect& needed, qint64 of, QSize window) const
+    {
+        if (needed.isEmpty())
+            return {};
+        std::lock_guard lock(m_lock);
+        for (const Entry& e : m_parts) {
+            if (e.of == of && e.window == window && e.part.at.contains(needed))
+                return e.part;
+        }
+        return {};
     }
 
-    void render(const RenderState* state) override
-    {
-        auto* painter = static_cast<QPainter*>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        // The damage of this frame that the item covers, in window pixels; none where a clipping
-        // parent hides the item (a list's rows beyond its edge).
-        const QRegion* damage = state->clipRegion();
-        if (!painter || !damage || damage->isEmpty())
-            return;
-        ++*paints;
-        painter->setClipRegion(*damage, Qt::ReplaceClip);
-        const QTransform toWindow = matrix()->toTransform();
-        painter->setTransform(toWindow);
-        painter->setOpacity(inheritedOpacity());
-        if (const QImage& part = regionCopy(toWindow); !part.isNull())
-            GlassBackdropRegion::paintRegion(painter, part, QRectF(m_partAt), toWindow, size, radius);
-        else
-            GlassBackdropRegion::paintRegion(painter, image, windowSize, toWindow, size, radius);
-    }
+private:
+    struct Entry {
+        const void* owner;
+        WindowPart part;
+        qint64 of;
+        QSize window;
+    };
+    mutable std::mutex m_lock;
+    std::vector<Entry> m_parts;
+};
 
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return QRectF(QPointF(0, 0), size); }
+// Counts the frames the windows render, so the pieces of one surface drawn in the same frame count
+// as one draw.
+std::atomic<quint64> renderedFrames{0};
+
+// What the pieces of one surface share: the blurred copy, the surface's size and shape, and its own
+// part of the copy at the window's scale.
+class DirectGlass {
+public:
+    ~DirectGlass() { dropRegion(); }
 
     QImage image;
     QSizeF windowSize;
@@ -116,35 +145,92 @@ public:
     qreal radius = 0;
     std::shared_ptr<std::atomic<int>> paints;
 
+    // Draws the surface within `damage` (window pixels) with the software renderer's own painter,
+    // which the renderer has already placed for this frame.
+    void render(QQuickWindow* window, const QRegion& damage, const QTransform& toWindow, qreal opacity)
+    {
+        auto* painter = static_cast<QPainter*>(
+            window->rendererInterface()->getResource(window, QSGRendererInterface::PainterResource));
+        if (!painter || damage.isEmpty())
+            return;
+        const quint64 frame = renderedFrames.load();
+        const bool newFrame = frame != m_frame || toWindow != m_frameAt;
+        m_frame = frame;
+        m_frameAt = toWindow;
+        if (newFrame)
+            ++*paints;
+        const WindowPart part = regionCopy(toWindow, damage.boundingRect(), newFrame);
+        const QImage& from = part.image.isNull() ? image : part.image;
+        const QRectF fromInWindow = part.image.isNull() ? QRectF(QPointF(0, 0), windowSize) : QRectF(part.at);
+        if (blit(painter, damage, toWindow, from, fromInWindow, opacity))
+            return;
+        painter->setClipRegion(damage, Qt::ReplaceClip);
+        painter->setTransform(toWindow);
+        painter->setOpacity(opacity);
+        GlassBackdropRegion::paintRegion(painter, from, fromInWindow, toWindow, size, radius);
+    }
+
 private:
+    // Straight into the window's pixels where the painter draws on an image at the window's own
+    // scale and the item is only moved, not scaled or turned.
+    bool blit(QPainter* painter, const QRegion& damage, const QTransform& toWindow, const QImage& from,
+              const QRectF& fromInWindow, qreal opacity)
+    {
+        if (painter->device()->devType() != QInternal::Image || toWindow.type() > QTransform::TxTranslate)
+            return false;
+        painter->setTransform(QTransform());
+        if (!painter->deviceTransform().isIdentity())
+            return false;
+        auto* target = static_cast<QImage*>(painter->device());
+        const QRectF shape = toWindow.mapRect(QRectF(QPointF(0, 0), size));
+        return GlassBlit::fillRoundedRect(*target, damage, shape, radius, from, fromInWindow, opacity);
+    }
+
     // A region drawn again where it stood (rows moving over a panel damage it every frame) is drawn
-    // from its own part of the blurred copy scaled to the window's size: a plain copy of pixels, where
-    // scaling the reduced copy up made each such frame dearer. The part is made on the second frame
-    // at one place, so a region drawn once, or while it scrolls, keeps no copy of its own.
-    const QImage& regionCopy(const QTransform& toWindow)
+    // from a part of the blurred copy scaled to the window's size: a plain copy of pixels, where
+    // scaling the reduced copy up made each such frame dearer. A region makes its own part on its
+    // second frame at one place, so one drawn once, or while it scrolls, keeps no copy; until then,
+    // and while it moves, it draws from any other region's part that holds what it draws (rows
+    // sliding over their panel draw from the panel's).
+    WindowPart regionCopy(const QTransform& toWindow, const QRect& drawn, bool newFrame)
     {
         const QSize window = windowSize.toSize();
         const QRect at = toWindow.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
         if (image.isNull() || window.isEmpty() || toWindow.isScaling() || toWindow.isRotating()) {
-            m_region = QImage();
+            dropRegion();
             m_drawsAtPlace = 0;
-            return m_region;
+            return {};
         }
         if (at != m_regionAt || image.cacheKey() != m_regionOf || window != m_regionWindow) {
             m_regionAt = at;
             m_regionOf = image.cacheKey();
             m_regionWindow = window;
             m_drawsAtPlace = 0;
-            m_region = QImage();
+            dropRegion();
         }
-        if (m_region.isNull() && ++m_drawsAtPlace >= 2)
+        if (!m_region.image.isNull())
+            return m_region;
+        if (newFrame)
+            ++m_drawsAtPlace;
+        if (m_drawsAtPlace >= 2) {
             m_region = windowPart(at, window);
-        return m_region;
+            if (!m_region.image.isNull())
+                WindowParts::shared().add(this, m_region, m_regionOf, window);
+            return m_region;
+        }
+        return WindowParts::shared().find(drawn & at & QRect(QPoint(0, 0), window), m_regionOf, window);
+    }
+
+    void dropRegion()
+    {
+        if (!m_region.image.isNull())
+            WindowParts::shared().remove(this);
+        m_region = {};
     }
 
     // The part of the window-sized copy under `at`, made from the reduced copy with a margin so the
     // smoothing at its edges is that of the whole; m_partAt says where it lies in the window.
-    QImage windowPart(const QRect& at, const QSize& window)
+    WindowPart windowPart(const QRect& at, const QSize& window)
     {
         const QRect part = at.intersected(QRect(QPoint(0, 0), window));
         if (part.isEmpty())
@@ -158,17 +244,66 @@ private:
         const QRectF reducedInWindow(reduced.x() / sx, reduced.y() / sy, reduced.width() / sx, reduced.height() / sy);
         const QImage scaled = image.copy(reduced).scaled(reducedInWindow.size().toSize().expandedTo(QSize(1, 1)),
                                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_partAt = QRect(reducedInWindow.topLeft().toPoint(), scaled.size());
-        return scaled;
+        return {GlassBlit::withoutAlphaWhereOpaque(scaled), QRect(reducedInWindow.topLeft().toPoint(), scaled.size())};
     }
 
-    QQuickWindow* m_window;
-    QImage m_region;
-    QRect m_partAt;
+    WindowPart m_region;
     QRect m_regionAt;
     qint64 m_regionOf = 0;
     QSize m_regionWindow;
     int m_drawsAtPlace = 0;
+    quint64 m_frame = ~quint64(0);
+    QTransform m_frameAt;
+};
+
+// One piece of a surface's rectangle. The pieces clear of the round corners are drawn opaque
+// wherever the copy is, so the renderer leaves out whatever lies under them (the panel under a
+// list's rows) instead of drawing it only to draw over it.
+class DirectGlassNode : public QSGRenderNode {
+public:
+    DirectGlassNode(QQuickWindow* window, std::shared_ptr<DirectGlass> glass)
+        : m_window(window)
+        , m_glass(std::move(glass))
+    {
+    }
+
+    void render(const RenderState* state) override
+    {
+        // The damage of this frame that the piece covers, in window pixels; none where a clipping
+        // parent hides it (a list's rows beyond its edge).
+        // Neighbouring pieces at a fraction of a pixel share a pixel's row or column: each draws only
+        // the pixels whose centres it holds, so a translucent surface is not drawn twice there.
+        const QRegion* damage = state->clipRegion();
+        if (!damage)
+            return;
+        const QTransform toWindow = matrix()->toTransform();
+        const QRectF at = toWindow.mapRect(piece);
+        const QRect owned(QPoint(qRound(at.left()), qRound(at.top())),
+                          QPoint(qRound(at.right()) - 1, qRound(at.bottom()) - 1));
+        m_glass->render(m_window, damage->intersected(owned), toWindow, inheritedOpacity());
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override
+    {
+        // The renderer itself treats a piece drawn at less than full opacity as translucent.
+        return opaque && m_glass->image.format() == QImage::Format_RGB32 ? BoundedRectRendering | OpaqueRendering
+                                                                         : BoundedRectRendering;
+    }
+    QRectF rect() const override { return piece; }
+
+    QRectF piece;
+    bool opaque = false;
+
+private:
+    QQuickWindow* m_window;
+    std::shared_ptr<DirectGlass> m_glass;
+};
+
+// The pieces of one surface, under the node its item hands the scene graph.
+class GlassPieces : public QSGNode {
+public:
+    std::shared_ptr<DirectGlass> glass = std::make_shared<DirectGlass>();
 };
 
 } // namespace
@@ -187,16 +322,47 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
         delete old;
         return nullptr;
     }
-    auto* node = static_cast<DirectGlassNode*>(old);
-    if (!node) {
-        node = new DirectGlassNode(window());
-        node->paints = m_paints;
+    // Four corners, the band across between them, and the top and bottom between the corners:
+    // only the corners have translucent round edges.
+    const qreal w = width(), h = height();
+    const qreal r = std::max<qreal>(0, std::min({m_radius, w / 2, h / 2}));
+    QList<QPair<QRectF, bool>> pieces;
+    if (r > 0) {
+        pieces = {{QRectF(0, 0, r, r), false},
+                  {QRectF(w - r, 0, r, r), false},
+                  {QRectF(0, h - r, r, r), false},
+                  {QRectF(w - r, h - r, r, r), false}};
     }
-    node->image = source.image();
-    node->windowSize = source.windowSize();
-    node->size = size();
-    node->radius = m_radius;
-    node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    pieces.append({QRectF(0, r, w, h - 2 * r), true});
+    pieces.append({QRectF(r, 0, w - 2 * r, r), true});
+    pieces.append({QRectF(r, h - r, w - 2 * r, r), true});
+    pieces.removeIf([](const QPair<QRectF, bool>& p) { return p.first.isEmpty(); });
+
+    auto* node = static_cast<GlassPieces*>(old);
+    if (!node) {
+        node = new GlassPieces;
+        node->glass->paints = m_paints;
+    }
+    DirectGlass& glass = *node->glass;
+    glass.image = source.image();
+    glass.windowSize = source.windowSize();
+    glass.size = size();
+    glass.radius = m_radius;
+    while (node->childCount() > pieces.size()) {
+        QSGNode* last = node->lastChild();
+        node->removeChildNode(last);
+        delete last;
+    }
+    while (node->childCount() < pieces.size())
+        node->appendChildNode(new DirectGlassNode(window(), node->glass));
+    QSGNode* child = node->firstChild();
+    for (const auto& [rect, opaque] : pieces) {
+        auto* piece = static_cast<DirectGlassNode*>(child);
+        piece->piece = rect;
+        piece->opaque = opaque;
+        piece->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+        child = child->nextSibling();
+    }
     return node;
 }
 
@@ -217,8 +383,15 @@ void GlassBackdropRegion::geometryChange(const QRectF& newGeometry, const QRectF
 void GlassBackdropRegion::follow(QQuickWindow* window)
 {
     disconnect(m_frames);
-    if (window)
-        m_frames = connect(window, &QQuickWindow::afterAnimating, this, &GlassBackdropRegion::checkPlace);
+    if (!window)
+        return;
+    m_frames = connect(window, &QQuickWindow::afterAnimating, this, &GlassBackdropRegion::checkPlace);
+    static constexpr const char* counted = "rororGlassFramesCounted";
+    if (!window->property(counted).toBool()) {
+        window->setProperty(counted, true);
+        connect(
+            window, &QQuickWindow::beforeRendering, window, [] { ++renderedFrames; }, Qt::DirectConnection);
+    }
 }
 
 void GlassBackdropRegion::checkPlace()

@@ -1,5 +1,7 @@
 #include "app/kit/GlassSource.h"
 
+#include "app/kit/GlassBlit.h"
+
 #include <QImageReader>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -153,7 +155,7 @@ void GlassSource::publish(QImage blurredCopy, QSizeF windowSize)
 {
     if (blurredCopy.isNull() && m_blurred.isNull() && windowSize == m_windowSize)
         return;
-    m_blurred = std::move(blurredCopy);
+    m_blurred = GlassBlit::withoutAlphaWhereOpaque(std::move(blurredCopy));
     m_windowSize = windowSize;
     ++m_revision;
     emit changed();

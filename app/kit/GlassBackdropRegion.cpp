@@ -2,6 +2,7 @@
 
 #include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
+#include "app/kit/SightedUpdate.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -410,12 +411,7 @@ void GlassBackdropRegion::checkPlace()
         return;
     // Outside the window or a clipping parent (a list's rows kept beyond its edge) nothing of it
     // shows; it paints when it moves into view, since its place then differs from the one painted.
-    QRectF shown(0, 0, window()->width(), window()->height());
-    for (QQuickItem* up = parentItem(); up && !shown.isEmpty(); up = up->parentItem()) {
-        if (up->clip())
-            shown &= up->mapRectToScene(up->clipRect());
-    }
-    if (!mapRectToScene(QRectF(0, 0, width(), height())).intersects(shown))
+    if (!inSight(this))
         return;
     update();
 }

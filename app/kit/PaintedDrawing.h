@@ -4,10 +4,13 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/kit/SightedUpdate.h"
+
 namespace roror {
 
 // Base of the kit's small painted drawings: every property that changes the picture announces
-// `appearanceChanged` and repaints, and only when its value really changed. Subclasses name it
+// `appearanceChanged` and repaints, only when its value really changed and, out of sight, once it
+// comes into sight. Subclasses name it
 // with its namespace (`public roror::PaintedDrawing`): the QML type registrar matches bases by
 // their full name.
 class PaintedDrawing : public QQuickPaintedItem {
@@ -31,8 +34,11 @@ protected:
             return;
         field = value;
         emit appearanceChanged();
-        update();
+        m_repaint.request();
     }
+
+private:
+    SightedUpdate m_repaint{this};
 };
 
 } // namespace roror

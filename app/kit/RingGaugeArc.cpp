@@ -35,7 +35,7 @@ void RingGaugeArc::setProgress(qreal progress)
     if (std::abs(after - before) * circumference < 1 && (before == 0) == (after == 0) && progress != m_targetProgress)
         return;
     m_paintedProgress = progress;
-    update();
+    m_repaint.request();
 }
 
 void RingGaugeArc::setTargetProgress(qreal progress)
@@ -52,7 +52,7 @@ void RingGaugeArc::setColor(const QColor& color)
         return;
     m_color = color;
     emit colorChanged();
-    update();
+    m_repaint.request();
 }
 
 void RingGaugeArc::setTrackColor(const QColor& color)
@@ -62,7 +62,7 @@ void RingGaugeArc::setTrackColor(const QColor& color)
     m_trackColor = color;
     m_track = QImage();
     emit trackColorChanged();
-    update();
+    m_repaint.request();
 }
 
 void RingGaugeArc::setLineWidth(qreal width)
@@ -72,7 +72,7 @@ void RingGaugeArc::setLineWidth(qreal width)
     m_lineWidth = width;
     m_track = QImage();
     emit lineWidthChanged();
-    update();
+    m_repaint.request();
 }
 
 namespace {

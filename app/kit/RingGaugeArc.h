@@ -5,6 +5,8 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/kit/SightedUpdate.h"
+
 namespace roror {
 
 // The drawing of a ring gauge: a faint full-circle track and, over it, an arc from 12 o'clock
@@ -59,6 +61,8 @@ private:
     QColor m_trackColor = Qt::transparent;
     qreal m_lineWidth = 6;
     QImage m_track;
+    // A ring scrolled out of the page does not redraw each step of its sweep.
+    SightedUpdate m_repaint{this};
 };
 
 } // namespace roror

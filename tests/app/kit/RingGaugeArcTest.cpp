@@ -79,4 +79,41 @@ TEST_F(RingSweep, TrackAndArcLookTheSameAfterManySteps)
     EXPECT_EQ(view().grab(), direct);
 }
 
+// A ring scrolled out of its page (a clipping Flickable) draws none of a sweep while out of sight,
+// and the frame that brings it back shows its last value, not the one it had when it left.
+TEST_F(RingSweep, OutOfSightItWaitsAndComesBackWithItsLastValue)
+{
+    QQuickItem* root = view().loadText(R"(
+import QtQuick
+import RororTest.Ring
+Flickable {
+    objectName: "page"
+    width: 200; height: 200
+    clip: true
+    contentHeight: 1000
+    CountingArc { objectName: "arc"; width: 100; height: 100; lineWidth: 10; color: "#ff0000"; trackColor: "#20000000" }
+}
+)");
+    ASSERT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
+    auto* arc = static_cast<CountingArc*>(view().find(QStringLiteral("arc")));
+    ASSERT_NE(arc, nullptr);
+    sweep(arc, 0, 0.25, 1);
+    view().settle();
+    root->setProperty("contentY", 500);
+    view().settle();
+
+    const int before = arc->paints;
+    sweep(arc, 0.25, 0.75, 30);
+    EXPECT_EQ(arc->paints, before) << "painted while out of sight";
+
+    root->setProperty("contentY", 0);
+    view().settle();
+    view().grab();
+    // 6 o'clock lies on the arc only when it reaches past a half.
+    const QImage shot = view().grab().convertToFormat(QImage::Format_RGB32);
+    const QRgb bottom = shot.pixel(50, 95);
+    EXPECT_GT(qRed(bottom), 180) << "the arc's last value is not shown";
+    EXPECT_LT(qGreen(bottom), 120);
+}
+
 } // namespace roror::test

@@ -211,6 +211,10 @@ private:
         }
         if (!m_region.image.isNull())
             return m_region;
+        // A row resting on its panel draws from the panel's part and keeps no copy of its own.
+        const QRect shown = at & QRect(QPoint(0, 0), window);
+        if (WindowPart whole = WindowParts::shared().find(shown, m_regionOf, window); !whole.image.isNull())
+            return whole;
         if (newFrame)
             ++m_drawsAtPlace;
         if (m_drawsAtPlace >= 2) {

@@ -1,5 +1,6 @@
 #include "app/shell/WindowBackdrop.h"
 
+#include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
@@ -227,8 +228,9 @@ void WindowBackdrop::updatePolish()
         layers.score = m_score;
     layers.auraSoft = m_auraSoft;
     layers.auraOrb = m_auraOrb;
-    const QImage frame = renderBackdrop((size() * ratio).toSize(), ratio, layers);
-    m_frame = frame;
+    // Without alpha where nothing in it is translucent (no compositor blur behind it): the renderer
+    // then copies it rather than blending it over the window colour, and draws nothing under it.
+    m_frame = GlassBlit::withoutAlphaWhereOpaque(renderBackdrop((size() * ratio).toSize(), ratio, layers));
     m_frameDirty = true;
     // The glass surfaces show a blurred copy of what is drawn here, kept at a fraction of the
     // window size; painting that copy small costs far less than shrinking the full frame.

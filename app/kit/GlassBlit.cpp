@@ -126,6 +126,11 @@ QImage withoutAlphaWhereOpaque(QImage image)
     return std::move(image).convertToFormat(QImage::Format_RGB32);
 }
 
+// Built for AVX2 as well where the compiler can pick the processor's version at load time: the blends
+// of a fading row are twice as wide there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, qreal radius, const QImage& source,
                      const QRectF& sourceInTarget, qreal opacity)
 {

@@ -160,7 +160,12 @@ public:
         m_frameAt = toWindow;
         if (newFrame)
             ++*paints;
-        const WindowPart part = regionCopy(toWindow, damage.boundingRect(), newFrame);
+        // The surface's other pieces in this frame draw from the part the first one found, where it
+        // holds what they draw.
+        const QRect drawn = damage.boundingRect();
+        if (newFrame || m_framePart.image.isNull() || !m_framePart.at.contains(drawn))
+            m_framePart = regionCopy(toWindow, drawn, newFrame);
+        const WindowPart& part = m_framePart;
         const QImage& from = part.image.isNull() ? image : part.image;
         const QRectF fromInWindow = part.image.isNull() ? QRectF(QPointF(0, 0), windowSize) : QRectF(part.at);
         if (blit(painter, damage, toWindow, from, fromInWindow, opacity))
@@ -234,7 +239,7 @@ private:
     }
 
     // The part of the window-sized copy under `at`, made from the reduced copy with a margin so the
-    // smoothing at its edges is that of the whole; m_partAt says where it lies in the window.
+    // smoothing at its edges is that of the whole, with where it lies in the window.
     WindowPart windowPart(const QRect& at, const QSize& window)
     {
         const QRect part = at.intersected(QRect(QPoint(0, 0), window));
@@ -259,6 +264,7 @@ private:
     int m_drawsAtPlace = 0;
     quint64 m_frame = ~quint64(0);
     QTransform m_frameAt;
+    WindowPart m_framePart;
 };
 
 // One piece of a surface's rectangle. The pieces clear of the round corners are drawn opaque
@@ -274,10 +280,10 @@ public:
 
     void render(const RenderState* state) override
     {
-        // The damage of this frame that the piece covers, in window pixels; none where a clipping
-        // parent hides it (a list's rows beyond its edge).
-        // Neighbouring pieces at a fraction of a pixel share a pixel's row or column: each draws only
-        // the pixels whose centres it holds, so a translucent surface is not drawn twice there.
+        // The damage of this frame that the piece covers, in window pixels (none where a clipping
+        // parent hides it), cut to the pixels whose centres the piece holds: neighbouring pieces at a
+        // fraction of a pixel share a pixel's row or column, and a translucent surface must not be
+        // drawn twice there.
         const QRegion* damage = state->clipRegion();
         if (!damage)
             return;

@@ -7,6 +7,7 @@
 #   quiet: nothing else happens (default 60 s);
 #   busy:  processes come and go, a new CPU-burning one every 0.3 s, each living 0.4-2.5 s (40 s).
 # Usage: bench/overview_cost.sh [quiet seconds=60] [busy seconds=40]
+# ROROR_SHOT=<file.png> keeps a picture of the window as measured.
 # ROROR_PROFILE=1 also prints the frames each program drew per second and, for each span,
 # perf's top symbols of the program (when perf may read it).
 set -euo pipefail
@@ -18,7 +19,9 @@ quiet=${1:-60}
 busy=${2:-40}
 profile=${ROROR_PROFILE:-}
 source "$root/bench/window/session.sh"
-start_display
+# Wide enough for the two windows side by side: neither may cover the other, or the one beneath
+# draws to the screen for less and the pointer meant for it lands on the other.
+start_display 2440x900
 export QT_QUICK_BACKEND=software
 hz=$(getconf CLK_TCK)
 if [ -n "$profile" ]; then
@@ -30,10 +33,12 @@ fi
 ours=$!
 bench_pids+=("$ours")
 window=$(wait_window '^Roror$')
+place_window "$window" 0 40
 "$dir/bench/window/bare_roll" >"$bench_work/bare.log" 2>&1 &
 bare=$!
 bench_pids+=("$bare")
-wait_window '^Bare$' >/dev/null
+bare_window=$(wait_window '^Bare$')
+place_window "$bare_window" 1240 40
 top -b -d 2 >/dev/null 2>&1 &
 top=$!
 bench_pids+=("$top")
@@ -43,9 +48,12 @@ bench_pids+=("$top")
 # rows are not held still under it.
 sleep 4
 xdotool mousemove --window "$window" 700 300
+sleep 0.2
+pointer_over "$window"
 for _ in $(seq 12); do xdotool click 5; sleep 0.05; done
-xdotool mousemove 1430 890
+xdotool mousemove 1220 880
 sleep 3
+[ -n "${ROROR_SHOT:-}" ] && import -window "$window" "$ROROR_SHOT"
 
 frames() { grep -c 'Frame rendered' "$1" 2>/dev/null || true; }
 

@@ -11,8 +11,9 @@ bench_cleanup() {
 }
 trap bench_cleanup EXIT
 
+# $1: the screen's size, WxH (default 1440x900).
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$bench_work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${1:-1440x900}x24" -nolisten tcp -noreset 3>"$bench_work/display" 2>/dev/null &
   bench_xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$bench_work/display" ] && break
@@ -38,6 +39,20 @@ wait_window() {
   done
   echo "no window named $1 appeared" >&2
   return 1
+}
+
+# Moves window $1 to $2,$3 and waits until it stands there.
+place_window() {
+  xdotool windowmove --sync "$1" "$2" "$3" >/dev/null 2>&1 || xdotool windowmove "$1" "$2" "$3"
+  sleep 0.3
+}
+
+# Fails unless the pointer rests over window $1: wheel turns and clicks meant for a window must not
+# land on another one lying over it.
+pointer_over() {
+  local under
+  under=$(xdotool getmouselocation --shell | awk -F= '$1 == "WINDOW" { print $2 }')
+  [ "$under" = "$1" ] || { echo "the pointer is over window $under, not $1" >&2; return 1; }
 }
 
 # User + system CPU time of a process in clock ticks.

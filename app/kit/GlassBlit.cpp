@@ -80,8 +80,10 @@ struct Shape {
         if (r > 0) {
             const qreal kx = cx < left + r ? left + r : (cx > right - r ? right - r : cx);
             const qreal ky = cy < top + r ? top + r : (cy > bottom - r ? bottom - r : cy);
+            // Distances here are a few dozen pixels, so a plain square root does: hypot guards
+            // against overflow at a price paid on every edge pixel of every frame.
             if (kx != cx && ky != cy)
-                return std::clamp(r - std::hypot(cx - kx, cy - ky) + 0.5, 0.0, 1.0);
+                return std::clamp(r - std::sqrt((cx - kx) * (cx - kx) + (cy - ky) * (cy - ky)) + 0.5, 0.0, 1.0);
         }
         const qreal hx = std::clamp(std::min<qreal>(x + 1, right) - std::max<qreal>(x, left), 0.0, 1.0);
         const qreal hy = std::clamp(std::min<qreal>(y + 1, bottom) - std::max<qreal>(y, top), 0.0, 1.0);
@@ -207,7 +209,7 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
             auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
             const int left = part.left();
             const auto edge = [&](int i) {
-                const int alpha = int(std::lround(s.coverage(left + i, y) * alphaAll));
+                const int alpha = int(s.coverage(left + i, y) * alphaAll + 0.5); // both factors >= 0
                 if (alpha > 0)
                     out[i] = blend(out[i], colours[i], quint32(alpha), opaqueTarget);
             };

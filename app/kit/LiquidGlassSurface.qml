@@ -19,14 +19,14 @@ Item {
         radius: root.shapeRadius
         visible: GlassSource.available
     }
-    Rectangle {
+    GlassWash {
         anchors.fill: parent
         radius: root.shapeRadius
         color: AppTheme.wash(GlassSource.available ? 0.34 : 0.42)
-        border.width: 0.8
-        border.color: AppTheme.dark ? AppTheme.shade(0.12) : AppTheme.wash(0.55)
+        borderWidth: 0.8
+        borderColor: AppTheme.dark ? AppTheme.shade(0.12) : AppTheme.wash(0.55)
     }
-    Rectangle {
+    GlassWash {
         anchors.fill: parent
         radius: root.shapeRadius
         visible: root.appliedTint.a > 0

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace roror {
+
+// The flat colour of a glass surface over its backdrop: a rounded rectangle of `color` inside a
+// `borderWidth` rim of `borderColor`, drawn as a Rectangle of the same properties draws.
+// Under the software scene graph it draws with the renderer's painter in bands of at most a few
+// dozen rows: the raster engine hands a translucent fill of more rows to the global thread pool in
+// pieces, and on a window repainting a panel between sliding rows on every frame, waking the pool
+// costs more than the fill. Under a GPU backend it is a painted item.
+class GlassWash : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY lookChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY lookChanged)
+    Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY lookChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY lookChanged)
+
+public:
+    struct Look {
+        qreal radius = 0;
+        QColor color = Qt::transparent;
+        qreal borderWidth = 0;
+        QColor borderColor = Qt::transparent;
+        bool operator==(const Look&) const = default;
+    };
+
+    explicit GlassWash(QQuickItem* parent = nullptr);
+
+    qreal radius() const { return m_look.radius; }
+    void setRadius(qreal radius);
+    QColor color() const { return m_look.color; }
+    void setColor(const QColor& color);
+    qreal borderWidth() const { return m_look.borderWidth; }
+    void setBorderWidth(qreal width);
+    QColor borderColor() const { return m_look.borderColor; }
+    void setBorderColor(const QColor& color);
+
+    void paint(QPainter* painter) override;
+
+    // The round corners of `look` for a device of `dpr`, all four in one picture as wide as two
+    // radii: made once per look and kept by whoever draws.
+    static QImage corners(const Look& look, qreal dpr);
+    // Draws `look` over `size` (item coordinates, from 0,0) with `corners` made for it.
+    static void paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners);
+
+signals:
+    void lookChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void setLook(const Look& look);
+    template <typename T>
+    void setPart(T Look::*part, const T& value)
+    {
+        Look look = m_look;
+        look.*part = value;
+        setLook(look);
+    }
+
+    Look m_look;
+};
+
+} // namespace roror

@@ -27,6 +27,8 @@ Item {
 
     SymbolImage {
         anchors.centerIn: parent
+        // Faded out it is left out of the scene: every frame of a refresh walks each row's nodes.
+        visible: button.opacity > 0
         systemName: "xmark.circle.fill"
         size: 15
         weight: Font.Medium

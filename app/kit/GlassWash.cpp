@@ -51,9 +51,11 @@ public:
         if (!painter || !damage || damage->isEmpty())
             return;
         const qreal dpr = painter->device()->devicePixelRatio();
-        if (m_corners.isNull() || m_cornersDpr != dpr || !(m_cornersFor == look)) {
-            m_corners = GlassWash::corners(look, dpr);
+        const int radius = frameOf(size, look.radius).radius;
+        if (m_corners.isNull() || m_cornersDpr != dpr || m_cornersRadius != radius || !(m_cornersFor == look)) {
+            m_corners = GlassWash::corners(look, size, dpr);
             m_cornersDpr = dpr;
+            m_cornersRadius = radius;
             m_cornersFor = look;
         }
         painter->save();
@@ -75,6 +77,7 @@ private:
     QQuickWindow* m_window;
     QImage m_corners;
     qreal m_cornersDpr = 0;
+    int m_cornersRadius = -1;
     GlassWash::Look m_cornersFor;
 };
 
@@ -115,9 +118,9 @@ void GlassWash::setBorderColor(const QColor& color)
     setPart(&Look::borderColor, color);
 }
 
-QImage GlassWash::corners(const Look& look, qreal dpr)
+QImage GlassWash::corners(const Look& look, QSizeF size, qreal dpr)
 {
-    const int radius = int(std::floor(std::max<qreal>(0, look.radius)));
+    const int radius = std::max(0, frameOf(size, look.radius).radius);
     const int side = int(std::lround(radius * 2 * dpr));
     if (side <= 0)
         return {};
@@ -204,7 +207,7 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
 void GlassWash::paint(QPainter* painter)
 {
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
-    paintWash(painter, size(), m_look, corners(m_look, dpr));
+    paintWash(painter, size(), m_look, corners(m_look, size(), dpr));
 }
 
 QSGNode* GlassWash::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)

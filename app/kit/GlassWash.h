@@ -43,9 +43,10 @@ public:
 
     void paint(QPainter* painter) override;
 
-    // The round corners of `look` for a device of `dpr`, all four in one picture as wide as two
-    // radii: made once per look and kept by whoever draws.
-    static QImage corners(const Look& look, qreal dpr);
+    // The round corners of `look` drawn over `size`, for a device of `dpr`, all four in one picture
+    // as wide as two radii (the radius as far as the size allows): made once and kept by whoever
+    // draws.
+    static QImage corners(const Look& look, QSizeF size, qreal dpr);
     // Draws `look` over `size` (item coordinates, from 0,0) with `corners` made for it.
     static void paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners);
 

@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WashCase{"FadedBetweenPixels", "200.5,300.25,400,160", 18, "#57ffffff", 0.8, "#8cffffff", 0.45},
                       WashCase{"BorderWiderThanRadius", "500,40,200,120", 2, "#40ff0000", 4, "#c00000ff", 1},
                       WashCase{"SquareTint", "20,20,300,500", 0, "#3300aaff", 0, "transparent", 1},
-                      WashCase{"DarkRim", "640,500,300,200", 16, "#2e000000", 0.8, "#1fffffff", 1}),
+                      WashCase{"DarkRim", "640,500,300,200", 16, "#2e000000", 0.8, "#1fffffff", 1},
+                      WashCase{"RadiusBeyondHalfTheHeight", "700,640,160,30", 24, "#57ffffff", 0.8, "#8cffffff", 1}),
     [](const ::testing::TestParamInfo<WashCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -58,12 +58,11 @@ public:
             m_cornersRadius = radius;
             m_cornersFor = look;
         }
-        painter->save();
+        // The renderer saves and restores its painter around each render node.
         painter->setClipRegion(*damage, Qt::ReplaceClip);
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
         GlassWash::paintWash(painter, size, look, m_corners);
-        painter->restore();
     }
 
     StateFlags changedStates() const override { return {}; }

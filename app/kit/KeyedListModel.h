@@ -51,6 +51,28 @@ protected:
             emit countChanged();
     }
 
+    // The rows keep their places: the row at each place takes the new row there (one dataChanged
+    // over the places that changed) and only the end of the list grows or shrinks. For views that
+    // draw changes of place themselves, and so never have to move a row.
+    void replaceInPlace(const QList<Row>& next)
+    {
+        const qsizetype before = m_rows.size();
+        if (next.size() < before) {
+            beginRemoveRows(QModelIndex(), static_cast<int>(next.size()), static_cast<int>(before) - 1);
+            m_rows.resize(next.size());
+            endRemoveRows();
+        }
+        announceChanged(next);
+        if (next.size() > m_rows.size()) {
+            const int first = static_cast<int>(m_rows.size());
+            beginInsertRows(QModelIndex(), first, static_cast<int>(next.size()) - 1);
+            m_rows.append(next.mid(first));
+            endInsertRows();
+        }
+        if (m_rows.size() != before)
+            emit countChanged();
+    }
+
     void announceAllChanged()
     {
         if (!m_rows.isEmpty())
@@ -217,7 +239,8 @@ private:
         int last = -1;
         QList<int> roles;
         bool allRoles = false;
-        for (int i = 0; i < next.size(); ++i) {
+        const qsizetype shared = std::min(next.size(), m_rows.size());
+        for (int i = 0; i < shared; ++i) {
             if (m_rows[i] == next[i])
                 continue;
             if (!allRoles) {

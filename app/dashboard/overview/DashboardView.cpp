@@ -4,8 +4,10 @@
 #include "core/status/LocalSystemStatus.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace roror {
 
@@ -39,16 +41,46 @@ bool nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-// Descending by a figure, an absent one counting 0; one that is not a number never moves ahead.
+// The figure as the list shows it, to one decimal: processes whose shown figures are equal are
+// equal to the sort, so hidden digits that wander between refreshes do not make rows trade places.
+double shownFigure(std::optional<double> value)
+{
+    const double v = value.value_or(0.0);
+    if (std::isnan(v))
+        return -std::numeric_limits<double>::infinity();
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
+    double shown = v;
+    if (ec == std::errc())
+        std::from_chars(buffer, end, shown);
+    return shown;
+}
+
+// Descending by a figure as shown, an absent one counting 0; one that is not a number never moves
+// ahead. Equal figures keep the order of their pids, so they hold their places from one refresh
+// to the next.
 QList<SystemReport::ProcessInfo> sortedDescending(QList<SystemReport::ProcessInfo> list,
                                                   std::optional<double> SystemReport::ProcessInfo::*field)
 {
-    const auto key = [field](const SystemReport::ProcessInfo& p) {
-        const double v = (p.*field).value_or(0.0);
-        return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+    struct Keyed {
+        double figure;
+        qint64 pid;
+        qsizetype at;
     };
-    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
-    return list;
+    std::vector<Keyed> keys;
+    keys.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.push_back({shownFigure(list[i].*field), list[i].pid.value_or(std::numeric_limits<qint64>::max()), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.figure != b.figure)
+            return a.figure > b.figure;
+        return a.pid < b.pid;
+    });
+    QList<SystemReport::ProcessInfo> sorted;
+    sorted.reserve(list.size());
+    for (const Keyed& k : keys)
+        sorted.append(std::move(list[k.at]));
+    return sorted;
 }
 
 const QList<SystemReport::ProcessInfo>& processSource(const QList<SystemReport::ProcessInfo>& processUsage,

@@ -59,7 +59,7 @@ QString hostSummary(const std::optional<SystemReport>& report, AppResolvedLangua
 std::optional<QString> availableDiskText(const std::optional<SystemReport>& report, AppResolvedLanguage language);
 
 // The model's process list when it has rows, else the report's top processes; sorted descending
-// by the chosen figure (absent counts 0), stable for equal figures.
+// by the chosen figure as shown (one decimal; absent counts 0), equal figures by pid.
 QList<SystemReport::ProcessInfo> processRows(const QList<SystemReport::ProcessInfo>& processUsage,
                                              const std::optional<SystemReport>& report, ProcessUsageSort sort);
 

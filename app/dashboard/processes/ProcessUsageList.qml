@@ -105,8 +105,7 @@ ColumnLayout {
         bottomMargin: 8
         boundsBehavior: Flickable.StopAtBounds
         model: list.page.processes
-        // Rows that leave the view wait in a pool for the next ones that come in: a refresh whose
-        // order brings other processes into view fills existing rows rather than making new ones.
+        // Rows scrolled out of the view wait in a pool for the next places scrolled in.
         reuseItems: true
         // Only the rows in view are made: rows kept ready beyond the edges are walked by every
         // frame of a refresh and moved by every reorder, for a list that is seldom scrolled.
@@ -152,10 +151,9 @@ ColumnLayout {
             animated: list.animated // qmllint disable unqualified
             quitShown: !list.quitButtonsWait // qmllint disable unqualified
         }
-        // A row that leaves fades and slides out where it stood. Rows that arrive or change place
-        // move themselves (ProcessUsageRow): the view's own add, move and displaced transitions
-        // work out some rows' targets wrongly when one refresh ends, starts and re-ranks many
-        // processes at once, and those rows then stay where they stopped.
+        // The list's places stay put and each row draws the change of its process
+        // (ProcessUsageRow); the view only grows and shrinks at the end. A place that goes with the
+        // end fades and slides out with the process that ended there.
         remove: Transition {
             enabled: list.animated
             NumberAnimation { properties: "opacity"; to: 0; duration: 250; easing.type: Easing.OutQuad }

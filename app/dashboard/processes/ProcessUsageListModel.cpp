@@ -49,6 +49,8 @@ QVariant ProcessUsageListModel::data(const QModelIndex& index, int role) const
         return e.ended;
     case PlaceChangedRole:
         return m_placeChanged.contains(e.key);
+    case SlotRole:
+        return index.row() < m_slots.size() ? slotMap(m_slots[index.row()]) : QVariantMap();
     default:
         return {};
     }
@@ -72,6 +74,7 @@ QHash<int, QByteArray> ProcessUsageListModel::roleNames() const
         {CanTerminateRole, "canTerminate"},
         {EndedRole, "ended"},
         {PlaceChangedRole, "placeChanged"},
+        {SlotRole, "slot"},
     };
 }
 
@@ -126,17 +129,84 @@ void ProcessUsageListModel::setHeld(bool held)
 
 void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
 {
+    const QList<ProcessUsageEntry> old = rows();
     QHash<QString, qsizetype> before;
-    before.reserve(rows().size());
-    for (qsizetype i = 0; i < rows().size(); ++i)
-        before.insert(rows()[i].key, i);
-    // Read by the rows made for this change; the rows already made follow their own moves.
+    before.reserve(old.size());
+    for (qsizetype i = 0; i < old.size(); ++i)
+        before.insert(old[i].key, i);
+    QSet<QString> listed;
+    listed.reserve(entries.size());
+    for (const ProcessUsageEntry& e : entries)
+        listed.insert(e.key);
+    // Read by the rows made for this change; the rows already made follow their places' changes.
     m_placeChanged.clear();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (before.value(entries[i].key, -1) != i)
             m_placeChanged.insert(entries[i].key);
     }
-    replaceRows(entries);
+    ++m_turn;
+    m_slots.resize(old.size());
+
+    // Places at the end that go away: one whose process moved up is drawn there no more, so it
+    // does not also fade out where it stood.
+    if (entries.size() < old.size()) {
+        for (qsizetype i = entries.size(); i < old.size(); ++i)
+            m_slots[i] = {m_turn, -1, std::nullopt, listed.contains(old[i].key)};
+        emit dataChanged(index(static_cast<int>(entries.size())), index(static_cast<int>(old.size()) - 1), {SlotRole});
+    }
+
+    // Each place's change is told before its figures change, so the row there knows to show the
+    // new process's figures rather than roll them in from the last one's.
+    QList<SlotChange> places(entries.size());
+    int first = -1;
+    int last = -1;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i < old.size() && old[i].key == entries[i].key) {
+            places[i] = m_slots[i];
+            continue;
+        }
+        places[i].turn = m_turn;
+        places[i].from = before.value(entries[i].key, -1);
+        if (i < old.size() && !listed.contains(old[i].key))
+            places[i].leaving = old[i];
+        if (i < old.size()) {
+            if (first < 0)
+                first = static_cast<int>(i);
+            last = static_cast<int>(i);
+        }
+    }
+    if (entries.size() > old.size()) {
+        m_slots = places;
+    } else {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            m_slots[i] = places[i];
+    }
+    if (first >= 0)
+        emit dataChanged(index(first), index(last), {SlotRole});
+    replaceInPlace(entries);
+    m_slots = places;
+}
+
+QVariantMap ProcessUsageListModel::slotMap(const SlotChange& change) const
+{
+    QVariantMap map{{QStringLiteral("turn"), change.turn},
+                    {QStringLiteral("from"), static_cast<int>(change.from)},
+                    {QStringLiteral("vacated"), change.vacated}};
+    if (change.leaving) {
+        const ProcessUsageEntry& e = *change.leaving;
+        const SystemReport::ProcessInfo& p = e.process;
+        map.insert(
+            QStringLiteral("leaving"),
+            QVariantMap{{QStringLiteral("name"), ProcessUsageRow::displayName(p, m_language)},
+                        {QStringLiteral("detail"), ProcessUsageRow::processDetail(p, m_language)},
+                        {QStringLiteral("pidText"), ProcessUsageRow::pidText(p)},
+                        {QStringLiteral("cpuText"), DashboardText::percent(p.cpu, m_language)},
+                        {QStringLiteral("memoryText"), DashboardText::percent(p.memory, m_language)},
+                        {QStringLiteral("cpuTone"), toName(p.cpu ? LoadColor::tone(p.cpu) : ThemeTone::muted)},
+                        {QStringLiteral("memoryTone"), toName(p.memory ? LoadColor::tone(p.memory) : ThemeTone::muted)},
+                        {QStringLiteral("ended"), e.ended}});
+    }
+    return map;
 }
 
 QList<ProcessUsageEntry> ProcessUsageListModel::heldRows() const

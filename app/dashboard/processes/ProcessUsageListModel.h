@@ -5,13 +5,19 @@
 
 #include <QObject>
 #include <QSet>
+#include <QVariantMap>
+#include <optional>
 
 namespace roror {
 
-// The Overview's process list, one row per process in the order the page sorted them. Rows keep
-// their identity (pid and start time) across refreshes. While held (the pointer is over the rows)
-// the rows keep their places: figures update in place, rows that left are shown ended, new rows
-// wait; releasing brings the newest list in its own order.
+// The Overview's process list, one row per process in the order the page sorted them, a process
+// known by its pid and start time across refreshes. The list's places stay put: a change gives each
+// place the process now there and says, per place, where that process stood before and which one
+// left from there (`slot`), so the row drawn at the place can slide, fade in or let the old one
+// fade out. Views never have to move, insert or remove rows in the middle, which item views get
+// wrong when one refresh ends, starts and re-ranks many processes at once. While held (the pointer
+// is over the rows) the rows keep their places: figures update in place, rows that left are shown
+// ended, new rows wait; releasing brings the newest list in its own order.
 class ProcessUsageListModel : public KeyedListModel<ProcessUsageEntry> {
     Q_OBJECT
     Q_PROPERTY(bool held READ held WRITE setHeld NOTIFY heldChanged)
@@ -35,6 +41,11 @@ public:
         // New in the list, or at another place than before the latest change: a row made for it
         // now comes in with motion, one made later (the list scrolled) does not.
         PlaceChangedRole,
+        // What the latest change of the place's process was: `turn` (which change), `from` (its
+        // place before, -1 for a new process), `leaving` (the row of a process that ended there, to
+        // draw as it goes) and `vacated` (a place at the end that goes away while its process moved
+        // up). Unchanged while the place keeps its process.
+        SlotRole,
     };
 
     explicit ProcessUsageListModel(QObject* parent = nullptr);
@@ -65,8 +76,18 @@ private:
     void show(const QList<ProcessUsageEntry>& entries);
     QList<ProcessUsageEntry> heldRows() const;
 
+    struct SlotChange {
+        int turn = 0;
+        qsizetype from = -1;
+        std::optional<ProcessUsageEntry> leaving;
+        bool vacated = false;
+    };
+    QVariantMap slotMap(const SlotChange& change) const;
+
     // Keys of rows that are new or moved by the latest change.
     QSet<QString> m_placeChanged;
+    QList<SlotChange> m_slots;
+    int m_turn = 0;
     QList<ProcessUsageEntry> m_latest;
     bool m_held = false;
     AppResolvedLanguage m_language = AppResolvedLanguage::english;

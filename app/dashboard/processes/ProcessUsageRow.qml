@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
 
-// One process: name and path, pid, CPU and memory shares and the hover quit button (the list holds
-// the context menu).
+// One place of the process list and the process now at it (the list holds the context menu). The
+// place stays; when its process changes, the row draws the change: the new process slides from
+// where it stood or fades in from the trailing edge, and one that ended there fades out under it.
 Item {
     id: row
     required property DashboardPage page
@@ -21,57 +21,84 @@ Item {
     required property bool memoryKnown
     required property bool canTerminate
     required property bool ended
-    // Off: changed figures show at once instead of rolling in.
+    required property bool placeChanged
+    // The place's latest change (ProcessUsageListModel's slot role).
+    required property var slot
+    // Off: changes show at once, without motion.
     property bool animated: true
     // Off while the list waits for the pointer to move (something lay over it).
     property bool quitShown: true
-    required property bool placeChanged
-    // Taken from the view's pool: the row's figures belong to another process than before, so they
-    // are shown, not rolled in from the old ones.
+    // Waiting in the view's pool, out of the list.
     property bool pooled: false
     // How far in the row is drawn: 0 while it fades in, 1 when whole.
     property real arrival: 1
-    // Where the view last laid the row out; a new place for the same process slides it from there.
-    property real laidY: NaN
+    // The change this row last drew; a place told the same change again (a language change reads
+    // every role anew) does not move.
+    property int drawnTurn: -1
+    // The place's process changed: its figures are shown, not rolled in from the last process's.
+    property bool newProcess: false
+    // The process at this place moved up and the place goes away with the end of the list: it is
+    // drawn at its new place only.
+    property bool vacated: false
+    // The row of a process that ended here, drawn while it fades out.
+    property var leaving: null
     readonly property bool isHovered: hover.hovered
     implicitHeight: card.implicitHeight
+    // A row waiting in the pool still stands where it last was, and the view does not always hide
+    // it: drawn over the row now at that place it would show another process and take its pointer.
+    visible: !row.pooled
 
-    // A row made for a process that is new or changed place fades and slides in; one made because
-    // the list was scrolled is simply there (the list settles the places when the user scrolls).
-    function arrive() {
-        if (row.animated && row.placeChanged)
+    function draw(made) {
+        const change = row.slot
+        if (!change || change.turn === undefined || change.turn === row.drawnTurn)
+            return
+        row.drawnTurn = change.turn
+        if (made && !row.placeChanged)
+            return
+        if (change.vacated) {
+            row.vacated = true
+            return
+        }
+        if (!made) {
+            row.newProcess = true
+            Qt.callLater(() => row.newProcess = false)
+        }
+        if (!row.animated)
+            return
+        if (change.leaving) {
+            row.leaving = change.leaving
+            leavingMotion.restart()
+        }
+        if (change.from >= 0) {
+            // From where it stood, and from just beyond the view's edge when that was further away.
+            const view = row.ListView.view
+            const pitch = row.height + (view ? view.spacing : 0)
+            const reach = view ? view.height : row.height
+            shift.x = 0
+            shift.y = Math.max(-reach, Math.min(reach, (change.from - row.index) * pitch))
+            arriving.complete()
+            sliding.restart()
+        } else {
+            sliding.complete()
             arriving.restart()
-        // The view places the row right after; that first place is not a move.
-        row.laidY = NaN
+        }
     }
-    Component.onCompleted: row.arrive()
+    onSlotChanged: row.draw(false)
+    Component.onCompleted: row.draw(true)
     ListView.onPooled: {
         row.pooled = true
         arriving.complete()
         sliding.complete()
+        leavingMotion.complete()
     }
     // The view leaves a row that faded out as it was when it goes back to the pool.
     ListView.onReused: {
         row.pooled = false
         row.opacity = 1
         row.x = 0
-        row.arrive()
-    }
-    // A row the view made at the place it was then given (no change of y) has that place still
-    // when the list changes; the view lays the rows out anew only after that.
-    onIndexChanged: {
-        if (isNaN(row.laidY))
-            row.laidY = row.y
-    }
-    onYChanged: {
-        if (row.animated && !row.pooled && !isNaN(row.laidY) && row.y !== row.laidY) {
-            // From where it is drawn now, and from just beyond the view's edge when it comes from
-            // further away.
-            const reach = row.ListView.view ? row.ListView.view.height : row.height
-            shift.y = Math.max(-reach, Math.min(reach, shift.y + row.laidY - row.y))
-            sliding.restart()
-        }
-        row.laidY = row.y
+        row.vacated = false
+        row.drawnTurn = -1
+        row.draw(true)
     }
     ParallelAnimation {
         id: arriving
@@ -86,82 +113,57 @@ Item {
         duration: 250
         easing.type: Easing.OutQuad
     }
+    ParallelAnimation {
+        id: leavingMotion
+        NumberAnimation { target: gone; property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: gone; property: "x"; from: 0; to: 40; duration: 250; easing.type: Easing.OutQuad }
+        onFinished: row.leaving = null
+    }
 
     HoverHandler {
         id: hover
     }
-    NativeListRow {
+    Loader {
+        id: gone
+        objectName: "processLeaving"
+        width: row.width
+        height: row.height
+        active: row.leaving !== null
+        sourceComponent: ProcessUsageCard {
+            objectName: "processLeavingCard"
+            readonly property var was: row.leaving ?? {} // qmllint disable unqualified
+            width: row.width // qmllint disable unqualified
+            height: row.height // qmllint disable unqualified
+            name: was.name ?? ""
+            detail: was.detail ?? ""
+            pidText: was.pidText ?? ""
+            cpuText: was.cpuText ?? ""
+            memoryText: was.memoryText ?? ""
+            cpuTone: was.cpuTone ?? "muted"
+            memoryTone: was.memoryTone ?? "muted"
+            figuresRoll: false
+            opacity: was.ended ? 0.45 : 1
+        }
+    }
+    ProcessUsageCard {
         id: card
         objectName: "processCard"
         width: row.width
         height: row.height
         transform: Translate { id: shift }
+        visible: !row.vacated
         // A process that ended while the rows were held; it leaves when they are released.
         opacity: (row.ended ? 0.45 : 1) * row.arrival
-        spacing: 12
-        verticalPadding: 8
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 3
-            Text {
-                objectName: "processName"
-                Layout.fillWidth: true
-                text: row.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: AppTheme.ink
-                font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
-            }
-            Text {
-                objectName: "processDetail"
-                Layout.fillWidth: true
-                text: row.detail
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
-                color: AppTheme.muted
-                font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
-            }
-        }
-        Text {
-            Layout.preferredWidth: 70
-            horizontalAlignment: Text.AlignRight
-            text: row.pidText
-            textFormat: Text.PlainText
-            color: AppTheme.muted
-            font: AppTypography.font(12, Font.Medium, "monospaced", AppTypography.usesEnglish)
-        }
-        NumericText {
-            objectName: "processCpu"
-            Layout.preferredWidth: 86
-            Layout.preferredHeight: implicitHeight
-            horizontalAlignment: Text.AlignRight
-            text: row.cpuText
-            animated: row.animated && !row.pooled
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 9
-            color: AppTheme[row.cpuTone]
-            font: AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
-        }
-        NumericText {
-            objectName: "processMemory"
-            Layout.preferredWidth: 86
-            Layout.preferredHeight: implicitHeight
-            horizontalAlignment: Text.AlignRight
-            text: row.memoryText
-            animated: row.animated && !row.pooled
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 9
-            color: AppTheme[row.memoryTone]
-            font: AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
-        }
-        ProcessKillButton {
-            objectName: "killButton"
-            Layout.preferredWidth: 28
-            isVisible: row.isHovered && row.canTerminate && row.quitShown
-            isEnabled: row.canTerminate
-            onTriggered: row.page.quit(row.index)
-        }
+        name: row.name
+        detail: row.detail
+        pidText: row.pidText
+        cpuText: row.cpuText
+        memoryText: row.memoryText
+        cpuTone: row.cpuTone
+        memoryTone: row.memoryTone
+        figuresRoll: row.animated && !row.pooled && !row.newProcess
+        quitVisible: row.isHovered && row.canTerminate && row.quitShown
+        quitEnabled: row.canTerminate
+        onQuitTriggered: row.page.quit(row.index)
     }
 }

@@ -66,6 +66,16 @@ TEST(ProcessRows, SourceAndStableDescendingSorts)
               (QStringList{"top3", "top2", "top"}));
     EXPECT_TRUE(DashboardView::processRows({}, std::nullopt, ProcessUsageSort::cpu).isEmpty());
 
+    // Figures equal as shown (one decimal) are equal to the sort and keep the order of their pids,
+    // whatever digits lie beyond: rows showing the same figure do not trade places between refreshes.
+    const QList<SystemReport::ProcessInfo> close{
+        proc(40, QStringLiteral("p40"), 0.04), proc(12, QStringLiteral("p12"), 0.01),
+        proc(30, QStringLiteral("p30"), 0.26), proc(31, QStringLiteral("p31"), 0.34),
+        proc(20, QStringLiteral("p20"), 0.25), proc(5, QStringLiteral("p5"), 0.06)};
+    // 0.26 and 0.34 show "0.3%"; 0.25 shows "0.2%" (a half goes to the even digit); 0.06 "0.1%".
+    EXPECT_EQ(names(DashboardView::processRows(close, std::nullopt, ProcessUsageSort::cpu)),
+              (QStringList{"p30", "p31", "p20", "p5", "p12", "p40"}));
+
     EXPECT_EQ(processUsageSortFromRaw(QStringLiteral("memory")), ProcessUsageSort::memory);
     EXPECT_EQ(processUsageSortFromRaw(QStringLiteral("Memory")), std::nullopt);
 }
@@ -155,47 +165,113 @@ TEST(ProcessRows, IdentityIsPidAndStartTimeWithDuplicatesKeptApart)
     EXPECT_TRUE(ProcessUsageRow::isSameProcess(std::nullopt, 12));
 }
 
-TEST(ProcessListModel, RefreshesMoveRowsInsteadOfReplacingThem)
+namespace {
+
+// The change the model tells the place of this row.
+QVariantMap slotOf(const ProcessUsageListModel& model, int row)
+{
+    return model.data(model.index(row), ProcessUsageListModel::SlotRole).toMap();
+}
+
+} // namespace
+
+// The places stay put: a refresh gives each place its process and tells it where that process
+// stood and which one ended there; only the end of the list grows or shrinks.
+TEST(ProcessListModel, RefreshesKeepThePlacesAndTellEachOneItsChange)
 {
     ProcessUsageListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy moves(&model, &QAbstractItemModel::rowsAboutToBeMoved);
-    QSignalSpy removes(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
-    QSignalSpy inserts(&model, &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutAboutToBeChanged);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
     model.setEntries(entriesOf({"a", "b", "c", "d", "e"}));
-    const QPersistentModelIndex c(model.index(2));
-    inserts.clear();
+    const int firstTurn = slotOf(model, 4).value(QStringLiteral("turn")).toInt();
 
-    // One row climbing to the top is one move; the others stay where they were.
+    // d climbs to the top; a, b and c each go one place down; e keeps its place and hears nothing.
     model.setEntries(entriesOf({"d", "a", "b", "c", "e"}));
     EXPECT_EQ(keys(model), (QStringList{"d", "a", "b", "c", "e"}));
-    EXPECT_EQ(moves.size(), 1);
-    EXPECT_EQ(c.row(), 3);
+    EXPECT_EQ(slotOf(model, 0).value(QStringLiteral("from")).toInt(), 3);
+    EXPECT_EQ(slotOf(model, 1).value(QStringLiteral("from")).toInt(), 0);
+    EXPECT_EQ(slotOf(model, 3).value(QStringLiteral("from")).toInt(), 2);
+    EXPECT_FALSE(slotOf(model, 0).contains(QStringLiteral("leaving"))) << "a moved, it did not end";
+    EXPECT_EQ(slotOf(model, 4).value(QStringLiteral("turn")).toInt(), firstTurn);
 
-    // Gone, new and moved at once.
-    moves.clear();
+    // Ended, new and moved at once: b ends at place 2, f is new, the place e left at the end goes.
+    QList<std::pair<int, QString>> told; // (place, what) in the order the views hear it
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             told.append({row,
+                                          roles == QList<int>{ProcessUsageListModel::SlotRole}
+                                              ? QStringLiteral("slot")
+                                              : QStringLiteral("content")});
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&](const QModelIndex&, int first, int) {
+        told.append({first, QStringLiteral("removed")});
+    });
+    const QVariantMap keptPlace = slotOf(model, 3);
     model.setEntries(entriesOf({"e", "f", "a", "c"}));
     EXPECT_EQ(keys(model), (QStringList{"e", "f", "a", "c"}));
-    EXPECT_EQ(removes.size(), 2); // b, then d (not adjacent)
-    EXPECT_EQ(inserts.size(), 1);
-    EXPECT_EQ(c.row(), 3);
-    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(slotOf(model, 0).value(QStringLiteral("from")).toInt(), 4);
+    EXPECT_EQ(slotOf(model, 1).value(QStringLiteral("from")).toInt(), -1);
+    EXPECT_FALSE(slotOf(model, 1).contains(QStringLiteral("leaving"))) << "a, there before, moved on";
+    EXPECT_EQ(slotOf(model, 2).value(QStringLiteral("from")).toInt(), 1);
+    EXPECT_EQ(slotOf(model, 2).value(QStringLiteral("leaving")).toMap().value(QStringLiteral("name")).toString(),
+              QStringLiteral("b"));
+    EXPECT_EQ(slotOf(model, 3), keptPlace) << "c kept its place";
+    // The place that goes is told first that its process moved up (so it does not fade out there),
+    // and every place hears of its change before its figures change.
+    ASSERT_GE(told.size(), 3);
+    EXPECT_EQ(told[0], std::make_pair(4, QStringLiteral("slot")));
+    EXPECT_TRUE(told.indexOf({4, QStringLiteral("removed")}) > 0);
+    EXPECT_LT(told.indexOf({2, QStringLiteral("slot")}), told.indexOf({2, QStringLiteral("content")}));
+    EXPECT_EQ(moves.size() + layouts.size() + resets.size(), 0);
 
-    // Same keys, new figures: only a data change.
+    // Same keys, new figures: only the figures change; the places' changes stay as they were.
+    const QVariantMap before = slotOf(model, 2);
     auto updated = entriesOf({"e", "f", "a", "c"});
     updated[2].process.cpu = 42.0;
-    moves.clear();
-    removes.clear();
-    inserts.clear();
     changes.clear();
     model.setEntries(updated);
-    EXPECT_EQ(moves.size() + removes.size() + inserts.size(), 0);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toModelIndex().row(), 2);
     EXPECT_EQ(model.data(model.index(2), ProcessUsageListModel::CpuTextRole).toString(), QStringLiteral("42.0%"));
+    EXPECT_EQ(slotOf(model, 2), before);
+}
+
+// Any refresh: the rows end in the new order, and each place that changed tells where its process
+// stood (or -1) and which process ended there.
+TEST(ProcessListModel, AnyRefreshEndsInTheNewOrderWithEachPlaceToldItsChange)
+{
+    QRandomGenerator random(16);
+    ProcessUsageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList current;
+    for (int round = 0; round < 200; ++round) {
+        QStringList next;
+        for (int k = 0; k < 30; ++k) {
+            if (random.bounded(3) != 0)
+                next.append(QString::number(k));
+        }
+        for (int i = next.size() - 1; i > 0; --i)
+            next.swapItemsAt(i, random.bounded(i + 1));
+        model.setEntries(entriesOf(next));
+        ASSERT_EQ(keys(model), next) << round;
+        for (int i = 0; i < next.size(); ++i) {
+            if (i < current.size() && current[i] == next[i])
+                continue;
+            const QVariantMap change = slotOf(model, i);
+            EXPECT_EQ(change.value(QStringLiteral("from")).toInt(), current.indexOf(next[i])) << round;
+            const bool ended = i < current.size() && !next.contains(current[i]);
+            EXPECT_EQ(change.contains(QStringLiteral("leaving")), ended) << round;
+            if (ended)
+                EXPECT_EQ(change.value(QStringLiteral("leaving")).toMap().value(QStringLiteral("name")).toString(),
+                          current[i]);
+        }
+        current = next;
+    }
 }
 
 // A refresh's notice names the roles that changed, so the rows shown read only those again.
@@ -257,61 +333,6 @@ TEST(ProcessListModel, AListAfterOneWithRepeatedKeysIsShownAsItStands)
     EXPECT_EQ(keys(model), (QStringList{"a", "b"}));
     model.setEntries(entriesOf({"b", "a"}));
     EXPECT_EQ(keys(model), (QStringList{"b", "a"}));
-}
-
-TEST(ProcessListModel, AnyReorderEndsInTheNewOrderWithIdentitiesFollowing)
-{
-    QRandomGenerator random(16);
-    ProcessUsageListModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QStringList current;
-    for (int round = 0; round < 200; ++round) {
-        QStringList next;
-        for (int k = 0; k < 30; ++k) {
-            if (random.bounded(3) != 0)
-                next.append(QString::number(k));
-        }
-        for (int i = next.size() - 1; i > 0; --i)
-            next.swapItemsAt(i, random.bounded(i + 1));
-        QHash<QString, QPersistentModelIndex> held;
-        for (int i = 0; i < model.rowCount(); ++i)
-            held.insert(keys(model)[i], QPersistentModelIndex(model.index(i)));
-        model.setEntries(entriesOf(next));
-        ASSERT_EQ(keys(model), next) << round;
-        for (auto it = held.cbegin(); it != held.cend(); ++it) {
-            if (next.contains(it.key()))
-                EXPECT_EQ(it.value().row(), next.indexOf(it.key()));
-            else
-                EXPECT_FALSE(it.value().isValid());
-        }
-        current = next;
-    }
-}
-
-TEST(ProcessListModel, AWholesaleReorderIsOneLayoutChangeWithIdentitiesFollowing)
-{
-    ProcessUsageListModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QStringList order;
-    for (int i = 0; i < 300; ++i)
-        order.append(QString::number(i));
-    model.setEntries(entriesOf(order));
-    QList<QPersistentModelIndex> held;
-    for (int i = 0; i < model.rowCount(); ++i)
-        held.append(QPersistentModelIndex(model.index(i)));
-    QSignalSpy moves(&model, &QAbstractItemModel::rowsAboutToBeMoved);
-    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
-
-    std::reverse(order.begin(), order.end());
-    order.removeAt(10); // and one row goes
-    model.setEntries(entriesOf(order));
-    EXPECT_EQ(keys(model), order);
-    EXPECT_EQ(moves.size(), 0);
-    EXPECT_EQ(layouts.size(), 1);
-    for (int i = 0; i < held.size(); ++i) {
-        const int expected = static_cast<int>(order.indexOf(QString::number(i)));
-        EXPECT_EQ(held[i].row(), expected) << i;
-    }
 }
 
 TEST(ProcessListModel, RowTextsFollowTheLanguage)

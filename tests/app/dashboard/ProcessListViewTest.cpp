@@ -187,6 +187,9 @@ protected:
             EXPECT_EQ(row->opacity() * row->property("arrival").toReal(), 1) << name.toStdString();
             EXPECT_EQ(row->x(), 0) << name.toStdString();
             EXPECT_EQ(card->mapToItem(row, QPointF(0, 0)), QPointF(0, 0)) << name.toStdString();
+            EXPECT_TRUE(card->isVisible()) << name.toStdString();
+            EXPECT_FALSE(row->findChild<QQuickItem*>(QStringLiteral("processLeaving"))->property("active").toBool())
+                << "a leaving row still drawn under " << name.toStdString();
             EXPECT_EQ(row->property("index").toInt(), first + k) << name.toStdString();
             if (k > 0) {
                 QQuickItem* above = shown[k - 1];
@@ -194,6 +197,13 @@ protected:
             }
         }
         EXPECT_EQ(names, order.mid(first, shown.size()));
+        // Nothing else stands in the view: a row waiting in the view's pool, or one that left,
+        // drawn there would cover a live row with another process and take its pointer.
+        for (QQuickItem* row : view().findAll(QStringLiteral("processRow"))) {
+            if (!shown.contains(row) && row->isVisible() && row->y() + row->height() > top && row->y() < bottom)
+                ADD_FAILURE() << "a stray row over the list: " << row->property("name").toString().toStdString()
+                              << " at " << row->y() << (row->property("pooled").toBool() ? " (pooled)" : "");
+        }
         EXPECT_TRUE(first == 0 || shown.first()->y() <= top) << "a blank slot at the top";
         EXPECT_TRUE(first + shown.size() == order.size() || shown.last()->y() + shown.last()->height() >= bottom)
             << "a blank slot at the bottom";
@@ -356,38 +366,57 @@ TEST_F(ProcessListView, RowsStayWholeUnderThePointerAndTakeTheOrderWhenItLeaves)
     }
 }
 
-// The motion itself: a row that changes place slides there from where it stood, a new process
-// fades and slides in from the trailing edge, an ended one fades and slides out.
+// The motion itself: a process that changes place slides there from where it stood, a new one
+// fades and slides in from the trailing edge, an ended one fades and slides out where it stood.
+// The list's places stay put; each draws the change of its process.
 TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
 {
     const ProcessList first{proc(3001, QStringLiteral("alpha"), 50.0, 1.0),
                             proc(3002, QStringLiteral("beta"), 40.0, 1.0),
                             proc(3003, QStringLiteral("gamma"), 30.0, 1.0)};
     ASSERT_NO_FATAL_FAILURE(open(first));
-    QQuickItem* alpha = rowsInView().value(0);
-    QQuickItem* beta = rowsInView().value(1);
-    ASSERT_TRUE(alpha && beta);
-    const qreal betaY = beta->y();
+    const QList<QQuickItem*> places = rowsInView();
+    ASSERT_EQ(places.size(), 3);
+    QList<qreal> placeY;
+    for (QQuickItem* row : places)
+        placeY.append(row->y());
     // beta ends, alpha drops below gamma, delta starts on top.
     setTable({proc(3004, QStringLiteral("delta"), 90.0, 1.0), proc(3003, QStringLiteral("gamma"), 30.0, 1.0),
               proc(3001, QStringLiteral("alpha"), 10.0, 1.0)});
     ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
     clock->run(view().window(), 80);
-    QQuickItem* delta = nullptr;
-    for (QQuickItem* row : rowsInView())
-        if (row->property("name").toString() == QLatin1String("delta"))
-            delta = row;
-    ASSERT_NE(delta, nullptr);
+    const QList<QQuickItem*> now = rowsInView();
+    ASSERT_EQ(now.size(), 3);
+    QStringList names;
+    for (int k = 0; k < now.size(); ++k) {
+        names.append(now[k]->property("name").toString());
+        EXPECT_EQ(now[k]->y(), placeY[k]) << "the places stay put";
+    }
+    ASSERT_EQ(names, (QStringList{"delta", "gamma", "alpha"}));
     const auto drawnAt = [](QQuickItem* row) {
         return row->findChild<QQuickItem*>(QStringLiteral("processCard"))->mapToItem(row, QPointF(0, 0));
     };
+    QQuickItem* delta = now[0];
+    QQuickItem* gamma = now[1];
+    QQuickItem* alpha = now[2];
     EXPECT_LT(delta->property("arrival").toReal(), 1);
     EXPECT_GT(drawnAt(delta).x(), 0);
+    EXPECT_GT(drawnAt(gamma).y(), 0) << "gamma jumps up instead of sliding";
     EXPECT_LT(drawnAt(alpha).y(), 0) << "alpha jumps down instead of sliding";
     EXPECT_EQ(drawnAt(alpha).x(), 0);
-    EXPECT_EQ(beta->y(), betaY);
-    EXPECT_LT(beta->opacity(), 1);
-    EXPECT_GT(beta->x(), 0);
+    // beta fades and slides out where it stood, under gamma coming up.
+    QQuickItem* leaving = gamma->findChild<QQuickItem*>(QStringLiteral("processLeaving"));
+    ASSERT_NE(leaving, nullptr);
+    QQuickItem* beta = leaving->findChild<QQuickItem*>(QStringLiteral("processLeavingCard"));
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->property("name").toString(), QLatin1String("beta"));
+    EXPECT_LT(leaving->opacity(), 1);
+    EXPECT_GT(leaving->x(), 0);
+    // The figures of a process new at a place are its own from the start, not rolled from the last.
+    for (QQuickItem* row : now) {
+        QQuickItem* cpu = row->findChild<QQuickItem*>(QStringLiteral("processCpu"));
+        EXPECT_EQ(cpu->property("progress").toReal(), 1) << row->property("name").toString().toStdString();
+    }
     settle();
     expectWholeAndInOrder({QStringLiteral("delta"), QStringLiteral("gamma"), QStringLiteral("alpha")},
                           QStringLiteral("after the change"));

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Layouts
+import Roror.App
+import Roror.Kit
+
+// What one process row draws: name and path, pid, CPU and memory shares and the quit button, on
+// the list's glass card.
+NativeListRow {
+    id: card
+    property string name
+    property string detail
+    property string pidText
+    property string cpuText
+    property string memoryText
+    property string cpuTone: "muted"
+    property string memoryTone: "muted"
+    // Off: changed figures show at once instead of rolling in.
+    property bool figuresRoll: true
+    property bool quitVisible: false
+    property bool quitEnabled: false
+    signal quitTriggered()
+
+    spacing: 12
+    verticalPadding: 8
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 3
+        Text {
+            objectName: "processName"
+            Layout.fillWidth: true
+            text: card.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: AppTheme.ink
+            font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
+        }
+        Text {
+            objectName: "processDetail"
+            Layout.fillWidth: true
+            text: card.detail
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            color: AppTheme.muted
+            font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
+        }
+    }
+    Text {
+        Layout.preferredWidth: 70
+        horizontalAlignment: Text.AlignRight
+        text: card.pidText
+        textFormat: Text.PlainText
+        color: AppTheme.muted
+        font: AppTypography.font(12, Font.Medium, "monospaced", AppTypography.usesEnglish)
+    }
+    NumericText {
+        objectName: "processCpu"
+        Layout.preferredWidth: 86
+        Layout.preferredHeight: implicitHeight
+        horizontalAlignment: Text.AlignRight
+        text: card.cpuText
+        animated: card.figuresRoll
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 9
+        color: AppTheme[card.cpuTone]
+        font: AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
+    }
+    NumericText {
+        objectName: "processMemory"
+        Layout.preferredWidth: 86
+        Layout.preferredHeight: implicitHeight
+        horizontalAlignment: Text.AlignRight
+        text: card.memoryText
+        animated: card.figuresRoll
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 9
+        color: AppTheme[card.memoryTone]
+        font: AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
+    }
+    ProcessKillButton {
+        objectName: "killButton"
+        Layout.preferredWidth: 28
+        isVisible: card.quitVisible
+        isEnabled: card.quitEnabled
+        onTriggered: card.quitTriggered()
+    }
+}

@@ -132,11 +132,13 @@ ColumnLayout {
                 }
             }
         }
-        // Also while a row's menu is open: the menu stays over the row it was opened on.
+        // Also while a row's menu is open (the menu stays over the row it was opened on), and while
+        // a row's quit button has the keyboard focus (the key ends the process it was given to).
         Binding {
             target: list.page.processes
             property: "held"
             value: listHover.hovered || (menuLoader.item !== null && (menuLoader.item as Menu).visible)
+                   || processView.activeFocus
         }
         // One menu for the list, for the one row under the pointer at the click. The page holds that
         // row's process (pid and start time) as the menu's target until the menu closes.

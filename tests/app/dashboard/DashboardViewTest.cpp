@@ -265,6 +265,17 @@ TEST_F(DashboardViewTest, TheProcessListIsWalkedAndUsedWithTheKeyboard)
     expectEveryControlReached(view(), stops);
     kill->forceActiveFocus(Qt::TabFocusReason);
     EXPECT_TRUE(spinUntil([&] { return kill->opacity() > 0.99; }, 2000)) << "the focused quit button stays hidden";
+    // A refresh that would put firefox last comes while its quit button has the focus: the rows
+    // keep their places, so the key still ends the process the focus was given to.
+    {
+        QMutexLocker lock(&status.mutex);
+        status.table
+            = {proc(7000, QStringLiteral("yes"), 95.0, 0.1), proc(50, QStringLiteral("kworker"), 40.0, 0.0),
+               proc(4321, QStringLiteral("firefox-esr"), 1.0, 8.2, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"))};
+    }
+    ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+    view().settle();
+    ASSERT_TRUE(kill->hasActiveFocus());
     QTest::keyClick(&view().window(), Qt::Key_Space);
     view().settle();
     ASSERT_EQ(status.terminations.size(), 1);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -56,8 +57,10 @@ protected:
     // Previews from the page and waits for the report.
     void preview(AppModel& model, CleanPage& page)
     {
+        QSignalSpy busy(&page, &FeaturePage::busyChanged);
         page.preview();
-        ASSERT_TRUE(spinUntil([&] { return page.busy(); }));
+        // Heard as a change: a preview can turn busy and done again between two looks.
+        ASSERT_TRUE(spinUntil([&] { return !busy.isEmpty(); }));
         ASSERT_TRUE(spinUntil([&] { return !model.isRunning() && page.hasReport(); }, 30000));
     }
 
@@ -194,8 +197,10 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     editor.file()->cancel();
 
     // The preview stops on the list as the clean does, naming the file; so does the clean.
+    QSignalSpy busy(&page, &FeaturePage::busyChanged);
     page.preview();
-    ASSERT_TRUE(spinUntil([&] { return page.busy(); }));
+    // A preview that stops on the list can turn busy and done again between two looks.
+    ASSERT_TRUE(spinUntil([&] { return !busy.isEmpty(); }));
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }, 30000));
     EXPECT_FALSE(page.hasReport());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Preview Failed"));

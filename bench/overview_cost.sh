@@ -59,37 +59,40 @@ frames() { grep -c 'Frame rendered' "$1" 2>/dev/null || true; }
 
 source "$root/bench/window/churn.sh"
 
-# Prints "<roror %> <bare %> <top %> <roror frames/s> <bare frames/s>" over $1 seconds.
+# Prints "<roror %> <bare %> <top %> <roror frames/s> <bare frames/s> <roror's programs %>" over $1
+# seconds.
 span() {
-  local seconds=$1 o0 b0 t0 o1 b1 t1 n0 n1 m0 m1 s0 s1
-  o0=$(cpu_ticks "$ours"); b0=$(cpu_ticks "$bare"); t0=$(cpu_ticks "$top")
+  local seconds=$1 o0 b0 t0 o1 b1 t1 n0 n1 m0 m1 s0 s1 c0 c1
+  o0=$(cpu_ticks "$ours"); b0=$(cpu_ticks "$bare"); t0=$(cpu_ticks "$top"); c0=$(child_ticks "$ours")
   n0=$(frames "$bench_work/roror.log"); m0=$(frames "$bench_work/bare.log"); s0=$(date +%s%N)
   if [ -n "$profile" ] && command -v perf >/dev/null; then
     perf record -q -F 499 -g -o "$bench_work/perf-$2.data" -p "$ours" -- sleep "$seconds" >/dev/null 2>&1 || sleep "$seconds"
   else
     sleep "$seconds"
   fi
-  o1=$(cpu_ticks "$ours"); b1=$(cpu_ticks "$bare"); t1=$(cpu_ticks "$top")
+  o1=$(cpu_ticks "$ours"); b1=$(cpu_ticks "$bare"); t1=$(cpu_ticks "$top"); c1=$(child_ticks "$ours")
   n1=$(frames "$bench_work/roror.log"); m1=$(frames "$bench_work/bare.log"); s1=$(date +%s%N)
   awk -v o=$((o1 - o0)) -v b=$((b1 - b0)) -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((s1 - s0)) \
-    -v n=$((n1 - n0)) -v m=$((m1 - m0)) 'BEGIN {
+    -v n=$((n1 - n0)) -v m=$((m1 - m0)) -v c=$((c1 - c0)) 'BEGIN {
     s = ns / 1e9
-    printf "%.3f %.3f %.3f %.1f %.1f\n", 100 * o / hz / s, 100 * b / hz / s, 100 * t / hz / s, n / s, m / s
+    printf "%.3f %.3f %.3f %.1f %.1f %.3f\n", 100 * o / hz / s, 100 * b / hz / s, 100 * t / hz / s, n / s, m / s,
+      100 * c / hz / s
   }'
 }
 
-read -r q_ours q_bare q_top q_nf q_mf < <(span "$quiet" quiet)
+read -r q_ours q_bare q_top q_nf q_mf q_kids < <(span "$quiet" quiet)
 churn &
 churner=$!
 bench_pids+=("$churner")
 sleep 2
-read -r b_ours b_bare b_top b_nf b_mf < <(span "$busy" busy)
+read -r b_ours b_bare b_top b_nf b_mf b_kids < <(span "$busy" busy)
 kill "$churner" 2>/dev/null || true
 
 awk -v qo="$q_ours" -v qb="$q_bare" -v qt="$q_top" -v bo="$b_ours" -v bb="$b_bare" -v bt="$b_top" \
-  -v qs="$quiet" -v bs="$busy" 'BEGIN {
+  -v qk="$q_kids" -v bk="$b_kids" -v qs="$quiet" -v bs="$busy" 'BEGIN {
   printf "%-40s %12s %12s\n", "% of one core", "quiet " qs " s", "busy " bs " s"
   printf "%-40s %12.2f %12.2f\n", "roror, Overview with its process list", qo, bo
+  printf "%-40s %12.2f %12.2f\n", "programs roror started (not in its own)", qk, bk
   printf "%-40s %12.2f %12.2f\n", "bare window, one figure rolling / 2 s", qb, bb
   printf "%-40s %12.2f %12.2f\n", "top -b -d 2", qt, bt
   if (qb > 0 && bb > 0) printf "%-40s %11.2fx %11.2fx\n", "ratio roror / bare window", qo / qb, bo / bb

@@ -60,6 +60,11 @@ cpu_ticks() {
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
+# What the programs a process started and waited for used (cutime + cstime).
+child_ticks() {
+  awk '{ print $16 + $17 }' "/proc/$1/stat"
+}
+
 rss_kb() {
   awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
 }

@@ -1,7 +1,10 @@
 #include "platform/linux/LinuxProxy.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace roror::LinuxProxy {
 
@@ -94,6 +97,48 @@ std::optional<ProxyReading> fromSystemProxy(const QNetworkProxy& proxy)
         break;
     }
     return std::nullopt;
+}
+
+QByteArray dconfStamp()
+{
+    const QString backend = qEnvironmentVariable("GSETTINGS_BACKEND");
+    if (!backend.isEmpty() && backend != QLatin1String("dconf"))
+        return {};
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    QStringList paths{config + QStringLiteral("/dconf/user"), QStringLiteral("/etc/dconf/profile"),
+                      QStringLiteral("/etc/dconf/db"), QStringLiteral("/usr/share/glib-2.0/schemas/gschemas.compiled")};
+    QByteArray stamp = backend.toUtf8();
+    for (const char* name : {"DCONF_PROFILE", "XDG_DATA_DIRS", "GSETTINGS_SCHEMA_DIR"})
+        stamp += '|' + qgetenv(name);
+    // Databases are replaced whole when written (a new inode) and folders change when one is.
+    for (const QString& path : paths) {
+        struct stat st { };
+        stamp += '|' + QFile::encodeName(path);
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            stamp += ":-";
+            continue;
+        }
+        stamp += ':' + QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':'
+            + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec))
+            + ':' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.'
+            + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+    }
+    return stamp;
+}
+
+std::optional<QString> StampedReading::value(const QByteArray& stamp, double nowSeconds,
+                                             const std::function<std::optional<QString>()>& read)
+{
+    std::lock_guard lock(m_lock);
+    if (!stamp.isEmpty() && m_value && stamp == m_stamp && nowSeconds >= m_at && nowSeconds - m_at < m_maxAge)
+        return m_value;
+    std::optional<QString> fresh = read();
+    m_value = stamp.isEmpty() ? std::nullopt : fresh;
+    m_stamp = stamp;
+    m_at = nowSeconds;
+    return fresh;
 }
 
 } // namespace roror::LinuxProxy

@@ -158,10 +158,15 @@ LinuxStatusSource::LinuxStatusSource(Options options)
             static const QString tool = QStringLiteral("/usr/bin/gsettings");
             if (fake || !QFileInfo(tool).isExecutable())
                 return std::nullopt;
-            ToolRunOptions run;
-            run.timeoutMs = 2000;
-            return runToolOutput(tool, {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")},
-                                 run);
+            // Read again only when what the tool reads may have changed: started on every refresh,
+            // the tool cost more than the rest of the refresh together where no portal answers.
+            static LinuxProxy::StampedReading kept(30);
+            return kept.value(LinuxProxy::dconfStamp(), steadySeconds(), [] {
+                ToolRunOptions run;
+                run.timeoutMs = 2000;
+                return runToolOutput(
+                    tool, {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")}, run);
+            });
         };
     }
     if (!m_options.portalProxies) {

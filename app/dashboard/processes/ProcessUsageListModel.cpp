@@ -147,11 +147,11 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
     ++m_turn;
     m_slots.resize(old.size());
 
-    // Places at the end that go away: one whose process moved up is drawn there no more, so it
-    // does not also fade out where it stood.
+    // Places at the end that go away, their processes leaving with them: one whose process moved
+    // up is drawn there no more, so it does not also fade out where it stood.
     if (entries.size() < old.size()) {
         for (qsizetype i = entries.size(); i < old.size(); ++i)
-            m_slots[i] = {m_turn, -1, std::nullopt, listed.contains(old[i].key)};
+            m_slots[i] = {m_turn, -1, std::nullopt, true, listed.contains(old[i].key)};
         emit dataChanged(index(static_cast<int>(entries.size())), index(static_cast<int>(old.size()) - 1), {SlotRole});
     }
 
@@ -191,6 +191,7 @@ QVariantMap ProcessUsageListModel::slotMap(const SlotChange& change) const
 {
     QVariantMap map{{QStringLiteral("turn"), change.turn},
                     {QStringLiteral("from"), static_cast<int>(change.from)},
+                    {QStringLiteral("ends"), change.ends},
                     {QStringLiteral("vacated"), change.vacated}};
     if (change.leaving) {
         const ProcessUsageEntry& e = *change.leaving;

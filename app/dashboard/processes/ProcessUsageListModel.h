@@ -43,8 +43,9 @@ public:
         PlaceChangedRole,
         // What the latest change of the place's process was: `turn` (which change), `from` (its
         // place before, -1 for a new process), `leaving` (the row of a process that ended there, to
-        // draw as it goes) and `vacated` (a place at the end that goes away while its process moved
-        // up). Unchanged while the place keeps its process.
+        // draw as it goes), `ends` (the place goes with the end of the list, drawing its process as
+        // it leaves) and `vacated` (such a place whose process moved up, so it is drawn there no
+        // more). Unchanged while the place keeps its process.
         SlotRole,
     };
 
@@ -80,6 +81,7 @@ private:
         int turn = 0;
         qsizetype from = -1;
         std::optional<ProcessUsageEntry> leaving;
+        bool ends = false;
         bool vacated = false;
     };
     QVariantMap slotMap(const SlotChange& change) const;

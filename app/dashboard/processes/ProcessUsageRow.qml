@@ -37,7 +37,7 @@ Item {
     property int drawnTurn: -1
     // The place's process changed: its figures are shown, not rolled in from the last process's.
     property bool newProcess: false
-    // The process at this place moved up and the place goes away with the end of the list: it is
+    // The place goes away with the end of the list while its process moved up: that process is
     // drawn at its new place only.
     property bool vacated: false
     // The row of a process that ended here, drawn while it fades out.
@@ -55,8 +55,9 @@ Item {
         row.drawnTurn = change.turn
         if (made && !row.placeChanged)
             return
-        if (change.vacated) {
-            row.vacated = true
+        // The place goes with the end of the list: the view fades it out as it is.
+        if (change.ends) {
+            row.vacated = change.vacated
             return
         }
         if (!made) {

@@ -422,6 +422,48 @@ TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
                           QStringLiteral("after the change"));
 }
 
+// A place that goes with the end of the list fades out with the process it held when that one
+// ended, as it was (it does not first fade in as if new); when its process moved up instead, it is
+// drawn at its new place only.
+TEST_F(ProcessListView, APlaceThatGoesWithTheEndLeavesAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({proc(3001, QStringLiteral("alpha"), 50.0, 1.0), proc(3002, QStringLiteral("beta"), 40.0, 1.0),
+              proc(3003, QStringLiteral("gamma"), 30.0, 1.0)}));
+    // The row the view is taking out (it has no place any more).
+    const auto going = [&](const QString& name) -> QQuickItem* {
+        for (QQuickItem* row : view().findAll(QStringLiteral("processRow"))) {
+            if (row->isVisible() && row->property("index").toInt() < 0 && row->property("name").toString() == name)
+                return row;
+        }
+        return nullptr;
+    };
+    const auto card = [](QQuickItem* row) { return row->findChild<QQuickItem*>(QStringLiteral("processCard")); };
+
+    // beta ends; gamma moves up into its place; the last place goes.
+    setTable({proc(3001, QStringLiteral("alpha"), 50.0, 1.0), proc(3003, QStringLiteral("gamma"), 35.0, 1.0)});
+    ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+    clock->run(view().window(), 80);
+    QQuickItem* vacated = going(QStringLiteral("gamma"));
+    ASSERT_NE(vacated, nullptr);
+    EXPECT_FALSE(card(vacated)->isVisible()) << "gamma drawn where it stood as well as where it goes";
+    settle();
+    expectWholeAndInOrder({QStringLiteral("alpha"), QStringLiteral("gamma")}, QStringLiteral("gamma moved up"));
+
+    // gamma ends at the last place, which goes with it.
+    setTable({proc(3001, QStringLiteral("alpha"), 50.0, 1.0)});
+    ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+    clock->run(view().window(), 80);
+    QQuickItem* ended = going(QStringLiteral("gamma"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_TRUE(card(ended)->isVisible());
+    EXPECT_LT(ended->opacity(), 1);
+    EXPECT_GT(ended->x(), 0);
+    EXPECT_EQ(ended->property("arrival").toReal(), 1) << "the leaving row fades in as if new";
+    settle();
+    expectWholeAndInOrder({QStringLiteral("alpha")}, QStringLiteral("gamma ended"));
+}
+
 namespace {
 
 const ProcessList fourProcesses{proc(3001, QStringLiteral("alpha"), 50.0, 1.0, QStringLiteral("/usr/bin/alpha")),

@@ -108,7 +108,8 @@ ColumnLayout {
         // Rows scrolled out of the view wait in a pool for the next places scrolled in.
         reuseItems: true
         // Only the rows in view are made: rows kept ready beyond the edges are walked by every
-        // frame of a refresh and moved by every reorder, for a list that is seldom scrolled.
+        // frame of a refresh and redrawn by every change at their places, for a list that is
+        // seldom scrolled.
         cacheBuffer: 0
         // The list marks no current row. Otherwise the view's default (empty) highlight chases
         // the first row at 400 px/s whenever a refresh moves it, drawing frames for seconds.

@@ -4,7 +4,6 @@
 #include "core/status/LocalSystemStatus.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -48,12 +47,9 @@ double shownFigure(std::optional<double> value)
     const double v = value.value_or(0.0);
     if (std::isnan(v))
         return -std::numeric_limits<double>::infinity();
-    char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
-    double shown = v;
-    if (ec == std::errc())
-        std::from_chars(buffer, end, shown);
-    return shown;
+    bool ok = false;
+    const double shown = DashboardText::fixed(v, 1).toDouble(&ok);
+    return ok ? shown : v;
 }
 
 // Descending by a figure as shown, an absent one counting 0; one that is not a number never moves

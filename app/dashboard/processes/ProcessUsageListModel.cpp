@@ -4,6 +4,8 @@
 #include "app/dashboard/cards/LoadColor.h"
 #include "core/status/ProcessControl.h"
 
+#include <algorithm>
+
 namespace roror {
 
 ProcessUsageListModel::ProcessUsageListModel(QObject* parent)
@@ -175,12 +177,10 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
             last = static_cast<int>(i);
         }
     }
-    if (entries.size() > old.size()) {
-        m_slots = places;
-    } else {
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            m_slots[i] = places[i];
-    }
+    // Places at the end that go away keep their own change until they are gone; new ones have
+    // theirs as they are made.
+    m_slots.resize(std::max(old.size(), entries.size()));
+    std::copy(places.cbegin(), places.cend(), m_slots.begin());
     if (first >= 0)
         emit dataChanged(index(first), index(last), {SlotRole});
     replaceInPlace(entries);

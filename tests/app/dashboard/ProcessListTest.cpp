@@ -2,6 +2,7 @@
 #include "app/dashboard/processes/ProcessUsageListModel.h"
 #include "core/status/ProcessControl.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
+#include "tests/support/RandomOrder.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemModelTester>
@@ -250,13 +251,7 @@ TEST(ProcessListModel, AnyRefreshEndsInTheNewOrderWithEachPlaceToldItsChange)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QStringList current;
     for (int round = 0; round < 200; ++round) {
-        QStringList next;
-        for (int k = 0; k < 30; ++k) {
-            if (random.bounded(3) != 0)
-                next.append(QString::number(k));
-        }
-        for (int i = next.size() - 1; i > 0; --i)
-            next.swapItemsAt(i, random.bounded(i + 1));
+        const QStringList next = randomKeyOrder(random, 30);
         model.setEntries(entriesOf(next));
         ASSERT_EQ(keys(model), next) << round;
         for (int i = 0; i < next.size(); ++i) {

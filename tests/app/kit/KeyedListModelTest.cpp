@@ -1,4 +1,5 @@
 #include "app/kit/KeyedListModel.h"
+#include "tests/support/RandomOrder.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -82,13 +83,7 @@ TEST(KeyedListModels, AnyReorderEndsInTheNewOrderWithIdentitiesFollowing)
     KeyedNames model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (int round = 0; round < 200; ++round) {
-        QStringList next;
-        for (int k = 0; k < 30; ++k) {
-            if (random.bounded(3) != 0)
-                next.append(QString::number(k));
-        }
-        for (int i = next.size() - 1; i > 0; --i)
-            next.swapItemsAt(i, random.bounded(i + 1));
+        const QStringList next = randomKeyOrder(random, 30);
         QHash<QString, QPersistentModelIndex> held;
         for (int i = 0; i < model.rowCount(); ++i)
             held.insert(keys(model)[i], QPersistentModelIndex(model.index(i)));

@@ -1,7 +1,11 @@
 #include "platform/linux/LinuxProxy.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -73,6 +77,38 @@ TEST(LinuxProxyCache, TheStampFollowsTheSettingsDatabases)
     EXPECT_TRUE(LinuxProxy::dconfStamp().isEmpty());
     qputenv("GSETTINGS_BACKEND", "dconf");
     EXPECT_FALSE(LinuxProxy::dconfStamp().isEmpty());
+}
+
+// Whatever stands where the settings live is only looked at, never opened: a FIFO (which would
+// block a reader), a link that loops, a folder.
+TEST(LinuxProxyCache, TheStampOnlyLooksAtHostileFiles)
+{
+    TestEnv env;
+    const QString folder = env.makeDir(QStringLiteral(".config/dconf"));
+    const QString user = folder + QStringLiteral("/user");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        bool readable; // a link that loops reads as no file at all
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(user).constData(), 0600) == 0; }, true},
+        {"a link to itself",
+         [&] { return ::symlink(QFile::encodeName(user).constData(), QFile::encodeName(user).constData()) == 0; },
+         false},
+        {"a folder", [&] { return QDir().mkdir(user); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(user);
+        QDir(user).removeRecursively();
+        const QByteArray absent = LinuxProxy::dconfStamp();
+        ASSERT_TRUE(c.make());
+        const QByteArray stamp = LinuxProxy::dconfStamp();
+        EXPECT_FALSE(stamp.isEmpty());
+        EXPECT_EQ(stamp != absent, c.readable);
+        EXPECT_EQ(LinuxProxy::dconfStamp(), stamp);
+    }
 }
 
 } // namespace roror::test

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# What watching the Overview costs: the real program on X (Xvfb, xcb, software scene graph) with the
-# Overview open and its process list in view, side by side in one run with a bare Qt Quick window
-# whose only motion is one figure rolling every 2 s (bench/window/bare_roll.cpp) and with
-# `top -b -d 2`, which also reads every process every 2 s. Two spans, each measured over the same
-# seconds for all three from /proc/<pid>/stat:
+# What watching the Overview costs: the real program on X (Xvfb, xcb, software scene graph), side by
+# side in one run with a bare Qt Quick window whose only motion is one figure rolling every 2 s
+# (bench/window/bare_roll.cpp) and with `top -b -d 2`, which also reads every process every 2 s.
+# The Overview is measured as it opens (hero and cards in view, the process list below them) and
+# then scrolled to its process list. In each view two spans, each measured over the same seconds for
+# all three from /proc/<pid>/stat:
 #   quiet: nothing else happens (default 60 s);
 #   busy:  processes come and go, a new CPU-burning one every 0.3 s, each living 0.4-2.5 s (40 s).
 # Usage: bench/overview_cost.sh [quiet seconds=60] [busy seconds=40]
-# ROROR_SHOT=<file.png> keeps a picture of the window as measured.
+# ROROR_SHOT=<file.png> keeps a picture of the window in each view (<file>-opened.png, -list.png).
 # ROROR_PROFILE=1 also prints the frames each program drew per second and, for each span,
 # perf's top symbols of the program (when perf may read it).
 set -euo pipefail
@@ -43,18 +44,6 @@ top -b -d 2 >/dev/null 2>&1 &
 top=$!
 bench_pids+=("$top")
 
-# The Overview is the page shown at start; its process list is below the cards. The wheel over the
-# hero scrolls the page until the list is in view; the pointer then rests outside the window, so the
-# rows are not held still under it.
-sleep 4
-xdotool mousemove --window "$window" 700 300
-sleep 0.2
-pointer_over "$window"
-for _ in $(seq 12); do xdotool click 5; sleep 0.05; done
-xdotool mousemove 1220 880
-sleep 3
-[ -n "${ROROR_SHOT:-}" ] && import -window "$window" "$ROROR_SHOT"
-
 frames() { grep -c 'Frame rendered' "$1" 2>/dev/null || true; }
 
 source "$root/bench/window/churn.sh"
@@ -80,28 +69,69 @@ span() {
   }'
 }
 
-read -r q_ours q_bare q_top q_nf q_mf q_kids < <(span "$quiet" quiet)
-churn &
-churner=$!
-bench_pids+=("$churner")
-sleep 2
-read -r b_ours b_bare b_top b_nf b_mf b_kids < <(span "$busy" busy)
-kill "$churner" 2>/dev/null || true
+# Both spans with the page where it stands: quiet, then busy; the busy machine's processes are gone
+# again before the next step.
+spans() {
+  [ -n "${ROROR_SHOT:-}" ] && import -window "$window" "${ROROR_SHOT%.png}-$1.png"
+  span "$quiet" "$1-quiet" >"$bench_work/$1-quiet"
+  churn &
+  churner=$!
+  bench_pids+=("$churner")
+  sleep 2
+  span "$busy" "$1-busy" >"$bench_work/$1-busy"
+  kill "$churner" 2>/dev/null || true
+  sleep 4
+}
 
-awk -v qo="$q_ours" -v qb="$q_bare" -v qt="$q_top" -v bo="$b_ours" -v bb="$b_bare" -v bt="$b_top" \
-  -v qk="$q_kids" -v bk="$b_kids" -v qs="$quiet" -v bs="$busy" 'BEGIN {
-  printf "%-40s %12s %12s\n", "% of one core", "quiet " qs " s", "busy " bs " s"
-  printf "%-40s %12.2f %12.2f\n", "roror, Overview with its process list", qo, bo
-  printf "%-40s %12.2f %12.2f\n", "programs roror started (not in its own)", qk, bk
-  printf "%-40s %12.2f %12.2f\n", "bare window, one figure rolling / 2 s", qb, bb
-  printf "%-40s %12.2f %12.2f\n", "top -b -d 2", qt, bt
-  if (qb > 0 && bb > 0) printf "%-40s %11.2fx %11.2fx\n", "ratio roror / bare window", qo / qb, bo / bb
-  if (qt > 0 && bt > 0) printf "%-40s %11.2fx %11.2fx\n", "ratio roror / top", qo / qt, bo / bt
-}'
+# First the Overview as it opens: the health hero and the cards in view, the process list below
+# them. The pointer rests outside the window.
+xdotool mousemove 1220 880
+sleep 7
+spans opened
+
+# Then with the process list in view: the wheel over the hero scrolls the page until the list is
+# in view; the pointer then rests outside the window again, so the rows are not held still under
+# it.
+xdotool mousemove --window "$window" 700 300
+sleep 0.2
+pointer_over "$window"
+for _ in $(seq 12); do xdotool click 5; sleep 0.05; done
+xdotool mousemove 1220 880
+sleep 3
+spans list
+
+# Table columns: for each view its quiet and busy span.
+table() {
+  local view phase
+  for view in opened list; do
+    for phase in quiet busy; do
+      cat "$bench_work/$view-$phase"
+    done
+  done | awk -v qs="$quiet" -v bs="$busy" -v field="$1" -v label="$2" -v kind="${3:-}" '
+    { v[NR] = $field; bare[NR] = $2; top[NR] = $3 }
+    END {
+      printf "%-40s", label
+      for (i = 1; i <= 4; i++) {
+        if (kind == "bare") { if (bare[i] > 0) printf " %10.2fx", v[i] / bare[i]; else printf " %11s", "-" }
+        else if (kind == "top") { if (top[i] > 0) printf " %10.2fx", v[i] / top[i]; else printf " %11s", "-" }
+        else if (kind == "frames") printf " %11.1f", v[i]
+        else printf " %11.2f", v[i]
+      }
+      printf "\n"
+    }'
+}
+printf '%-40s %11s %11s %11s %11s\n' "% of one core" "opened" "opened" "list" "list"
+printf '%-40s %11s %11s %11s %11s\n' "" "quiet ${quiet}s" "busy ${busy}s" "quiet ${quiet}s" "busy ${busy}s"
+table 1 "roror, Overview"
+table 6 "programs roror started (not in its own)"
+table 2 "bare window, one figure rolling / 2 s"
+table 3 "top -b -d 2"
+table 1 "ratio roror / bare window" bare
+table 1 "ratio roror / top" top
 if [ -n "$profile" ]; then
-  printf '%-40s %12.1f %12.1f\n' "frames drawn per second, roror" "$q_nf" "$b_nf"
-  printf '%-40s %12.1f %12.1f\n' "frames drawn per second, bare window" "$q_mf" "$b_mf"
-  for phase in quiet busy; do
+  table 4 "frames drawn per second, roror" frames
+  table 5 "frames drawn per second, bare window" frames
+  for phase in opened-quiet opened-busy list-quiet list-busy; do
     [ -s "$bench_work/perf-$phase.data" ] || continue
     echo "top symbols of roror, $phase:"
     perf report -q -i "$bench_work/perf-$phase.data" --no-children --sort dso,sym 2>/dev/null \

@@ -1,9 +1,8 @@
 #include "app/kit/RingGaugeArc.h"
-#include "app/kit/PaintedDrawing.h"
 
-#include <QConicalGradient>
 #include <QPainter>
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace roror {
@@ -104,6 +103,61 @@ const QImage& RingGaugeArc::track()
     return m_track;
 }
 
+// Clockwise from 9 o'clock: 0.45 there, 0.82 at 3 o'clock, 0.68 back at 9 o'clock.
+static qreal gradientOpacity(qreal clockwiseFromTwelve)
+{
+    qreal u = (clockwiseFromTwelve - 1.5 * M_PI) / (2 * M_PI);
+    u -= std::floor(u);
+    return u <= 0.5 ? 0.45 + (0.82 - 0.45) * (u / 0.5) : 0.82 + (0.68 - 0.82) * ((u - 0.5) / 0.5);
+}
+
+void RingGaugeArc::drawArc(QImage& target, QPointF center, qreal radius, qreal lineWidth, qreal progress,
+                           const QColor& color)
+{
+    const qreal p = clamped(progress);
+    if (p <= 0 || lineWidth <= 0 || target.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    const qreal half = lineWidth / 2;
+    const qreal sweep = p * 2 * M_PI;
+    // The arc's ends, on the ring's middle line: 12 o'clock and where the sweep stops.
+    const QPointF start(0, -radius);
+    const QPointF end(radius * std::sin(sweep), -radius * std::cos(sweep));
+    const qreal reach = radius + half + 1;
+    const int left = std::max(0, int(std::floor(center.x() - reach)));
+    const int right = std::min(target.width() - 1, int(std::ceil(center.x() + reach)));
+    const int top = std::max(0, int(std::floor(center.y() - reach)));
+    const int bottom = std::min(target.height() - 1, int(std::ceil(center.y() + reach)));
+    const QRgb rgb = color.rgb();
+    const qreal alpha = color.alphaF();
+    for (int y = top; y <= bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const qreal dy = y + 0.5 - center.y();
+        for (int x = left; x <= right; ++x) {
+            const qreal dx = x + 0.5 - center.x();
+            const qreal d = std::hypot(dx, dy);
+            // Nothing of the stroke lies further than half its width from the middle line.
+            if (std::abs(d - radius) >= half + 0.5)
+                continue;
+            qreal angle = std::atan2(dx, -dy);
+            if (angle < 0)
+                angle += 2 * M_PI;
+            // Distance to the arc: across the ring within the sweep, else to the nearer end, which
+            // rounds both ends.
+            qreal distance = std::abs(d - radius);
+            if (p < 1 && angle > sweep) {
+                distance = std::min(std::hypot(dx - start.x(), dy - start.y()), std::hypot(dx - end.x(), dy - end.y()));
+            }
+            const qreal coverage = std::clamp(half + 0.5 - distance, 0.0, 1.0);
+            if (coverage <= 0)
+                continue;
+            const int a = int(std::lround(255 * alpha * gradientOpacity(angle) * coverage));
+            if (a <= 0)
+                continue;
+            line[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
+        }
+    }
+}
+
 void RingGaugeArc::paint(QPainter* painter)
 {
     if (std::min(width(), height()) <= 0)
@@ -114,19 +168,18 @@ void RingGaugeArc::paint(QPainter* painter)
     const qreal p = clamped(m_progress);
     if (p <= 0)
         return;
-    painter->setRenderHint(QPainter::Antialiasing, true);
+    // The arc is drawn into a picture of its own and laid over the track in one copy: Qt's stroke
+    // of a gradient arc handed each frame's spans to its thread pool and waited for them.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (size() * ratio).toSize();
+    if (m_arc.size() != pixels)
+        m_arc = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_arc.setDevicePixelRatio(1);
+    m_arc.fill(Qt::transparent);
     const QRectF ring = ringRect(size(), m_lineWidth);
-    // Qt's conical gradient runs counter-clockwise from its angle; the gauge's runs clockwise
-    // from 9 o'clock, so the stops are mirrored.
-    QConicalGradient gradient(ring.center(), 180);
-    gradient.setColorAt(0, PaintedDrawing::withOpacity(m_color, 0.68));
-    gradient.setColorAt(0.5, PaintedDrawing::withOpacity(m_color, 0.82));
-    gradient.setColorAt(1, PaintedDrawing::withOpacity(m_color, 0.45));
-    QPen pen(QBrush(gradient), m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter->setPen(pen);
-    // Angles in sixteenths of a degree, counter-clockwise from 3 o'clock: start at 12, go clockwise.
-    painter->drawArc(ring, 90 * 16, -int(std::lround(p * 360 * 16)));
+    drawArc(m_arc, ring.center() * ratio, ring.width() / 2 * ratio, m_lineWidth * ratio, p, m_color);
+    m_arc.setDevicePixelRatio(ratio);
+    painter->drawImage(QPointF(0, 0), m_arc);
 }
 
 } // namespace roror

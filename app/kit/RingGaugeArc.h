@@ -42,6 +42,12 @@ public:
 
     void paint(QPainter* painter) override;
 
+    // Sets the arc's pixels in `target` (premultiplied ARGB, in its pixels; others stay): the middle
+    // line a circle of `radius` about `center`, `lineWidth` wide, from 12 o'clock clockwise
+    // over `progress` of the circle, round ends, edges smoothed over a pixel.
+    static void drawArc(QImage& target, QPointF center, qreal radius, qreal lineWidth, qreal progress,
+                        const QColor& color);
+
 signals:
     void progressChanged();
     void colorChanged();
@@ -61,6 +67,7 @@ private:
     QColor m_trackColor = Qt::transparent;
     qreal m_lineWidth = 6;
     QImage m_track;
+    QImage m_arc;
     // A ring scrolled out of the page does not redraw each step of its sweep.
     SightedUpdate m_repaint{this};
 };

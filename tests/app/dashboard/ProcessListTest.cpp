@@ -261,9 +261,10 @@ TEST(ProcessListModel, AnyRefreshEndsInTheNewOrderWithEachPlaceToldItsChange)
             EXPECT_EQ(change.value(QStringLiteral("from")).toInt(), current.indexOf(next[i])) << round;
             const bool ended = i < current.size() && !next.contains(current[i]);
             EXPECT_EQ(change.contains(QStringLiteral("leaving")), ended) << round;
-            if (ended)
+            if (ended) {
                 EXPECT_EQ(change.value(QStringLiteral("leaving")).toMap().value(QStringLiteral("name")).toString(),
                           current[i]);
+            }
         }
         current = next;
     }

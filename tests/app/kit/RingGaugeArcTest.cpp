@@ -1,7 +1,10 @@
 #include "app/kit/RingGaugeArc.h"
 #include "tests/support/ViewFixture.h"
 
+#include <QConicalGradient>
 #include <QImage>
+#include <QPainter>
+#include <cmath>
 #include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
@@ -114,6 +117,91 @@ Flickable {
     const QRgb bottom = shot.pixel(50, 95);
     EXPECT_GT(qRed(bottom), 180) << "the arc's last value is not shown";
     EXPECT_LT(qGreen(bottom), 120);
+}
+
+// The arc is drawn pixel by pixel; Qt's own stroke of the same arc (a pen with the conical
+// gradient, round caps) is the look it keeps: where it starts and stops, its ends, its edges and
+// the gradient's opacity around the ring.
+TEST(RingArcDrawing, LooksAsQtsGradientStroke)
+{
+    struct Case {
+        int side;
+        qreal lineWidth;
+        qreal progress;
+    };
+    const Case cases[] = {{100, 10, 0.004}, {100, 10, 0.25}, {100, 10, 0.5}, {100, 10, 0.73}, {100, 10, 0.999},
+                          {100, 10, 1.0},   {84, 8, 0.96},   {40, 5, 0.12},  {168, 16, 0.61}};
+    const QColor color(40, 140, 90, 230);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "side " << c.side << ", width " << c.lineWidth << ", progress " << c.progress);
+        const qreal inset = c.lineWidth / 2;
+        const QRectF ring(inset, inset, c.side - c.lineWidth, c.side - c.lineWidth);
+
+        QImage expected(c.side, c.side, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            QConicalGradient gradient(ring.center(), 180);
+            auto faded = [&](qreal opacity) {
+                QColor f = color;
+                f.setAlphaF(color.alphaF() * opacity);
+                return f;
+            };
+            gradient.setColorAt(0, faded(0.68));
+            gradient.setColorAt(0.5, faded(0.82));
+            gradient.setColorAt(1, faded(0.45));
+            painter.setPen(QPen(QBrush(gradient), c.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+            painter.drawArc(ring, 90 * 16, -int(std::lround(c.progress * 360 * 16)));
+        }
+        QImage drawn(c.side, c.side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        RingGaugeArc::drawArc(drawn, ring.center(), ring.width() / 2, c.lineWidth, c.progress, color);
+
+        int covered = 0;
+        int far = 0;
+        qint64 difference = 0;
+        for (int y = 0; y < c.side; ++y) {
+            for (int x = 0; x < c.side; ++x) {
+                const int a = qAlpha(expected.pixel(x, y));
+                const int b = qAlpha(drawn.pixel(x, y));
+                if (a == 0 && b == 0)
+                    continue;
+                ++covered;
+                difference += std::abs(a - b);
+                // Edges may differ by a share of a pixel's coverage; a pixel wholly in one and
+                // out of the other is a shape apart.
+                if (std::abs(a - b) > 100)
+                    ++far;
+            }
+        }
+        ASSERT_GT(covered, 0);
+        EXPECT_EQ(far, 0) << "pixels drawn where Qt leaves none, or the other way round";
+        EXPECT_LT(double(difference) / covered, 8.0) << "mean opacity apart over the ring";
+    }
+}
+
+// Nothing to draw leaves the picture as it was.
+TEST(RingArcDrawing, EmptyArcsAndOtherFormatsLeaveThePictureAlone)
+{
+    QImage picture(60, 60, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const QImage clear = picture;
+    for (const qreal progress : {0.0, -0.5, std::nan("")}) {
+        RingGaugeArc::drawArc(picture, QPointF(30, 30), 25, 6, progress, Qt::red);
+        EXPECT_EQ(picture, clear) << "progress " << progress;
+    }
+    RingGaugeArc::drawArc(picture, QPointF(30, 30), 25, 0, 0.5, Qt::red);
+    EXPECT_EQ(picture, clear) << "no line width";
+    QImage other(60, 60, QImage::Format_RGB32);
+    other.fill(Qt::white);
+    const QImage white = other;
+    RingGaugeArc::drawArc(other, QPointF(30, 30), 25, 6, 0.5, Qt::red);
+    EXPECT_EQ(other, white);
+    // A ring larger than the picture draws the part inside it.
+    RingGaugeArc::drawArc(picture, QPointF(0, 0), 50, 6, 1, Qt::red);
+    EXPECT_GT(qAlpha(picture.pixel(35, 35)), 0);
 }
 
 } // namespace roror::test

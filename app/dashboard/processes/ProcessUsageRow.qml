@@ -42,6 +42,10 @@ Item {
     property bool vacated: false
     // The row of a process that ended here, drawn while it fades out.
     property var leaving: null
+    // The last process that ended here: its card is made with the first ending at this place and
+    // kept, hidden between fades. Making one per ending cost a busy machine's refresh more than
+    // drawing the fade.
+    property var lastLeaving: null
     readonly property bool isHovered: hover.hovered
     implicitHeight: card.implicitHeight
     // A row waiting in the pool still stands where it last was, and the view does not always hide
@@ -67,6 +71,7 @@ Item {
         if (!row.animated)
             return
         if (change.leaving) {
+            row.lastLeaving = change.leaving
             row.leaving = change.leaving
             leavingMotion.restart()
         }
@@ -129,10 +134,11 @@ Item {
         objectName: "processLeaving"
         width: row.width
         height: row.height
-        active: row.leaving !== null
+        active: row.lastLeaving !== null
+        visible: row.leaving !== null
         sourceComponent: ProcessUsageCard {
             objectName: "processLeavingCard"
-            readonly property var was: row.leaving ?? {} // qmllint disable unqualified
+            readonly property var was: row.lastLeaving ?? {} // qmllint disable unqualified
             width: row.width // qmllint disable unqualified
             height: row.height // qmllint disable unqualified
             name: was.name ?? ""

@@ -188,7 +188,7 @@ protected:
             EXPECT_EQ(row->x(), 0) << name.toStdString();
             EXPECT_EQ(card->mapToItem(row, QPointF(0, 0)), QPointF(0, 0)) << name.toStdString();
             EXPECT_TRUE(card->isVisible()) << name.toStdString();
-            EXPECT_FALSE(row->findChild<QQuickItem*>(QStringLiteral("processLeaving"))->property("active").toBool())
+            EXPECT_FALSE(row->findChild<QQuickItem*>(QStringLiteral("processLeaving"))->isVisible())
                 << "a leaving row still drawn under " << name.toStdString();
             EXPECT_EQ(row->property("index").toInt(), first + k) << name.toStdString();
             if (k > 0) {

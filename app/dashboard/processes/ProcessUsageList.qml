@@ -115,8 +115,6 @@ ColumnLayout {
         // the first row at 400 px/s whenever a refresh moves it, drawing frames for seconds.
         highlightFollowsCurrentItem: false
         onMovementStarted: list.page.settleProcessPlaces()
-        // Rows keep their places under the pointer, so a row's quit button stays over the row
-        // the user aimed at; the order catches up when the pointer leaves.
         HoverHandler {
             id: listHover
             // The first place the list hears of after it was covered is where the pointer rests;
@@ -133,12 +131,20 @@ ColumnLayout {
                 }
             }
         }
+        // Rows keep their places under the pointer, so a row's quit button stays over the row
+        // the user aimed at; the order catches up when the pointer leaves. Where the pointer rests
+        // is read from the window's own pointer events: the view's hover can drop under a resting
+        // pointer, and the rows would then take new places under it.
+        PointerOver {
+            id: pointerOver
+            item: processView
+        }
         // Also while a row's menu is open (the menu stays over the row it was opened on), and while
         // a row's quit button has the keyboard focus (the key ends the process it was given to).
         Binding {
             target: list.page.processes
             property: "held"
-            value: listHover.hovered || (menuLoader.item !== null && (menuLoader.item as Menu).visible)
+            value: pointerOver.over || (menuLoader.item !== null && (menuLoader.item as Menu).visible)
                    || processView.activeFocus
         }
         // One menu for the list, for the one row under the pointer at the click. The page holds that

@@ -129,12 +129,25 @@ void RingGaugeArc::drawArc(QImage& target, QPointF center, qreal radius, qreal l
     const int bottom = std::min(target.height() - 1, int(std::ceil(center.y() + reach)));
     const QRgb rgb = color.rgb();
     const qreal alpha = color.alphaF();
+    // Only the band can be covered: per row, the span inside the outer circle less the one inside
+    // the inner circle.
+    const qreal outer = radius + half + 0.5;
+    const qreal inner = radius - half - 0.5;
     for (int y = top; y <= bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
         const qreal dy = y + 0.5 - center.y();
-        for (int x = left; x <= right; ++x) {
+        if (std::abs(dy) >= outer)
+            continue;
+        const qreal reachX = std::sqrt(outer * outer - dy * dy);
+        const qreal holeX = inner > 0 && std::abs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : -1;
+        const int from = std::max(left, int(std::floor(center.x() - reachX - 0.5)));
+        const int to = std::min(right, int(std::ceil(center.x() + reachX - 0.5)));
+        for (int x = from; x <= to; ++x) {
             const qreal dx = x + 0.5 - center.x();
-            const qreal d = std::hypot(dx, dy);
+            if (std::abs(dx) < holeX - 1)
+                continue;
+            // Distances are at most a few hundred pixels: a plain square root does.
+            const qreal d = std::sqrt(dx * dx + dy * dy);
             // Nothing of the stroke lies further than half its width from the middle line.
             if (std::abs(d - radius) >= half + 0.5)
                 continue;
@@ -145,7 +158,9 @@ void RingGaugeArc::drawArc(QImage& target, QPointF center, qreal radius, qreal l
             // rounds both ends.
             qreal distance = std::abs(d - radius);
             if (p < 1 && angle > sweep) {
-                distance = std::min(std::hypot(dx - start.x(), dy - start.y()), std::hypot(dx - end.x(), dy - end.y()));
+                const qreal sx = dx - start.x(), sy = dy - start.y();
+                const qreal ex = dx - end.x(), ey = dy - end.y();
+                distance = std::sqrt(std::min(sx * sx + sy * sy, ex * ex + ey * ey));
             }
             const qreal coverage = std::clamp(half + 0.5 - distance, 0.0, 1.0);
             if (coverage <= 0)

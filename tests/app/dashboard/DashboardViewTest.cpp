@@ -137,11 +137,12 @@ protected:
         }
         return nullptr;
     }
-    // The quit button of a process row.
+    // The quit button of a process row (not the one on the card of a process that ended there).
     QQuickItem* killOf(QQuickItem* row)
     {
+        auto* card = row->findChild<QQuickItem*>(QStringLiteral("processCard"));
         for (QQuickItem* k : view().findAll(QStringLiteral("killButton"))) {
-            if (row->isAncestorOf(k))
+            if (card && card->isAncestorOf(k))
                 return k;
         }
         return nullptr;
@@ -311,7 +312,8 @@ TEST_F(DashboardViewTest, RowsHoldStillUnderThePointerAndCatchUpWhenItLeaves)
     EXPECT_FALSE(xorg->property("canTerminate").toBool());
 
     // The button under the pointer still ends the process the user aimed at.
-    QQuickItem* kill = firefox->findChild<QQuickItem*>(QStringLiteral("killButton"));
+    QQuickItem* kill = firefox->findChild<QQuickItem*>(QStringLiteral("processCard"))
+                           ->findChild<QQuickItem*>(QStringLiteral("killButton"));
     ASSERT_TRUE(kill && kill->property("isVisible").toBool());
     view().click(kill);
     ASSERT_EQ(status.terminations.size(), 1);

@@ -247,7 +247,10 @@ protected:
     }
     bool killShown(QQuickItem* row)
     {
-        return row->findChild<QQuickItem*>(QStringLiteral("killButton"))->property("isVisible").toBool();
+        return row->findChild<QQuickItem*>(QStringLiteral("processCard"))
+            ->findChild<QQuickItem*>(QStringLiteral("killButton"))
+            ->property("isVisible")
+            .toBool();
     }
     // Moves the pointer to a point of the item (its centre shifted by dx).
     void pointAt(QQuickItem* item, int dx = 0)
@@ -643,12 +646,15 @@ TEST_F(ProcessListView, NoQuitButtonShowsUntilThePointerMovesAfterAnAlert)
          [&] { view().model().setAlertMessage(std::nullopt); }},
         {"row menu",
          [&] {
-             view().click(beta->findChild<QQuickItem*>(QStringLiteral("killButton")), Qt::RightButton);
+             view().click(beta->findChild<QQuickItem*>(QStringLiteral("processCard"))
+                              ->findChild<QQuickItem*>(QStringLiteral("killButton")),
+                          Qt::RightButton);
              EXPECT_EQ(shownEntries(QStringLiteral("quitItem")).size(), 1);
          },
          [&] { QTest::keyClick(&view().window(), Qt::Key_Escape); }},
     };
-    QQuickItem* kill = beta->findChild<QQuickItem*>(QStringLiteral("killButton"));
+    QQuickItem* kill = beta->findChild<QQuickItem*>(QStringLiteral("processCard"))
+                           ->findChild<QQuickItem*>(QStringLiteral("killButton"));
     for (const Cover& cover : covers) {
         SCOPED_TRACE(cover.what);
         pointAt(kill);

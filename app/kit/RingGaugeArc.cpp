@@ -84,6 +84,14 @@ QRectF ringRect(QSizeF size, qreal lineWidth)
                   QSizeF(side - lineWidth, side - lineWidth));
 }
 
+// Clockwise from 9 o'clock: 0.45 there, 0.82 at 3 o'clock, 0.68 back at 9 o'clock.
+qreal gradientOpacity(qreal clockwiseFromTwelve)
+{
+    qreal u = (clockwiseFromTwelve - 1.5 * M_PI) / (2 * M_PI);
+    u -= std::floor(u);
+    return u <= 0.5 ? 0.45 + (0.82 - 0.45) * (u / 0.5) : 0.82 + (0.68 - 0.82) * ((u - 0.5) / 0.5);
+}
+
 } // namespace
 
 const QImage& RingGaugeArc::track()
@@ -101,14 +109,6 @@ const QImage& RingGaugeArc::track()
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(ringRect(size(), m_lineWidth));
     return m_track;
-}
-
-// Clockwise from 9 o'clock: 0.45 there, 0.82 at 3 o'clock, 0.68 back at 9 o'clock.
-static qreal gradientOpacity(qreal clockwiseFromTwelve)
-{
-    qreal u = (clockwiseFromTwelve - 1.5 * M_PI) / (2 * M_PI);
-    u -= std::floor(u);
-    return u <= 0.5 ? 0.45 + (0.82 - 0.45) * (u / 0.5) : 0.82 + (0.68 - 0.82) * ((u - 0.5) / 0.5);
 }
 
 void RingGaugeArc::drawArc(QImage& target, QPointF center, qreal radius, qreal lineWidth, qreal progress,

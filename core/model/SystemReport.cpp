@@ -1,6 +1,7 @@
 #include "core/model/SystemReport.h"
 
 #include "core/model/RecordEquality.h"
+#include "core/model/ShownText.h"
 
 #include <QHash>
 #include <QUuid>
@@ -248,7 +249,7 @@ std::optional<QString> SystemReport::ProcessInfo::shownName(const std::optional<
 {
     if (!name || name->trimmed().isEmpty())
         return std::nullopt;
-    return name;
+    return ShownText::visible(*name);
 }
 
 const QStringList& SystemReport::ProcessInfo::codingKeys()

@@ -182,7 +182,8 @@ struct SystemReport {
         // pid, else the string hash of name (stable within one run only), else 0.
         qint64 id() const;
         // The name to show: absent when there is none or it is only white space, which would show as
-        // nothing where the text names the process.
+        // nothing where the text names the process; control and direction characters shown as codes
+        // (ShownText), since any program can give itself any name.
         static std::optional<QString> shownName(const std::optional<QString>& name);
 
         static const QStringList& codingKeys();

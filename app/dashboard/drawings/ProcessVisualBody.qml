@@ -26,6 +26,8 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBaseline
+                    // Leading also for a name in a right-to-left script.
+                    horizontalAlignment: Text.AlignLeft
                     text: metric.modelData.name
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle

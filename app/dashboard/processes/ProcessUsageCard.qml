@@ -28,6 +28,8 @@ NativeListRow {
         Text {
             objectName: "processName"
             Layout.fillWidth: true
+            // Leading like its column also for a name in a right-to-left script.
+            horizontalAlignment: Text.AlignLeft
             text: card.name
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -38,6 +40,7 @@ NativeListRow {
         Text {
             objectName: "processDetail"
             Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             text: card.detail
             textFormat: Text.PlainText
             elide: Text.ElideMiddle

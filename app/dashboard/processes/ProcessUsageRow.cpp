@@ -1,6 +1,7 @@
 #include "app/dashboard/processes/ProcessUsageRow.h"
 
 #include "app/dashboard/DashboardText.h"
+#include "core/model/ShownText.h"
 
 #include <QFileInfo>
 
@@ -44,7 +45,7 @@ QString displayName(const SystemReport::ProcessInfo& process, AppResolvedLanguag
 QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLanguage language)
 {
     if (process.command && !process.command->isEmpty())
-        return *process.command;
+        return ShownText::visible(*process.command);
     if (process.pid)
         return QStringLiteral("PID ") + QString::number(*process.pid);
     return DashboardText::pick(language, QStringLiteral("没有路径信息"), QStringLiteral("No path information"));

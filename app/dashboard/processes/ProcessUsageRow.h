@@ -31,7 +31,8 @@ QList<ProcessUsageEntry> entries(const QList<SystemReport::ProcessInfo>& process
 
 // The name, else "进程" / "Process" (also for an empty name).
 QString displayName(const SystemReport::ProcessInfo& process, AppResolvedLanguage language);
-// The command path, else "PID " and the pid, else "没有路径信息" / "No path information".
+// The command path (as ShownText shows it), else "PID " and the pid, else "没有路径信息" / "No path
+// information".
 QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLanguage language);
 // The pid in decimal, "-" without one.
 QString pidText(const SystemReport::ProcessInfo& process);

@@ -2,6 +2,7 @@
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/ShownText.h"
 #include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 
@@ -155,14 +156,7 @@ bool holdsControlCharacter(const QString& line)
 
 QString visibleLine(const QString& line)
 {
-    QString shown;
-    for (const QChar c : line) {
-        if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("<U+%1>").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            shown += c;
-    }
-    return shown;
+    return ShownText::visible(line);
 }
 
 } // namespace roror::CleanListText

@@ -33,7 +33,8 @@ struct ListFile {
 // or that is no folder. None when every candidate is absent.
 std::optional<ListFile> readListFile(const QString& home, const QStringList& candidates);
 
-// `line` with every control character shown as <U+XXXX>, for a message that names the line.
+// `line` with every control character (and every line break or direction control) shown as
+// <U+XXXX>, for a message that names the line.
 QString visibleLine(const QString& line);
 
 // Whether `line` holds a control character: a NUL can never be part of a path, and the others are

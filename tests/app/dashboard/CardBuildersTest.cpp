@@ -625,6 +625,10 @@ TEST(StatusCards, ForceQuitMessageNamesTheProcessOrSaysThisProcessTable)
          "将立即结束 这个进程。未保存的内容会丢失。"},
         {QStringLiteral("\u3000\u00A0"), "this process will be ended immediately. Any unsaved work will be lost.",
          "将立即结束 这个进程。未保存的内容会丢失。"},
+        // A name may not turn the question around or break it.
+        {QStringLiteral("\u202Eexe.tsil\nok"),
+         "<U+202E>exe.tsil<U+000A>ok will be ended immediately. Any unsaved work will be lost.",
+         "将立即结束 <U+202E>exe.tsil<U+000A>ok。未保存的内容会丢失。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.value_or("<absent>").toStdString());

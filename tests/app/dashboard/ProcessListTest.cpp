@@ -96,6 +96,9 @@ TEST(ProcessRows, RowTexts)
         {proc(4321, QString(), 1.0, 1.0, QString()), "Process", "PID 4321", "PID 4321", "4321"},
         {proc(4321, QStringLiteral("  \t"), 1.0, 1.0, QString()), "Process", "PID 4321", "PID 4321", "4321"},
         {proc(std::nullopt, std::nullopt), "Process", "No path information", "没有路径信息", "-"},
+        // Any program can give itself any name and any file name: shown on one line, in its own order.
+        {proc(77, QStringLiteral("\u202Eexe.tsil"), 1.0, 1.0, QStringLiteral("/tmp/two\nlines/\u202Efdp.sh")),
+         "<U+202E>exe.tsil", "/tmp/two<U+000A>lines/<U+202E>fdp.sh", "/tmp/two<U+000A>lines/<U+202E>fdp.sh", "77"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProcessUsageRow::displayName(c.process, en), c.name);

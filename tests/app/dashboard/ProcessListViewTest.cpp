@@ -673,3 +673,36 @@ TEST_F(ProcessListView, NoQuitButtonShowsUntilThePointerMovesAfterAnAlert)
         EXPECT_TRUE(killShown(beta));
     }
 }
+
+// Names and paths a program chose for itself: each row keeps to one line, its name and path at
+// the column's leading edge whatever script they are written in, and one that would turn itself
+// around shows the mark that does it.
+TEST_F(ProcessListView, NamesFromAnyProgramStayOnOneLineAtTheLeadingEdge)
+{
+    const ProcessList odd{
+        proc(3101, QStringLiteral("محرر النصوص"), 40.0, 1.0, QStringLiteral("/opt/محرر/bin/محرر")),
+        proc(3102, QStringLiteral("\u202Eexe.tsil"), 30.0, 1.0, QStringLiteral("/tmp/a\nb/\u202Ehs.tpircs")),
+        proc(3103, QStringLiteral("two\nlines\tand tab"), 20.0, 1.0, QStringLiteral("/usr/bin/plain")),
+    };
+    ASSERT_NO_FATAL_FAILURE(open(odd));
+    EXPECT_EQ(namesInView(),
+              (QStringList{QStringLiteral("محرر النصوص"), QStringLiteral("<U+202E>exe.tsil"),
+                           QStringLiteral("two<U+000A>lines<U+0009>and tab")}));
+    const QList<QQuickItem*> rows = rowsInView();
+    ASSERT_EQ(rows.size(), 3);
+    const qreal rowHeight = rows[2]->height();
+    for (QQuickItem* row : rows) {
+        SCOPED_TRACE(row->property("name").toString().toStdString());
+        QQuickItem* card = row->findChild<QQuickItem*>(QStringLiteral("processCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(row->height(), rowHeight);
+        for (const char* part : {"processName", "processDetail"}) {
+            QQuickItem* text = card->findChild<QQuickItem*>(QLatin1String(part));
+            ASSERT_NE(text, nullptr) << part;
+            EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft)) << part;
+            EXPECT_EQ(text->property("lineCount").toInt(), 1) << part;
+            EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5) << part;
+        }
+    }
+    EXPECT_EQ(rows[1]->property("detail").toString(), QStringLiteral("/tmp/a<U+000A>b/<U+202E>hs.tpircs"));
+}

@@ -1,0 +1,44 @@
+#include "core/model/ShownText.h"
+
+namespace roror::ShownText {
+
+bool isShownAsCode(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    // The marks, embeddings, overrides and isolates of the bidirectional algorithm.
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+QString visible(const QString& text)
+{
+    QString shown;
+    bool changed = false;
+    for (qsizetype at = 0; at < text.size();) {
+        char32_t c = text[at].unicode();
+        qsizetype length = 1;
+        if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[at], text[at + 1]);
+            length = 2;
+        }
+        if (isShownAsCode(c)) {
+            if (!changed) {
+                shown = text.left(at);
+                changed = true;
+            }
+            shown += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        } else if (changed) {
+            shown += QStringView(text).sliced(at, length);
+        }
+        at += length;
+    }
+    return changed ? shown : text;
+}
+
+} // namespace roror::ShownText

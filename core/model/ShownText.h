@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace roror::ShownText {
+
+// Text that comes from outside (a process's name, a program's path, a line of a user's file) as
+// one line that shows what it holds: every control character, line or paragraph separator and
+// writing-direction control becomes <U+XXXX>. Such a name can then neither break the line it is
+// shown on nor turn its own letters around ("\u202Eexe.tsil" read as "list.exe"). Letters of
+// every script, joiners and emoji stay as they are.
+QString visible(const QString& text);
+
+// Whether the character is one of those shown as <U+XXXX>.
+bool isShownAsCode(char32_t codePoint);
+
+} // namespace roror::ShownText

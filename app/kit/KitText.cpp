@@ -1,6 +1,7 @@
 #include "app/kit/KitText.h"
 
 #include "app/kit/RelativeDateText.h"
+#include "core/model/ShownText.h"
 
 #include <QQmlEngine>
 
@@ -72,6 +73,11 @@ QString KitText::lastOptimizeText(double storedDate, qint64 count, bool chinese)
 QString KitText::selectedCountText(qint64 count, bool chinese) const
 {
     return PageLines::selectedCount(count, languageOf(chinese));
+}
+
+QString KitText::shown(const QString& text) const
+{
+    return ShownText::visible(text);
 }
 
 } // namespace roror

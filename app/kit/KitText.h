@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE QString lastCleanText(double storedDate, qint64 count, bool chinese) const;
     Q_INVOKABLE QString lastOptimizeText(double storedDate, qint64 count, bool chinese) const;
     Q_INVOKABLE QString selectedCountText(qint64 count, bool chinese) const;
+    // A name or path from outside on one line and in its own order (ShownText::visible).
+    Q_INVOKABLE QString shown(const QString& text) const;
 };
 
 } // namespace roror

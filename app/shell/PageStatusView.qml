@@ -103,7 +103,8 @@ ColumnLayout {
                 }
                 Text {
                     width: pathRow.width - 13
-                    text: pathRow.modelData
+                    horizontalAlignment: Text.AlignLeft
+                    text: KitText.shown(pathRow.modelData)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

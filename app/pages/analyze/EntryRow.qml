@@ -47,7 +47,8 @@ ResultsTableRow {
             id: nameText
             objectName: "entryRowName"
             width: parent.width
-            text: row.name
+            horizontalAlignment: Text.AlignLeft
+            text: KitText.shown(row.name)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -61,7 +62,8 @@ ResultsTableRow {
             width: parent.width
             // Without a path the name alone is centred in the row.
             visible: text.length > 0
-            text: row.path
+            horizontalAlignment: Text.AlignLeft
+            text: KitText.shown(row.path)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1

@@ -37,7 +37,8 @@ ResultsTableRow {
             objectName: "cleanRowPath"
             Layout.fillWidth: true
             Layout.preferredWidth: 0
-            text: root.page.fitPath(root.path, font, width, 2)
+            horizontalAlignment: Text.AlignLeft
+            text: root.page.fitPath(KitText.shown(root.path), font, width, 2)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -30,7 +30,8 @@ Rectangle {
         Text {
             objectName: "folderChooserRowName"
             Layout.fillWidth: true
-            text: row.modelData
+            horizontalAlignment: Text.AlignLeft
+            text: KitText.shown(row.modelData)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: AppTheme.ink

@@ -66,7 +66,8 @@ Panel {
                     anchors.leftMargin: 10
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.path
+                    horizontalAlignment: Text.AlignLeft
+                    text: KitText.shown(root.path)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1

@@ -49,7 +49,8 @@ ResultsTableRow {
             Text {
                 objectName: "installerRowName"
                 width: parent.width
-                text: row.name
+                horizontalAlignment: Text.AlignLeft
+                text: KitText.shown(row.name)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
@@ -57,8 +58,10 @@ ResultsTableRow {
                 font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
             }
             Text {
+                objectName: "installerRowPath"
                 width: parent.width
-                text: row.path
+                horizontalAlignment: Text.AlignLeft
+                text: KitText.shown(row.path)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -31,7 +31,8 @@ ResultsTableRow {
         Text {
             objectName: "purgeRowName"
             width: parent.width
-            text: row.name
+            horizontalAlignment: Text.AlignLeft
+            text: KitText.shown(row.name)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -41,7 +42,8 @@ ResultsTableRow {
         Text {
             objectName: "purgeRowPath"
             width: parent.width
-            text: row.path
+            horizontalAlignment: Text.AlignLeft
+            text: KitText.shown(row.path)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1

@@ -65,7 +65,8 @@ ResultsTableRow {
             Text {
                 objectName: "uninstallRowName"
                 width: parent.width
-                text: row.name
+                horizontalAlignment: Text.AlignLeft
+                text: KitText.shown(row.name)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
@@ -74,7 +75,8 @@ ResultsTableRow {
             }
             Text {
                 width: parent.width
-                text: row.path
+                horizontalAlignment: Text.AlignLeft
+                text: KitText.shown(row.path)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -195,5 +195,42 @@ TEST_F(InstallerViewTest, HeaderPlacementAndNoTextCutWhileItFits)
     expectTableFits(view(), QStringLiteral("installerRow"));
 }
 
+// Files are named by whoever made them: a name that holds a line break or turns itself around is
+// shown on one line with the mark that does it, a name in a right-to-left script keeps to the
+// column's leading edge, and the move still goes to the file as it is named on disk.
+TEST_F(InstallerViewTest, FileNamesShowOnOneLineInTheirOwnOrderAndMoveAsNamed)
+{
+    show();
+    press(view(), item("installerPreviewButton"));
+    const QString d = view().env().home() + QStringLiteral("/Downloads/");
+    const QList<InstallerPreviewReport::Entry> odd{file(d + QStringLiteral("invoice\u202Egpj.deb"), 3'000'000),
+                                                   file(d + QStringLiteral("two\nlines.AppImage"), 2'000'000),
+                                                   file(d + QStringLiteral("مثبت.deb"), 1'000'000)};
+    answer(odd);
+    const QStringList shownNames{QStringLiteral("invoice<U+202E>gpj.deb"), QStringLiteral("two<U+000A>lines.AppImage"),
+                                 QStringLiteral("مثبت.deb")};
+    auto list = rows(view(), QStringLiteral("installerRow"));
+    ASSERT_EQ(list.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QQuickItem* name = findIn(list[i], QStringLiteral("installerRowName"));
+        QQuickItem* path = findIn(list[i], QStringLiteral("installerRowPath"));
+        EXPECT_EQ(textOf(name), shownNames[i]);
+        EXPECT_EQ(textOf(path), d + shownNames[i]);
+        for (QQuickItem* text : {name, path}) {
+            EXPECT_EQ(text->property("lineCount").toInt(), 1) << textOf(text).toStdString();
+            EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft))
+                << textOf(text).toStdString();
+        }
+    }
+
+    press(view(), item("chooseFilesButton"));
+    press(view(), findIn(list[1], QStringLiteral("installerRowBox")));
+    EXPECT_EQ(page->selectedInstallerPaths(), QSet<QString>{odd[1].path});
+    press(view(), item("moveSelectedButton"));
+    press(view(), item("alertConfirm"));
+    ASSERT_TRUE(settleUntil(view(), [&] { return !trashed.items().isEmpty() && !view().model().isRunning(); }));
+    EXPECT_EQ(trashed.items(), QStringList{odd[1].path});
+}
+
 } // namespace
 } // namespace roror::test

@@ -1,6 +1,7 @@
 #include "platform/TrashMove.h"
 
 #include "core/model/AppLocalization.h"
+#include "core/model/ShownText.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/StandardPath.h"
 #include "platform/HomeTrash.h"
@@ -82,7 +83,7 @@ QString otherFileSystem()
 
 QString holdsMountPoint(const QByteArray& mountPoint)
 {
-    const QString shown = QFile::decodeName(mountPoint);
+    const QString shown = ShownText::visible(QFile::decodeName(mountPoint));
     return text("这个文件夹里有挂载点（“", "This folder holds a mount point (“") + shown
         + text("”），无法移到废纸篓。", "”), so it cannot be moved to Trash.");
 }

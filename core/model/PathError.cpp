@@ -1,12 +1,15 @@
 #include "core/model/PathError.h"
 
+#include "core/model/ShownText.h"
+
 namespace roror {
 
 namespace {
 
 QString describe(const QString& path, const QString& message, const QString& reason)
 {
-    QString text = message.arg(path);
+    // The sentence names the path on one line and in its own order; `path()` keeps it as it is.
+    QString text = message.arg(ShownText::visible(path));
     if (reason.isEmpty())
         return text;
     // Full-width punctuation (a Chinese sentence's "：") carries its own space.

@@ -15,8 +15,8 @@ public:
     const char* what() const noexcept override { return m_what.constData(); }
 
 protected:
-    // `message` names the path as "%1"; a non-empty `reason` follows it, after a space unless the
-    // message ends in full-width punctuation.
+    // `message` names the path as "%1" (shown as ShownText shows it); a non-empty `reason` follows
+    // it, after a space unless the message ends in full-width punctuation.
     PathError(const QString& path, const QString& message, const QString& reason);
 
 private:

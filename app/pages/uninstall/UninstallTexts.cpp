@@ -1,6 +1,7 @@
 #include "app/pages/uninstall/UninstallTexts.h"
 
 #include "app/kit/RelativeDateText.h"
+#include "core/model/ShownText.h"
 
 namespace roror::UninstallTexts {
 
@@ -53,7 +54,11 @@ QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage lan
     const qsizetype count = appNames.size();
     if (count == 0)
         return fixed;
-    const QStringList shown = appNames.mid(0, confirmationNameLimit);
+    // An app's name is its maker's: one that held a line break or a direction control would break
+    // or turn around the sentence that confirms what is uninstalled.
+    QStringList shown = appNames.mid(0, confirmationNameLimit);
+    for (QString& name : shown)
+        name = ShownText::visible(name);
     const qsizetype more = count - shown.size();
     const QString n = QString::number(count);
     QString what;

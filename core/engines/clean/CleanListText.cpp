@@ -81,7 +81,7 @@ namespace {
 
 QString quoted(const QString& path)
 {
-    return QStringLiteral("“") + path + QStringLiteral("”");
+    return QStringLiteral("“") + ShownText::visible(path) + QStringLiteral("”");
 }
 
 [[noreturn]] void unreachable(const QString& candidate, const QString& zh, const QString& en)

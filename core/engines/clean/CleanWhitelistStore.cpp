@@ -110,7 +110,8 @@ CleanWhitelistState loadForClean(const QString& home)
             throw CleanFileError(CleanFileError::Kind::controlCharacter, file->path,
                                  QStringLiteral("“%1”").arg(CleanListText::visibleLine(pattern)));
         if (!CleanWhitelistMatcher::canEverMatch(pattern, home))
-            throw CleanFileError(CleanFileError::Kind::neverMatches, file->path, QStringLiteral("“%1”").arg(pattern));
+            throw CleanFileError(CleanFileError::Kind::neverMatches, file->path,
+                                 QStringLiteral("“%1”").arg(CleanListText::visibleLine(pattern)));
     }
     return state;
 }

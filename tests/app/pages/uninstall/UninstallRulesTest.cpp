@@ -148,6 +148,10 @@ TEST(UninstallTexts, ConfirmationNamesWhatItConfirms)
         {{"A", "B", "C", "D", "E", "F"},
          AppResolvedLanguage::chinese,
          fixedZh + QStringLiteral("\n\n共 6 个应用：A、B、C、D、E 以及另外 1 个。")},
+        // A maker's name cannot break the sentence or turn the rest of it around.
+        {{QStringLiteral("Two\nLines"), QStringLiteral("\u202Eedon")},
+         AppResolvedLanguage::english,
+         fixedEn + QStringLiteral("\n\n2 apps: Two<U+000A>Lines, <U+202E>edon.")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UninstallTexts::confirmationMessage(c.names, c.language), c.expected);

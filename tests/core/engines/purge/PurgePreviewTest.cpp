@@ -280,6 +280,9 @@ TEST_F(PurgeScan, ServiceFailsForAFolderItCannotList)
          QStringLiteral("The folder “%1/missing” doesn’t exist.").arg(env.home())},
         {file, FolderAccessError::Kind::notFolder, QStringLiteral("“%1” isn’t a folder.").arg(file)},
         {QString(), FolderAccessError::Kind::missing, QStringLiteral("The folder “” doesn’t exist.")},
+        // The sentence shows a name's line break and direction controls as codes.
+        {env.home() + QStringLiteral("/gone\n\u202Edlo"), FolderAccessError::Kind::missing,
+         QStringLiteral("The folder “%1/gone<U+000A><U+202E>dlo” doesn’t exist.").arg(env.home())},
         {root, std::nullopt, {}},
         {link, std::nullopt, {}},
     };

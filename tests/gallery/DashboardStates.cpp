@@ -179,6 +179,23 @@ const bool byMemory = add({QStringLiteral("dashboard-processes-memory"),
                            [](test::ViewFixture& view) { showProcesses(view, QStringLiteral("memory")); },
                            snapshot(test::recordedReport, recordedProcesses())});
 
+// Names programs gave themselves: a line break, a direction override, an escape and a tab, a
+// right-to-left script, markup.
+ProcessList oddlyNamedProcesses()
+{
+    using test::proc;
+    return {proc(8101, QStringLiteral("worker\nsecond line"), 64.0, 1.2, QStringLiteral("/usr/bin/python3.11")),
+            proc(8102, QStringLiteral("\u202Eexe.suoicilam"), 48.5, 0.8, QStringLiteral("/tmp/build/\u202Ehs.tpircs")),
+            proc(8103, QStringLiteral("esc\x1b[31mred\ttab"), 31.0, 0.3, QStringLiteral("/usr/bin/perl")),
+            proc(8104, QStringLiteral("محرر النصوص"), 12.6, 2.4, QStringLiteral("/opt/محرر/bin/محرر")),
+            proc(8105, QStringLiteral("<b>bold</b>"), 6.1, 0.5, QStringLiteral("/usr/local/bin/<b>bold</b>")),
+            proc(4321, QStringLiteral("firefox-esr"), 3.5, 8.2, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"))};
+}
+
+const bool oddNames = add({QStringLiteral("dashboard-processes-odd-names"),
+                           [](test::ViewFixture& view) { showProcesses(view, QStringLiteral("cpu")); },
+                           snapshot(test::recordedReport, oddlyNamedProcesses())});
+
 const bool forceQuit = add({QStringLiteral("dashboard-force-quit"),
                             [](test::ViewFixture& view) {
                                 showProcesses(view, QStringLiteral("cpu"));

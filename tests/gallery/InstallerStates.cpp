@@ -85,5 +85,28 @@ const bool empty
                };
            }});
 
+// Files named by whoever made them: a line break, a direction override, an escape and a tab, a
+// right-to-left script, as the engine finds them.
+const bool oddNames = add(
+    {QStringLiteral("installer-odd-names"),
+     [](test::ViewFixture& view) {
+         showInstaller(view);
+         call(view, "installerPage", "preview");
+         settleRuns(view);
+     },
+     [](AppModelServices& s, const test::TestEnv& env) {
+         const QString home = env.makeDir(env.outside() + QStringLiteral("/odd/tester"));
+         const std::pair<const char16_t*, int> files[] = {{u"Downloads/invoice\u202Egpj.pkg", 5},
+                                                          {u"Downloads/two\nlines.dmg", 4},
+                                                          {u"Downloads/esc\x1b[31m\ttab.iso", 3},
+                                                          {u"Desktop/مثبت البرنامج.pkg", 2},
+                                                          {u"Downloads/plain-tool-1.2.dmg", 1}};
+         for (const auto& [name, megabytes] : files)
+             env.writeFile(home + QLatin1Char('/') + QString::fromUtf16(name), QByteArray(megabytes * 1'000'000, 'x'));
+         s.installerPreview = [home](const QString&) {
+             return InstallerPreviewService::snapshot(home, QProcessEnvironment::systemEnvironment());
+         };
+     }});
+
 } // namespace
 } // namespace roror::gallery

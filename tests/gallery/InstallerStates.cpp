@@ -71,13 +71,7 @@ const bool confirmation = add({QStringLiteral("installer-confirmation"),
                                withReport});
 
 const bool empty
-    = add({QStringLiteral("installer-empty"),
-           [](test::ViewFixture& view) {
-               showInstaller(view);
-               call(view, "installerPage", "preview");
-               settleRuns(view);
-           },
-           [](AppModelServices& s, const test::TestEnv& env) {
+    = add({QStringLiteral("installer-empty"), previewed, [](AppModelServices& s, const test::TestEnv& env) {
                // What the engine finds in a home without installers.
                const QString empty = env.makeDir(env.outside() + QStringLiteral("/empty/tester"));
                s.installerPreview = [empty](const QString&) {
@@ -88,13 +82,7 @@ const bool empty
 // Files named by whoever made them: a line break, a direction override, an escape and a tab, a
 // right-to-left script, as the engine finds them.
 const bool oddNames = add(
-    {QStringLiteral("installer-odd-names"),
-     [](test::ViewFixture& view) {
-         showInstaller(view);
-         call(view, "installerPage", "preview");
-         settleRuns(view);
-     },
-     [](AppModelServices& s, const test::TestEnv& env) {
+    {QStringLiteral("installer-odd-names"), previewed, [](AppModelServices& s, const test::TestEnv& env) {
          const QString home = env.makeDir(env.outside() + QStringLiteral("/odd/tester"));
          const std::pair<const char16_t*, int> files[] = {{u"Downloads/invoice\u202Egpj.pkg", 5},
                                                           {u"Downloads/two\nlines.dmg", 4},

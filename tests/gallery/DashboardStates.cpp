@@ -192,9 +192,10 @@ ProcessList oddlyNamedProcesses()
             proc(4321, QStringLiteral("firefox-esr"), 3.5, 8.2, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"))};
 }
 
-const bool oddNames = add({QStringLiteral("dashboard-processes-odd-names"),
-                           [](test::ViewFixture& view) { showProcesses(view, QStringLiteral("cpu")); },
-                           snapshot(test::recordedReport, oddlyNamedProcesses())});
+const bool oddNames
+    = add({QStringLiteral("dashboard-processes-odd-names"),
+           [](test::ViewFixture& view) { showProcesses(view, QStringLiteral("cpu")); },
+           snapshot(test::recordedReport, oddlyNamedProcesses()), false, true}); // in the dark appearance too
 
 const bool forceQuit = add({QStringLiteral("dashboard-force-quit"),
                             [](test::ViewFixture& view) {

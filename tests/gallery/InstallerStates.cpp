@@ -82,7 +82,8 @@ const bool empty
 // Files named by whoever made them: a line break, a direction override, an escape and a tab, a
 // right-to-left script, as the engine finds them.
 const bool oddNames = add(
-    {QStringLiteral("installer-odd-names"), previewed, [](AppModelServices& s, const test::TestEnv& env) {
+    {QStringLiteral("installer-odd-names"), previewed,
+     [](AppModelServices& s, const test::TestEnv& env) {
          const QString home = env.makeDir(env.outside() + QStringLiteral("/odd/tester"));
          const std::pair<const char16_t*, int> files[] = {{u"Downloads/invoice\u202Egpj.pkg", 5},
                                                           {u"Downloads/two\nlines.dmg", 4},
@@ -94,7 +95,8 @@ const bool oddNames = add(
          s.installerPreview = [home](const QString&) {
              return InstallerPreviewService::snapshot(home, QProcessEnvironment::systemEnvironment());
          };
-     }});
+     },
+     false, true}); // in the dark appearance too
 
 } // namespace
 } // namespace roror::gallery

@@ -27,7 +27,7 @@ ColumnLayout {
             Layout.fillWidth: true
             // Whole pixels: the layout rounds a width down, which would cut a name that fits.
             Layout.maximumWidth: Math.ceil(implicitWidth)
-            text: row.item.name
+            text: KitText.shown(row.item.name)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
@@ -62,9 +62,10 @@ ColumnLayout {
         visible: row.item.hasDetail
         spacing: 4
         Text {
+            objectName: "diskDetail"
             Layout.fillWidth: !row.item.showsDevice
             Layout.maximumWidth: Math.ceil(implicitWidth)
-            text: row.item.detail
+            text: KitText.shown(row.item.detail)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
@@ -81,7 +82,7 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             visible: row.item.showsDevice
-            text: row.item.deviceText
+            text: KitText.shown(row.item.deviceText)
             textFormat: Text.PlainText
             elide: Text.ElideLeft
             maximumLineCount: 1

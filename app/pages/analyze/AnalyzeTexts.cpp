@@ -1,6 +1,7 @@
 #include "app/pages/analyze/AnalyzeTexts.h"
 
 #include "app/kit/RelativeDateText.h"
+#include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
 
 namespace roror::AnalyzeTexts {
@@ -47,7 +48,7 @@ QString scannedValue(const AnalysisReport& report)
 QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language)
 {
     if (report.path)
-        return *report.path;
+        return ShownText::visible(*report.path);
     return AppLocalization::text(QStringLiteral("选中的位置"), QStringLiteral("Selected location"), language);
 }
 

@@ -81,7 +81,8 @@ Popup {
             Text {
                 objectName: "folderChooserPath"
                 Layout.fillWidth: true
-                text: root.browser.folder
+                horizontalAlignment: Text.AlignLeft
+                text: KitText.shown(root.browser.folder)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -891,3 +891,29 @@ TEST_F(DashboardViewTest, FullLoadPercentStaysInsideTheCpuRing)
                   ring->mapToScene(QPointF(ring->width() / 2, ring->height() / 2)));
     }
 }
+
+// A volume's name is whoever formatted it: the disk card shows its line break and direction
+// override as codes, on one line, and so its mount point.
+TEST_F(DashboardViewTest, AnOddlyNamedVolumeIsShownOnOneLine)
+{
+    status.adjust = [](SystemReport& report) {
+        SystemReport::Disk& usb = (*report.disks)[1];
+        usb.name = QStringLiteral("USB\n\u202Ekcab");
+        usb.mount = QStringLiteral("/media/me/USB\n\u202Ekcab");
+    };
+    load();
+    ASSERT_TRUE(waitForReport());
+    view().settle();
+    QStringList names;
+    for (QQuickItem* name : view().findAll(QStringLiteral("diskName"))) {
+        names.append(name->property("text").toString());
+        EXPECT_EQ(name->property("lineCount").toInt(), 1);
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("USB<U+000A><U+202E>kcab"))) << names.join('|').toStdString();
+    QStringList mounts;
+    for (QQuickItem* text : view().findAll(QStringLiteral("diskDetail")))
+        mounts.append(text->property("text").toString());
+    // The detail line is the file system and the mount point.
+    EXPECT_TRUE(mounts.contains(QStringLiteral("EXFAT · /media/me/USB<U+000A><U+202E>kcab")))
+        << mounts.join('|').toStdString();
+}

@@ -100,6 +100,8 @@ TEST(AnalyzeTexts, LastAnalysisLineParentStepAndFallbacks)
     EXPECT_EQ(AnalyzeTexts::scannedValue(report), QStringLiteral("Unknown"));
     EXPECT_EQ(AnalyzeTexts::scannedNote(report, en), QStringLiteral("Selected location"));
     EXPECT_EQ(AnalyzeTexts::scannedNote(report, zh), QStringLiteral("选中的位置"));
+    report.path = QStringLiteral("/home/me/two\nlines/\u202Edlo");
+    EXPECT_EQ(AnalyzeTexts::scannedNote(report, en), QStringLiteral("/home/me/two<U+000A>lines/<U+202E>dlo"));
     EXPECT_EQ(AnalyzeTexts::filesValue(report), QStringLiteral("0"));
     EXPECT_EQ(AnalyzeTexts::entryName(item(std::nullopt, 1, false), en), QStringLiteral("Untitled"));
     EXPECT_EQ(AnalyzeTexts::entryName(item(std::nullopt, 1, false), zh), QStringLiteral("未命名"));

@@ -334,6 +334,34 @@ TEST_F(AnalyzeViewTest, RowButtonsShowTheirHelpOnHover)
     EXPECT_TRUE(settleUntil(view(), [&] { return !tip("visible").toBool(); }));
 }
 
+// A folder named by whoever made it: the chooser's row and path, the page's path and the scanned
+// card show its line break and direction override as codes, on one line; the choice and the
+// analysis go to the folder as it is named on disk.
+TEST_F(AnalyzeViewTest, AnOddlyNamedFolderIsShownOnOneLineAndChosenAsNamed)
+{
+    show();
+    // The chooser opens at the page's folder, ~/Library at first.
+    const QString odd = view().env().makeDir(QStringLiteral("Library/two\nlines\u202Edlo"));
+    const QString shownOdd = view().env().home() + QStringLiteral("/Library/two<U+000A>lines<U+202E>dlo");
+    press(view(), find("chooseAnalysisFolderButton"));
+    ASSERT_TRUE(shown(find("folderChooserChoose")));
+    QQuickItem* oddRow = nullptr;
+    for (QQuickItem* row : rows(view(), QStringLiteral("folderChooserRow")))
+        if (textOf(findIn(row, QStringLiteral("folderChooserRowName")))
+            == QStringLiteral("two<U+000A>lines<U+202E>dlo"))
+            oddRow = row;
+    ASSERT_NE(oddRow, nullptr);
+    press(view(), oddRow);
+    press(view(), find("folderChooserChoose"));
+    view().settle();
+    EXPECT_EQ(page->analysisPath(), odd);
+    EXPECT_EQ(textOf(find("analysisPathText")), shownOdd);
+    EXPECT_EQ(find("analysisPathText")->property("lineCount").toInt(), 1);
+    press(view(), find("chooseAnalysisFolderButton"));
+    EXPECT_EQ(textOf(find("folderChooserPath")), shownOdd);
+    EXPECT_EQ(find("folderChooserPath")->property("lineCount").toInt(), 1);
+}
+
 // The chooser opens at the folder shown; Choose gives that folder unless a sub-folder was selected.
 // Cancel and Escape change nothing; the parent step goes up to the root, where it is disabled.
 TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild)

@@ -2,6 +2,8 @@
 
 namespace roror::ShownText {
 
+namespace {
+
 bool isShownAsCode(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -15,6 +17,8 @@ bool isShownAsCode(char32_t c)
     // The marks, embeddings, overrides and isolates of the bidirectional algorithm.
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
+
+} // namespace
 
 QString visible(const QString& text)
 {

@@ -11,7 +11,4 @@ namespace roror::ShownText {
 // every script, joiners and emoji stay as they are.
 QString visible(const QString& text);
 
-// Whether the character is one of those shown as <U+XXXX>.
-bool isShownAsCode(char32_t codePoint);
-
 } // namespace roror::ShownText

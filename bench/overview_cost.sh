@@ -9,8 +9,9 @@
 #   busy:  processes come and go, a new CPU-burning one every 0.3 s, each living 0.4-2.5 s (40 s).
 # Usage: bench/overview_cost.sh [quiet seconds=60] [busy seconds=40]
 # ROROR_SHOT=<file.png> keeps a picture of the window in each view (<file>-opened.png, -list.png).
-# ROROR_PROFILE=1 also prints the frames each program drew per second and, for each span,
-# perf's top symbols of the program (when perf may read it).
+# ROROR_FRAMES=1 also prints the frames each program drew per second and its CPU time a frame;
+# ROROR_PROFILE=1 prints those and, for each span, perf's top symbols of the program (when perf
+# may read it; its sampling adds to the program's time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/release"
@@ -19,13 +20,14 @@ cmake --build "$dir" --target roror bare_roll -- --quiet
 quiet=${1:-60}
 busy=${2:-40}
 profile=${ROROR_PROFILE:-}
+frame_log=${ROROR_FRAMES:-$profile}
 source "$root/bench/window/session.sh"
 # Wide enough for the two windows side by side: neither may cover the other, or the one beneath
 # draws to the screen for less and the pointer meant for it lands on the other.
 start_display 2440x900
 export QT_QUICK_BACKEND=software
 hz=$(getconf CLK_TCK)
-if [ -n "$profile" ]; then
+if [ -n "$frame_log" ]; then
   # One line per frame drawn.
   export QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true"
 fi
@@ -48,11 +50,13 @@ frames() { grep -c 'Frame rendered' "$1" 2>/dev/null || true; }
 
 source "$root/bench/window/churn.sh"
 
-# Prints "<roror %> <bare %> <top %> <roror frames/s> <bare frames/s> <roror's programs %>" over $1
-# seconds.
+# Prints "<roror %> <bare %> <top %> <roror frames/s> <bare frames/s> <roror's programs %> <roror
+# ms a frame> <bare ms a frame> <roror's window thread %>" over $1 seconds; a program's ms a frame is all its CPU time over
+# the frames it drew (0 without the frame log).
 span() {
-  local seconds=$1 o0 b0 t0 o1 b1 t1 n0 n1 m0 m1 s0 s1 c0 c1
+  local seconds=$1 o0 b0 t0 o1 b1 t1 n0 n1 m0 m1 s0 s1 c0 c1 w0 w1
   o0=$(cpu_ticks "$ours"); b0=$(cpu_ticks "$bare"); t0=$(cpu_ticks "$top"); c0=$(child_ticks "$ours")
+  w0=$(main_thread_ticks "$ours")
   n0=$(frames "$bench_work/roror.log"); m0=$(frames "$bench_work/bare.log"); s0=$(date +%s%N)
   if [ -n "$profile" ] && command -v perf >/dev/null; then
     perf record -q -F 499 -g -o "$bench_work/perf-$2.data" -p "$ours" -- sleep "$seconds" >/dev/null 2>&1 || sleep "$seconds"
@@ -60,12 +64,13 @@ span() {
     sleep "$seconds"
   fi
   o1=$(cpu_ticks "$ours"); b1=$(cpu_ticks "$bare"); t1=$(cpu_ticks "$top"); c1=$(child_ticks "$ours")
+  w1=$(main_thread_ticks "$ours")
   n1=$(frames "$bench_work/roror.log"); m1=$(frames "$bench_work/bare.log"); s1=$(date +%s%N)
   awk -v o=$((o1 - o0)) -v b=$((b1 - b0)) -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((s1 - s0)) \
-    -v n=$((n1 - n0)) -v m=$((m1 - m0)) -v c=$((c1 - c0)) 'BEGIN {
+    -v n=$((n1 - n0)) -v m=$((m1 - m0)) -v c=$((c1 - c0)) -v w=$((w1 - w0)) 'BEGIN {
     s = ns / 1e9
-    printf "%.3f %.3f %.3f %.1f %.1f %.3f\n", 100 * o / hz / s, 100 * b / hz / s, 100 * t / hz / s, n / s, m / s,
-      100 * c / hz / s
+    printf "%.3f %.3f %.3f %.1f %.1f %.3f %.3f %.3f %.3f\n", 100 * o / hz / s, 100 * b / hz / s, 100 * t / hz / s,
+      n / s, m / s, 100 * c / hz / s, (n > 0 ? 1000 * o / hz / n : 0), (m > 0 ? 1000 * b / hz / m : 0), 100 * w / hz / s
   }'
 }
 
@@ -123,14 +128,19 @@ table() {
 printf '%-40s %11s %11s %11s %11s\n' "% of one core" "opened" "opened" "list" "list"
 printf '%-40s %11s %11s %11s %11s\n' "" "quiet ${quiet}s" "busy ${busy}s" "quiet ${quiet}s" "busy ${busy}s"
 table 1 "roror, Overview"
+table 9 "  of it, its window's thread"
 table 6 "programs roror started (not in its own)"
 table 2 "bare window, one figure rolling / 2 s"
 table 3 "top -b -d 2"
 table 1 "ratio roror / bare window" bare
 table 1 "ratio roror / top" top
-if [ -n "$profile" ]; then
+if [ -n "$frame_log" ]; then
   table 4 "frames drawn per second, roror" frames
   table 5 "frames drawn per second, bare window" frames
+  table 7 "CPU ms per frame drawn, roror"
+  table 8 "CPU ms per frame drawn, bare window"
+fi
+if [ -n "$profile" ]; then
   for phase in opened-quiet opened-busy list-quiet list-busy; do
     [ -s "$bench_work/perf-$phase.data" ] || continue
     echo "top symbols of roror, $phase:"

@@ -60,6 +60,12 @@ cpu_ticks() {
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
+# What the first thread of a process used: for a Qt Quick window without a render thread, the
+# thread that animates, lays out and draws.
+main_thread_ticks() {
+  awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat"
+}
+
 # What the programs a process started and waited for used (cutime + cstime).
 child_ticks() {
   awk '{ print $16 + $17 }' "/proc/$1/stat"

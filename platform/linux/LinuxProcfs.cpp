@@ -260,6 +260,39 @@ bool isUserVolume(const MountEntry& entry)
     return !base.startsWith(QLatin1String("ram")) && !base.startsWith(QLatin1String("zram"));
 }
 
+bool isLocalFileSystem(const QString& fstype)
+{
+    static const QSet<QString> local
+        = {QStringLiteral("ext2"),     QStringLiteral("ext3"),       QStringLiteral("ext4"),
+           QStringLiteral("xfs"),      QStringLiteral("btrfs"),      QStringLiteral("bcachefs"),
+           QStringLiteral("f2fs"),     QStringLiteral("jfs"),        QStringLiteral("reiserfs"),
+           QStringLiteral("nilfs2"),   QStringLiteral("zfs"),        QStringLiteral("vfat"),
+           QStringLiteral("msdos"),    QStringLiteral("exfat"),      QStringLiteral("ntfs3"),
+           QStringLiteral("hfs"),      QStringLiteral("hfsplus"),    QStringLiteral("udf"),
+           QStringLiteral("iso9660"),  QStringLiteral("squashfs"),   QStringLiteral("erofs"),
+           QStringLiteral("overlay"),  QStringLiteral("tmpfs"),      QStringLiteral("ramfs"),
+           QStringLiteral("devtmpfs"), QStringLiteral("proc"),       QStringLiteral("sysfs"),
+           QStringLiteral("devpts"),   QStringLiteral("cgroup"),     QStringLiteral("cgroup2"),
+           QStringLiteral("mqueue"),   QStringLiteral("hugetlbfs"),  QStringLiteral("securityfs"),
+           QStringLiteral("debugfs"),  QStringLiteral("tracefs"),    QStringLiteral("pstore"),
+           QStringLiteral("bpf"),      QStringLiteral("configfs"),   QStringLiteral("efivarfs"),
+           QStringLiteral("nsfs"),     QStringLiteral("binfmt_misc")};
+    return local.contains(fstype);
+}
+
+bool crossesOnlyLocalMounts(const QString& path, const QList<MountEntry>& mounts)
+{
+    if (mounts.isEmpty())
+        return false;
+    for (const MountEntry& mount : mounts) {
+        const QString& at = mount.mountPath;
+        const bool above = at == QLatin1String("/") || path == at || path.startsWith(at + QLatin1Char('/'));
+        if (above && !isLocalFileSystem(mount.fstype))
+            return false;
+    }
+    return true;
+}
+
 QHash<QString, DiskByteReading> parseDiskstats(std::string_view text)
 {
     QHash<QString, DiskByteReading> disks;

@@ -47,6 +47,15 @@ QList<MountEntry> parseProcMountinfo(std::string_view text);
 // squashfs images such as snaps) and no pseudo or memory file system.
 bool isUserVolume(const MountEntry& entry);
 
+// Whether a file system keeps its files on this machine, so that a call into it answers by itself:
+// disks and the kernel's own. Network shares, FUSE (whose server may stop answering), automounts
+// and every type not known here may keep a caller waiting for ever.
+bool isLocalFileSystem(const QString& fstype);
+
+// Whether looking up `path` (absolute, without links) enters only local file systems: every
+// mount of the table at the path or above it. An empty table knows nothing and answers false.
+bool crossesOnlyLocalMounts(const QString& path, const QList<MountEntry>& mounts);
+
 // /proc/diskstats: device name -> bytes read and written (the sector counts are in 512-byte units).
 QHash<QString, DiskByteReading> parseDiskstats(std::string_view text);
 

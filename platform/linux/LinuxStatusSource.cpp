@@ -189,6 +189,9 @@ LinuxStatusSource::LinuxStatusSource(Options options)
                 QNetworkProxyQuery(QUrl(QStringLiteral("https://example.com/"))));
         };
     }
+    // A file system that may hang is looked at in a child process, so that it can hold neither
+    // this program's end nor a thread for good; figures given by a test are asked for directly.
+    const bool childLooks = !m_options.fileSystemFigures;
     if (!m_options.fileSystemFigures) {
         m_options.fileSystemFigures = [root = m_options.root](const QString& at) -> std::optional<FileSystemFigures> {
             struct statvfs info { };
@@ -198,7 +201,20 @@ LinuxStatusSource::LinuxStatusSource(Options options)
                                      info.f_frsize ? info.f_frsize : info.f_bsize};
         };
     }
+    auto look = [root = m_options.root, figures = m_options.fileSystemFigures,
+                 childLooks](const MountProbes::Request& request) -> std::optional<MountAnswer> {
+        const QByteArray full = QFile::encodeName(root + request.path);
+        if (childLooks && request.mayHang)
+            return lookInChildProcess(full);
+        struct stat st { };
+        if (::stat(full.constData(), &st) != 0)
+            return std::nullopt;
+        return MountAnswer{S_ISDIR(st.st_mode), figures(request.path)};
+    };
+    m_probes = std::make_unique<MountProbes>(std::move(look), m_options.probeLimits);
 }
+
+LinuxStatusSource::~LinuxStatusSource() = default;
 
 QString LinuxStatusSource::path(const QString& absolute) const
 {
@@ -452,13 +468,20 @@ bool LinuxStatusSource::isExternal(const LinuxProcfs::MountEntry& entry) const
     return !base.isEmpty() && sitsOnExternalBus(base, 0);
 }
 
-VolumeReading LinuxStatusSource::volumeAt(const LinuxProcfs::MountEntry& entry) const
+MountProbes::Request LinuxStatusSource::probeRequest(const LinuxProcfs::MountEntry& entry)
+{
+    const QString store = entry.deviceNumber.isEmpty() ? entry.device : entry.deviceNumber;
+    return {store + QLatin1Char(' ') + entry.mountPath, entry.mountPath, !LinuxProcfs::isLocalFileSystem(entry.fstype)};
+}
+
+VolumeReading LinuxStatusSource::volumeAt(const LinuxProcfs::MountEntry& entry,
+                                          const std::optional<FileSystemFigures>& figures) const
 {
     VolumeReading volume;
     volume.mountPath = entry.mountPath;
     volume.device = entry.device;
     volume.fstype = entry.fstype;
-    fillCapacities(volume, m_options.fileSystemFigures(entry.mountPath));
+    fillCapacities(volume, figures);
     if (entry.device.startsWith(QLatin1String("/dev/")))
         volume.name = volumeLabel(entry.device);
     volume.removable = isExternal(entry);
@@ -479,14 +502,23 @@ QList<VolumeReading> LinuxStatusSource::volumes()
     const auto table = mountTable();
     if (!table)
         return {};
+    QList<LinuxProcfs::MountEntry> shown;
+    QList<MountProbes::Request> requests;
+    for (const LinuxProcfs::MountEntry& entry : *table) {
+        if (LinuxProcfs::isUserVolume(entry)) {
+            shown.append(entry);
+            requests.append(probeRequest(entry));
+        }
+    }
+    // A mount that does not answer is left out until it does.
+    const auto answers = m_probes->ask(requests);
     QList<VolumeReading> result;
     QSet<QString> stores;
-    for (const LinuxProcfs::MountEntry& entry : *table) {
-        if (!LinuxProcfs::isUserVolume(entry))
-            continue;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const LinuxProcfs::MountEntry& entry = shown[i];
+        const std::optional<MountAnswer> answer = answers.value(requests[i].key);
         // Files bound into place (a container's /etc/hosts) are no volumes.
-        struct stat st { };
-        if (::stat(QFile::encodeName(path(entry.mountPath)).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!answer || !answer->isDirectory)
             continue;
         // One store mounted twice (bind mounts, btrfs subvolumes) is one volume: its first mount.
         // mountinfo numbers each store; the plainer list names a disk's store by its device.
@@ -496,7 +528,7 @@ QList<VolumeReading> LinuxStatusSource::volumes()
         if (stores.contains(store))
             continue;
         stores.insert(store);
-        result.append(volumeAt(entry));
+        result.append(volumeAt(entry, answer->figures));
     }
     return result;
 }
@@ -517,10 +549,14 @@ std::optional<VolumeReading> LinuxStatusSource::homeVolume()
     // unknown when they cannot be read either.
     VolumeReading volume;
     if (holder) {
-        volume = volumeAt(*holder);
+        const MountProbes::Request request = probeRequest(*holder);
+        const std::optional<MountAnswer> answer = m_probes->ask({request}).value(request.key);
+        volume = volumeAt(*holder, answer ? answer->figures : std::nullopt);
     } else {
         volume.mountPath = QStringLiteral("/");
-        fillCapacities(volume, m_options.fileSystemFigures(home));
+        const MountProbes::Request request{QStringLiteral("home ") + home, home, true};
+        const std::optional<MountAnswer> answer = m_probes->ask({request}).value(request.key);
+        fillCapacities(volume, answer ? answer->figures : std::nullopt);
     }
     if (!volume.name)
         volume.name = volume.mountPath;
@@ -840,15 +876,52 @@ constexpr qint64 kKernelThreadDaemon = 2;          // kthreadd, the parent of ev
 
 } // namespace
 
-bool LinuxStatusSource::isExecutableFile(const QString& absolute) const
+bool LinuxStatusSource::isExecutableFile(const QString& absolute, const QList<LinuxProcfs::MountEntry>& mounts) const
 {
-    struct stat st { };
-    return ::stat(QFile::encodeName(path(absolute)).constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    // The path came from another user's process: it may lead into a share whose server went away.
+    // Each step is looked at with lstat only once the mounts it enters are known to be local, and
+    // a link is read and followed here, so that its target passes the same test.
+    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            at.truncate(std::max<qsizetype>(0, at.lastIndexOf(QLatin1Char('/'))));
+            continue;
+        }
+        const QString next = at + QLatin1Char('/') + part;
+        if (!LinuxProcfs::crossesOnlyLocalMounts(next, mounts))
+            return false;
+        const QByteArray full = QFile::encodeName(path(next));
+        struct stat st { };
+        if (::lstat(full.constData(), &st) != 0)
+            return false;
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = ::readlink(full.constData(), target, sizeof target);
+            if (n <= 0 || n >= static_cast<ssize_t>(sizeof target) || ++links > 40)
+                return false;
+            const QString to = QFile::decodeName(QByteArray(target, n));
+            if (to.startsWith(QLatin1Char('/')))
+                at.clear();
+            pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+            continue;
+        }
+        if (pending.isEmpty())
+            return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        at = next;
+    }
+    return false;
 }
 
 QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline,
-                                          const QString& comm) const
+                                          const QString& comm,
+                                          std::optional<QList<LinuxProcfs::MountEntry>>& mounts) const
 {
     char file[64];
     std::snprintf(file, sizeof file, "%s/exe", pidFolder);
@@ -858,6 +931,8 @@ QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, con
             exe->chop(10);
         return *exe;
     }
+    if (!mounts)
+        mounts = mountTable().value_or(QList<LinuxProcfs::MountEntry>());
     // Another user's process: its command line names the program, as typed or as it renamed
     // itself; the kernel's name is the program file's own name (cut at 15 characters).
     const QString command = LinuxProcfs::processCommand(cmdline, comm);
@@ -868,7 +943,7 @@ QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, con
     QString folder;
     for (const QString& candidate : candidates) {
         if (candidate.startsWith(QLatin1Char('/'))) {
-            if (isExecutableFile(candidate))
+            if (isExecutableFile(candidate, *mounts))
                 return candidate;
             continue;
         }
@@ -885,7 +960,7 @@ QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, con
         }
         for (const QString& directory : folder.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
             const QString full = directory + QLatin1Char('/') + candidate;
-            if (directory.startsWith(QLatin1Char('/')) && isExecutableFile(full))
+            if (directory.startsWith(QLatin1Char('/')) && isExecutableFile(full, *mounts))
                 return full;
         }
     }
@@ -912,6 +987,7 @@ LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
     table.times.reserve(m_identities.size() + 16);
     char file[64];
     bool kthreaddListed = false;
+    std::optional<QList<LinuxProcfs::MountEntry>> mounts;
     LinuxProcessFolders::forEachProcessStat(dir, [&](const char* name, const LinuxProcfs::ProcessStat& stat) {
         ProcessReading row;
         row.pid = stat.pid;
@@ -935,7 +1011,7 @@ LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
                 std::snprintf(file, sizeof file, "%s/cmdline", name);
                 const QByteArray cmdline = readAt(procFd, file, 4096).value_or(QByteArray());
                 row.name = LinuxProcfs::processName(cmdline, stat.comm);
-                row.command = executablePath(procFd, name, cmdline, stat.comm);
+                row.command = executablePath(procFd, name, cmdline, stat.comm, mounts);
             }
             identities.insert(row.pid, ProcessIdentity{stat.startTime, stat.comm, row.name, row.command});
         }

@@ -2,6 +2,7 @@
 
 #include "platform/StatusSource.h"
 #include "platform/linux/LinuxProcfs.h"
+#include "platform/linux/MountProbes.h"
 
 #include <QHash>
 #include <QNetworkProxy>
@@ -14,13 +15,7 @@ namespace roror {
 // it against a folder holding recorded copies of /proc, /sys, /etc and /dev files.
 class LinuxStatusSource : public StatusSource {
 public:
-    // What statvfs tells of a mounted file system, in units of fragmentSize.
-    struct FileSystemFigures {
-        quint64 blocks = 0;
-        quint64 freeBlocks = 0;      // the blocks reserved for root included
-        quint64 availableBlocks = 0; // what an ordinary user may still write
-        quint64 fragmentSize = 0;
-    };
+    using FileSystemFigures = roror::FileSystemFigures;
 
     struct Options {
         QString root; // empty: the real root folder
@@ -30,8 +25,11 @@ public:
         // The interface address list without counters (default: getifaddrs); the link entries'
         // byte counters are then read from <root>/sys/class/net/<name>/statistics.
         std::function<std::optional<QList<InterfaceEntry>>()> addressList;
-        // The figures of the file system holding a path (default: statvfs of the path below root).
+        // The figures of the file system holding a path (default: statvfs of the path below root,
+        // for a file system that may hang in a child process). Either way it runs off the caller's
+        // thread, within probeLimits.
         std::function<std::optional<FileSystemFigures>(const QString& path)> fileSystemFigures;
+        MountProbes::Limits probeLimits;
         // The desktop's proxy settings as GNOME's settings tool prints them (default: gsettings where
         // it is installed; none under a fake root).
         std::function<std::optional<QString>()> desktopProxySettings;
@@ -48,6 +46,7 @@ public:
 
     LinuxStatusSource();
     explicit LinuxStatusSource(Options options);
+    ~LinuxStatusSource() override;
 
     // The shortest window the process table measures %CPU over, in milliseconds.
     static constexpr int processWindowMs = 200;
@@ -96,7 +95,8 @@ private:
     std::optional<QString> batteryFolder() const;
     // The mount table: mountinfo where it can be read, else the plainer mounts list.
     std::optional<QList<LinuxProcfs::MountEntry>> mountTable() const;
-    VolumeReading volumeAt(const LinuxProcfs::MountEntry& entry) const;
+    VolumeReading volumeAt(const LinuxProcfs::MountEntry& entry, const std::optional<FileSystemFigures>& figures) const;
+    static MountProbes::Request probeRequest(const LinuxProcfs::MountEntry& entry);
     std::optional<QString> volumeLabel(const QString& device) const;
     bool isExternal(const LinuxProcfs::MountEntry& entry) const;
     bool sitsOnExternalBus(const QString& blockName, int depth) const;
@@ -112,12 +112,17 @@ private:
     };
     // The path of a process's program: its exe link where it can be read, else its command line's
     // program (or the kernel's name for it) looked up along its PATH; else its command as before.
-    QString executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline, const QString& comm) const;
-    bool isExecutableFile(const QString& absolute) const;
+    // `mounts` is the mount table, read on first need.
+    QString executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline, const QString& comm,
+                           std::optional<QList<LinuxProcfs::MountEntry>>& mounts) const;
+    // Whether a path names an executable file, found without entering a file system that may not
+    // answer: links are followed one by one, and every mount a step enters must be local.
+    bool isExecutableFile(const QString& absolute, const QList<LinuxProcfs::MountEntry>& mounts) const;
     // Reads every process; keeps what a process cannot change in m_identities. Under m_processLock.
     ProcessTable readProcessTable();
 
     Options m_options;
+    std::unique_ptr<MountProbes> m_probes;
     std::mutex m_processLock; // guards the previous process reading
     std::optional<QHash<qint64, CPUTime>> m_previousTimes;
     double m_previousTime = 0;

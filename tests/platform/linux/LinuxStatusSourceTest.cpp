@@ -15,7 +15,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <list>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace roror;
@@ -530,19 +535,58 @@ TEST(LinuxStatusSource, ProcessNamesFollowExecAndReusedPids)
 // A process's path is its program's: the exe link where it can be read, else its command line's
 // program (or the kernel's name for it) along the process's own PATH, or the services' PATH when
 // its environment cannot be read. So the file can be shown wherever it exists.
+namespace {
+
+struct ProcessPathCase {
+    const char* what;
+    const char* comm;
+    QByteArray cmdline;
+    std::optional<QString> exe;
+    std::optional<QByteArray> environ;
+    QStringList programs;    // executable files of the fake root
+    QStringList nonPrograms; // files without an execute bit
+    const char* expected;
+};
+
+// Writes one process per case into the fake root and checks the path each one reads with.
+void checkProcessPaths(Harness& h, const QList<ProcessPathCase>& cases)
+{
+    qint64 pid = 500;
+    for (const ProcessPathCase& c : cases) {
+        ++pid;
+        const QString folder = QStringLiteral("proc/%1/").arg(pid);
+        h.fake.write(folder + QStringLiteral("stat"),
+                     QByteArray::number(pid) + " (" + c.comm
+                         + ") S 1 500 500 0 -1 4194560 100 0 0 0 10 5 0 0 20 0 1 0 5000 8790016 100 "
+                           "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 1 0 0 0 0 0\n");
+        h.fake.write(folder + QStringLiteral("cmdline"), c.cmdline);
+        if (c.exe)
+            QFile::link(*c.exe, h.fake.root + QLatin1Char('/') + folder + QStringLiteral("exe"));
+        if (c.environ)
+            h.fake.write(folder + QStringLiteral("environ"), *c.environ);
+        for (const QString& program : c.programs) {
+            h.fake.write(program.mid(1), "#!/bin/sh\n");
+            QFile::setPermissions(h.fake.root + program, QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther);
+        }
+        for (const QString& file : c.nonPrograms)
+            h.fake.write(file.mid(1), "data\n");
+    }
+    const auto rows = h.source->processes();
+    ASSERT_TRUE(rows.has_value());
+    pid = 500;
+    for (const ProcessPathCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessReading* process = row(*rows, ++pid);
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(process->command, QString::fromLatin1(c.expected));
+    }
+}
+
+} // namespace
+
 TEST(LinuxStatusSource, ProcessPathIsTheExecutable)
 {
-    struct Case {
-        const char* what;
-        const char* comm;
-        QByteArray cmdline;
-        std::optional<QString> exe;
-        std::optional<QByteArray> environ;
-        QStringList programs;    // executable files of the fake root
-        QStringList nonPrograms; // files without an execute bit
-        const char* expected;
-    };
-    const Case cases[] = {
+    const QList<ProcessPathCase> cases = {
         {"the exe link",
          "bash",
          QByteArrayLiteral("-bash\0"),
@@ -601,35 +645,58 @@ TEST(LinuxStatusSource, ProcessPathIsTheExecutable)
          "sshd: alice@pts/0"},
     };
     Harness h;
-    qint64 pid = 500;
-    for (const Case& c : cases) {
-        ++pid;
-        const QString folder = QStringLiteral("proc/%1/").arg(pid);
-        h.fake.write(folder + QStringLiteral("stat"),
-                     QByteArray::number(pid) + " (" + c.comm
-                         + ") S 1 500 500 0 -1 4194560 100 0 0 0 10 5 0 0 20 0 1 0 5000 8790016 100 "
-                           "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 1 0 0 0 0 0\n");
-        h.fake.write(folder + QStringLiteral("cmdline"), c.cmdline);
-        if (c.exe)
-            QFile::link(*c.exe, h.fake.root + QLatin1Char('/') + folder + QStringLiteral("exe"));
-        if (c.environ)
-            h.fake.write(folder + QStringLiteral("environ"), *c.environ);
-        for (const QString& program : c.programs) {
-            h.fake.write(program.mid(1), "#!/bin/sh\n");
-            QFile::setPermissions(h.fake.root + program, QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther);
-        }
-        for (const QString& file : c.nonPrograms)
-            h.fake.write(file.mid(1), "data\n");
-    }
-    const auto rows = h.source->processes();
-    ASSERT_TRUE(rows.has_value());
-    pid = 500;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ProcessReading* process = row(*rows, ++pid);
-        ASSERT_NE(process, nullptr);
-        EXPECT_EQ(process->command, QString::fromLatin1(c.expected));
-    }
+    checkProcessPaths(h, cases);
+}
+
+// Where the exe link cannot be read (another user's process), the path its command line names is
+// looked up only on this machine's own file systems: a share or FUSE mount that stopped answering
+// would hold the process table, and a link into one is not followed either.
+TEST(LinuxStatusSource, ProcessPathNeverLooksIntoASharedMount)
+{
+    const QList<ProcessPathCase> cases = {
+        {"along PATH into a share",
+         "tool",
+         QByteArrayLiteral("tool\0"),
+         std::nullopt,
+         QByteArrayLiteral("PATH=/mnt/remote/bin\0"),
+         {QStringLiteral("/mnt/remote/bin/tool")},
+         {},
+         "tool"},
+        {"the local one of two",
+         "other",
+         QByteArrayLiteral("other\0-x\0"),
+         std::nullopt,
+         QByteArrayLiteral("PATH=/mnt/remote/bin:/usr/bin\0"),
+         {QStringLiteral("/mnt/remote/bin/other"), QStringLiteral("/usr/bin/other")},
+         {},
+         "/usr/bin/other"},
+        {"a local link into the share",
+         "linked",
+         QByteArrayLiteral("linked\0"),
+         std::nullopt,
+         QByteArrayLiteral("PATH=/opt/app/bin\0"),
+         {QStringLiteral("/mnt/remote/bin/linked")},
+         {},
+         "linked"},
+        {"a local link to a local program is followed",
+         "local",
+         QByteArrayLiteral("local\0"),
+         std::nullopt,
+         QByteArrayLiteral("PATH=/opt/local/bin\0"),
+         {QStringLiteral("/usr/lib/local/local")},
+         {},
+         "/opt/local/bin/local"},
+    };
+    Harness h;
+    QFile mounts(h.fake.root + QStringLiteral("/proc/self/mounts"));
+    ASSERT_TRUE(mounts.open(QIODevice::Append));
+    mounts.write("server:/export /mnt/remote fuse.sshfs rw,nosuid,nodev 0 0\n");
+    mounts.close();
+    QDir().mkpath(h.fake.root + QStringLiteral("/opt/app"));
+    QDir().mkpath(h.fake.root + QStringLiteral("/opt/local"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../mnt/remote/bin"), h.fake.root + QStringLiteral("/opt/app/bin")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../usr/lib/local"), h.fake.root + QStringLiteral("/opt/local/bin")));
+    checkProcessPaths(h, cases);
 }
 
 // A process this test starts under its bare name, as a shell does: its path is the program's file.
@@ -1003,4 +1070,114 @@ TEST(LinuxStatusSource, HomeVolumeNamedByItsMount)
     ASSERT_TRUE(home.has_value());
     EXPECT_EQ(home->name, QStringLiteral("Home Disk"));
     EXPECT_EQ(home->mountPath, env.home());
+}
+
+namespace {
+
+// A stand-in for a file system whose server went away: every look at it waits until released.
+struct SilentMount {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool released = false;
+    int looks = 0;
+
+    void wait()
+    {
+        std::unique_lock held(lock);
+        ++looks;
+        wake.wait(held, [this] { return released; });
+    }
+    void release()
+    {
+        std::lock_guard held(lock);
+        released = true;
+        wake.notify_all();
+    }
+    int lookCount()
+    {
+        std::lock_guard held(lock);
+        return looks;
+    }
+};
+
+// Runs a call on a thread of its own and gives its result if it ends within the budget; the thread
+// is joined on destruction, after whatever holds it has been released.
+template <typename T>
+class Bounded {
+public:
+    explicit Bounded(std::function<T()> call)
+    {
+        std::packaged_task<T()> task(std::move(call));
+        m_result = task.get_future();
+        m_thread = std::thread(std::move(task));
+    }
+    ~Bounded() { m_thread.join(); }
+    std::optional<T> within(std::chrono::seconds budget)
+    {
+        if (m_result.wait_for(budget) != std::future_status::ready)
+            return std::nullopt;
+        return m_result.get();
+    }
+
+private:
+    std::future<T> m_result;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A share that stops answering holds neither the volume list nor the status snapshot: it is left
+// out while every other figure keeps coming, it is asked once at a time however often the list is
+// read, and it is back once it answers.
+TEST(LinuxStatusSource, AVolumeThatStopsAnsweringHoldsNothing)
+{
+    test::TestEnv env;
+    env.setLanguagePreference(QStringLiteral("english"));
+    SilentMount silent;
+    VolumeTree tree("28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                    "60 28 0:61 / /mnt/remote rw,nosuid,nodev - fuse.sshfs server:/export rw\n");
+    tree.disk(QStringLiteral("vda"));
+    LinuxStatusSource::Options options;
+    options.root = tree.root;
+    options.fileSystemFigures = [&silent](const QString& at) -> std::optional<LinuxStatusSource::FileSystemFigures> {
+        if (at == QLatin1String("/mnt/remote"))
+            silent.wait();
+        return LinuxStatusSource::FileSystemFigures{1000, 800, 750, 4096};
+    };
+    const auto source = std::make_shared<LinuxStatusSource>(options);
+    LocalSystemStatus::resetStateForTesting();
+    StatusSource::setCurrent(source);
+    struct Restore {
+        ~Restore() { StatusSource::setCurrent(nullptr); }
+    } restore;
+    std::list<Bounded<QStringList>> calls; // joined after the release below, even on a failure
+    struct Release {
+        SilentMount& mount;
+        ~Release() { mount.release(); }
+    } release{silent};
+
+    // The whole snapshot, as the Overview takes it every 2 s; the root comes once its look is in.
+    const auto snapshotMounts = [] {
+        QStringList mounts;
+        for (const SystemReport::Disk& disk : LocalSystemStatus::snapshot(QList<SystemReport::ProcessInfo>{})
+                                                  .disks.value_or(QList<SystemReport::Disk>()))
+            mounts.append(disk.mount.value_or(QString()));
+        return mounts;
+    };
+    QStringList shown;
+    for (int i = 0; i < 40 && !shown.contains(QStringLiteral("/")); ++i) {
+        const std::optional<QStringList> mounts = calls.emplace_back(snapshotMounts).within(std::chrono::seconds(20));
+        ASSERT_TRUE(mounts.has_value()) << "the snapshot waited on the silent mount";
+        shown = *mounts;
+        EXPECT_FALSE(shown.contains(QStringLiteral("/mnt/remote")));
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("/")});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(calls.emplace_back(snapshotMounts).within(std::chrono::seconds(20)).has_value());
+    EXPECT_EQ(silent.lookCount(), 1) << "a mount that has not answered is asked again";
+
+    silent.release();
+    for (int i = 0; i < 40 && !shown.contains(QStringLiteral("/mnt/remote")); ++i)
+        shown = calls.emplace_back(snapshotMounts).within(std::chrono::seconds(20)).value_or(QStringList());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("/"), QStringLiteral("/mnt/remote")}));
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace roror {
+
+// What statvfs tells of a mounted file system, in units of fragmentSize.
+struct FileSystemFigures {
+    quint64 blocks = 0;
+    quint64 freeBlocks = 0;      // the blocks reserved for root included
+    quint64 availableBlocks = 0; // what an ordinary user may still write
+    quint64 fragmentSize = 0;
+    bool operator==(const FileSystemFigures&) const = default;
+};
+
+// What a look at one mount path found.
+struct MountAnswer {
+    bool isDirectory = false;
+    std::optional<FileSystemFigures> figures;
+    bool operator==(const MountAnswer&) const = default;
+};
+
+// Asks mounts for their figures without letting one that stops answering (a network share whose
+// server went away, a FUSE server that hangs) hold the caller. Each mount is asked on a detached
+// thread of its own, at most once at a time: the caller waits a short while for the answers and
+// takes what has come; a mount still silent is left out until it answers.
+class MountProbes {
+public:
+    struct Limits {
+        int waitMs = 400;          // how long one call waits for the looks it starts
+        int answerLimitMs = 5000;  // a look outstanding for longer means the mount is not answering
+        int outstandingLimit = 16; // looks at most under way at once, however many mounts hang
+    };
+
+    struct Request {
+        QString key;         // one per mount: a new mount at the same path has a key of its own
+        QString path;        // the mount path
+        bool mayHang = true; // false for a file system on this machine's own disks or memory
+    };
+    // The look itself; it may block for ever.
+    using Look = std::function<std::optional<MountAnswer>(const Request& request)>;
+
+    MountProbes(Look look, Limits limits);
+    MountProbes(const MountProbes&) = delete;
+    MountProbes& operator=(const MountProbes&) = delete;
+
+    // The answers to hand out now, by key: a fresh one where it came within the wait, else the
+    // last one while its mount is slow but within the answer limit; absent while a mount does not
+    // answer or its look failed.
+    QHash<QString, std::optional<MountAnswer>> ask(const QList<Request>& requests);
+
+    // How many looks are under way (for tests).
+    int outstanding() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+    Look m_look;
+    Limits m_limits;
+};
+
+// stat and statfs of a path in a child process that shares nothing with this one but a pipe: a
+// file system that never answers holds that child, never this program's end. Blocks until the
+// child has answered; absent when it could not be started or found nothing.
+std::optional<MountAnswer> lookInChildProcess(const QByteArray& path);
+
+} // namespace roror

@@ -19,7 +19,6 @@ namespace roror {
 
 namespace {
 
-constexpr int kGitTimeoutMs = 10000;
 // Paths handed to one git run: enough to keep runs few, well below the argument size limit.
 constexpr int kBatchPaths = 1000;
 constexpr qsizetype kBatchBytes = 128 * 1024;
@@ -102,9 +101,43 @@ QStringList gitEnvironment()
 
 } // namespace
 
-GitRepositories::GitRepositories(QString gitProgram)
+GitRepositories::TimeBudget::TimeBudget(qint64 ms)
+    : m_budget(ms)
+{
+    m_clock.start();
+}
+
+void GitRepositories::TimeBudget::advance()
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_running > 0)
+        m_spent += now - m_since;
+    m_since = now;
+}
+
+qint64 GitRepositories::TimeBudget::start()
+{
+    QMutexLocker lock(&m_mutex);
+    advance();
+    const qint64 left = m_budget - m_spent;
+    if (left <= 0)
+        return 0;
+    ++m_running;
+    return left;
+}
+
+void GitRepositories::TimeBudget::finish()
+{
+    QMutexLocker lock(&m_mutex);
+    advance();
+    --m_running;
+}
+
+GitRepositories::GitRepositories(QString gitProgram, const GitRunLimits& limits)
     : m_git(std::move(gitProgram))
     , m_environment(gitEnvironment())
+    , m_limits(limits)
+    , m_budget(limits.scanMs)
 {
     struct stat st { };
     const QByteArray program = QFile::encodeName(m_git);
@@ -170,7 +203,7 @@ const GitRepositories::Repository& GitRepositories::repository(const QString& wo
     if (opened.tracked)
         std::sort(opened.tracked->begin(), opened.tracked->end());
     else
-        qCInfo(log::purge) << "tracked files unknown in" << workTree << "- build folder stamps alone decide there";
+        qCInfo(log::purge) << "tracked files unknown in" << workTree << "- none of its folders is listed";
     return *m_repositories.insert(workTree, std::move(opened));
 }
 
@@ -266,35 +299,45 @@ GitRepositories::Repository GitRepositories::open(const QString& workTree) const
     return repository;
 }
 
-ToolRunResult GitRepositories::runGit(const QString& workTree, const Repository& repository,
-                                      const QStringList& arguments) const
+std::optional<ToolRunResult> GitRepositories::runGit(const QString& workTree, const Repository& repository,
+                                                     const QStringList& arguments) const
 {
+    const qint64 left = m_budget.start();
+    if (left <= 0) {
+        qCInfo(log::purge) << "git not asked about" << workTree << "- the scan's time for git is spent";
+        return std::nullopt;
+    }
     ToolRunOptions options;
-    options.timeoutMs = kGitTimeoutMs;
+    options.timeoutMs = static_cast<int>(std::min<qint64>(m_limits.runMs, left));
     options.workingDirectory = workTree;
     // The repository is named outright, so git neither searches for one nor takes its work tree
     // from the configuration.
     options.environment = m_environment;
     options.environment->append(QStringLiteral("GIT_DIR=") + repository.gitDir);
     options.environment->append(QStringLiteral("GIT_WORK_TREE=") + workTree);
-    // As much as the index reader takes in, and room for the separators.
-    const GitIndex::Limits limits;
-    options.maxOutputBytes = limits.nameBytes + limits.entries;
-    return runTool(m_git, safeGitArguments() + arguments, options);
+    options.maxOutputBytes = m_limits.outputBytes;
+    ToolRunResult run = runTool(m_git, safeGitArguments() + arguments, options);
+    m_budget.finish();
+    if (run.timedOut)
+        qCInfo(log::purge) << "git" << arguments.first() << "stopped at its time limit in" << workTree;
+    else if (run.overflowed)
+        qCInfo(log::purge) << "git" << arguments.first() << "gave more output than the scan reads in" << workTree;
+    else if (!run.started)
+        qCInfo(log::purge) << "git" << arguments.first() << "could not be started in" << workTree;
+    return run;
 }
 
 std::optional<std::vector<QByteArray>> GitRepositories::listWithGit(const QString& workTree,
                                                                     const Repository& repository) const
 {
-    const ToolRunResult run = runGit(workTree, repository, {QStringLiteral("ls-files"), QStringLiteral("-z")});
-    if (!run.succeeded()) {
-        qCInfo(log::purge) << "git ls-files failed in" << workTree
-                           << (run.overflowed ? QByteArray("(more output than the scan reads)")
-                                              : run.standardError.left(1024).trimmed());
+    const auto run = runGit(workTree, repository, {QStringLiteral("ls-files"), QStringLiteral("-z")});
+    if (!run || !run->succeeded()) {
+        if (run)
+            qCInfo(log::purge) << "git ls-files failed in" << workTree << run->standardError.left(1024).trimmed();
         return std::nullopt;
     }
     std::vector<QByteArray> paths;
-    for (const QByteArray& path : run.standardOutput.split('\0')) {
+    for (const QByteArray& path : run->standardOutput.split('\0')) {
         if (!path.isEmpty())
             paths.push_back(path);
     }
@@ -349,14 +392,16 @@ std::optional<QSet<QString>> GitRepositories::ignoredPaths(const QString& workTr
         first = next;
         if (asked.isEmpty())
             continue;
-        const ToolRunResult run = runGit(workTree, *known, arguments);
+        const auto run = runGit(workTree, *known, arguments);
         // Status 1 means none of them is ignored; anything else but 0 is a failure.
-        if (!run.started || run.timedOut || run.overflowed || !run.exitedNormally
-            || (run.exitCode != 0 && run.exitCode != 1)) {
-            qCInfo(log::purge) << "git check-ignore failed in" << workTree << run.standardError.left(1024).trimmed();
+        if (!run || !run->started || run->timedOut || run->overflowed || !run->exitedNormally
+            || (run->exitCode != 0 && run->exitCode != 1)) {
+            if (run)
+                qCInfo(log::purge) << "git check-ignore failed in" << workTree
+                                   << run->standardError.left(1024).trimmed();
             return std::nullopt;
         }
-        for (const QByteArray& line : run.standardOutput.split('\n')) {
+        for (const QByteArray& line : run->standardOutput.split('\n')) {
             const auto path = asked.constFind(unquotedPath(line));
             if (path != asked.constEnd())
                 ignored.insert(*path);

@@ -198,11 +198,11 @@ Summary directorySummary(const QString& folder)
 // not ignore are then searched like any other folder.
 class TargetSearch {
 public:
-    TargetSearch(QString root, int maxDepth, const QString& gitProgram)
+    TargetSearch(QString root, int maxDepth, const QString& gitProgram, const GitRunLimits& gitLimits)
         : m_root(std::move(root))
         , m_maxDepth(maxDepth)
         , m_home(standardizedPath(QDir::homePath()))
-        , m_git(gitProgram)
+        , m_git(gitProgram, gitLimits)
     {
         // Chosen on purpose, a hidden folder of the home is searched, but what only its name marks
         // there (caches of installed tools) needs git's word.
@@ -293,9 +293,17 @@ private:
             qCInfo(log::purge) << "skipped, a repository of its own:" << item.path;
             return WalkAction::Continue;
         }
-        if (!top.isEmpty() && m_git.tracks(top, relativeTo(top, item.path)) == true) {
-            qCInfo(log::purge) << "skipped, holds files the repository tracks:" << item.path;
-            return WalkAction::Continue;
+        if (!top.isEmpty()) {
+            // Unknown is not "nothing tracked": a committed vendor folder carries its stamp too.
+            const std::optional<bool> tracked = m_git.tracks(top, relativeTo(top, item.path));
+            if (!tracked) {
+                qCInfo(log::purge) << "skipped, what its repository tracks is unknown:" << item.path;
+                return WalkAction::Continue;
+            }
+            if (*tracked) {
+                qCInfo(log::purge) << "skipped, holds files the repository tracks:" << item.path;
+                return WalkAction::Continue;
+            }
         }
         if (stamped) {
             record(item.path, *target);
@@ -415,14 +423,15 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth)
     return snapshot(rootPath, maxDepth, QString::fromLatin1(defaultGitProgram));
 }
 
-PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram)
+PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram,
+                            const GitRunLimits& gitLimits)
 {
     const QString root = followedRoot(standardizedPath(rootPath));
     struct stat st { };
     if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &st) != 0)
         return PurgePreviewReport(rootPath, {}, QDateTime::currentDateTime());
 
-    TargetSearch search(root, std::max(maxDepth, 0), gitProgram);
+    TargetSearch search(root, std::max(maxDepth, 0), gitProgram, gitLimits);
     search.run();
     QList<PurgePreviewReport::Entry> entries = search.entries();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engines/purge/GitRepositories.h"
 #include "core/engines/purge/PurgePreviewReport.h"
 
 #include <QString>
@@ -30,10 +31,12 @@ inline constexpr const char* defaultGitProgram = "/usr/bin/git";
 // - the other names, made by build tools alone, count by name, but inside a hidden folder of the
 //   home only when git ignores them;
 // - a folder holding files its repository tracks, or a repository of its own, is never listed.
-// The index is read directly and git (at `gitProgram`) asked only about what the index cannot tell
-// and about ignore rules, with every command a repository could name switched off; when neither
-// tells, the stamps decide. A `rootPath` that is itself a link is walked where it points.
+// The index is read directly and git (at `gitProgram`, within `gitLimits`) asked only about what
+// the index cannot tell and about ignore rules, with every command a repository could name switched
+// off; when neither tells what a repository tracks, none of its folders is listed. A `rootPath`
+// that is itself a link is walked where it points.
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth);
-PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram);
+PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram,
+                            const GitRunLimits& gitLimits = {});
 
 } // namespace roror::LocalPurgePreview

@@ -41,23 +41,6 @@ PurgePreviewReport scanWithin(const std::function<PurgePreviewReport()>& scan, c
     return result.get();
 }
 
-// A Go module that tracks its vendor folder and ignores dist beside package.json; node_modules
-// carries its stamp (package.json).
-QString writeModule(const TestEnv& env, const QString& relative)
-{
-    const QString repo = env.makeDir(relative);
-    env.writeFile(repo + "/go.mod", "module example.invalid/svc\n");
-    env.writeFile(repo + "/vendor/modules.txt", "# github.com/pkg/errors v0.9.1\n");
-    env.writeFile(repo + "/vendor/github.com/pkg/errors/errors.go");
-    env.writeFile(repo + "/package.json", "{}");
-    env.writeFile(repo + "/.gitignore", "/dist/\n/node_modules/\n");
-    fixtureGit(repo, {"init", "-q"});
-    fixtureGit(repo, {"add", "-A"});
-    env.writeFile(repo + "/node_modules/x/index.js");
-    env.writeFile(repo + "/dist/svc.js");
-    return repo;
-}
-
 } // namespace
 
 TEST(PurgeHostileRepositories, NoCommandARepositoryNamesRuns)
@@ -124,7 +107,7 @@ TEST(PurgeHostileRepositories, GitsIgnoreCountsOnlyBesideTheManifestOfTheToolTha
     EXPECT_EQ(found, expected);
 }
 
-TEST(PurgeHostileRepositories, AnIndexWhoseNamesAddUpToGigabytesIsJudgedByStampsAlone)
+TEST(PurgeHostileRepositories, AnIndexWhoseNamesAddUpToGigabytesLeavesItsRepositoryUnknown)
 {
     TestEnv env;
     const QString repo = writeModule(env, QStringLiteral("code/svc"));
@@ -135,27 +118,27 @@ TEST(PurgeHostileRepositories, AnIndexWhoseNamesAddUpToGigabytesIsJudgedByStamps
 
     PurgeLog log;
     const QString wrapper = loggingGit(env);
-    // vendor carries Go's stamp; dist has none, and git is not asked about it.
-    EXPECT_EQ(foundBelow(LocalPurgePreview::snapshot(repo, 6, wrapper), repo), (QStringList{"node_modules", "vendor"}));
+    // Neither the index nor git tells what is tracked: vendor's stamp does not make it build output.
+    EXPECT_EQ(foundBelow(LocalPurgePreview::snapshot(repo, 6, wrapper), repo), QStringList());
     EXPECT_EQ(gitRuns(env, repo), QStringList());
     EXPECT_TRUE(log.mentions(repo + "/.git/index"));
 }
 
 // A pipe where git keeps a file would hold whoever opens it: neither the scan nor git waits on it.
-// git is not asked about that repository; what its index tells still counts, and the stamps decide
-// the rest.
+// git is not asked about that repository; what its index tells still counts, and where it tells
+// nothing, nothing of the repository is listed.
 TEST(PurgeHostileRepositories, PipesInTheRepositoryNeitherHoldTheScanNorReachGit)
 {
     const struct {
         const char* pipe;
-        QStringList found; // vendor is tracked, so it is listed only when the index cannot be read
+        QStringList found; // vendor is tracked; node_modules is listed while the index can be read
     } cases[] = {
         {".git/commondir", {"node_modules"}},
         {".git/config", {"node_modules"}},
         {".git/HEAD", {"node_modules"}},
         {".git/info/exclude", {"node_modules"}},
-        {".git/index", {"node_modules", "vendor"}},
-        {".git", {"node_modules", "vendor"}},
+        {".git/index", {}},
+        {".git", {}},
         {".gitignore", {"node_modules"}}, // git opens the ignore files on the way to a folder
     };
     for (const auto& c : cases) {
@@ -186,14 +169,14 @@ TEST(PurgeHostileRepositories, AGitLinkToARepositoryFolderIsThatRepository)
     ASSERT_TRUE(QFileInfo(root + QStringLiteral("/svc/.git")).isSymLink());
     EXPECT_EQ(foundBelow(LocalPurgePreview::snapshot(root, 6, systemGit), root), QStringList{"svc/dist"});
 
-    // A link that leads to no repository folder: nothing is known there, the stamps decide.
+    // A link that leads to no repository folder: nothing is known there, so nothing is listed.
     const QString dangling = env.makeDir(QStringLiteral("code2/svc"));
     env.writeFile(dangling + "/vendor/modules.txt");
     env.writeFile(dangling + "/go.mod");
     env.writeFile(dangling + "/package.json");
     env.writeFile(dangling + "/dist/app.js");
     ASSERT_TRUE(QFile::link(env.outside() + QStringLiteral("/gone"), dangling + QStringLiteral("/.git")));
-    EXPECT_EQ(foundBelow(LocalPurgePreview::snapshot(dangling, 6, systemGit), dangling), QStringList{"vendor"});
+    EXPECT_EQ(foundBelow(LocalPurgePreview::snapshot(dangling, 6, systemGit), dangling), QStringList());
 }
 
 // The chosen folder may be a link (a projects folder kept on another disk); links below it are

@@ -235,7 +235,7 @@ TEST_F(LivedInHome, AHiddenFolderChosenAsTheScanFolderIsSearched)
 }
 
 // What the scan knows of tracked and ignored folders, by what it can read and run.
-TEST(PurgeRepositoryKnowledge, IndexThenGitThenStampsDecide)
+TEST(PurgeRepositoryKnowledge, IndexThenGitTellWhatIsTracked)
 {
     enum class Index { readable, split, corrupt };
     const struct {
@@ -247,10 +247,10 @@ TEST(PurgeRepositoryKnowledge, IndexThenGitThenStampsDecide)
         {Index::readable, false, {"node_modules"}},
         // A split index names its paths in a shared file: git lists them instead.
         {Index::split, true, {"dist", "node_modules"}},
-        {Index::split, false, {"node_modules", "vendor"}},
-        // Neither the index nor git can tell: the stamps alone decide.
-        {Index::corrupt, true, {"node_modules", "vendor"}},
-        {Index::corrupt, false, {"node_modules", "vendor"}},
+        // Neither the index nor git can tell: nothing of the repository is listed.
+        {Index::split, false, {}},
+        {Index::corrupt, true, {}},
+        {Index::corrupt, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.index) * 2 + (c.git ? 0 : 1));

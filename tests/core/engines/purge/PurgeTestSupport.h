@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/engines/purge/PurgePreviewReport.h"
+#include "tests/support/ProjectFixtures.h"
+#include "tests/support/TestEnv.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -53,10 +55,38 @@ public:
         return false;
     }
 
+    // Whether a line holds `text`.
+    bool says(const QString& text) const
+    {
+        QMutexLocker lock(&s_mutex);
+        for (const QString& line : s_lines) {
+            if (line.contains(text))
+                return true;
+        }
+        return false;
+    }
+
 private:
     QtMessageHandler m_previous = nullptr;
     static inline QMutex s_mutex;
     static inline QStringList s_lines;
 };
+
+// A Go module that tracks its vendor folder and ignores dist beside package.json; node_modules
+// carries its stamp (package.json).
+inline QString writeModule(const TestEnv& env, const QString& relative)
+{
+    const QString repo = env.makeDir(relative);
+    env.writeFile(repo + "/go.mod", "module example.invalid/svc\n");
+    env.writeFile(repo + "/vendor/modules.txt", "# github.com/pkg/errors v0.9.1\n");
+    env.writeFile(repo + "/vendor/github.com/pkg/errors/errors.go");
+    env.writeFile(repo + "/package.json", "{}");
+    env.writeFile(repo + "/.gitignore", "/dist/\n/node_modules/\n");
+    fixtureGit(repo, {"init", "-q"});
+    fixtureGit(repo, {"add", "-A"});
+    env.writeFile(repo + "/node_modules/x/index.js");
+    env.writeFile(repo + "/dist/svc.js");
+    return repo;
+}
 
 } // namespace roror::test

@@ -99,6 +99,12 @@ QStringList gitEnvironment()
     return environment;
 }
 
+// A run that ended without us: its failure is git's own, said on its standard error.
+bool endedByItself(const std::optional<ToolRunResult>& run)
+{
+    return run && run->started && !run->timedOut && !run->overflowed;
+}
+
 } // namespace
 
 GitRepositories::TimeBudget::TimeBudget(qint64 ms)
@@ -332,7 +338,7 @@ std::optional<std::vector<QByteArray>> GitRepositories::listWithGit(const QStrin
 {
     const auto run = runGit(workTree, repository, {QStringLiteral("ls-files"), QStringLiteral("-z")});
     if (!run || !run->succeeded()) {
-        if (run)
+        if (endedByItself(run))
             qCInfo(log::purge) << "git ls-files failed in" << workTree << run->standardError.left(1024).trimmed();
         return std::nullopt;
     }
@@ -396,7 +402,7 @@ std::optional<QSet<QString>> GitRepositories::ignoredPaths(const QString& workTr
         // Status 1 means none of them is ignored; anything else but 0 is a failure.
         if (!run || !run->started || run->timedOut || run->overflowed || !run->exitedNormally
             || (run->exitCode != 0 && run->exitCode != 1)) {
-            if (run)
+            if (endedByItself(run))
                 qCInfo(log::purge) << "git check-ignore failed in" << workTree
                                    << run->standardError.left(1024).trimmed();
             return std::nullopt;

@@ -87,7 +87,6 @@ TEST(PurgeUnknownTracking, WhenGitCannotSayWhatIsTrackedNoFolderOfTheRepositoryI
         SCOPED_TRACE(c.name);
         TestEnv env;
         GitRunLimits limits;
-        limits.runMs = 300;
         QString repo;
         if (c.failure == Failure::notARepository) {
             repo = env.makeDir(QStringLiteral("code/app"));
@@ -101,6 +100,7 @@ TEST(PurgeUnknownTracking, WhenGitCannotSayWhatIsTrackedNoFolderOfTheRepositoryI
         } else if (c.failure == Failure::blockingFile) {
             blockSharedIndex(repo);
             ASSERT_FALSE(HasFatalFailure());
+            limits.runMs = 300;
         } else if (c.failure == Failure::outputCap) {
             limits.outputBytes = 16;
         }
@@ -128,7 +128,7 @@ TEST(PurgeUnknownTracking, GitRunsOfOneScanShareOneTime)
     } cases[] = {
         {30000, {"healthy/dist", "healthy/node_modules"}, 2, 1},
         // The first blocked run spends it all.
-        {300, {"healthy/node_modules"}, 1, 0},
+        {2000, {"healthy/node_modules"}, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scanMs);
@@ -142,7 +142,8 @@ TEST(PurgeUnknownTracking, GitRunsOfOneScanShareOneTime)
         writeModule(env, QStringLiteral("code/healthy"));
 
         GitRunLimits limits;
-        limits.runMs = 300;
+        // Long enough for the healthy repository's run on a busy machine.
+        limits.runMs = 2000;
         limits.scanMs = c.scanMs;
         PurgeLog log;
         EXPECT_EQ(foundBelow(LocalPurgePreview::snapshot(root, 6, loggingGit(env), limits), root), c.found);

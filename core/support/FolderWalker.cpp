@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,13 @@ namespace {
 
 constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// The first levels keep their folders open while the walk is below them, so a tree of usual depth
+// never climbs through ".."; deeper, only the folder being listed is open, so the descriptors a walk
+// holds stay bounded whatever the depth.
+constexpr size_t kHeldLevels = 32;
+
+constexpr size_t kListingBufferSize = 32 * 1024;
+
 // Listing a folder must not move its access time: the uninstall scan reads it as "last opened".
 // O_NOATIME is refused for folders we do not own, so fall back to a plain open.
 int openFolderAt(int parentFd, const char* name)
@@ -28,45 +36,67 @@ int openFolderAt(int parentFd, const char* name)
     return ::openat(parentFd, name, kOpenDirFlags);
 }
 
-struct Walker {
-    const WalkOptions& options;
-    const WalkVisitor& visitor;
-    bool stopped = false;
+bool isDotOrDotDot(const char* n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
 
-    // Walks the open folder `dirFd` (taken over and closed here).
-    void walk(int dirFd, const QString& dirPath, int depth)
+struct Child {
+    std::string name;
+    unsigned char type;
+};
+
+// One folder the walk is in, its listing read whole when it was entered.
+struct Frame {
+    int fd = -1; // closed while the walk is below a level past the held ones
+    std::vector<Child> children;
+    size_t next = 0;
+    qsizetype pathLength = 0; // of its path, the start of the walk's current path
+    dev_t device = 0;         // checked when the walk climbs back to a folder it closed
+    ino_t inode = 0;
+};
+
+class Walker {
+public:
+    Walker(const WalkOptions& options, const WalkVisitor& visitor)
+        : m_options(options)
+        , m_visitor(visitor)
+        , m_buffer(new char[kListingBufferSize])
     {
-        DIR* dir = ::fdopendir(dirFd);
-        if (!dir) {
-            ::close(dirFd);
-            return;
+    }
+
+    ~Walker()
+    {
+        for (const Frame& frame : m_frames) {
+            if (frame.fd >= 0)
+                ::close(frame.fd);
         }
-        struct Child {
-            std::string name;
-            unsigned char type;
-        };
-        std::vector<Child> children;
-        while (dirent* ent = ::readdir(dir)) {
-            const char* n = ent->d_name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+    }
+
+    // Walks the open folder `rootFd` (taken over). Depth-first, each folder's listing in the file
+    // system's order, with the heap rather than the call stack keeping the place.
+    void run(int rootFd, const QString& rootPath)
+    {
+        enter(rootFd, rootPath);
+        while (!m_frames.empty() && !programStopping()) {
+            Frame& top = m_frames.back();
+            if (top.next >= top.children.size()) {
+                if (!climb())
+                    return;
                 continue;
-            children.push_back({n, ent->d_type});
-        }
-        // The folder's descriptor stays open (through `dir`) for the *at calls below.
-        const int fd = ::dirfd(dir);
-        for (const Child& child : children) {
-            if (stopped || programStopping())
-                break;
-            if (options.skipHidden && child.name[0] == '.')
+            }
+            const Child child = std::move(top.children[top.next++]);
+            if (m_options.skipHidden && child.name[0] == '.')
                 continue;
+            const int depth = static_cast<int>(m_frames.size());
             WalkEntry entry;
             entry.name = QFile::decodeName(child.name.c_str());
-            entry.path = joinPath(dirPath, entry.name);
+            entry.path = joinPath(m_path, entry.name);
             entry.depth = depth;
             bool typeKnown = false;
-            if (options.statItems || child.type == DT_UNKNOWN) {
+            if (m_options.statItems || child.type == DT_UNKNOWN) {
                 struct stat st { };
-                if (::fstatat(fd, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                if (::fstatat(top.fd, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue; // vanished between listing and stat
                 entry.info = fileInfoFromStat(st);
                 typeKnown = true;
@@ -76,84 +106,98 @@ struct Walker {
                 entry.info.isRegularFile = child.type == DT_REG;
                 entry.info.isSymbolicLink = child.type == DT_LNK;
             }
-            const WalkAction action = visitor(entry);
-            if (action == WalkAction::Stop) {
-                stopped = true;
-                break;
-            }
+            const WalkAction action = m_visitor(entry);
+            if (action == WalkAction::Stop)
+                return;
             if (action == WalkAction::SkipDescendants || !entry.info.isDirectory)
                 continue;
-            if (options.maxDepth >= 0 && depth >= options.maxDepth)
+            if (m_options.maxDepth >= 0 && depth >= m_options.maxDepth)
                 continue;
-            if (options.skipPackageDescendants && isPackageExtension(pathExtension(entry.name)))
+            if (m_options.skipPackageDescendants && isPackageExtension(pathExtension(entry.name)))
                 continue;
-            const int childFd = openFolderAt(fd, child.name.c_str());
+            const int childFd = openFolderAt(top.fd, child.name.c_str());
             if (childFd < 0) {
                 // Reported already as an item; passed over.
-                if (options.onUnreadable)
-                    options.onUnreadable(entry.path, errno);
+                if (m_options.onUnreadable)
+                    m_options.onUnreadable(entry.path, errno);
                 continue;
             }
-            walk(childFd, entry.path, depth + 1);
+            enter(childFd, std::move(entry.path));
         }
-        ::closedir(dir);
-    }
-};
-
-struct Measurer {
-    TreeSize result;
-    qint64 itemLimit = 0;
-    qint64 items = 0;
-
-    bool limitReached()
-    {
-        if (itemLimit > 0 && items >= itemLimit) {
-            result.complete = false;
-            return true;
-        }
-        return false;
     }
 
-    void walk(int dirFd)
+private:
+    // Lists the open folder `fd` (taken over) and makes it the walk's current level.
+    void enter(int fd, QString path)
     {
-        DIR* dir = ::fdopendir(dirFd);
-        if (!dir) {
-            ::close(dirFd);
-            return;
-        }
-        const int fd = ::dirfd(dir);
-        while (dirent* ent = ::readdir(dir)) {
-            const char* n = ent->d_name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-                continue;
-            if (limitReached() || programStopping())
-                break;
-            ++items;
-            if (ent->d_type == DT_DIR) {
-                const int childFd = openFolderAt(fd, n);
-                if (childFd >= 0)
-                    walk(childFd);
-                continue;
-            }
-            if (ent->d_type != DT_REG && ent->d_type != DT_UNKNOWN)
-                continue;
+        Frame frame;
+        frame.fd = fd;
+        if (m_frames.size() >= kHeldLevels) {
             struct stat st { };
-            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISDIR(st.st_mode)) {
-                const int childFd = openFolderAt(fd, n);
-                if (childFd >= 0)
-                    walk(childFd);
-                continue;
+            if (::fstat(fd, &st) != 0) {
+                if (m_options.onUnreadable)
+                    m_options.onUnreadable(path, errno);
+                ::close(fd);
+                return;
             }
-            if (!S_ISREG(st.st_mode))
-                continue;
-            result.allocatedBytes += static_cast<qint64>(st.st_blocks) * 512;
-            result.logicalBytes += st.st_size;
-            ++result.fileCount;
+            frame.device = st.st_dev;
+            frame.inode = st.st_ino;
         }
-        ::closedir(dir);
+        for (;;) {
+            const ssize_t length = ::getdents64(fd, m_buffer.get(), kListingBufferSize);
+            if (length <= 0)
+                break; // the end, or the folder became unreadable: what was read is walked
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* item = reinterpret_cast<const dirent64*>(m_buffer.get() + offset);
+                offset += item->d_reclen;
+                if (!isDotOrDotDot(item->d_name))
+                    frame.children.push_back({item->d_name, item->d_type});
+            }
+        }
+        // A level past the held ones is closed while the walk is below it.
+        if (m_frames.size() > kHeldLevels) {
+            Frame& above = m_frames.back();
+            ::close(above.fd);
+            above.fd = -1;
+        }
+        // One path for all levels, cut back on the way up: a path per level would take memory
+        // growing with the square of the depth.
+        m_path = std::move(path);
+        frame.pathLength = m_path.size();
+        m_frames.push_back(std::move(frame));
     }
+
+    // Leaves the current level. A folder above that was closed is reopened through ".." and must
+    // be the one the walk came down from; if the tree was moved meanwhile, the walk ends there.
+    bool climb()
+    {
+        Frame done = std::move(m_frames.back());
+        m_frames.pop_back();
+        if (!m_frames.empty() && m_frames.back().fd < 0) {
+            Frame& up = m_frames.back();
+            const int parent = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st { };
+            if (parent < 0 || ::fstat(parent, &st) != 0 || st.st_dev != up.device || st.st_ino != up.inode) {
+                if (parent >= 0)
+                    ::close(parent);
+                ::close(done.fd);
+                if (m_options.onUnreadable)
+                    m_options.onUnreadable(m_path.left(up.pathLength), parent < 0 ? errno : ESTALE);
+                return false;
+            }
+            up.fd = parent;
+        }
+        ::close(done.fd);
+        if (!m_frames.empty())
+            m_path.truncate(m_frames.back().pathLength);
+        return true;
+    }
+
+    const WalkOptions& m_options;
+    const WalkVisitor& m_visitor;
+    std::unique_ptr<char[]> m_buffer;
+    std::vector<Frame> m_frames;
+    QString m_path; // of the current level
 };
 
 } // namespace
@@ -164,31 +208,43 @@ bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisit
     const int fd = openFolderAt(AT_FDCWD, QFile::encodeName(rootPath).constData());
     if (fd < 0)
         return false;
-    Walker walker{options, visitor};
-    walker.walk(fd, rootPath, 1);
+    Walker walker(options, visitor);
+    walker.run(fd, rootPath);
     return true;
 }
 
 TreeSize measureTree(const QString& root, qint64 itemLimit)
 {
-    Measurer measurer;
-    measurer.itemLimit = itemLimit;
+    TreeSize result;
     const QByteArray path = QFile::encodeName(root);
     struct stat st { };
     if (::lstat(path.constData(), &st) != 0)
-        return measurer.result;
+        return result;
     if (S_ISREG(st.st_mode)) {
-        measurer.result.allocatedBytes = static_cast<qint64>(st.st_blocks) * 512;
-        measurer.result.logicalBytes = st.st_size;
-        measurer.result.fileCount = 1;
-        return measurer.result;
+        result.allocatedBytes = static_cast<qint64>(st.st_blocks) * 512;
+        result.logicalBytes = st.st_size;
+        result.fileCount = 1;
+        return result;
     }
     if (!S_ISDIR(st.st_mode))
-        return measurer.result;
-    const int fd = openFolderAt(AT_FDCWD, path.constData());
-    if (fd >= 0)
-        measurer.walk(fd);
-    return measurer.result;
+        return result;
+    qint64 items = 0;
+    WalkOptions options;
+    options.onUnreadable = [&result](const QString&, int) { result.complete = false; };
+    walkFolder(root, options, [&](const WalkEntry& item) {
+        if (itemLimit > 0 && items >= itemLimit) {
+            result.complete = false;
+            return WalkAction::Stop;
+        }
+        ++items;
+        if (item.info.isRegularFile) {
+            result.allocatedBytes += item.info.allocatedSize;
+            result.logicalBytes += item.info.logicalSize;
+            ++result.fileCount;
+        }
+        return WalkAction::Continue;
+    });
+    return result;
 }
 
 } // namespace roror

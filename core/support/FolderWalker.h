@@ -22,21 +22,24 @@ struct WalkOptions {
     bool skipPackageDescendants = false; // a package folder is reported but not entered
     int maxDepth = -1;                   // folders at this depth are reported but not entered; -1 = no limit
     bool statItems = true;               // false: only the item type (from d_type where the file system gives it)
-    std::function<void(const QString& path, int error)> onUnreadable; // a folder that could not be opened
+    // A folder that could not be opened, or one the walk could not climb back to (moved while it was
+    // walked: the walk ends there). Either way what the walk reports is not the whole tree.
+    std::function<void(const QString& path, int error)> onUnreadable;
 };
 
 using WalkVisitor = std::function<WalkAction(const WalkEntry&)>;
 
 // Depth-first walk below `root` (the root itself is not reported). Links are reported as links and
 // never entered; an unreadable folder is reported and then passed over; the walk ends when the
-// visitor says Stop. Returns false when the root itself could not be opened as a folder.
+// visitor says Stop. It uses neither more stack nor more descriptors however deep the tree is.
+// Returns false when the root itself could not be opened as a folder.
 bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisitor& visitor);
 
 struct TreeSize {
     qint64 allocatedBytes = 0; // size on disk
     qint64 logicalBytes = 0;
     qint64 fileCount = 0; // regular files counted
-    bool complete = true; // false when the item limit cut the walk
+    bool complete = true; // false when the item limit cut the walk or a folder could not be walked
 };
 
 // Sums the regular files below `root` (or the root itself when it is a file), hidden ones included,

@@ -56,11 +56,12 @@ using Measure = std::function<std::optional<Measured>(const QString& path)>;
 
 constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Folders open at once in one walk; a folder deeper than this is counted but not entered, so a
-// pathological nesting can neither exhaust the descriptors nor the stack.
+// Levels of one walk that keep their folder open while the walk is below them. Deeper, a folder's
+// listing is read whole when it is entered and the folder closed while the walk is below it, then
+// reopened through "..": no nesting can exhaust the descriptors, and the heap keeps the place.
 constexpr size_t kMaxOpenFolders = 256;
 
-// Listing buffer of one open folder; one per depth, reused by every folder at that depth.
+// Listing buffer of one open folder; one per held level, reused by every folder at that depth.
 constexpr size_t kListingBufferSize = 32 * 1024;
 
 // A thread helping with a branch keeps fewer folders open: deeper than this, it leaves the branch
@@ -77,8 +78,7 @@ constexpr size_t kMaxBranches = 1 << 16;
 // taken over instead of walked again.
 struct FolderCount {
     LocationSummary summary;
-    bool complete = false; // not stopped at the item limit, no folder left unentered for depth
-    size_t depth = 0;      // deepest folder entered, counted from the folder itself (0)
+    bool complete = false; // not stopped at the item limit nor left unfinished
     dev_t device = 0;
     ino_t inode = 0;
 };
@@ -370,7 +370,6 @@ struct LocationWalk {
     QString root;               // the folder walked, for the log
     LocationSummary summary;
     bool stopped = false;
-    size_t depthRefusals = 0;
     bool unfinished = false; // left before the end (a branch no longer needed, the program stopping)
     std::optional<CleanBoundary::Device> device; // of the folder walked
     // Per root of `nested` this walk entered: what it counted inside (all of it, or the part before
@@ -388,9 +387,10 @@ struct LocationWalk {
     qint64 reported = 0;
 
     struct Level {
-        int fd;
-        size_t offset = 0; // into the listing buffer of this depth
+        int fd;            // -1 while the walk is below a level past the held ones
+        size_t offset = 0; // into the listing buffer of this depth, or into `listing`
         size_t length = 0;
+        std::vector<char> listing;  // the whole listing, past the held levels
         Scope scope;                // what the protection list says about this folder's children
         QByteArray name;            // in the folder above; empty for the root
         std::vector<int> onTheWay;  // indices into `nested` of the roots at or below this folder
@@ -402,13 +402,12 @@ struct LocationWalk {
         size_t nextOffered = 0;
         size_t helpFrom = 0;    // branches from here on were tried while waiting
         LocationSummary before; // the totals when this folder was entered
-        size_t refusalsBefore = 0;
-        size_t deepest = 0; // deepest level entered below this one
         dev_t device = 0;
         ino_t inode = 0;
     };
     std::vector<Level> open;
-    std::vector<std::unique_ptr<char[]>> buffers; // one per depth
+    std::vector<std::unique_ptr<char[]>> buffers; // one per held level
+    std::unique_ptr<char[]> deepBuffer;           // reads the listings past them
 
     bool count()
     {
@@ -440,6 +439,13 @@ struct LocationWalk {
     const dirent64* next()
     {
         Level& level = open.back();
+        if (open.size() > kMaxOpenFolders) {
+            if (level.offset >= level.listing.size())
+                return nullptr;
+            const auto* item = reinterpret_cast<const dirent64*>(level.listing.data() + level.offset);
+            level.offset += item->d_reclen;
+            return item;
+        }
         char* buffer = buffers[open.size() - 1].get();
         if (level.offset >= level.length) {
             const ssize_t length = ::getdents64(level.fd, buffer, kListingBufferSize);
@@ -540,21 +546,60 @@ struct LocationWalk {
         }
     }
 
+    // Makes `level` the deepest open folder. Past the held levels its listing is read whole now, and
+    // the folder above it closed: the way back up is checked against its device and inode.
     void push(Level&& level)
     {
-        if (buffers.size() < open.size() + 1)
-            buffers.emplace_back(new char[kListingBufferSize]);
+        if (open.size() < kMaxOpenFolders) {
+            if (buffers.size() < open.size() + 1)
+                buffers.emplace_back(new char[kListingBufferSize]);
+        } else {
+            struct stat st { };
+            if (level.device == 0 && level.inode == 0 && ::fstat(level.fd, &st) == 0) {
+                level.device = st.st_dev;
+                level.inode = st.st_ino;
+            }
+            if (!deepBuffer)
+                deepBuffer.reset(new char[kListingBufferSize]);
+            char* buffer = deepBuffer.get();
+            ssize_t length = 0;
+            while ((length = ::getdents64(level.fd, buffer, kListingBufferSize)) > 0)
+                level.listing.insert(level.listing.end(), buffer, buffer + length);
+            if (open.size() > kMaxOpenFolders) {
+                ::close(open.back().fd);
+                open.back().fd = -1;
+            }
+        }
         level.before = summary;
-        level.refusalsBefore = depthRefusals;
-        level.deepest = open.size();
         open.push_back(std::move(level));
+    }
+
+    // Reopens the folder above the deepest one, closed while the walk was below it, through "..";
+    // false when that is no longer the folder the walk came down from (the tree was moved).
+    bool reopenAbove()
+    {
+        Level& up = open[open.size() - 2];
+        const int parent = ::openat(open.back().fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st { };
+        if (parent < 0 || ::fstat(parent, &st) != 0 || st.st_dev != up.device || st.st_ino != up.inode) {
+            if (parent >= 0)
+                ::close(parent);
+            qCInfo(log::clean) << "preview: counting ends, a folder was moved while it was counted in" << root;
+            return false;
+        }
+        up.fd = parent;
+        return true;
     }
 
     // Closes the deepest folder; a root counted on another walk's behalf gets its count.
     void pop()
     {
         Level& level = open.back();
-        ::close(level.fd);
+        // A walk that ends early leaves the closed levels closed.
+        if (open.size() >= 2 && open[open.size() - 2].fd < 0 && !stopped && !unfinished && !reopenAbove())
+            unfinished = true;
+        if (level.fd >= 0)
+            ::close(level.fd);
         if (level.barrier)
             shared->pass(level.barrier);
         if (walkedInLocation && walked != reported) {
@@ -568,16 +613,12 @@ struct LocationWalk {
         if (level.claimed) {
             FolderCount count;
             count.summary = {summary.bytes - level.before.bytes, summary.items - level.before.items};
-            count.complete = !stopped && !unfinished && depthRefusals == level.refusalsBefore;
-            count.depth = level.deepest - (open.size() - 1);
+            count.complete = !stopped && !unfinished;
             count.device = level.device;
             count.inode = level.inode;
             shared->publish(level.claimed, count);
         }
-        const size_t deepest = level.deepest;
         open.pop_back();
-        if (!open.empty())
-            open.back().deepest = std::max(open.back().deepest, deepest);
     }
 
     // For a child folder about to be entered: which other roots lie at or below it, and the one it is.
@@ -598,19 +639,16 @@ struct LocationWalk {
     }
 
     // Takes over the complete count of a root met on the way, when counting it here would give the
-    // same: the item limit is not reached inside it and no folder in it would be too deep.
+    // same: the item limit is not reached inside it.
     bool takeOver(const std::optional<FolderCount>& count, int childFd)
     {
-        if (!count || !count->complete || summary.items + count->summary.items >= itemLimit
-            || open.size() + count->depth >= kMaxOpenFolders)
+        if (!count || !count->complete || summary.items + count->summary.items >= itemLimit)
             return false;
         struct stat st { };
         if (::fstat(childFd, &st) != 0 || st.st_dev != count->device || st.st_ino != count->inode)
             return false;
         summary.bytes += count->summary.bytes;
         summary.items += count->summary.items;
-        // As deep as walking it here would have gone, for a count this walk hands on in turn.
-        open.back().deepest = std::max(open.back().deepest, open.size() + count->depth);
         return true;
     }
 
@@ -634,7 +672,7 @@ struct LocationWalk {
         if (CleanBoundary::statItem(rootFd, "", AT_EMPTY_PATH, rootStat))
             device = CleanBoundary::Device::of(rootStat);
         push(std::move(first));
-        while (!open.empty() && !stopped && !programStopping()
+        while (!open.empty() && !stopped && !unfinished && !programStopping()
                && !(branch && walkedInLocation->load(std::memory_order_relaxed) >= itemLimit)) {
             const int fd = open.back().fd;
             const dirent64* ent = next();
@@ -680,11 +718,6 @@ struct LocationWalk {
                 continue;
             if (isPackage(name)) {
                 qCInfo(log::clean) << "preview: counted, not entered (a package):" << pathOf(name);
-                continue;
-            }
-            if (open.size() >= kMaxOpenFolders) {
-                ++depthRefusals;
-                qCInfo(log::clean) << "preview: counted, not entered (too deep):" << pathOf(name);
                 continue;
             }
             if (branch && open.size() >= kMaxBranchOpenFolders)
@@ -742,11 +775,11 @@ struct LocationWalk {
             child.nestedIndex = nestedIndex;
             child.scope = matcher ? matcher->childScope(open.back().scope, childName.composed()) : Scope();
             child.name = QByteArray(name);
-            if (offering)
+            if (offering && open.size() < kMaxOpenFolders) // past them nothing is offered
                 child.path = open.back().path + '/' + name;
             push(std::move(child));
         }
-        unfinished = !open.empty() && !stopped;
+        unfinished = unfinished || (!open.empty() && !stopped);
         while (!open.empty())
             pop();
     }
@@ -826,6 +859,7 @@ LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matc
                     {standardized, QFile::decodeName(walk.nested[i].second->path), *walk.countedInNested[i]});
         }
     }
+    walk.summary.complete = !walk.stopped && !walk.unfinished;
     if (walk.summary.items > 0)
         return walk.summary;
     const qint64 size = fileAllocatedSize(path);
@@ -927,6 +961,7 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
         const LocationSummary part = summarize(folder, matcher, shared, index);
         measured.summary.bytes += part.bytes;
         measured.summary.items += part.items;
+        measured.summary.complete = measured.summary.complete && part.complete;
     }
     return measured;
 }
@@ -939,10 +974,23 @@ QString locationPath(const QString& home, const QString& path)
 
 // The texts of one report are in the language of its start: reading the choice once spares a
 // read of the settings per text.
-QString noteText(quint64 bytes, qint64 items, AppResolvedLanguage language)
+// Marks a size that is only a lower bound; the summary reads it back from the notes.
+const QString& lowerBoundMark()
 {
-    return formatByteCount(static_cast<qint64>(bytes)) + QStringLiteral(", ") + QString::number(items)
+    static const QString mark = QStringLiteral("\u2265 ");
+    return mark;
+}
+
+QString noteText(quint64 bytes, qint64 items, AppResolvedLanguage language, bool complete = true)
+{
+    return (complete ? QString() : lowerBoundMark()) + formatByteCount(static_cast<qint64>(bytes))
+        + QStringLiteral(", ") + QString::number(items)
         + AppLocalization::text(QStringLiteral(" 项"), QStringLiteral(" items"), language);
+}
+
+QString noteText(const LocationSummary& summary, AppResolvedLanguage language)
+{
+    return noteText(summary.bytes, summary.items, language, summary.complete);
 }
 
 QList<Entry> labelledEntries(const QString& home, const QList<LabelledLocation>& rows, const QString& section,
@@ -964,8 +1012,7 @@ QList<Entry> labelledEntries(const QString& home, const QList<LabelledLocation>&
         if (summary.bytes == 0 && summary.items <= 0)
             continue;
         entries.append({QUuid::createUuid(), section, path,
-                        label + QStringLiteral(" \u00B7 ") + noteText(summary.bytes, summary.items, language),
-                        Status::cleanable});
+                        label + QStringLiteral(" \u00B7 ") + noteText(summary, language), Status::cleanable});
     }
     return entries;
 }
@@ -1011,20 +1058,21 @@ QList<Entry> browserEntriesWith(const QString& home, const QSet<QString>& runnin
             for (const auto& [path, measured] : existing) {
                 total.bytes += measured.summary.bytes;
                 total.items += measured.summary.items;
+                total.complete = total.complete && measured.summary.complete;
             }
             entries.append({QUuid::createUuid(), section,
                             browser.name
                                 + AppLocalization::text(QStringLiteral(" 正在运行，缓存清理已跳过"),
                                                         QStringLiteral(" is running, cache cleanup skipped"), language),
-                            noteText(total.bytes, total.items, language), Status::skipped});
+                            noteText(total, language), Status::skipped});
             continue;
         }
         for (const auto& [path, measured] : existing) {
             if (measured.refusal)
                 entries.append({QUuid::createUuid(), section, path, measured.refusal, Status::skipped});
             else
-                entries.append({QUuid::createUuid(), section, path,
-                                noteText(measured.summary.bytes, measured.summary.items, language), Status::cleanable});
+                entries.append(
+                    {QUuid::createUuid(), section, path, noteText(measured.summary, language), Status::cleanable});
         }
     }
     return entries;
@@ -1318,6 +1366,11 @@ QString noteText(quint64 bytes, qint64 items)
     return noteText(bytes, items, AppLocalization::currentLanguage());
 }
 
+QString noteText(const LocationSummary& summary)
+{
+    return noteText(summary, AppLocalization::currentLanguage());
+}
+
 std::optional<quint64> byteCount(const std::optional<QString>& text)
 {
     if (!text)
@@ -1388,10 +1441,12 @@ QString summaryText(const QList<Entry>& entries, const QList<NestedCount>& count
 
     quint64 potentialBytes = 0;
     qint64 items = 0;
+    bool complete = true;
     QSet<QString> sections;
     for (qsizetype i = 0; i < cleanable.size(); ++i) {
         const Entry& entry = *cleanable.at(i);
         sections.insert(entry.section);
+        complete = complete && !(entry.note && entry.note->contains(lowerBoundMark()));
         const auto counted = countedElsewhere(i);
         if (!counted)
             continue;
@@ -1414,7 +1469,8 @@ QString summaryText(const QList<Entry>& entries, const QList<NestedCount>& count
         items += entryItems - counted->items;
     }
 
-    const QString size = formatByteCount(static_cast<qint64>(potentialBytes));
+    const QString size
+        = (complete ? QString() : lowerBoundMark()) + formatByteCount(static_cast<qint64>(potentialBytes));
     const QString zh = QStringLiteral("预计可清理：") + size + QStringLiteral(" | 项目：") + QString::number(items)
         + QStringLiteral(" | 分类：") + QString::number(sections.size());
     const QString en = QStringLiteral("Potential space: ") + size + QStringLiteral(" | Items: ")

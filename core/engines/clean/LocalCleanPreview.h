@@ -16,6 +16,7 @@ namespace roror::LocalCleanPreview {
 struct LocationSummary {
     quint64 bytes = 0;
     qint64 items = 0;
+    bool complete = true; // false when the walk stopped at the item limit or before its end
 
     bool operator==(const LocationSummary&) const = default;
 };
@@ -95,12 +96,15 @@ qint64 fileAllocatedSize(const QString& path);
 
 // "<size>, <n> items" / "<size>, <n> 项" in the current language.
 QString noteText(quint64 bytes, qint64 items);
+// The same for a measure; one that stopped short shows its size as a lower bound ("≥ <size>").
+QString noteText(const LocationSummary& summary);
 
 // The first size written in `text` ("1.5 MB"), read back in the decimal units it was written in.
 std::optional<quint64> byteCount(const std::optional<QString>& text);
 
-// The summary line over the cleanable entries. A location inside another cleanable location adds
-// only what that location's walk did not count there (`countedInside`); listed twice, it counts once.
+// The summary line over the cleanable entries; its size is a lower bound when a note's is. A location inside another
+// cleanable location adds only what that location's walk did not count there (`countedInside`); listed twice, it counts
+// once.
 QString summaryText(const QList<CleanPreviewReport::Entry>& entries, const QList<NestedCount>& countedInside = {});
 
 // Names of running processes: the kernel's process table where it is shown (/proc), else /bin/ps

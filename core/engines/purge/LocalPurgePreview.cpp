@@ -169,6 +169,7 @@ struct Summary {
     qint64 bytes = 0;
     int files = 0;
     int directories = 0;
+    bool complete = true;
 };
 
 Summary directorySummary(const QString& folder)
@@ -176,20 +177,25 @@ Summary directorySummary(const QString& folder)
     Summary summary;
     WalkOptions options;
     options.skipPackageDescendants = true;
-    options.onUnreadable = [](const QString& path, int error) {
+    options.onUnreadable = [&summary](const QString& path, int error) {
+        summary.complete = false;
         qCInfo(log::purge) << "not measured, unreadable:" << path << qt_error_string(error);
     };
-    walkFolder(folder, options, [&summary](const WalkEntry& item) {
+    const bool opened = walkFolder(folder, options, [&summary](const WalkEntry& item) {
+        if (summary.files + summary.directories >= summaryItemLimit) {
+            summary.complete = false; // more than the limit lies inside
+            qCInfo(log::purge) << "measured in part, item limit reached before:" << item.path;
+            return WalkAction::Stop;
+        }
         if (item.info.isRegularFile) {
             ++summary.files;
             summary.bytes += item.info.allocatedSize > 0 ? item.info.allocatedSize : item.info.logicalSize;
         } else if (item.info.isDirectory) {
             ++summary.directories; // a package counts once; its contents are not entered
-        } else {
-            return WalkAction::Continue;
         }
-        return summary.files + summary.directories >= summaryItemLimit ? WalkAction::Stop : WalkAction::Continue;
+        return WalkAction::Continue;
     });
+    summary.complete = summary.complete && opened;
     return summary;
 }
 
@@ -445,6 +451,7 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString
         entries[i].byteCount = summaries.at(i).bytes;
         entries[i].fileCount = summaries.at(i).files;
         entries[i].directoryCount = summaries.at(i).directories;
+        entries[i].complete = summaries.at(i).complete;
     }
     return PurgePreviewReport(rootPath, entries, QDateTime::currentDateTime());
 }

@@ -4,11 +4,22 @@
 #include "core/support/ByteCountFormat.h"
 #include "core/support/SizedEntries.h"
 
+#include <algorithm>
+
 namespace roror {
+
+namespace {
+
+QString sizeText(qint64 bytes, bool complete)
+{
+    return complete ? formatByteCount(bytes) : QStringLiteral("\u2265 ") + formatByteCount(bytes);
+}
+
+} // namespace
 
 QString PurgePreviewReport::Entry::sizeText() const
 {
-    return formatByteCount(byteCount);
+    return roror::sizeText(byteCount, complete);
 }
 
 std::optional<QString> PurgePreviewReport::Entry::detailText() const
@@ -36,7 +47,8 @@ qint64 PurgePreviewReport::totalBytes() const
 
 QString PurgePreviewReport::totalSizeText() const
 {
-    return formatByteCount(totalBytes());
+    const bool complete = std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.complete; });
+    return sizeText(totalBytes(), complete);
 }
 
 } // namespace roror

@@ -20,6 +20,9 @@ public:
         qint64 byteCount = 0;
         std::optional<int> fileCount;
         std::optional<int> directoryCount;
+        // False when the measure stopped short (the item limit, a folder that could not be read):
+        // the size is then a lower bound and its text says so.
+        bool complete = true;
 
         QString sizeText() const;
         // "F files / D folders" in the current language; absent when neither count is known.
@@ -35,6 +38,7 @@ public:
     const QDateTime& generatedAt() const { return m_generatedAt; }
 
     qint64 totalBytes() const;
+    // A lower bound ("≥ ...") when an entry's measure is.
     QString totalSizeText() const;
 
     bool operator==(const PurgePreviewReport&) const = default;

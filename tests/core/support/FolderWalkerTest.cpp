@@ -1,14 +1,16 @@
 #include "core/support/FolderWalker.h"
+#include "tests/support/DeepTree.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace roror;
-using roror::test::TestEnv;
+using namespace roror::test;
 
 namespace {
 
@@ -125,4 +127,87 @@ TEST(FolderWalker, WalkingLeavesFolderAccessTimesAlone)
     walkFolder(root, {}, [](const WalkEntry&) { return WalkAction::Continue; });
     measureTree(root);
     EXPECT_EQ(fileInfo(bundle)->accessTime, 1000000);
+}
+
+// The chains of a runaway build or a hostile archive: thousands of levels, with the default limit
+// of open files and with a raised one, walked on a small stack. Every level is met and the bottom
+// file counted, with few folders open at any time.
+TEST(FolderWalker, ChainsThousandsDeepAreWalkedWholeWithFewFoldersOpen)
+{
+    for (const test::DeepChain c : test::kDeepChains) {
+        SCOPED_TRACE(c.levels);
+        const TemporaryInMemory inMemory;
+        TestEnv env;
+        const QString root = env.makeDir(QStringLiteral("chain"));
+        ASSERT_TRUE(makeFolderChain(root, c.levels, 5000));
+        int folders = 0;
+        int bottomDepth = 0;
+        int openAtBottom = 0;
+        bool unreadable = false;
+        TreeSize size;
+        {
+            OpenFileLimit limit(c.openFiles);
+            const int before = openDescriptors();
+            onSmallStack([&] {
+                WalkOptions options;
+                options.statItems = false;
+                options.onUnreadable = [&](const QString&, int) { unreadable = true; };
+                walkFolder(root, options, [&](const WalkEntry& e) {
+                    folders += e.info.isDirectory ? 1 : 0;
+                    if (e.name == QStringLiteral("bottom")) {
+                        bottomDepth = e.depth;
+                        openAtBottom = openDescriptors() - before;
+                    }
+                    return WalkAction::Continue;
+                });
+                size = measureTree(root);
+            });
+        }
+        removeDeepTree(root);
+        EXPECT_FALSE(QFileInfo::exists(root));
+        EXPECT_EQ(folders, c.levels);
+        EXPECT_EQ(bottomDepth, c.levels + 1);
+        EXPECT_LT(openAtBottom, 64);
+        EXPECT_FALSE(unreadable);
+        EXPECT_EQ(size.fileCount, 1);
+        EXPECT_EQ(size.logicalBytes, 5000);
+        EXPECT_TRUE(size.complete);
+    }
+}
+
+// A deep folder moved away while the walk is below it: the way back up no longer leads where the
+// walk came from, so it ends there, says so, and the measure is not taken for the whole.
+TEST(FolderWalker, AChainMovedWhileWalkedEndsTheWalkAsIncomplete)
+{
+    TestEnv env;
+    const QString root = env.makeDir(QStringLiteral("chain"));
+    ASSERT_TRUE(makeFolderChain(root, 300, 10));
+    env.writeFile(QStringLiteral("chain/z-after"), "z");
+    QString middle = root;
+    for (int level = 0; level < 150; ++level)
+        middle += QStringLiteral("/d");
+    const QString moved = env.outside() + QStringLiteral("/moved");
+    int unreadable = 0;
+    int error = 0;
+    bool renamed = false;
+    bool metAfter = false;
+    WalkOptions options;
+    options.onUnreadable = [&](const QString&, int e) {
+        ++unreadable;
+        error = e;
+    };
+    walkFolder(root, options, [&](const WalkEntry& e) {
+        // Listed after the chain or before it, as the file system orders them.
+        metAfter = metAfter || (renamed && e.name == QStringLiteral("z-after"));
+        if (e.name == QStringLiteral("bottom"))
+            renamed = ::rename(QFile::encodeName(middle).constData(), QFile::encodeName(moved).constData()) == 0;
+        return WalkAction::Continue;
+    });
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(unreadable, 1);
+    EXPECT_EQ(error, ESTALE);
+    EXPECT_FALSE(metAfter) << "the walk went on from a folder it could not climb back to";
+    EXPECT_TRUE(measureTree(root).complete) << "what is left is walked whole";
+    removeDeepTree(moved);
+    removeDeepTree(root);
 }

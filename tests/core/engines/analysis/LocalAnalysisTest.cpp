@@ -2,6 +2,7 @@
 
 #include "core/support/FolderWalker.h"
 #include "core/support/StandardPath.h"
+#include "tests/support/DeepTree.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 
@@ -498,65 +499,6 @@ bool makeNestedTree(const QString& top)
     return written;
 }
 
-// Removes a tree of any depth through open folders, one per level, without paths or recursion.
-void removeTree(const QString& top)
-{
-    struct Level {
-        int fd;
-        std::string name;
-    };
-    constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    std::vector<Level> levels{{::open(QFile::encodeName(top).constData(), folderFlags), {}}};
-    while (!levels.empty() && levels.back().fd >= 0) {
-        const int fd = levels.back().fd;
-        std::string folder;
-        if (DIR* dir = ::fdopendir(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name == "." || name == "..")
-                    continue;
-                if (entry->d_type == DT_DIR) {
-                    folder = name;
-                    break;
-                }
-                ::unlinkat(fd, name.c_str(), 0);
-            }
-            ::closedir(dir);
-        }
-        if (!folder.empty()) {
-            levels.push_back({::openat(fd, folder.c_str(), folderFlags), folder});
-            continue;
-        }
-        const Level done = levels.back();
-        levels.pop_back();
-        ::close(done.fd);
-        if (levels.empty())
-            ::rmdir(QFile::encodeName(top).constData());
-        else
-            ::unlinkat(levels.back().fd, done.name.c_str(), AT_REMOVEDIR);
-    }
-    for (const Level& level : levels) {
-        if (level.fd >= 0)
-            ::close(level.fd);
-    }
-}
-
-// Sets the soft limit of open files for one test and restores it afterwards.
-class OpenFileLimit {
-public:
-    explicit OpenFileLimit(rlim_t soft)
-    {
-        ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = std::min(soft, m_saved.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
-
 // Folders with thousands of files, in the root itself, below it and inside a bundle, with
 // subfolders met between the files: their files are counted on several threads, and the report
 // is the same however many there are, also when few descriptors may stay open.
@@ -590,7 +532,7 @@ TEST_F(LocalAnalysisTest, FoldersOfManyFilesGiveTheSameReportOnAnyNumberOfThread
     EXPECT_EQ(reference.largeFiles.first().size, reference.largeFiles.last().size);
 
     for (rlim_t openFiles : {rlim_t(0), rlim_t(32)}) {
-        std::optional<OpenFileLimit> limit;
+        std::optional<roror::test::OpenFileLimit> limit;
         if (openFiles > 0)
             limit.emplace(openFiles);
         for (int workers : {1, 2, 3, 8}) {
@@ -610,12 +552,12 @@ TEST_F(LocalAnalysisTest, TreesNestedPastTheLongestPathAreWalkedWhole)
     AnalysisReport sequential;
     QList<AnalysisReport> parallel;
     {
-        OpenFileLimit limit(64);
+        roror::test::OpenFileLimit limit(64);
         sequential = LocalAnalysis::snapshot(root, 1);
         for (int workers : {2, 8})
             parallel.append(LocalAnalysis::snapshot(root, workers));
     }
-    removeTree(root);
+    roror::test::removeDeepTree(root);
     EXPECT_FALSE(QFileInfo::exists(root));
 
     QString bottom = root;

@@ -5,6 +5,7 @@
 #include "core/support/FolderWalker.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 #include "tests/core/engines/clean/CleanLog.h"
+#include "tests/support/DeepTree.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 
@@ -1021,46 +1022,6 @@ namespace {
 
 constexpr int kDeepLevels = 19500;
 
-// A chain of folders named "d", deeper than any path the kernel takes whole, made one level at a time.
-bool makeChain(const QString& top, int levels)
-{
-    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; i < levels && fd >= 0; ++i) {
-        if (::mkdirat(fd, "d", 0700) != 0) {
-            ::close(fd);
-            return false;
-        }
-        const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        fd = child;
-    }
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-// Removes what is left of such a chain without recursion: down to its end, then up through "..".
-void removeChain(const QString& top)
-{
-    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int depth = 0;
-    for (int child; fd >= 0 && (child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0;
-         ++depth) {
-        ::close(fd);
-        fd = child;
-    }
-    for (; fd >= 0 && depth > 0; --depth) {
-        const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        fd = parent;
-        if (fd >= 0)
-            ::unlinkat(fd, "d", AT_REMOVEDIR);
-    }
-    if (fd >= 0)
-        ::close(fd);
-}
-
 } // namespace
 
 TEST(LocalCleanExecutor, AFolderTreeNestedThousandsDeepIsRemovedWithoutExhaustingTheStack)
@@ -1068,26 +1029,22 @@ TEST(LocalCleanExecutor, AFolderTreeNestedThousandsDeepIsRemovedWithoutExhaustin
     TestEnv env;
     fill(env, {"{home}/Library/Caches/top.bin"});
     const QString deep = env.makeDir("Library/Caches/deep");
-    ASSERT_TRUE(makeChain(deep, kDeepLevels));
+    ASSERT_TRUE(test::makeFolderChain(deep, kDeepLevels, 0));
 
     // The preview and the clean run on pool threads, whose stacks are small on some platforms (512 KB
     // for a secondary thread on macOS); the walks must not depend on the depth of the tree for stack.
-    const auto onSmallStack = [](const std::function<void()>& work) {
-        std::unique_ptr<QThread> thread(QThread::create(work));
-        thread->setStackSize(512 * 1024);
-        thread->start();
-        thread->wait();
-    };
+    using test::onSmallStack;
     LocalCleanPreview::LocationSummary measured;
     onSmallStack([&] { measured = LocalCleanPreview::directorySummary(env.home() + "/Library/Caches"); });
-    EXPECT_GT(measured.items, 2);
+    EXPECT_EQ(measured.items, 1 + 1 + kDeepLevels + 1); // top.bin, deep, its chain and the bottom file
+    EXPECT_TRUE(measured.complete);
     LocalCleanResult result;
     onSmallStack([&] {
         result = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
     });
     const bool left = exists(deep);
     if (left)
-        removeChain(deep);
+        test::removeDeepTree(deep);
     EXPECT_FALSE(left);
     EXPECT_EQ(result.removedCount, 2);
     EXPECT_EQ(result.failedCount, 0);

@@ -6,6 +6,7 @@
 #include "core/engines/clean/CleanFileError.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 #include "tests/core/engines/clean/CleanLog.h"
+#include "tests/support/DeepTree.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
@@ -181,12 +182,57 @@ TEST(LocalCleanPreview, WalkStopsAtTheItemLimit)
     EXPECT_EQ(summary.items, 20000);
     EXPECT_GT(summary.bytes, 0u);
     EXPECT_LT(summary.bytes, total);
+    // Shown as what it is, the least the location holds, in the note and in the summary.
+    EXPECT_FALSE(summary.complete);
+    const CleanPreviewReport report = snapshotWith(env.home());
+    ASSERT_EQ(report.entries.size(), 1);
+    EXPECT_EQ(report.entries.at(0).note, "User app logs \u00B7 \u2265 " + en(summary.bytes, 20000));
+    EXPECT_TRUE(report.summary->startsWith("Potential space: \u2265 ")) << report.summary->toStdString();
+    EXPECT_TRUE(Preview::directorySummary(root + "/d0").complete);
+}
+
+// A cache folder chain thousands of levels deep (a runaway tool, a hostile archive): counted to its
+// bottom file with the default limit of open files, on a small stack, by the walk of its own and by
+// the snapshot's threads; deeper than the item limit reaches, counted up to the limit and shown as
+// the least it holds.
+TEST(LocalCleanPreview, ChainsThousandsDeepAreCountedToTheirBottom)
+{
+    for (const test::DeepChain c : test::kDeepChains) {
+        SCOPED_TRACE(c.levels);
+        const test::TemporaryInMemory inMemory;
+        TestEnv env;
+        const QString deep = env.makeDir("Library/Caches/deep");
+        ASSERT_TRUE(test::makeFolderChain(deep, c.levels, 5000));
+        Preview::LocationSummary summary;
+        CleanPreviewReport report;
+        {
+            test::OpenFileLimit limit(c.openFiles);
+            test::onSmallStack([&] {
+                summary = Preview::directorySummary(env.home() + "/Library/Caches");
+                report = snapshotWith(env.home());
+            });
+        }
+        test::removeDeepTree(deep);
+        ASSERT_EQ(report.entries.size(), 1);
+        const QString& note = *report.entries.at(0).note;
+        const qint64 items = 1 + c.levels + 1; // deep, its chain and the bottom file
+        if (items <= Preview::itemLimit) {
+            EXPECT_EQ(summary.items, items);
+            EXPECT_GE(summary.bytes, 5000u);
+            EXPECT_TRUE(summary.complete);
+            EXPECT_EQ(note, "User app caches \u00B7 " + en(summary.bytes, items));
+        } else {
+            EXPECT_EQ(summary.items, Preview::itemLimit);
+            EXPECT_FALSE(summary.complete);
+            EXPECT_EQ(note, "User app caches \u00B7 \u2265 " + en(summary.bytes, Preview::itemLimit));
+        }
+    }
 }
 
 // A location inside another (a browser cache inside the user caches, ModuleCache inside DerivedData)
 // is walked once per snapshot and its count handed on. Handed on or walked twice, every measure stays
-// what the location's own walk gives: with protected items inside, and with folders that the outer
-// walk, starting higher up, finds too deep to enter.
+// what the location's own walk gives: with protected items inside, and with a chain deeper than the
+// folders either walk keeps open.
 TEST(LocalCleanPreview, NestedLocationsMeasureAsTheirOwnWalks)
 {
     TestEnv env;
@@ -198,11 +244,10 @@ TEST(LocalCleanPreview, NestedLocationsMeasureAsTheirOwnWalks)
             file.write(QByteArray(f % 7 == 0 ? 5000 : 10, 'x'));
         }
     };
-    // Chrome's own walk enters the deepest folder of this chain; the caches walk, two levels higher
-    // up, stops two folders short of it. The siblings make the caches walk reach Chrome late, most
-    // often after Chrome's own walk has handed its count on.
+    // Both walks go down this chain past the folders they keep open. The siblings make the caches
+    // walk reach Chrome late, most often after Chrome's own walk has handed its count on.
     QString deep = QStringLiteral("Library/Caches/Google/Chrome");
-    for (int level = 0; level < 255; ++level)
+    for (int level = 0; level < 300; ++level)
         deep += QStringLiteral("/d");
     env.writeFile(deep + "/bottom", QByteArray(9000, 'b'));
     for (int sibling = 0; sibling < 8; ++sibling)
@@ -221,9 +266,9 @@ TEST(LocalCleanPreview, NestedLocationsMeasureAsTheirOwnWalks)
         separate += rows({part, {}, {}});
     ASSERT_EQ(separate.size(), 7);
     EXPECT_EQ(separate.at(2).path, env.home() + "/Library/Caches/Google/Chrome");
-    EXPECT_TRUE(separate.at(2).note.endsWith(", 256 items")) << separate.at(2).note.toStdString();
-    // Google and its siblings, Chrome and the 254 folders of the chain it reaches, Yarn without "keep".
-    const int cachesItems = 1 + 8 * 1501 + 1 + 254 + 1 + 301;
+    EXPECT_TRUE(separate.at(2).note.endsWith(", 301 items")) << separate.at(2).note.toStdString();
+    // Google and its siblings, Chrome with its chain and bottom file, Yarn without "keep".
+    const int cachesItems = 1 + 8 * 1501 + 1 + 301 + 1 + 301;
     EXPECT_TRUE(separate.at(0).note.endsWith(QStringLiteral(", %1 items").arg(cachesItems)))
         << separate.at(0).note.toStdString();
     for (int run = 0; run < 3; ++run) {
@@ -326,9 +371,10 @@ TEST(LocalCleanPreview, ALocationTheOuterWalkNeverReachedCountsInTheSummary)
         items += 3;
     }
     EXPECT_GT(added, 0) << "every location was listed before the big folder: nothing here shows the fault";
+    // The caches' measure stopped at the limit: the size is the least there is.
     EXPECT_EQ(report.summary,
-              "Potential space: " + formatByteCount(static_cast<qint64>(bytes)) + " | Items: " + QString::number(items)
-                  + " | Categories: 3");
+              "Potential space: \u2265 " + formatByteCount(static_cast<qint64>(bytes))
+                  + " | Items: " + QString::number(items) + " | Categories: 3");
 }
 
 TEST(LocalCleanPreview, DirectorySummaryOfOddLocations)

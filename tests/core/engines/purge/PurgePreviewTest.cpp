@@ -4,6 +4,7 @@
 #include "core/support/ByteCountFormat.h"
 #include "core/support/FileInfo.h"
 #include "tests/core/engines/QtPrinters.h"
+#include "tests/support/DeepTree.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 
@@ -200,10 +201,51 @@ TEST_F(PurgeScan, MeasuringStopsAtTheItemLimit)
     ::close(dirFd);
     dir("huge/node_modules/sub");
 
-    const auto found = scan();
+    file("small/package.json");
+    file("small/node_modules/a.js");
+
+    const auto report = LocalPurgePreview::snapshot(root, 6);
+    const auto found = byPath(report, root);
     const auto& entry = found.value("huge/node_modules");
     EXPECT_EQ(*entry.fileCount + *entry.directoryCount, LocalPurgePreview::summaryItemLimit);
     EXPECT_EQ(entry.byteCount, static_cast<qint64>(*entry.fileCount) * sizeOnDisk(big + "/f0"));
+    // The size shown is the least the folder holds, and so is the total.
+    EXPECT_FALSE(entry.complete);
+    EXPECT_EQ(entry.sizeText(), QStringLiteral("\u2265 ") + formatByteCount(entry.byteCount));
+    EXPECT_EQ(report.totalSizeText(), QStringLiteral("\u2265 ") + formatByteCount(report.totalBytes()));
+    const auto& small = found.value("small/node_modules");
+    EXPECT_TRUE(small.complete);
+    EXPECT_EQ(small.sizeText(), formatByteCount(small.byteCount));
+}
+
+// Folder chains thousands of levels deep inside a target (a runaway build, a hostile archive): with
+// the default limit of open files and with a raised one, on a small stack, every level is counted
+// and the bottom file sized.
+TEST(PurgeScanDeep, ChainsThousandsDeepInsideATargetAreMeasuredWhole)
+{
+    for (const test::DeepChain c : test::kDeepChains) {
+        SCOPED_TRACE(c.levels);
+        const test::TemporaryInMemory inMemory;
+        TestEnv env;
+        const QString root = env.makeDir(QStringLiteral("Projects"));
+        env.writeFile(root + QStringLiteral("/app/package.json"), "{}");
+        const QString modules = env.makeDir(root + QStringLiteral("/app/node_modules"));
+        ASSERT_TRUE(test::makeFolderChain(modules, c.levels, 5000));
+        PurgePreviewReport report;
+        {
+            test::OpenFileLimit limit(c.openFiles);
+            test::onSmallStack([&] { report = LocalPurgePreview::snapshot(root, 6); });
+        }
+        test::removeDeepTree(modules);
+        ASSERT_EQ(report.entries().size(), 1);
+        const auto& entry = report.entries().at(0);
+        EXPECT_EQ(entry.path, modules);
+        EXPECT_EQ(entry.directoryCount, c.levels);
+        EXPECT_EQ(entry.fileCount, 1);
+        EXPECT_GE(entry.byteCount, 5000);
+        EXPECT_TRUE(entry.complete);
+        EXPECT_EQ(report.totalSizeText(), formatByteCount(entry.byteCount));
+    }
 }
 
 TEST_F(PurgeScan, EqualSizesAreOrderedByPathWithNumbersByValue)

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -38,7 +40,7 @@ constexpr int transferTimeoutMs = 60000;
 // How long the application may take to quit before the process is ended anyway.
 constexpr int forcedExitDelayMs = 1500;
 
-enum class InstallOutcome { scriptStarted, installFailed, mountFailed, appNotFound };
+enum class InstallOutcome { scriptStarted, installFailed, appNotFound };
 
 struct InstallResult {
     InstallOutcome outcome = InstallOutcome::installFailed;
@@ -99,6 +101,17 @@ std::optional<QString> writeDownload(QTemporaryFile& file, const QByteArray& dat
         return UpdateInstallerError::downloadFailed(QString::fromLocal8Bit(std::strerror(error))).errorDescription();
     }
     return std::nullopt;
+}
+
+QString downloadRefused(const char* zh, const char* en)
+{
+    return UpdateInstallerError::downloadFailed(AppLocalization::coreText(QString::fromUtf8(zh), QString::fromUtf8(en)))
+        .errorDescription();
+}
+
+QString tooManyRedirects()
+{
+    return downloadRefused("下载地址重定向的次数太多", "the download address redirected too many times");
 }
 
 bool isSuccessStatus(const QVariant& status)
@@ -342,8 +355,11 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
         DiskImage::detach(mountFolder);
         return {InstallOutcome::installFailed, foreignEntryReason(foreignEntry)};
     case DiskImage::AttachResult::unreadable:
+        // The update is an archive here, not a disk image to mount: say what really failed.
         qCWarning(roror::log::update) << "cannot unpack" << dmgPath;
-        return {InstallOutcome::mountFailed, {}};
+        return {InstallOutcome::installFailed,
+                AppLocalization::coreText(QStringLiteral("无法读取或解压更新包。"),
+                                          QStringLiteral("The update archive could not be read or unpacked."))};
     case DiskImage::AttachResult::tooLarge:
         qCWarning(roror::log::update) << "refused" << dmgPath << ": it unpacks to more than" << limit.bytes << "bytes";
         DiskImage::detach(mountFolder);
@@ -418,7 +434,10 @@ struct UpdateInstaller::Download {
     QPointer<QNetworkReply> reply;
     std::unique_ptr<QTemporaryFile> file;
     qint64 received = 0;
+    std::optional<UpdateConfiguration::RedirectTrail> trail;
     QString failure; // set when the transfer itself must end as failed
+    QElapsedTimer started;
+    std::unique_ptr<QTimer> rateCheck;
 };
 
 UpdateInstaller::RelaunchContext UpdateInstaller::RelaunchContext::current()
@@ -551,18 +570,24 @@ void UpdateInstaller::download(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
     task->reply = reply;
+    task->trail.emplace(url);
+    task->started.start();
+    task->rateCheck = std::make_unique<QTimer>();
+    task->rateCheck->setSingleShot(true);
+    connect(task->rateCheck.get(), &QTimer::timeout, this, [this, generation] { checkDownloadRate(generation); });
+    task->rateCheck->start(m_limits.downloadGrace);
     m_downloadTask = std::move(task);
 
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (isAllowedDownloadURL(target)) {
+        Download& task = *m_downloadTask;
+        if (!isAllowedDownloadURL(target))
+            task.failure = downloadRefused("更新只能通过 https 下载", "updates are only downloaded over https");
+        else if (!task.trail->follow(target))
+            task.failure = tooManyRedirects();
+        else {
             emit reply->redirectAllowed();
             return;
         }
-        m_downloadTask->failure
-            = UpdateInstallerError::downloadFailed(
-                  AppLocalization::coreText(QStringLiteral("更新只能通过 https 下载"),
-                                            QStringLiteral("updates are only downloaded over https")))
-                  .errorDescription();
         reply->abort();
     });
     // An announced length past the limit ends the download before any of it is stored.
@@ -611,6 +636,27 @@ bool UpdateInstaller::stopWhenTooLarge(QNetworkReply* reply, qint64 bytes)
     return true;
 }
 
+void UpdateInstaller::checkDownloadRate(quint64 generation)
+{
+    if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->reply)
+        return;
+    Download& task = *m_downloadTask;
+    const qint64 rate = std::max<qint64>(m_limits.downloadMinimumRate, 1);
+    // What has arrived buys its time at the minimum rate, beyond the grace.
+    const qint64 allowedMs = qint64(m_limits.downloadGrace.count()) + task.received * 1000 / rate;
+    const qint64 elapsedMs = task.started.elapsed();
+    if (elapsedMs < allowedMs) {
+        task.rateCheck->start(int(std::min<qint64>(allowedMs - elapsedMs, 3600 * 1000)));
+        return;
+    }
+    if (task.failure.isEmpty()) {
+        qCWarning(roror::log::update) << "download stopped: only" << task.received << "bytes in" << elapsedMs << "ms";
+        task.failure = downloadRefused("下载超时：服务器发送更新太慢",
+                                       "the download timed out: the server sent the update too slowly");
+    }
+    task.reply->abort();
+}
+
 void UpdateInstaller::finishDownload(quint64 generation)
 {
     if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->reply)
@@ -618,9 +664,12 @@ void UpdateInstaller::finishDownload(quint64 generation)
     Download& task = *m_downloadTask;
     QNetworkReply* reply = task.reply;
     reply->deleteLater();
+    task.rateCheck.reset();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QString failure = task.failure;
+    if (failure.isEmpty() && task.trail && task.trail->ended(status))
+        failure = tooManyRedirects();
     if (failure.isEmpty() && status.isValid() && !isSuccessStatus(status))
         failure
             = UpdateInstallerError::downloadFailed(QStringLiteral("HTTP %1").arg(status.toInt())).errorDescription();
@@ -665,8 +714,10 @@ void UpdateInstaller::cancel()
         reply->abort();
         reply->deleteLater();
     }
-    if (m_downloadTask)
+    if (m_downloadTask) {
         m_downloadTask->file.reset();
+        m_downloadTask->rateCheck.reset();
+    }
     ++m_generation;
     m_downloadedDMGPath.reset();
 }
@@ -704,9 +755,6 @@ void UpdateInstaller::performInstallAndRelaunch()
                 context.requestTermination();
             if (context.scheduleExit)
                 context.scheduleExit();
-            return;
-        case InstallOutcome::mountFailed:
-            report(UpdateInstallerState::failed(UpdateInstallerError::mountFailed().errorDescription()));
             return;
         case InstallOutcome::appNotFound:
             report(UpdateInstallerState::failed(UpdateInstallerError::appNotFoundInDMG().errorDescription()));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,12 @@ public:
         qint64 downloadBytes = qint64(1) << 30; // the downloaded archive
         qint64 unpackedRatio = 20;              // unpacked bytes per downloaded byte
         qint64 unpackedBytes = qint64(2) << 30; // unpacked, whatever the ratio
+        // Past its first downloadGrace a download must have kept this average rate (bytes per
+        // second), or it ends as timed out: a server that trickles a byte now and then never trips
+        // the idle time-out. The whole download so takes at most downloadGrace plus
+        // downloadBytes / downloadMinimumRate.
+        std::chrono::milliseconds downloadGrace{60000};
+        qint64 downloadMinimumRate = 64 * 1024;
     };
 
     explicit UpdateInstaller(QObject* parent = nullptr);
@@ -84,6 +91,9 @@ private:
     void finishDownload(quint64 generation);
     // Ends the running download as failed when `bytes` pass the download limit; true when they do.
     bool stopWhenTooLarge(QNetworkReply* reply, qint64 bytes);
+    // Ends the running download as timed out once it falls behind the minimum rate; else looks again
+    // when it next could.
+    void checkDownloadRate(quint64 generation);
 
     std::unique_ptr<Download> m_downloadTask;
     std::optional<QString> m_downloadedDMGPath;

@@ -8,7 +8,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace roror {
 
@@ -46,11 +48,19 @@ QString UpdateServiceError::errorDescription() const
         return AppLocalization::coreText(
             QStringLiteral("更新信息太大，超过了 %1 MiB。").arg(UpdateService::feedByteLimit >> 20),
             QStringLiteral("The update information is larger than %1 MiB.").arg(UpdateService::feedByteLimit >> 20));
+    case Kind::timedOut:
+        return AppLocalization::coreText(
+            QStringLiteral("更新检查超时：服务器发送更新信息太慢。"),
+            QStringLiteral("The update check timed out: the server sent the update information too slowly."));
+    case Kind::tooManyRedirects:
+        return AppLocalization::coreText(
+            QStringLiteral("更新检查没有成功：更新地址重定向的次数太多。"),
+            QStringLiteral("The update check failed: the update address redirected too many times."));
     }
     return {};
 }
 
-QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url) const
+QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url, std::chrono::milliseconds timeLimit) const
 {
     auto promise = std::make_shared<QPromise<RororUpdateInfo>>();
     QFuture<RororUpdateInfo> future = promise->future();
@@ -69,7 +79,16 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url) const
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = manager->get(request);
     reply->setReadBufferSize(readBufferBytes);
-    auto insecureRedirect = std::make_shared<bool>(false);
+    // Why the load was stopped from here before it ended, if it was.
+    auto stopped = std::make_shared<std::optional<UpdateServiceError>>();
+    auto* deadline = new QTimer(manager);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, manager, [reply, stopped] {
+        *stopped = UpdateServiceError::timedOut();
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    deadline->start(timeLimit);
     auto body = std::make_shared<FeedBody>();
     const auto stopWhenTooLarge = [reply, body](qint64 bytes) {
         if (bytes <= feedByteLimit || body->tooLarge)
@@ -94,19 +113,25 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url) const
         if (!body->tooLarge)
             body->bytes += data;
     });
-    QObject::connect(reply, &QNetworkReply::redirected, manager, [reply, insecureRedirect](const QUrl& target) {
-        if (UpdateConfiguration::isSecureAddress(target)) {
+    auto trail = std::make_shared<UpdateConfiguration::RedirectTrail>(url);
+    QObject::connect(reply, &QNetworkReply::redirected, manager, [reply, stopped, trail](const QUrl& target) {
+        if (!UpdateConfiguration::isSecureAddress(target))
+            *stopped = UpdateServiceError::insecureFeed();
+        else if (!trail->follow(target))
+            *stopped = UpdateServiceError::tooManyRedirects();
+        else {
             emit reply->redirectAllowed();
             return;
         }
-        *insecureRedirect = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, manager, reply, insecureRedirect, body] {
+    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, manager, reply, stopped, body, trail] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         try {
-            if (*insecureRedirect)
-                throw UpdateServiceError::insecureFeed();
+            if (*stopped)
+                throw **stopped;
+            if (trail->ended(status))
+                throw UpdateServiceError::tooManyRedirects();
             if (!status.isValid()) {
                 if (reply->error() != QNetworkReply::NoError)
                     throw UpdateTransportError(int(reply->error()), reply->errorString());

@@ -364,6 +364,54 @@ TEST_F(UpdateDownloadTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce)
     }
 }
 
+// A server that sends a byte now and then never trips the idle time-out, and a redirect loop ends on
+// a redirect's status: each download must end, saying what happened, and keep nothing.
+TEST_F(UpdateDownloadTest, ATricklingServerOrARedirectLoopEndsSayingSo)
+{
+    UpdateInstaller::Limits limits;
+    limits.downloadGrace = std::chrono::milliseconds(300);
+    limits.downloadMinimumRate = 1000;
+    installer.setLimits(limits);
+    HttpResponse trickle{200, "OK", imageBytes(64)};
+    trickle.endless = true;
+    trickle.trickleEveryMs = 20; // 50 bytes a second
+    HttpResponse sized{200, "OK", imageBytes(4000)};
+    sized.trickleEveryMs = 20; // progress reports come, but far too slowly
+    HttpResponse errorPage{404, "Not Found", imageBytes(4000)};
+    errorPage.trickleEveryMs = 20;
+    server.route(QStringLiteral("/trickle"), trickle);
+    server.route(QStringLiteral("/sized"), sized);
+    server.route(QStringLiteral("/error-page"), errorPage);
+    server.route(QStringLiteral("/loop"),
+                 {302, "Found", {}, {{"Location", server.url(QStringLiteral("/loop")).toEncoded()}}});
+    const struct {
+        const char* path;
+        const char* preference;
+        const char* message;
+    } cases[] = {
+        {"/trickle", "english", "Download failed: the download timed out: the server sent the update too slowly"},
+        {"/trickle", "chinese", "下载失败：下载超时：服务器发送更新太慢"},
+        {"/sized", "english", "Download failed: the download timed out: the server sent the update too slowly"},
+        {"/error-page", "english", "Download failed: the download timed out: the server sent the update too slowly"},
+        {"/loop", "english", "Download failed: the download address redirected too many times"},
+        {"/loop", "chinese", "下载失败：下载地址重定向的次数太多"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QString::fromUtf8(c.preference) + QString::fromUtf8(c.path)).toStdString());
+        env.setLanguagePreference(QString::fromUtf8(c.preference));
+        reports.clear();
+        const int closedBefore = server.closedCount();
+        installer.download(server.url(QString::fromUtf8(c.path)));
+        ASSERT_TRUE(test::waitFor([&] { return ended(); }));
+        EXPECT_EQ(reports.last(), UpdateInstallerState::failed(QString::fromUtf8(c.message)));
+        EXPECT_TRUE(test::waitFor([&] { return server.closedCount() > closedBefore; }));
+        EXPECT_TRUE(updateFolders().isEmpty());
+        EXPECT_TRUE(partialFiles().isEmpty());
+    }
+    env.setLanguagePreference(QStringLiteral("english"));
+    expectNothingToInstall();
+}
+
 TEST(UpdateInstallerMessages, BothLanguages)
 {
     test::TestEnv env;

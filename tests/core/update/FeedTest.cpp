@@ -70,9 +70,9 @@ struct FetchOutcome {
     std::exception_ptr error;
 };
 
-FetchOutcome fetch(const QUrl& url)
+FetchOutcome fetch(const QUrl& url, std::chrono::milliseconds timeLimit = UpdateService::feedTimeLimit)
 {
-    QFuture<RororUpdateInfo> future = UpdateService().fetchLatest(url);
+    QFuture<RororUpdateInfo> future = UpdateService().fetchLatest(url, timeLimit);
     EXPECT_TRUE(test::waitFor([&] { return future.isFinished(); }));
     FetchOutcome outcome;
     try {
@@ -232,6 +232,62 @@ TEST(UpdateServiceFetch, OnlyASecureFeedIsFetched)
               QStringLiteral("The update feed address must use https."));
     env.setLanguagePreference(QStringLiteral("chinese"));
     EXPECT_EQ(UpdateServiceError::insecureFeed().errorDescription(), QStringLiteral("更新地址必须使用 https。"));
+}
+
+// A server that sends a byte now and then never trips the idle time-out, and a redirect loop ends
+// on a redirect's status: each must end, saying what happened.
+TEST(UpdateServiceFetch, ATricklingServerOrARedirectLoopEndsSayingSo)
+{
+    test::TestEnv env;
+    TestHttpServer server;
+    HttpResponse trickle{200, "OK", " "};
+    trickle.endless = true;
+    trickle.trickleEveryMs = 20;
+    HttpResponse slowRecord{200, "OK", goodFeed}; // whole after goodFeed.size() * 50 ms, far past the limit
+    slowRecord.trickleEveryMs = 50;
+    const auto redirect = [&](const QByteArray& to) {
+        return HttpResponse{302, "Found", {}, {{"Location", server.url(QString::fromUtf8(to)).toEncoded()}}};
+    };
+    server.route(QStringLiteral("/trickle"), trickle);
+    server.route(QStringLiteral("/slow-record"), slowRecord);
+    server.route(QStringLiteral("/loop"), redirect("/loop"));
+    server.route(QStringLiteral("/ping"), redirect("/pong"));
+    server.route(QStringLiteral("/pong"), redirect("/ping"));
+    const struct {
+        const char* path;
+        UpdateServiceError error;
+    } cases[] = {
+        {"/trickle", UpdateServiceError::timedOut()},
+        {"/slow-record", UpdateServiceError::timedOut()},
+        {"/loop", UpdateServiceError::tooManyRedirects()},
+        {"/ping", UpdateServiceError::tooManyRedirects()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int closedBefore = server.closedCount();
+        const FetchOutcome outcome = fetch(server.url(QString::fromUtf8(c.path)), std::chrono::milliseconds(300));
+        EXPECT_FALSE(outcome.info);
+        EXPECT_EQ(errorAs<UpdateServiceError>(outcome.error), c.error);
+        EXPECT_FALSE(errorAs<UpdateTransportError>(outcome.error));
+        // The connection is closed from our side: nothing keeps trickling in.
+        EXPECT_TRUE(test::waitFor([&] { return server.closedCount() > closedBefore; }));
+    }
+
+    const struct {
+        UpdateServiceError error;
+        const char* zh;
+        const char* en;
+    } messages[] = {
+        {UpdateServiceError::timedOut(), "更新检查超时：服务器发送更新信息太慢。",
+         "The update check timed out: the server sent the update information too slowly."},
+        {UpdateServiceError::tooManyRedirects(), "更新检查没有成功：更新地址重定向的次数太多。",
+         "The update check failed: the update address redirected too many times."},
+    };
+    for (const auto& m : messages)
+        EXPECT_EQ(m.error.errorDescription(), QString::fromUtf8(m.en));
+    env.setLanguagePreference(QStringLiteral("chinese"));
+    for (const auto& m : messages)
+        EXPECT_EQ(m.error.errorDescription(), QString::fromUtf8(m.zh));
 }
 
 TEST(UpdateServiceFetch, FailuresOutsideHttp)

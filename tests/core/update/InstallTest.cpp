@@ -347,16 +347,42 @@ TEST_F(UpdateInstallTest, RefusesACopyThatIsNotInstalled)
     EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
 }
 
-TEST_F(UpdateInstallTest, AnImageThatIsNotAnArchiveCannotBeMounted)
+// The update is an archive here: a broken one says the archive could not be unpacked, not that a
+// disk image could not be mounted.
+TEST_F(UpdateInstallTest, ABrokenArchiveSaysItCouldNotBeUnpacked)
 {
+    const QByteArray whole = tarImage(newBundleEntries());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"an error page", "<html><body>Not Found</body></html>"},
+        {"a cut-off archive", whole.left(whole.size() / 2)},
+        {"an archive with a damaged middle",
+         whole.left(whole.size() / 2) + QByteArray(64, '\x5a') + whole.mid(whole.size() / 2 + 64)},
+    };
+    const struct {
+        const char* preference;
+        const char* message;
+    } languages[] = {
+        {"english", "Installation of the update failed. The update archive could not be read or unpacked."},
+        {"chinese", "安装更新失败。无法读取或解压更新包。"},
+    };
     installer->setRelaunchContext(context(exitedProcessId()));
-    downloadBytes("<html><body>Not Found</body></html>");
-    install();
-    EXPECT_EQ(reports.last(), UpdateInstallerState::failed(QStringLiteral("Could not mount the disk image.")));
-    EXPECT_FALSE(probe->started);
-    EXPECT_EQ(probe->terminations, 0);
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
-    EXPECT_TRUE(updateFolders().isEmpty()); // the useless download is gone
+    for (const auto& language : languages) {
+        env.setLanguagePreference(QString::fromUtf8(language.preference));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(
+                (QString::fromUtf8(language.preference) + QLatin1Char(' ') + QString::fromUtf8(c.what)).toStdString());
+            downloadBytes(c.bytes);
+            install();
+            EXPECT_EQ(reports.last(), UpdateInstallerState::failed(QString::fromUtf8(language.message)));
+            EXPECT_FALSE(probe->started);
+            EXPECT_EQ(probe->terminations, 0);
+            EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+            EXPECT_TRUE(updateFolders().isEmpty()); // the useless download is gone
+        }
+    }
 }
 
 TEST_F(UpdateInstallTest, AnImageWithoutAnApplicationIsDetached)

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace roror::test {
 
@@ -65,6 +66,24 @@ void TestHttpServer::answer(QTcpSocket* socket, const QByteArray& request)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
 
+    if (response.trickleEveryMs > 0) {
+        // A byte now and then: never idle long enough for an idle time-out.
+        socket->write(head);
+        auto* timer = new QTimer(socket);
+        auto next = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, response, next] {
+            if (*next >= response.body.size()) {
+                if (!response.endless) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                *next = 0;
+            }
+            socket->write(response.body.mid((*next)++, 1));
+        });
+        timer->start(response.trickleEveryMs);
+        return;
+    }
     if (response.endless) {
         // Keeps a little queued, topping it up as the client reads, until the client hangs up.
         const QByteArray chunk = response.body;

@@ -23,6 +23,7 @@ struct HttpResponse {
     qsizetype holdAfter = -1;  // >= 0: send only this many body bytes, then wait for releaseHeld()/dropHeld()
     bool endless = false;      // send the body over and over until the client goes away (no Content-Length)
     qint64 endlessUpTo = -1;   // >= 0: an endless body ends (the connection closes) after this many bytes
+    int trickleEveryMs = 0;    // > 0: the body goes out one byte at each interval (round and round when endless)
 };
 
 // A tiny HTTP/1.1 server on 127.0.0.1 that answers each path with a fixed response and closes.

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,27 @@ std::optional<QByteArray> mountPointOf(const QByteArray& line)
         return std::nullopt;
     const QByteArray& raw = fields.at(4);
     return LinuxProcfs::octalUnescaped(std::string_view(raw.constData(), static_cast<size_t>(raw.size())));
+}
+
+QString mountArrivedAndStuck(const QByteArray& trashedPath)
+{
+    const QString shown = ShownText::visible(QFile::decodeName(trashedPath));
+    return text("移动时这个文件夹里出现了挂载点，而且无法把它放回原处；它现在在废纸篓中：",
+                "A mount point appeared in this folder while it was moved, and the folder could not be put back; "
+                "it is now in the Trash: ")
+        + shown;
+}
+
+std::mutex& hookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void()>& beforeRenameHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 QString cannotRecord(int error)
@@ -302,6 +324,12 @@ QByteArray trashName(const QByteArray& name, int attempt)
     return stem + tag + suffix;
 }
 
+void setBeforeRenameHookForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(hookLock());
+    beforeRenameHook() = std::move(hook);
+}
+
 bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error,
                  const QString& mountTable)
 {
@@ -359,6 +387,14 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
             return fail(error, holdsMountPoint(mounts->first()));
     }
 
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(hookLock());
+        hook = beforeRenameHook();
+    }
+    if (hook)
+        hook();
+
     const QByteArray info = infoText(folderBytes + '/' + nameBytes);
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
         const QByteArray candidate = trashName(nameBytes, attempt);
@@ -378,8 +414,23 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
         }
         infoFile.reset();
 
-        if (renameNoReplace(folder.get(), nameBytes.constData(), trash->files.get(), candidate.constData()) == 0)
-            return true;
+        if (renameNoReplace(folder.get(), nameBytes.constData(), trash->files.get(), candidate.constData()) == 0) {
+            if (!S_ISDIR(item.st_mode))
+                return true;
+            // A mount made below the folder after the check came along with it: the Trash must never
+            // hold one, so the folder goes back where it was.
+            const std::optional<QByteArray> filesPath = FolderHandle::openedPath(trash->files.get());
+            const QByteArray moved = filesPath.value_or(QByteArray()) + '/' + candidate;
+            const auto mounts = filesPath ? mountPointsBelow(moved, mountTable) : std::nullopt;
+            if (mounts && mounts->isEmpty())
+                return true;
+            if (renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData()) != 0)
+                return fail(error, mountArrivedAndStuck(moved));
+            dropInfo();
+            if (!mounts)
+                return fail(error, mountsUnknown());
+            return fail(error, holdsMountPoint(folderBytes + '/' + nameBytes + mounts->first().mid(moved.size())));
+        }
         const int e = errno;
         dropInfo();
         if (e == EEXIST || e == ENOTEMPTY)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace roror::TrashMove {
@@ -19,6 +20,10 @@ namespace roror::TrashMove {
 // system than the Trash, a mount point, or a folder with a mount point anywhere below it (read from
 // `mountTable`, the kernel's mountinfo format) is refused: nothing is copied and nothing is left
 // behind. On macOS the platform's own Trash takes the item.
+//
+// A mount made inside a folder between that check and the rename travels with it; so the moved
+// folder is looked at again in the Trash, and put back where it was (its info file removed) when
+// a mount point is now below it or the mount table cannot be read.
 //
 // A path whose text does not stand for one exact file name (see hasExactBytes) is refused.
 //
@@ -51,6 +56,10 @@ QByteArray trashName(const QByteArray& name, int attempt);
 // The mount points of `mountTable` (mountinfo format, octal escapes undone) that lie strictly below
 // `folder`, in table order; none when the table cannot be read.
 std::optional<QList<QByteArray>> mountPointsBelow(const QByteArray& folder, const QString& mountTable);
+
+// Test seam: called on the moving thread after every check and before the rename, where a mount can
+// arrive unseen. An empty function removes it.
+void setBeforeRenameHookForTesting(std::function<void()> hook);
 
 // How many names are tried before the move gives up.
 inline constexpr int maxNameAttempts = 1000;

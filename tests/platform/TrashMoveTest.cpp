@@ -69,6 +69,12 @@ QByteArrayList entries(const QString& folder)
     return names;
 }
 
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray writeRaw(const QByteArray& path, const QByteArray& content = "x")
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -594,6 +600,57 @@ TEST_F(TrashMoveTest, AFolderWithAMountPointBelowItStaysWhereItIs)
     env.writeFile(env.outside() + QStringLiteral("/empty-table"), "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
     EXPECT_TRUE(moveWith(project, env.outside() + QStringLiteral("/empty-table"))) << error.toStdString();
     EXPECT_FALSE(exists(project));
+}
+
+// A mount can arrive inside a folder after the check and before the rename (a mounter running at the
+// same time); the folder must not stay in the Trash with it.
+TEST_F(TrashMoveTest, AMountThatArrivesDuringTheMovePutsTheFolderBackTable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    env.writeFile(QStringLiteral("Downloads/first.dmg"), "first");
+    ASSERT_TRUE(move(env.home() + QStringLiteral("/Downloads/first.dmg"))) << error.toStdString(); // the Trash exists
+    const struct {
+        const char* what;
+        const char* folder;  // below the home
+        const char* mountAt; // below the folder
+    } cases[] = {
+        {"a mount right inside", "Downloads/project", "cache"},
+        {"a mount deep down", "Downloads/tree", "a/b/c"},
+        {"a folder whose name needs escaping", "Downloads/my project", "sub dir"},
+    };
+    const bool ran = inPrivateMounts([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString folder = env.makeDir(QString::fromUtf8(c.folder));
+            const QString mountPoint = env.makeDir(folder + QLatin1Char('/') + QString::fromUtf8(c.mountAt));
+            const QString notes = env.writeFile(folder + QStringLiteral("/notes.txt"), "kept");
+            TrashMove::setBeforeRenameHookForTesting([&] {
+                ASSERT_EQ(::mount("tmpfs", bytes(mountPoint).constData(), "tmpfs", 0, "size=1m"), 0)
+                    << std::strerror(errno);
+                env.writeFile(mountPoint + QStringLiteral("/on-the-mount"), "m");
+            });
+            EXPECT_FALSE(move(folder));
+            TrashMove::setBeforeRenameHookForTesting({});
+            EXPECT_EQ(error,
+                      QStringLiteral("This folder holds a mount point (“") + mountPoint
+                          + QStringLiteral("”), so it cannot be moved to Trash."));
+            // Back in place, whole, with the mount where it was; nothing of it in the Trash.
+            EXPECT_EQ(contentOf(notes), "kept");
+            EXPECT_TRUE(exists(mountPoint + QStringLiteral("/on-the-mount")));
+            EXPECT_EQ(entries(files()), QByteArrayList{"first.dmg"});
+            EXPECT_EQ(entries(info()), QByteArrayList{"first.dmg.trashinfo"});
+            ::umount2(bytes(mountPoint).constData(), MNT_DETACH);
+        }
+        // Without a mount arriving the same folder moves.
+        const QString folder = env.home() + QLatin1Char('/') + QString::fromUtf8(cases[0].folder);
+        EXPECT_TRUE(move(folder)) << error.toStdString();
+        EXPECT_FALSE(exists(folder));
+        EXPECT_EQ(entries(files()), (QByteArrayList{"first.dmg", "project"}));
+    });
+    TrashMove::setBeforeRenameHookForTesting({});
+    if (!ran)
+        GTEST_SKIP() << "no private mount namespace here";
 }
 
 TEST_F(TrashMoveTest, PathsNotInStandardFormAreRefused)

@@ -38,24 +38,23 @@ QString unquoted(QString value)
 
 } // namespace
 
-std::optional<ProxyReading> fromAddress(const QString& address)
+std::optional<ProxyReading> fromAddress(const QString& address, const QString& kind)
 {
     const QString text = address.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const bool hasScheme = text.contains(QLatin1String("://"));
-    const QUrl url(hasScheme ? text : QStringLiteral("http://") + text);
+    const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("http://") + text);
     if (url.host().isEmpty())
         return std::nullopt;
-    const QString scheme = hasScheme ? url.scheme().toLower() : QStringLiteral("http");
-    std::optional<QString> type;
-    if (scheme.startsWith(QLatin1String("socks")))
-        type = QStringLiteral("SOCKS");
-    else if (scheme == QLatin1String("https"))
-        type = QStringLiteral("HTTPS");
-    else if (scheme == QLatin1String("http"))
-        type = QStringLiteral("HTTP");
-    return enabled(type, url.host());
+    return enabled(kind, url.host());
+}
+
+std::optional<ProxyReading> fromResolvedAddress(const QString& address)
+{
+    const QString text = address.trimmed();
+    const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
+    const bool socks = schemeEnd > 0 && text.left(schemeEnd).toLower().startsWith(QLatin1String("socks"));
+    return fromAddress(text, socks ? QStringLiteral("SOCKS") : QStringLiteral("HTTPS"));
 }
 
 std::optional<ProxyReading> fromGnomeSettings(const QString& text)
@@ -90,11 +89,25 @@ std::optional<ProxyReading> fromSystemProxy(const QNetworkProxy& proxy)
         return enabled(QStringLiteral("SOCKS"), proxy.hostName());
     case QNetworkProxy::HttpProxy:
     case QNetworkProxy::HttpCachingProxy:
-        return enabled(QStringLiteral("HTTP"), proxy.hostName());
+        return enabled(QStringLiteral("HTTPS"), proxy.hostName());
     case QNetworkProxy::FtpCachingProxy: // no proxy for the web
     case QNetworkProxy::NoProxy:
     case QNetworkProxy::DefaultProxy:
         break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ProxyReading> fromEnvironment(const std::function<QString(const char*)>& variable)
+{
+    const struct {
+        const char* name;
+        const char* kind;
+    } settings[] = {{"all_proxy", "SOCKS"},   {"ALL_PROXY", "SOCKS"}, {"https_proxy", "HTTPS"},
+                    {"HTTPS_PROXY", "HTTPS"}, {"http_proxy", "HTTP"}, {"HTTP_PROXY", "HTTP"}};
+    for (const auto& setting : settings) {
+        if (auto reading = fromAddress(variable(setting.name), QString::fromLatin1(setting.kind)))
+            return reading;
     }
     return std::nullopt;
 }

@@ -13,18 +13,32 @@
 // environment. Text and values in, one proxy reading out.
 namespace roror::LinuxProxy {
 
-// A proxy address ("socks5://host:1080", "http://user:pw@host:3128/", "host:3128"): the kind
-// follows its scheme (socks* SOCKS, https HTTPS, http or none HTTP, others no kind) and only its
-// host is kept, never the credentials. Absent when the address names no host.
-std::optional<ProxyReading> fromAddress(const QString& address);
+// One rule for every source: a reading's kind is the traffic the setting that answered serves,
+// never the scheme of the proxy's own address. "SOCKS" is a setting for every connection (a SOCKS
+// setting, all_proxy), "HTTPS" one for https traffic, "HTTP" one for plain http traffic.
+
+// A proxy address ("socks5://host:1080", "http://user:pw@host:3128/", "host:3128") set for the
+// traffic `kind` names; only its host is kept, never the credentials. Absent when the address names
+// no host.
+std::optional<ProxyReading> fromAddress(const QString& address, const QString& kind);
+
+// The proxy a resolver gives for an https address (the settings portal's answer): SOCKS for a SOCKS
+// proxy, which carries every connection, else HTTPS, the traffic asked about. Absent for
+// "direct://" or an address with no host.
+std::optional<ProxyReading> fromResolvedAddress(const QString& address);
 
 // GNOME's proxy settings as `gsettings list-recursively org.gnome.system.proxy` prints them: in
 // manual mode the first of SOCKS, HTTPS and HTTP with a host. Absent in any other mode (the desktop
 // sets no proxy of its own, or leaves it to a configuration script).
 std::optional<ProxyReading> fromGnomeSettings(const QString& text);
 
-// One answer of Qt's system proxy query; absent for "no proxy".
+// One answer of Qt's system proxy query for an https address, read as fromResolvedAddress reads
+// one; absent for "no proxy".
 std::optional<ProxyReading> fromSystemProxy(const QNetworkProxy& proxy);
+
+// The environment's proxy variables, lower case before upper as curl reads them: all_proxy (SOCKS),
+// then https_proxy (HTTPS), then http_proxy (HTTP). Absent when none names a host.
+std::optional<ProxyReading> fromEnvironment(const std::function<QString(const char*)>& variable);
 
 // What GNOME's settings tool reads, as one stamp that changes whenever a setting may have: the
 // user's dconf database (written whole by the settings service), the system databases and

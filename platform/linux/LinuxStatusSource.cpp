@@ -645,7 +645,7 @@ std::optional<ProxyReading> LinuxStatusSource::proxy()
     // settings, then what Qt's query finds (its system backend reads other desktops' settings too).
     if (const auto portal = m_options.portalProxies()) {
         for (const QString& address : *portal) {
-            if (auto reading = LinuxProxy::fromAddress(address))
+            if (auto reading = LinuxProxy::fromResolvedAddress(address))
                 return reading;
         }
     } else {
@@ -658,14 +658,9 @@ std::optional<ProxyReading> LinuxStatusSource::proxy()
                 return reading;
         }
     }
-    // Then the environment of this session; lower case wins, as curl does.
-    for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) {
-        const QString value = qEnvironmentVariable(name).trimmed();
-        if (value.isEmpty())
-            continue;
-        if (auto reading = LinuxProxy::fromAddress(value))
-            return reading;
-    }
+    // Then the environment of this session.
+    if (auto reading = LinuxProxy::fromEnvironment([](const char* name) { return qEnvironmentVariable(name); }))
+        return reading;
     return ProxyReading{};
 }
 

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processCommand(raw, QString::fromUtf8(raw.left(15)));
     processName(raw, QString::fromUtf8(raw.left(15)));
     decodeUdevEscapes(QString::fromUtf8(raw));
-    LinuxProxy::fromAddress(QString::fromUtf8(raw));
+    LinuxProxy::fromResolvedAddress(QString::fromUtf8(raw));
+    LinuxProxy::fromEnvironment([&raw](const char*) { return QString::fromUtf8(raw); });
     LinuxProxy::fromGnomeSettings(QString::fromUtf8(raw));
 
     const QList<QByteArray> lines = fuzz::pieces(data, size, 12);

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace roror {
@@ -18,9 +19,17 @@ public:
     // are the writes handed to writeInBackground() before it (it waits for them).
     static std::unique_ptr<QSettings> open();
 
+    // Sets `values` in the store now, after the background writes handed over before; nothing
+    // when the file took them, else the reason. The file is replaced only by a copy that reached
+    // the disk whole, so on failure it keeps its earlier settings byte for byte.
+    static std::optional<QString> write(const QList<std::pair<QString, QVariant>>& values);
+    // The same for the settings file at `path`.
+    static std::optional<QString> writeFile(const QString& path, const QList<std::pair<QString, QVariant>>& values);
+
     // Sets `values` (key and value) in the store and syncs it on the store's own thread, which
     // takes the writes one after another in the order they were handed over; `written` runs
-    // there once they are in the file. A sync waits for the disk, which the interface must not.
+    // there once they are in the file, and a write that failed is logged instead. A sync waits
+    // for the disk, which the interface must not.
     static void writeInBackground(QList<std::pair<QString, QVariant>> values, std::function<void()> written = {});
     // Returns once every write handed over so far is in the file.
     static void waitForWrites();

@@ -126,20 +126,22 @@ QVariant AppModel::readPersisted(Persisted property) const
     return settings->value(setting.key, setting.fallback);
 }
 
-void AppModel::writePersisted(std::initializer_list<PersistedWrite> writes)
+std::optional<QString> AppModel::writePersisted(std::initializer_list<PersistedWrite> writes)
 {
-    {
-        // A fresh handle waits for the summaries handed to the store's writer, so the file takes
-        // the writes in the order they were made, and a reader of the file sees this one next.
-        const auto settings = m_services.openSettings();
-        for (const PersistedWrite& write : writes) {
-            settings->setValue(persistedSetting(write.property).key, write.value);
+    // The store waits for the summaries handed to its writer, so the file takes the writes in the
+    // order they were made, and a reader of the file sees this one next.
+    QList<std::pair<QString, QVariant>> values;
+    for (const PersistedWrite& write : writes)
+        values.append({persistedSetting(write.property).key, write.value});
+    const std::optional<QString> error = m_services.saveSettings(values);
+    if (!error) {
+        for (const PersistedWrite& write : writes)
             m_unwrittenPersisted.remove(static_cast<int>(write.property));
-        }
-        settings->sync();
     }
+    // Also on failure: what shows the value reads the earlier one back.
     for (const PersistedWrite& write : writes)
         emit(this->*persistedSetting(write.property).signal)();
+    return error;
 }
 
 void AppModel::writeRunSummary(std::initializer_list<PersistedWrite> writes)
@@ -438,11 +440,13 @@ QString AppModel::customWindowBackgroundPath() const
 
 void AppModel::setShowHealthAura(bool value)
 {
-    writePersisted({{Persisted::showHealthAura, value}});
+    if (const auto error = writePersisted({{Persisted::showHealthAura, value}}))
+        showAlert(log::model(), text("无法保存设置：", "The setting could not be saved: ") + *error);
 }
 void AppModel::setCustomWindowBackgroundPath(const QString& value)
 {
-    writePersisted({{Persisted::customWindowBackgroundPath, value}});
+    if (const auto error = writePersisted({{Persisted::customWindowBackgroundPath, value}}))
+        showAlert(log::model(), text("无法保存设置：", "The setting could not be saved: ") + *error);
 }
 
 QString AppModel::home() const

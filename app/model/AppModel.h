@@ -205,10 +205,13 @@ public:
     void openSystemSettingsPane(const QString& url);
 
     // ---- Protection-list editors ----
+    // How a save ended. A save refused for what the editor holds (a line that can never match,
+    // a list that could not be read) keeps the sheet open so that the text can be mended there.
+    enum class EditorSave { saved, refused, notWritten };
     void loadCleanWhitelistEditor();
-    void saveCleanWhitelistEditor();
+    EditorSave saveCleanWhitelistEditor();
     void loadOptimizeWhitelistEditor();
-    void saveOptimizeWhitelistEditor();
+    EditorSave saveOptimizeWhitelistEditor();
     // Why the last load of each list failed; absent once a load succeeds. While it is set the
     // editor's save refuses to write over the file.
     std::optional<QString> cleanWhitelistLoadError() const { return m_cleanWhitelistLoadError; }
@@ -349,7 +352,8 @@ private:
     };
     // Values that belong together (a run's date, count and size) are stored in one write, and
     // their signals follow it, so no reader ever sees the new date beside the old count.
-    void writePersisted(std::initializer_list<PersistedWrite> writes);
+    // Nothing when the store took the values, else the reason; the earlier values then stay.
+    std::optional<QString> writePersisted(std::initializer_list<PersistedWrite> writes);
     // The same for a run's summary (its date, count, size), synced to the file on the store's own
     // thread so that the view does not wait for the disk after a run.
     void writeRunSummary(std::initializer_list<PersistedWrite> writes);

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "app/model/WindowBackgroundStore.h"
+#include <QFile>
 #include <QFileInfo>
 
 namespace roror {
@@ -20,13 +21,21 @@ void AppModel::chooseWindowBackgroundImage(const QString& chosenPath)
 {
     if (chosenPath.isEmpty())
         return;
-    QString error;
-    const auto installed = WindowBackgroundStore::installImage(chosenPath, &error);
-    if (!installed) {
+    const auto fail = [this](const QString& error) {
         showAlert(log::model(), text("无法设置背景图片：", "Could not set the background image: ") + error);
-        return;
+    };
+    // The earlier image goes only once the new one is in place and remembered, so any failure
+    // keeps the background as it was.
+    QString error;
+    const auto installed = WindowBackgroundStore::copyImage(chosenPath, &error);
+    if (!installed)
+        return fail(error);
+    if (const auto notSaved = writePersisted({{Persisted::customWindowBackgroundPath, *installed}})) {
+        QFile::remove(*installed);
+        return fail(*notSaved);
     }
-    setCustomWindowBackgroundPath(*installed);
+    if (!WindowBackgroundStore::removeInstalledImages(QFileInfo(*installed).path(), &error, *installed))
+        qCWarning(log::model) << "an earlier background image stays:" << error;
     setWindowBackgroundRevision(m_windowBackgroundRevision + 1);
 }
 

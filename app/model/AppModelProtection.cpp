@@ -21,13 +21,13 @@ void AppModel::loadCleanWhitelistEditor()
     emit cleanWhitelistLoadErrorChanged();
 }
 
-void AppModel::saveCleanWhitelistEditor()
+AppModel::EditorSave AppModel::saveCleanWhitelistEditor()
 {
     if (m_cleanWhitelistLoadError) {
         showAlert(log::clean(),
                   text("保护名单没有读取成功，为避免覆盖原来的文件，这次没有保存。",
                        "The protection list could not be read, so it was not saved over."));
-        return;
+        return EditorSave::refused;
     }
     QStringList patterns;
     QString piece;
@@ -53,7 +53,7 @@ void AppModel::saveCleanWhitelistEditor()
                            "This line holds a control character and would protect nothing, so the protection "
                            "list was not saved: ")
                           + CleanListText::visibleLine(pattern));
-            return;
+            return EditorSave::refused;
         }
         if (!CleanWhitelistMatcher::canEverMatch(pattern, home())) {
             showAlert(log::clean(),
@@ -61,19 +61,20 @@ void AppModel::saveCleanWhitelistEditor()
                            "This line is not a full path starting with / or ~ and would protect nothing, "
                            "so the protection list was not saved: ")
                           + pattern);
-            return;
+            return EditorSave::refused;
         }
     }
     try {
         m_services.saveCleanWhitelist(CleanWhitelistState{patterns}, home());
     } catch (...) {
         showAlert(log::clean(), describeError(std::current_exception()));
-        return;
+        return EditorSave::notWritten;
     }
     setStatusTitle(text("保护名单已更新", "Protection List Updated"));
     setStatusDetail(text("智能清理会按新的保护名单跳过对应内容。",
                          "Smart Clean will skip items covered by the new protection list."));
     measureCleanPreviewAgain();
+    return EditorSave::saved;
 }
 
 void AppModel::loadOptimizeWhitelistEditor()
@@ -90,23 +91,24 @@ void AppModel::loadOptimizeWhitelistEditor()
     emit optimizeWhitelistLoadErrorChanged();
 }
 
-void AppModel::saveOptimizeWhitelistEditor()
+AppModel::EditorSave AppModel::saveOptimizeWhitelistEditor()
 {
     if (m_optimizeWhitelistLoadError) {
         showAlert(log::optimize(),
                   text("保护项没有读取成功，为避免覆盖原来的文件，这次没有保存。",
                        "The safeguards could not be read, so they were not saved over."));
-        return;
+        return EditorSave::refused;
     }
     try {
         m_services.saveOptimizeWhitelist(
             OptimizeWhitelistState{m_optimizeWhitelistSelection, m_optimizeWhitelistCustomKeys}, home());
     } catch (...) {
         showAlert(log::optimize(), describeError(std::current_exception()));
-        return;
+        return EditorSave::notWritten;
     }
     setStatusTitle(text("保护项已更新", "Safeguards Updated"));
     setStatusDetail(text("优化执行时会跳过已勾选的步骤。", "Optimization will skip the selected steps."));
+    return EditorSave::saved;
 }
 
 } // namespace roror

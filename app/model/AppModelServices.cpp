@@ -62,6 +62,7 @@ AppModelServices AppModelServices::real()
     s.homePath = [] { return QDir::homePath(); };
     s.now = [] { return QDateTime::currentDateTime(); };
     s.openSettings = [] { return SettingsStore::open(); };
+    s.saveSettings = [](const QList<std::pair<QString, QVariant>>& values) { return SettingsStore::write(values); };
     s.writeSettings = [](QList<std::pair<QString, QVariant>> values, std::function<void()> written) {
         SettingsStore::writeInBackground(std::move(values), std::move(written));
     };

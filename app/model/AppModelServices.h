@@ -41,6 +41,9 @@ struct AppModelServices {
     std::function<QDateTime()> now;
     // A fresh handle on the user-defaults store; it sees every write handed to writeSettings before.
     std::function<std::unique_ptr<QSettings>()> openSettings;
+    // Sets the values (key and value) in the user-defaults store now; nothing when the file took
+    // them, else the reason (the file then keeps its earlier settings).
+    std::function<std::optional<QString>(const QList<std::pair<QString, QVariant>>& values)> saveSettings;
     // Sets the values (key and value) in the user-defaults store off the GUI thread, in the order
     // of the calls; `written` runs (on another thread) once they are in the file.
     std::function<void(QList<std::pair<QString, QVariant>> values, std::function<void()> written)> writeSettings;

@@ -1,16 +1,20 @@
 #include "app/model/WindowBackgroundStore.h"
 
 #include "core/model/LocalizationSettings.h"
+#include "core/support/AtomicFile.h"
 #include "core/support/FileInfo.h"
 #include "core/support/StandardPath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace roror::WindowBackgroundStore {
@@ -115,7 +119,7 @@ bool removeInstalledImages(const QString& folder, QString* error, const QString&
     return true;
 }
 
-std::optional<QString> installImage(const QString& source, QString* error)
+std::optional<QString> copyImage(const QString& source, QString* error)
 {
     const auto folder = storageDirectory(error);
     if (!folder)
@@ -126,16 +130,65 @@ std::optional<QString> installImage(const QString& source, QString* error)
     const QString name = QStringLiteral("wallpaper-%1.%2")
                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), extension);
     const QString destination = joinPath(*folder, name);
-    QFile file(source);
-    if (!file.copy(destination)) {
-        setError(error, file.errorString());
+
+    // Without O_NONBLOCK a pipe named like a picture would hold the window until a writer came.
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) {
+        setError(error, errnoText(source));
         return std::nullopt;
     }
-    if (!removeInstalledImages(*folder, error, destination)) {
-        QFile::remove(destination);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{in};
+    struct stat st { };
+    if (::fstat(in, &st) != 0) {
+        setError(error, errnoText(source));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(error,
+                 text(QStringLiteral("%1 不是普通文件。"), QStringLiteral("%1 is not a regular file.")).arg(source));
+        return std::nullopt;
+    }
+    AtomicFile copy(destination);
+    if (!copy.open()) {
+        setError(error, copy.errorString());
+        return std::nullopt;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            setError(error, errnoText(source));
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        if (!copy.write(buffer, got)) {
+            setError(error, copy.errorString());
+            return std::nullopt;
+        }
+    }
+    if (!copy.commit()) {
+        setError(error, copy.errorString());
         return std::nullopt;
     }
     return destination;
+}
+
+std::optional<QString> installImage(const QString& source, QString* error)
+{
+    const auto copied = copyImage(source, error);
+    if (!copied)
+        return std::nullopt;
+    if (!removeInstalledImages(QFileInfo(*copied).path(), error, *copied)) {
+        QFile::remove(*copied);
+        return std::nullopt;
+    }
+    return copied;
 }
 
 } // namespace roror::WindowBackgroundStore

@@ -14,9 +14,11 @@ std::optional<QString> storageDirectory(QString* error = nullptr);
 // Stops at the first failure and reports it.
 bool removeInstalledImages(const QString& folder, QString* error = nullptr, const QString& keep = QString());
 
-// Copies `source` into the storage folder as "wallpaper-<UUID>.<ext>" (ext lower-cased, "jpg" when
-// the source has none) and then removes the other installed images, so a failed copy keeps the
-// current image. Returns the path of the copy.
+// Copies `source` (a regular file) into the storage folder as "wallpaper-<UUID>.<ext>"; the copy
+// appears only once all of it reached the disk. Returns the path of the copy.
+std::optional<QString> copyImage(const QString& source, QString* error = nullptr);
+
+// copyImage(), then removes the other installed images, so a failed copy keeps the current image.
 std::optional<QString> installImage(const QString& source, QString* error = nullptr);
 
 } // namespace roror::WindowBackgroundStore

@@ -56,10 +56,13 @@ AppLanguagePreference loadPreference(QSettings& defaults)
     return appLanguagePreferenceFromRaw(value.toString()).value_or(AppLanguagePreference::system);
 }
 
-void savePreference(AppLanguagePreference preference, QSettings& defaults)
+std::optional<QString> savePreference(AppLanguagePreference preference, QSettings& defaults)
 {
-    defaults.setValue(preferenceKey, toRaw(preference));
+    SettingsStore::waitForWrites();
+    auto error = SettingsStore::writeFile(defaults.fileName(), {{preferenceKey, toRaw(preference)}});
+    // The handle reads the file again, whichever it now holds.
     defaults.sync();
+    return error;
 }
 
 AppResolvedLanguage resolvedLanguage(AppLanguagePreference preference, const QStringList& preferredLanguages)

@@ -24,7 +24,8 @@ inline const QString preferenceKey = QStringLiteral("roror.language.preference")
 
 // Absent, non-text or unrecognised values all mean `system`; the match is exact.
 AppLanguagePreference loadPreference(QSettings& defaults);
-void savePreference(AppLanguagePreference preference, QSettings& defaults);
+// Nothing when the choice reached the file, else the reason; the file then keeps the earlier choice.
+std::optional<QString> savePreference(AppLanguagePreference preference, QSettings& defaults);
 
 // `system` follows the first preferred language only: "zh..." (any case) is Chinese.
 AppResolvedLanguage resolvedLanguage(AppLanguagePreference preference, const QStringList& preferredLanguages);

@@ -1,5 +1,6 @@
 #include "core/model/LocalizationSettings.h"
 
+#include "core/support/Log.h"
 #include "platform/PreferredLanguages.h"
 #include "platform/SettingsStore.h"
 
@@ -29,11 +30,16 @@ LocalizationSettings& LocalizationSettings::shared()
 
 void LocalizationSettings::setPreference(AppLanguagePreference preference)
 {
-    m_preference = preference;
     {
         const auto defaults = SettingsStore::open();
-        AppLocalization::savePreference(m_preference, *defaults);
+        if (const auto error = AppLocalization::savePreference(preference, *defaults)) {
+            // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
+            qCWarning(roror::log::model) << "the language choice was not saved, the earlier one stays:" << *error;
+            emit preferenceChanged(m_preference);
+            return;
+        }
     }
+    m_preference = preference;
     emit preferenceChanged(m_preference);
 }
 

@@ -24,9 +24,10 @@ public:
 
     AppLanguagePreference preference() const { return m_preference; }
 
-    // Always takes the value, writes it to the user defaults and announces it, also when it
-    // equals the old one. The store is written before observers hear of the change, so a
-    // text produced by the core in reaction to the signal is already in the new language.
+    // Writes the value to the user defaults, takes it and announces it, also when it equals the
+    // old one. A value the file did not take is logged and not taken: the earlier one is announced. The store is
+    // written before observers hear of the change, so a text produced by the core in reaction to the signal is already
+    // in the new language.
     void setPreference(AppLanguagePreference preference);
 
     AppResolvedLanguage resolvedLanguage() const;

@@ -2,6 +2,7 @@
 
 #include "core/model/AppLocalization.h"
 #include "core/model/SizeText.h"
+#include "core/support/AtomicFile.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
 #include "core/update/UpdateConfiguration.h"
@@ -19,7 +20,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUuid>
@@ -321,12 +321,10 @@ UnpackLimit unpackLimit(qint64 archiveBytes, const UpdateInstaller::Limits& limi
 // Writes the relaunch script as an executable file; false when any step fails.
 bool writeScript(const QString& scriptPath)
 {
-    QSaveFile script(scriptPath);
-    if (!script.open(QIODevice::WriteOnly))
+    if (const auto error = writeFileAtomically(scriptPath, UpdateRelaunchScript::text().toUtf8(), 0755)) {
+        qCWarning(roror::log::update) << "cannot write" << scriptPath << ":" << *error;
         return false;
-    const QByteArray text = UpdateRelaunchScript::text().toUtf8();
-    if (script.write(text) != text.size() || !script.commit())
-        return false;
+    }
     return QFile::setPermissions(scriptPath,
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther

@@ -40,7 +40,8 @@ bool ProtectionFile::save()
 {
     if (!canSave())
         return false;
-    (m_model->*m_access.saveEditor)();
+    if ((m_model->*m_access.saveEditor)() == AppModel::EditorSave::refused)
+        return false;
     (m_model->*m_access.setShowingSheet)(false);
     return true;
 }

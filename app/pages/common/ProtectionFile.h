@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/AppModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,11 +10,10 @@
 
 namespace roror {
 
-class AppModel;
-
 // The file behind a protection sheet (Smart Clean's list, Optimize's safeguards), as both sheets
 // treat it: one that could not be read is shown as such and is never saved over (Save is refused
-// and the sheet stays open); Save and Cancel close the sheet.
+// and the sheet stays open). Save closes the sheet unless the model refused what it holds, so the
+// typed text stays on screen to be mended under the model's message; Cancel closes it.
 class ProtectionFile : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -25,7 +26,7 @@ public:
     struct Access {
         std::optional<QString> (AppModel::*loadError)() const;
         void (AppModel::*loadErrorChanged)();
-        void (AppModel::*saveEditor)();
+        AppModel::EditorSave (AppModel::*saveEditor)();
         void (AppModel::*setShowingSheet)(bool);
         // The first line of the load error, before the reader's own error.
         QString chineseLead;
@@ -40,7 +41,8 @@ public:
     QString loadErrorText() const;
     bool canSave() const { return m_model && !loadFailed(); }
 
-    // Saves through the model and closes; refused (false, sheet left open) while the file failed to load.
+    // Saves through the model and closes; false, with the sheet left open, when the model refused
+    // the save for what the sheet holds or the file failed to load.
     Q_INVOKABLE bool save();
     Q_INVOKABLE void cancel();
 

@@ -3,10 +3,10 @@
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
+#include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSet>
 
 namespace roror::CleanWhitelistStore {
@@ -132,11 +132,8 @@ void save(const CleanWhitelistState& state, const QString& home)
     const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 
     const QString path = configURL(home);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CleanFileError(CleanFileError::Kind::notWritten, path, file.errorString());
-    if (file.write(content) != content.size() || !file.commit())
-        throw CleanFileError(CleanFileError::Kind::notWritten, path, file.errorString());
+    if (const auto error = writeFileAtomically(path, content))
+        throw CleanFileError(CleanFileError::Kind::notWritten, path, *error);
 }
 
 } // namespace roror::CleanWhitelistStore

@@ -4,11 +4,11 @@
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppLocalization.h"
+#include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace roror {
 
@@ -136,10 +136,9 @@ void save(const OptimizeWhitelistState& state, const QString& home)
     lines.append(deduplicated(custom));
     const QString text = lines.join(QLatin1Char('\n')).trimmed() + QLatin1Char('\n');
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        fail(QStringLiteral("无法写入优化白名单“%1”：%2").arg(path, file.errorString()),
-             QStringLiteral("The optimization whitelist “%1” could not be written: %2").arg(path, file.errorString()));
+    if (const auto error = writeFileAtomically(path, text.toUtf8()))
+        fail(QStringLiteral("无法写入优化白名单“%1”：%2").arg(path, *error),
+             QStringLiteral("The optimization whitelist “%1” could not be written: %2").arg(path, *error));
 }
 
 } // namespace OptimizeWhitelistStore

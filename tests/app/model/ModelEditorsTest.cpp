@@ -2,6 +2,7 @@
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
 #include "tests/app/model/ModelTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,34 @@ TEST_F(ModelEditors, ALineThatCanNeverMatchIsNamedAndNothingIsSaved)
     model.saveCleanWhitelistEditor();
     EXPECT_FALSE(model.alertMessage());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
+}
+
+// A save refused for what was typed says it is refused and keeps every typed line, so one line is
+// mended and saved; a save the disk refused says so apart.
+TEST_F(ModelEditors, ARefusedSaveKeepsTheTypedTextForTheFixThatThenSaves)
+{
+    env.writeFile(cleanFile(), "~/before\n");
+    const QByteArray before = read(cleanFile());
+    AppModel model(services);
+    const QString typed = QStringLiteral("~/one\n~/two\nLibrary/Caches/three\n~/four");
+    model.setCleanWhitelistText(typed);
+    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::refused);
+    EXPECT_TRUE(model.alertMessage());
+    EXPECT_EQ(model.cleanWhitelistText(), typed);
+    EXPECT_EQ(read(cleanFile()), before);
+
+    model.setAlertMessage(std::nullopt);
+    model.setCleanWhitelistText(QString(typed).replace(QStringLiteral("Library/"), QStringLiteral("~/Library/")));
+    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::saved);
+    EXPECT_FALSE(model.alertMessage());
+    model.loadCleanWhitelistEditor();
+    EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/one\n~/two\n~/Library/Caches/three\n~/four"));
+
+    // A folder where the file goes: the write fails, which is not the text's fault.
+    QFile::remove(cleanFile());
+    QDir().mkpath(cleanFile());
+    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::notWritten);
+    EXPECT_TRUE(model.alertMessage());
 }
 
 TEST_F(ModelEditors, AnUnreadableListIsNeverSavedOverFromTheEditor)

@@ -1,0 +1,95 @@
+#include "tests/support/PrivateMounts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace roror::test {
+
+namespace {
+
+const char* const insideMark = "ROROR_TEST_IN_PRIVATE_MOUNTS";
+const QString unshare = QStringLiteral("/usr/bin/unshare");
+
+QStringList namespaceArguments()
+{
+    return {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+}
+
+} // namespace
+
+PrivateMounts runInPrivateMounts(QString* why)
+{
+    if (qEnvironmentVariableIsSet(insideMark))
+        return PrivateMounts::inside;
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("needs root to mount a small file system in a private mount namespace");
+        return PrivateMounts::unavailable;
+    }
+    if (QProcess::execute(unshare, namespaceArguments() << QStringLiteral("/bin/true")) != 0) {
+        *why = QStringLiteral("no private mount namespace here (unshare --mount failed)");
+        return PrivateMounts::unavailable;
+    }
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name
+        = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(insideMark), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare,
+                namespaceArguments() << QCoreApplication::applicationFilePath()
+                                     << QStringLiteral("--gtest_filter=") + name);
+    // Not a timing check: only a hung child ends here.
+    const bool ended = child.waitForFinished(240000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(ended) << "the test in the private mount namespace did not end";
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    return PrivateMounts::ranChild;
+}
+
+QString mountTmpfs(const QString& folder, const QString& options)
+{
+    QDir().mkpath(folder);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                options.toUtf8().constData())
+        != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+void fillBytes(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), block.size()) > 0) { }
+    ::close(fd);
+}
+
+int fillInodes(const QString& folder)
+{
+    int made = 0;
+    for (;;) {
+        const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/inode-%1").arg(made)).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return made;
+        ::close(fd);
+        ++made;
+    }
+}
+
+} // namespace roror::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace roror::test {
+
+// Tests that need a file system of their own (full, without free inodes) run in a child process
+// inside a private mount namespace, so nothing they mount is seen outside. Only root may do so.
+enum class PrivateMounts {
+    inside,   // this process is the child: mount and test here
+    ranChild, // the child ran the test (its failures are reported here); nothing more to do
+    unavailable,
+};
+
+// Outside the namespace, runs the current test again in a child under `unshare -m` and reports
+// its outcome; inside, answers `inside`. `why` says what is missing when unavailable.
+PrivateMounts runInPrivateMounts(QString* why);
+
+// Mounts a tmpfs at `folder` with `options` ("size=...,nr_inodes=..."); the error otherwise.
+QString mountTmpfs(const QString& folder, const QString& options);
+
+// Takes every byte the file system at `folder` has left (one filler file), or every inode
+// (empty files); the number of files made.
+void fillBytes(const QString& folder);
+int fillInodes(const QString& folder);
+
+} // namespace roror::test
+
+// Runs the rest of the test body in a private mount namespace, or skips it with the reason.
+#define ROROR_IN_PRIVATE_MOUNTS()                                                                                      \
+    do {                                                                                                               \
+        QString rororWhy;                                                                                              \
+        switch (::roror::test::runInPrivateMounts(&rororWhy)) {                                                        \
+        case ::roror::test::PrivateMounts::inside:                                                                     \
+            break;                                                                                                     \
+        case ::roror::test::PrivateMounts::ranChild:                                                                   \
+            return;                                                                                                    \
+        case ::roror::test::PrivateMounts::unavailable:                                                                \
+            GTEST_SKIP() << rororWhy.toStdString();                                                                    \
+        }                                                                                                              \
+    } while (false)

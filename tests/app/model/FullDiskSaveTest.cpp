@@ -161,8 +161,7 @@ void saveEveryStoreInto(Shortage shortage)
     for (qsizetype i = 0; i < stores().size(); ++i) {
         const Store& store = stores().at(i);
         const std::optional<QString> error = store.save(env);
-        ASSERT_TRUE(error) << store.name << ": the save reported success";
-        EXPECT_FALSE(error->isEmpty()) << store.name;
+        EXPECT_TRUE(error && !error->isEmpty()) << store.name << ": the save reported success";
         EXPECT_EQ(contents(before.at(i).first), before.at(i).second) << store.name << ": the old file changed";
     }
     // No half-written copy or temporary is left beside the files.

@@ -381,6 +381,57 @@ TEST_F(RootView, MessageAlertShowsAndClearsTheModelsMessage)
     EXPECT_FALSE(view().model().alertMessage().has_value());
 }
 
+// A protection list refused for a typed line: the message comes over the sheet, which stays with
+// the text as typed; once the message is read, the line is mended there and saved.
+TEST_F(RootView, ARefusedProtectionListIsToldOverItsOpenSheet)
+{
+    auto saved = std::make_shared<QStringList>();
+    options.services = [saved](AppModelServices& services, const TestEnv&) {
+        services.loadCleanWhitelist = [](const QString&) { return CleanWhitelistState{{QStringLiteral("~/keep")}}; };
+        services.saveCleanWhitelist
+            = [saved](const CleanWhitelistState& state, const QString&) { *saved = state.patterns; };
+    };
+    show();
+    view().window().requestActivate();
+    view().click(sidebarItem(AppFeature::clean));
+    view().model().request(AppActionFactory::cleanWhitelist());
+    const auto sheetShown = [&] {
+        QQuickItem* editor = view().find(QStringLiteral("cleanProtectionEditor"));
+        return editor && editor->isVisible() && editor->window();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        view().settle(2);
+        return sheetShown();
+    }));
+    view().grab();
+    view().model().setCleanWhitelistText(QStringLiteral("~/keep\nDocuments/notes\n~/Music"));
+    view().settle();
+    view().click(view().find(QStringLiteral("cleanProtectionSave")));
+    QTest::qWait(300); // a closing sheet would be gone by now: its fade is shorter
+    view().settle();
+    ASSERT_TRUE(alertOpen("messageAlert"));
+    EXPECT_TRUE(textOf(alertPart("messageAlert", "alertMessage")).endsWith(QStringLiteral("Documents/notes")));
+    EXPECT_TRUE(sheetShown());
+
+    // The alert's button is reached through the sheet: the alert is on top.
+    view().click(alertPart("messageAlert", "alertAccept"));
+    view().settle();
+    EXPECT_FALSE(alertOpen("messageAlert"));
+    ASSERT_TRUE(sheetShown());
+    EXPECT_EQ(textOf(view().find(QStringLiteral("cleanProtectionEditor"))),
+              QStringLiteral("~/keep\nDocuments/notes\n~/Music"));
+    EXPECT_TRUE(saved->isEmpty());
+
+    view().model().setCleanWhitelistText(QStringLiteral("~/keep\n~/Documents/notes\n~/Music"));
+    view().click(view().find(QStringLiteral("cleanProtectionSave")));
+    ASSERT_TRUE(spinUntil([&] {
+        view().settle(2);
+        return !sheetShown();
+    }));
+    EXPECT_FALSE(alertOpen("messageAlert"));
+    EXPECT_EQ(*saved, (QStringList{"~/keep", "~/Documents/notes", "~/Music"}));
+}
+
 TEST_F(RootView, AMessageWaitsWhileAConfirmationIsShown)
 {
     show();

@@ -54,6 +54,8 @@ protected:
                 return CleanWhitelistState{stored};
             };
             s.saveCleanWhitelist = [this](const CleanWhitelistState& state, const QString&) {
+                if (failSave)
+                    throw std::runtime_error("No space left on device");
                 ++saves;
                 stored = state.patterns;
             };
@@ -83,6 +85,7 @@ protected:
     std::atomic<int> cleanRuns{0};
     QStringList stored{QStringLiteral("~/Projects"), QStringLiteral("~/Library/Caches/keep")};
     bool failLoad = false;
+    bool failSave = false;
     int saves = 0;
 };
 
@@ -497,6 +500,51 @@ TEST_F(CleanProtectionSheetView, AClickAnywhereInTheEditorFrameTypesIntoTheEdito
     view().root()->setVisible(true);
     ASSERT_TRUE(settleUntil(view(), [&] { return sheetOpen(); }));
     EXPECT_EQ(textOf(item("cleanProtectionEditor")), QStringLiteral("~/Projects\n~/Library/Caches/keep\n~/Music\n"));
+}
+
+// A save refused for a typed line keeps the sheet open with every line as typed, so the one line
+// is mended and saved from there.
+TEST_F(CleanProtectionSheetView, ARefusedSaveKeepsTheSheetAndItsTextUntilTheFixSaves)
+{
+    QQuickItem* editor = openSheet();
+    ASSERT_TRUE(editor);
+    editor->forceActiveFocus();
+    QTest::keyClick(&view().window(), Qt::Key_End, Qt::ControlModifier);
+    typeText(view(), QStringLiteral("\nMusic/keep\n~/Movies"));
+    const QString typed = QStringLiteral("~/Projects\n~/Library/Caches/keep\nMusic/keep\n~/Movies");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        view().click(item("cleanProtectionSave"));
+        view().settle();
+        EXPECT_TRUE(sheetOpen()) << attempt;
+        EXPECT_TRUE(view().model().showingCleanProtectionSheet());
+        EXPECT_EQ(textOf(editor), typed);
+        ASSERT_TRUE(view().model().alertMessage());
+        EXPECT_TRUE(view().model().alertMessage()->endsWith(QStringLiteral("Music/keep")));
+        EXPECT_EQ(saves, 0);
+        view().model().setAlertMessage(std::nullopt);
+    }
+
+    // The cursor goes to the refused line's start and the fix is typed there.
+    editor->setProperty("cursorPosition", typed.indexOf(QStringLiteral("Music/keep")));
+    editor->forceActiveFocus();
+    typeText(view(), QStringLiteral("~/"));
+    view().click(item("cleanProtectionSave"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_FALSE(view().model().alertMessage());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(stored, (QStringList{"~/Projects", "~/Library/Caches/keep", "~/Music/keep", "~/Movies"}));
+    EXPECT_EQ(view().model().statusTitle(), QStringLiteral("Protection List Updated"));
+}
+
+// A write the disk refused still closes the sheet, the message then in the window's alert.
+TEST_F(CleanProtectionSheetView, AFailedWriteClosesTheSheetWithTheMessage)
+{
+    failSave = true;
+    ASSERT_TRUE(openSheet());
+    view().click(item("cleanProtectionSave"));
+    ASSERT_TRUE(waitClosed());
+    ASSERT_TRUE(view().model().alertMessage());
+    EXPECT_TRUE(view().model().alertMessage()->contains(QStringLiteral("No space left on device")));
 }
 
 TEST_F(CleanProtectionSheetView, EscapeClosesAndWritesTheFlagBack)

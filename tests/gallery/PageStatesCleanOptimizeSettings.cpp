@@ -106,6 +106,24 @@ const bool cleanSheetError = add({QStringLiteral("clean-protection-sheet-error")
                                           = [broken](const QString&) { return CleanWhitelistStore::load(broken); };
                                   }});
 
+// A save refused for a typed line: the message over the sheet, which keeps the text as typed.
+const bool cleanSheetRefused
+    = add({QStringLiteral("clean-protection-sheet-refused"),
+           [](test::ViewFixture& view) {
+               showWindow(view, AppFeature::clean);
+               view.model().request(AppActionFactory::cleanWhitelist());
+               view.settle(40);
+               view.model().setCleanWhitelistText(view.model().cleanWhitelistText()
+                                                  + QStringLiteral("\n~/Projects/keep\nDocuments/notes\n~/Music"));
+               view.settle();
+               view.click(view.find(QStringLiteral("cleanProtectionSave")));
+               view.settle(40);
+               finishTransitions(view);
+           },
+           {},
+           false,
+           true});
+
 const bool optimizeFirst = add({QStringLiteral("optimize-first-visit"),
                                 [](test::ViewFixture& view) { showWindow(view, AppFeature::optimize); },
                                 {}});

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -233,6 +234,13 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     expectAlert("background", QStringLiteral("Could not set the background image: "));
     EXPECT_EQ(model.customWindowBackgroundPath(), installed);
     EXPECT_EQ(contents(installed), contents(oldImage));
+
+    // The language choice that did not reach the file is not taken either.
+    QSignalSpy announced(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged);
+    LocalizationSettings::shared().setPreference(AppLanguagePreference::chinese);
+    EXPECT_EQ(LocalizationSettings::shared().preference(), AppLanguagePreference::english);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().first().value<AppLanguagePreference>(), AppLanguagePreference::english);
 
     EXPECT_EQ(contents(CleanWhitelistStore::configURL(env.home())), list);
     EXPECT_EQ(contents(settingsFile(env)), settings);

@@ -212,13 +212,14 @@ void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values
         const std::optional<QString> error = writeFile(path, values);
         if (error)
             qCWarning(roror::log::model) << "the settings were not saved, the earlier ones stay:" << *error;
+        // Before the count goes down, so that whoever waits for the writes also sees their notes.
+        if (written && !error)
+            written();
         {
             QMutexLocker lock(&w.mutex);
             if (--w.pending == 0)
                 w.idle.wakeAll();
         }
-        if (written && !error)
-            written();
     });
 }
 

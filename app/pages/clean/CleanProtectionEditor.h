@@ -12,8 +12,8 @@ namespace roror {
 class AppModel;
 
 // The protection-list sheet's working side: the editor text lives in the model; Save (on `file`)
-// writes it through the model and closes, Cancel only closes. A list that could not be read is
-// shown as such and is never saved over.
+// writes it through the model and closes unless the model refused a line; Cancel only closes. A
+// list that could not be read is shown as such and is never saved over.
 class CleanProtectionEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -6,8 +6,9 @@ import Roror.Kit
 import Roror.Pages.Common
 
 // The Smart Clean protection list: one path or rule per line, edited in the model's working copy.
-// Save writes it through the model and closes; Cancel only closes. A list that could not be read
-// says so and cannot be saved over.
+// Save writes it through the model and closes, but stays open with the text as typed when the
+// model refuses a line; Cancel only closes. A list that could not be read says so and cannot be
+// saved over.
 ProtectionSheet {
     id: root
     objectName: "cleanProtectionSheet"

@@ -4,12 +4,20 @@
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <QWheelEvent>
+#include <chrono>
 
 namespace roror {
 
 PointerOver::PointerOver(QObject* parent)
     : QObject(parent)
+    , m_now([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    })
 {
+    m_rest.setSingleShot(true);
+    connect(&m_rest, &QTimer::timeout, this, &PointerOver::checkRest);
 }
 
 void PointerOver::setItem(QQuickItem* item)
@@ -25,6 +33,22 @@ void PointerOver::setItem(QQuickItem* item)
     }
     watchWindow();
     emit itemChanged();
+}
+
+void PointerOver::setRestAfter(int ms)
+{
+    if (ms == m_restAfter)
+        return;
+    m_restAfter = ms;
+    emit restAfterChanged();
+    checkRest();
+}
+
+void PointerOver::setClock(std::function<qint64()> now)
+{
+    m_now = std::move(now);
+    m_stirredAt = m_now();
+    checkRest();
 }
 
 void PointerOver::watchWindow()
@@ -46,24 +70,25 @@ bool PointerOver::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_window)
         return false;
     switch (event->type()) {
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: {
+        // A move to where the pointer already is (a window's repeat) is not the user's.
+        const QPointF at = static_cast<QMouseEvent*>(event)->scenePosition();
+        pointAt(at, at != m_at);
+        break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        m_at = static_cast<QMouseEvent*>(event)->scenePosition();
-        update();
+        pointAt(static_cast<QMouseEvent*>(event)->scenePosition(), true);
         break;
     case QEvent::Wheel:
-        m_at = static_cast<QWheelEvent*>(event)->scenePosition();
-        update();
+        pointAt(static_cast<QWheelEvent*>(event)->scenePosition(), true);
         break;
     case QEvent::Enter:
-        m_at = static_cast<QEnterEvent*>(event)->scenePosition();
-        update();
+        pointAt(static_cast<QEnterEvent*>(event)->scenePosition(), true);
         break;
     case QEvent::Leave:
-        m_at.reset();
-        update();
+        pointAt(std::nullopt, false);
         break;
     default:
         break;
@@ -71,14 +96,44 @@ bool PointerOver::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void PointerOver::pointAt(std::optional<QPointF> at, bool stirred)
+{
+    const bool elsewhere = at != m_at;
+    m_at = at;
+    update();
+    if (!m_over)
+        return;
+    if (stirred) {
+        m_stirredAt = m_now();
+        checkRest();
+    }
+    if (elsewhere)
+        emit moved();
+}
+
 void PointerOver::update()
 {
     const bool over
         = m_at && m_item && m_window && m_item->isVisible() && m_item->contains(m_item->mapFromScene(*m_at));
-    if (over == m_over)
+    if (over != m_over) {
+        m_over = over;
+        emit overChanged();
+    }
+    checkRest();
+}
+
+void PointerOver::checkRest()
+{
+    const qint64 still = m_now() - m_stirredAt;
+    const bool busy = m_over && still < m_restAfter;
+    if (busy)
+        m_rest.start(static_cast<int>(m_restAfter - still));
+    else
+        m_rest.stop();
+    if (busy == m_busy)
         return;
-    m_over = over;
-    emit overChanged();
+    m_busy = busy;
+    emit busyChanged();
 }
 
 } // namespace roror

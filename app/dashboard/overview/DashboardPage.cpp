@@ -153,7 +153,8 @@ void DashboardPage::setProcessSort(ProcessUsageSort sort)
     if (sort == m_sort)
         return;
     m_sort = sort;
-    rebuildProcesses();
+    // The user asked for this order: it shows at once, also while the rows are held.
+    rebuildProcesses(true);
     emit processSortChanged();
 }
 
@@ -212,15 +213,18 @@ void DashboardPage::rebuildHero()
     emit heroChanged();
 }
 
-void DashboardPage::rebuildProcesses()
+void DashboardPage::rebuildProcesses(bool reordered)
 {
-    if (!m_model) {
-        m_processes.setEntries({});
-        return;
+    QList<ProcessUsageEntry> entries;
+    if (m_model) {
+        const QList<SystemReport::ProcessInfo> rows
+            = DashboardView::processRows(m_model->processUsage(), m_model->statusReport(), m_sort);
+        entries = ProcessUsageRow::entries(rows, m_startTimes());
     }
-    const QList<SystemReport::ProcessInfo> rows
-        = DashboardView::processRows(m_model->processUsage(), m_model->statusReport(), m_sort);
-    m_processes.setEntries(ProcessUsageRow::entries(rows, m_startTimes()));
+    if (reordered)
+        m_processes.setEntriesReordered(entries);
+    else
+        m_processes.setEntries(entries);
 }
 
 QString DashboardPage::forceQuitMessage() const

@@ -130,7 +130,8 @@ private:
     void rebuildAll();
     void rebuildCards();
     void rebuildHero();
-    void rebuildProcesses();
+    // `reordered`: the sort changed, so the rows take the new order even while held.
+    void rebuildProcesses(bool reordered = false);
     void updateHasReport();
     void resetPageState();
     // Ends the process the entry stood for when it was shown, or says that it is gone.

@@ -9,6 +9,8 @@ Item {
     id: button
     property bool isVisible
     property bool isEnabled
+    // The pointer is on the shown button or presses it.
+    readonly property bool aimed: hover.hovered || tap.pressed
     signal triggered()
     implicitWidth: 28
     implicitHeight: 28

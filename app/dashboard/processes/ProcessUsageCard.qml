@@ -18,6 +18,7 @@ NativeListRow {
     property bool figuresRoll: true
     property bool quitVisible: false
     property bool quitEnabled: false
+    readonly property bool quitAimed: kill.aimed
     signal quitTriggered()
 
     spacing: 12
@@ -82,6 +83,7 @@ NativeListRow {
         font: AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
     }
     ProcessKillButton {
+        id: kill
         objectName: "killButton"
         Layout.preferredWidth: 28
         isVisible: card.quitVisible

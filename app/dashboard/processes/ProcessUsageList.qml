@@ -20,15 +20,24 @@ ColumnLayout {
     // shows until the pointer moves.
     readonly property bool covered: (menuLoader.item !== null && (menuLoader.item as Menu).visible)
                                     || list.page.forceQuitPending || list.page.messageShown
+    // The quit buttons wait for the pointer to move: the row now under a resting pointer is not
+    // the one it was brought to.
     property bool quitButtonsWait: false
-    property point pointerAtUncover
-    property bool pointerSeen: false
     onCoveredChanged: {
-        if (!list.covered) {
+        if (!list.covered)
             list.quitButtonsWait = true
-            list.pointerSeen = false
-        }
     }
+    // The row whose quit button the pointer is on or presses; null when none.
+    property Item aimedRow: null
+    function aimAt(row: Item, aimed: bool) {
+        if (aimed)
+            list.aimedRow = row
+        else if (list.aimedRow === row)
+            list.aimedRow = null
+    }
+    // The user aims at a row: the pointer moves over the list or is on a quit button. A pointer
+    // that has rested a while aims at nothing, and the rows catch up under it.
+    readonly property bool aiming: pointerOver.over && (pointerOver.busy || list.aimedRow !== null)
     onInSightChanged: {
         if (list.inSight) {
             list.page.settleProcessPlaces()
@@ -115,37 +124,32 @@ ColumnLayout {
         // the first row at 400 px/s whenever a refresh moves it, drawing frames for seconds.
         highlightFollowsCurrentItem: false
         onMovementStarted: list.page.settleProcessPlaces()
-        HoverHandler {
-            id: listHover
-            // The first place the list hears of after it was covered is where the pointer rests;
-            // any other is a move.
-            onPointChanged: {
-                if (!list.quitButtonsWait || !listHover.hovered)
-                    return
-                if (!list.pointerSeen) {
-                    list.pointerAtUncover = listHover.point.position
-                    list.pointerSeen = true
-                } else if (listHover.point.position.x !== list.pointerAtUncover.x
-                           || listHover.point.position.y !== list.pointerAtUncover.y) {
-                    list.quitButtonsWait = false
-                }
-            }
-        }
-        // Rows keep their places under the pointer, so a row's quit button stays over the row
-        // the user aimed at; the order catches up when the pointer leaves. Where the pointer rests
-        // is read from the window's own pointer events: the view's hover can drop under a resting
-        // pointer, and the rows would then take new places under it.
+        // Rows keep their places while the user aims at one, so a row's quit button stays over
+        // the row aimed at; the order catches up once the pointer rests or leaves. Where the
+        // pointer is is read from the window's own pointer events: the view's hover can drop under
+        // a resting pointer, and the rows would then take new places under it.
         PointerOver {
             id: pointerOver
+            objectName: "processPointer"
             item: processView
+            restAfter: 2500
+            onMoved: list.quitButtonsWait = false
         }
-        // Also while a row's menu is open (the menu stays over the row it was opened on), and while
-        // a row's quit button has the keyboard focus (the key ends the process it was given to).
+        // Also while a row's menu or the force-quit question is open (each stays with the row it was
+        // opened for), and while a row's quit button has the keyboard focus (the key ends the
+        // process it was given to).
         Binding {
             target: list.page.processes
             property: "held"
-            value: pointerOver.over || (menuLoader.item !== null && (menuLoader.item as Menu).visible)
-                   || processView.activeFocus
+            value: list.aiming || (menuLoader.item !== null && (menuLoader.item as Menu).visible)
+                   || list.page.forceQuitPending || processView.activeFocus
+        }
+        Connections {
+            target: list.page.processes
+            function onPlacesChanged() {
+                if (pointerOver.over)
+                    list.quitButtonsWait = true
+            }
         }
         // One menu for the list, for the one row under the pointer at the click. The page holds that
         // row's process (pid and start time) as the menu's target until the menu closes.
@@ -154,19 +158,21 @@ ColumnLayout {
             onTapped: eventPoint => list.openMenu(eventPoint.scenePosition)
         }
         delegate: ProcessUsageRow {
+            id: processRow
             objectName: "processRow"
             width: ListView.view.width
             page: list.page // qmllint disable unqualified
             animated: list.animated // qmllint disable unqualified
             quitShown: !list.quitButtonsWait // qmllint disable unqualified
+            onQuitAimedChanged: list.aimAt(processRow, processRow.quitAimed) // qmllint disable unqualified
         }
         // The list's places stay put and each row draws the change of its process
         // (ProcessUsageRow); the view only grows and shrinks at the end. A place that goes with the
-        // end fades and slides out with the process that ended there.
+        // end fades and slides out with the process that ended there, beyond the trailing edge.
         remove: Transition {
             enabled: list.animated
             NumberAnimation { properties: "opacity"; to: 0; duration: 250; easing.type: Easing.OutQuad }
-            NumberAnimation { properties: "x"; to: 40; duration: 250; easing.type: Easing.OutQuad }
+            NumberAnimation { properties: "x"; to: processView.width; duration: 250; easing.type: Easing.OutQuad }
         }
     }
 

@@ -119,6 +119,12 @@ void ProcessUsageListModel::setEntries(const QList<ProcessUsageEntry>& entries)
     show(m_held ? heldRows() : entries);
 }
 
+void ProcessUsageListModel::setEntriesReordered(const QList<ProcessUsageEntry>& entries)
+{
+    m_latest = entries;
+    show(entries);
+}
+
 void ProcessUsageListModel::setHeld(bool held)
 {
     if (held == m_held)
@@ -142,9 +148,11 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
         listed.insert(e.key);
     // Read by the rows made for this change; the rows already made follow their places' changes.
     m_placeChanged.clear();
+    bool placesMoved = entries.size() != old.size();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (before.value(entries[i].key, -1) != i)
             m_placeChanged.insert(entries[i].key);
+        placesMoved = placesMoved || i >= old.size() || old[i].key != entries[i].key;
     }
     ++m_turn;
     m_slots.resize(old.size());
@@ -185,6 +193,8 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
         emit dataChanged(index(first), index(last), {SlotRole});
     replaceInPlace(entries);
     m_slots = places;
+    if (placesMoved)
+        emit placesChanged();
 }
 
 QVariantMap ProcessUsageListModel::slotMap(const SlotChange& change) const

@@ -15,9 +15,10 @@ namespace roror {
 // place the process now there and says, per place, where that process stood before and which one
 // left from there (`slot`), so the row drawn at the place can slide, fade in or let the old one
 // fade out. Views never have to move, insert or remove rows in the middle, which item views get
-// wrong when one refresh ends, starts and re-ranks many processes at once. While held (the pointer
-// is over the rows) the rows keep their places: figures update in place, rows that left are shown
-// ended, new rows wait; releasing brings the newest list in its own order.
+// wrong when one refresh ends, starts and re-ranks many processes at once. While held (the user
+// aims at a row) the rows keep their places: figures update in place, rows that left are shown
+// ended, new rows wait; releasing brings the newest list in its own order. A new sort order is
+// shown at once, held or not.
 class ProcessUsageListModel : public KeyedListModel<ProcessUsageEntry> {
     Q_OBJECT
     Q_PROPERTY(bool held READ held WRITE setHeld NOTIFY heldChanged)
@@ -55,6 +56,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setEntries(const QList<ProcessUsageEntry>& entries);
+    // The rows in an order the user chose: shown as they are even while held, which goes on
+    // from this order.
+    void setEntriesReordered(const QList<ProcessUsageEntry>& entries);
     void setLanguage(AppResolvedLanguage language);
     bool held() const { return m_held; }
     void setHeld(bool held);
@@ -68,6 +72,8 @@ public:
 
 signals:
     void heldChanged();
+    // Some place now shows another process than before.
+    void placesChanged();
 
 protected:
     QString keyOf(const ProcessUsageEntry& row) const override { return row.key; }

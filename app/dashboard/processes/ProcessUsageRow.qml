@@ -4,7 +4,8 @@ import Roror.Kit
 
 // One place of the process list and the process now at it (the list holds the context menu). The
 // place stays; when its process changes, the row draws the change: the new process slides from
-// where it stood or fades in from the trailing edge, and one that ended there fades out under it.
+// where it stood or fades in from beyond the trailing edge, and one that ended there fades out
+// under it, towards that edge.
 Item {
     id: row
     required property DashboardPage page
@@ -47,6 +48,8 @@ Item {
     // drawing the fade.
     property var lastLeaving: null
     readonly property bool isHovered: hover.hovered
+    // The pointer is on the row's quit button or presses it.
+    readonly property bool quitAimed: card.quitAimed && !row.pooled
     implicitHeight: card.implicitHeight
     // A row waiting in the pool still stands where it last was, and the view does not always hide
     // it: drawn over the row now at that place it would show another process and take its pointer.
@@ -109,7 +112,7 @@ Item {
     ParallelAnimation {
         id: arriving
         NumberAnimation { target: row; property: "arrival"; from: 0; to: 1; duration: 250; easing.type: Easing.OutQuad }
-        NumberAnimation { target: shift; property: "x"; from: 40; to: 0; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: shift; property: "x"; from: row.width; to: 0; duration: 250; easing.type: Easing.OutQuad }
     }
     NumberAnimation {
         id: sliding
@@ -122,7 +125,7 @@ Item {
     ParallelAnimation {
         id: leavingMotion
         NumberAnimation { target: gone; property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.OutQuad }
-        NumberAnimation { target: gone; property: "x"; from: 0; to: 40; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: gone; property: "x"; from: 0; to: row.width; duration: 250; easing.type: Easing.OutQuad }
         onFinished: row.leaving = null
     }
 

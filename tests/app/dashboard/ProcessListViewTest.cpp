@@ -1,4 +1,5 @@
 #include "app/dashboard/overview/DashboardPage.h"
+#include "app/kit/PointerOver.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 #include "tests/support/AnimationClock.h"
 #include "tests/support/ViewFixture.h"
@@ -30,6 +31,8 @@ public:
     }
 
     ProcessList table() const { return m_table; }
+    // This process runs on through every change (its figures still change).
+    void keep(qint64 pid) { m_kept = pid; }
 
     void change()
     {
@@ -42,7 +45,8 @@ public:
         std::sort(order.begin(), order.end(), std::greater<>());
         int ended = 0;
         for (const int i : order) {
-            switch (m_random.bounded(3)) {
+            const bool kept = m_table[i].pid == m_kept;
+            switch (kept ? 2 : m_random.bounded(3)) {
             case 0:
                 m_table.removeAt(i);
                 ++ended;
@@ -72,6 +76,7 @@ private:
     QRandomGenerator m_random;
     ProcessList m_table;
     qint64 m_nextPid = 3000;
+    std::optional<qint64> m_kept;
 };
 
 class ProcessListView : public ViewTest {
@@ -103,6 +108,16 @@ protected:
 
     DashboardPage* page() { return qvariant_cast<DashboardPage*>(view().root()->property("page")); }
     QQuickItem* list() { return view().find(QStringLiteral("processList")); }
+    PointerOver* pointer() { return list()->findChild<PointerOver*>(QStringLiteral("processPointer")); }
+    // How long the pointer rests before the rows catch up under it.
+    int restAfter() { return pointer()->restAfter(); }
+    // The time the pointer's rests are measured in moves on by `ms`.
+    void pass(int ms)
+    {
+        restClock += ms;
+        pointer()->checkRest();
+        settle();
+    }
 
     // The Overview scrolled to its process list, with the first snapshot's rows standing still;
     // from here on animation time moves only with `settle`.
@@ -121,6 +136,13 @@ protected:
         const auto* content = scroller->property("contentItem").value<QQuickItem*>();
         scroller->setProperty("contentY", section->mapToItem(content, QPointF(0, 0)).y() - 20);
         clock = std::make_unique<AnimationClock>();
+        ASSERT_NE(pointer(), nullptr);
+        pointer()->setClock([this] { return restClock; });
+        settle();
+        // Within the page's bounds: the page would take a place beyond them back at some later
+        // event, moving the list under a resting pointer.
+        const qreal most = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", std::clamp(scroller->property("contentY").toReal(), 0.0, most));
         settle();
     }
     void setTable(const ProcessList& next)
@@ -276,10 +298,27 @@ protected:
         return names;
     }
 
+    // Whether some row of the list shows a process that has ended.
+    bool anyEnded()
+    {
+        const ProcessUsageListModel& rows = *page()->processes();
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            if (rows.data(rows.index(i), ProcessUsageListModel::EndedRole).toBool())
+                return true;
+        }
+        return false;
+    }
+    QQuickItem* killButton(QQuickItem* row)
+    {
+        return row->findChild<QQuickItem*>(QStringLiteral("processCard"))
+            ->findChild<QQuickItem*>(QStringLiteral("killButton"));
+    }
+
     QMutex mutex;
     ProcessList table;
     QList<std::pair<qint64, bool>> terminations;
     std::unique_ptr<AnimationClock> clock;
+    qint64 restClock = 0;
 };
 
 } // namespace
@@ -338,34 +377,129 @@ TEST_F(ProcessListView, RowsStayWholeWhenRefreshesComeMidTransition)
     }
 }
 
-// The same with the pointer over the list: the rows keep their places while it rests there (new
-// ones wait, ended ones stay), and take the sort order each time it leaves; whole throughout.
-TEST_F(ProcessListView, RowsStayWholeUnderThePointerAndTakeTheOrderWhenItLeaves)
+// The rows hold their places while the user aims at one: while the pointer moves over the list or
+// is on a row's quit button. Once the pointer has rested a short while (not on a quit button) they
+// take the sort order, ended processes gone and new ones in, and follow each refresh from then on.
+// A busy machine refreshing every 0.8 s; the rows are whole throughout.
+TEST_F(ProcessListView, RowsHoldWhileThePointerAimsAndCatchUpOnceItRests)
 {
-    BusyTable busy(11);
-    ASSERT_NO_FATAL_FAILURE(open(busy.table()));
-    QQuickItem* header = view().find(QStringLiteral("processHeader"));
-    ASSERT_NE(header, nullptr);
-    QStringList held;
-    for (int round = 0; round < 200; ++round) {
-        if (round % 10 == 0) {
-            view().hover(list());
-            ASSERT_TRUE(page()->processes()->held());
-            held = modelNames();
+    enum class Aim { rests, moves, onQuitButton };
+    const std::pair<const char*, Aim> cases[] = {
+        {"pointer resting on a row", Aim::rests},
+        {"pointer moving over the list", Aim::moves},
+        {"pointer on a quit button", Aim::onQuitButton},
+    };
+    for (const auto& [what, aim] : cases) {
+        SCOPED_TRACE(what);
+        BusyTable busy(11);
+        ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+        QQuickItem* row = rowsInView().value(1);
+        ASSERT_NE(row, nullptr);
+        const qint64 aimedPid = row->property("pidText").toLongLong();
+        busy.keep(aimedPid);
+        const QPoint onName = row->mapToScene(QPointF(40, row->height() / 2)).toPoint();
+        QQuickItem* kill = killButton(row);
+        const QPoint onQuit = kill->mapToScene(QPointF(kill->width() / 2, kill->height() / 2)).toPoint();
+        QTest::mouseMove(&view().window(), aim == Aim::onQuitButton ? onQuit - QPoint(1, 0) : onName);
+        settle();
+        if (aim == Aim::onQuitButton) {
+            QTest::mouseMove(&view().window(), onQuit);
+            settle();
+            ASSERT_TRUE(killShown(row));
         }
+        ASSERT_TRUE(page()->processes()->held());
+        const QStringList held = modelNames();
+        qint64 stirred = restClock;
+        for (int round = 0; round < 40; ++round) {
+            if (aim == Aim::moves) {
+                QTest::mouseMove(&view().window(), onName + QPoint(round % 2 == 0 ? 4 : 0, 0));
+                settle();
+                stirred = restClock;
+            }
+            busy.change();
+            ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
+            pass(800);
+            const QString when
+                = QStringLiteral("%1 ms after the pointer last moved, snapshot %2").arg(restClock - stirred).arg(round);
+            if (aim == Aim::rests && restClock - stirred >= restAfter()) {
+                EXPECT_FALSE(page()->processes()->held()) << when.toStdString();
+                EXPECT_FALSE(anyEnded()) << "an ended process still drawn " << when.toStdString();
+                expectWholeAndInOrder(sorted(busy.table()), when);
+            } else {
+                EXPECT_TRUE(page()->processes()->held()) << when.toStdString();
+                EXPECT_EQ(modelNames(), held) << when.toStdString();
+                expectWholeAndInOrder(held, when);
+            }
+            if (aim == Aim::onQuitButton) {
+                EXPECT_TRUE(killShown(row)) << when.toStdString();
+                EXPECT_EQ(row->property("pidText").toLongLong(), aimedPid) << when.toStdString();
+            }
+            if (HasFailure())
+                return;
+        }
+        // The pointer comes to rest on the row's name: the rows hold until it has rested a while.
+        const QStringList shown = modelNames();
+        QTest::mouseMove(&view().window(), onName + QPoint(2, 0));
+        settle();
+        pass(restAfter() - 1);
+        EXPECT_TRUE(page()->processes()->held());
+        EXPECT_EQ(modelNames(), shown);
+        pass(1);
+        EXPECT_FALSE(page()->processes()->held());
+        EXPECT_FALSE(anyEnded());
+        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("rested"));
+        for (int round = 0; round < 5; ++round) {
+            busy.change();
+            ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
+            expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("resting, snapshot %1").arg(round));
+        }
+        clock.reset();
+    }
+}
+
+// A sort chosen during a hold (with the keyboard, the pointer on a quit button) shows at once, and
+// the hold goes on from the new order. The quit button under the pointer waits for it to move:
+// another process stands there now.
+TEST_F(ProcessListView, ASortChosenDuringAHoldShowsAtOnce)
+{
+    BusyTable busy(13);
+    ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+    QQuickItem* row = rowsInView().value(1);
+    ASSERT_NE(row, nullptr);
+    QQuickItem* kill = killButton(row);
+    pointAt(kill, -1);
+    pointAt(kill);
+    ASSERT_TRUE(page()->processes()->held());
+    for (int round = 0; round < 3; ++round) {
         busy.change();
         ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
-        if (round % 10 == 9) {
-            view().hover(header);
-            settle();
-            expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("released after snapshot %1").arg(round));
-        } else {
-            // Places kept: the rows are the ones there when the pointer came, in the same places.
-            EXPECT_EQ(modelNames(), held) << "snapshot " << round;
-            expectWholeAndInOrder(held, QStringLiteral("held, snapshot %1").arg(round));
-        }
-        if (HasFailure())
-            return;
+    }
+    ASSERT_TRUE(page()->processes()->held());
+    ASSERT_TRUE(anyEnded());
+
+    struct Step {
+        const char* key;
+        const char* sort;
+    };
+    for (const Step step : {Step{"sortMemory", "memory"}, Step{"sortCpu", "cpu"}}) {
+        SCOPED_TRACE(step.sort);
+        const QString before = row->property("name").toString();
+        view().find(QLatin1String(step.key))->forceActiveFocus();
+        QTest::keyClick(&view().window(), Qt::Key_Space);
+        settle();
+        ASSERT_EQ(page()->processSortRaw(), QLatin1String(step.sort));
+        EXPECT_FALSE(anyEnded());
+        expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("sort chosen"));
+        if (row->property("name").toString() != before)
+            EXPECT_FALSE(killShown(row)) << "a quit button over a process the pointer was not brought to";
+        // The pointer moves: the button shows, and the rows hold the new order.
+        pointAt(kill, step.sort == QLatin1String("memory") ? 2 : 0);
+        EXPECT_TRUE(killShown(row));
+        const QStringList shown = modelNames();
+        busy.change();
+        ASSERT_NO_FATAL_FAILURE(refresh(busy.table()));
+        EXPECT_TRUE(page()->processes()->held());
+        EXPECT_EQ(modelNames(), shown);
     }
 }
 
@@ -403,7 +537,8 @@ TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
     QQuickItem* gamma = now[1];
     QQuickItem* alpha = now[2];
     EXPECT_LT(delta->property("arrival").toReal(), 1);
-    EXPECT_GT(drawnAt(delta).x(), 0);
+    // From beyond the trailing edge: a third of the way in, the row has a row's width to go.
+    EXPECT_GT(drawnAt(delta).x(), delta->width() / 3);
     EXPECT_GT(drawnAt(gamma).y(), 0) << "gamma jumps up instead of sliding";
     EXPECT_LT(drawnAt(alpha).y(), 0) << "alpha jumps down instead of sliding";
     EXPECT_EQ(drawnAt(alpha).x(), 0);
@@ -414,7 +549,7 @@ TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
     ASSERT_NE(beta, nullptr);
     EXPECT_EQ(beta->property("name").toString(), QLatin1String("beta"));
     EXPECT_LT(leaving->opacity(), 1);
-    EXPECT_GT(leaving->x(), 0);
+    EXPECT_GT(leaving->x(), gamma->width() / 3);
     // The figures of a process new at a place are its own from the start, not rolled from the last.
     for (QQuickItem* row : now) {
         QQuickItem* cpu = row->findChild<QQuickItem*>(QStringLiteral("processCpu"));
@@ -461,7 +596,7 @@ TEST_F(ProcessListView, APlaceThatGoesWithTheEndLeavesAsItWas)
     ASSERT_NE(ended, nullptr);
     EXPECT_TRUE(card(ended)->isVisible());
     EXPECT_LT(ended->opacity(), 1);
-    EXPECT_GT(ended->x(), 0);
+    EXPECT_GT(ended->x(), ended->width() / 3);
     EXPECT_EQ(ended->property("arrival").toReal(), 1) << "the leaving row fades in as if new";
     settle();
     expectWholeAndInOrder({QStringLiteral("alpha")}, QStringLiteral("gamma ended"));
@@ -705,4 +840,36 @@ TEST_F(ProcessListView, NamesFromAnyProgramStayOnOneLineAtTheLeadingEdge)
         }
     }
     EXPECT_EQ(rows[1]->property("detail").toString(), QStringLiteral("/tmp/a<U+000A>b/<U+202E>hs.tpircs"));
+}
+
+// A quit click ends the process under the pointer; the row stays, ended, while the pointer rests,
+// and the rows catch up a short while later. The process that comes to the place under the
+// resting pointer shows no quit button, and a second click there ends nothing, until it moves.
+TEST_F(ProcessListView, AfterAQuitTheRowsCatchUpAndTheNextQuitWaitsForTheAim)
+{
+    ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+    QQuickItem* beta = rowNamed(QStringLiteral("beta"));
+    ASSERT_NE(beta, nullptr);
+    QQuickItem* kill = killButton(beta);
+    pointAt(kill, -1);
+    pointAt(kill);
+    ASSERT_TRUE(killShown(beta));
+    view().click(kill);
+    settle();
+    ASSERT_EQ(terminations, (QList<std::pair<qint64, bool>>{{3002, false}}));
+    EXPECT_EQ(modelNames(), (QStringList{"alpha", "beta", "gamma", "kthread"}));
+    EXPECT_TRUE(anyEnded());
+
+    pass(restAfter());
+    EXPECT_FALSE(page()->processes()->held());
+    expectWholeAndInOrder({QStringLiteral("alpha"), QStringLiteral("gamma"), QStringLiteral("kthread")},
+                          QStringLiteral("caught up"));
+    QQuickItem* gamma = rowNamed(QStringLiteral("gamma"));
+    ASSERT_EQ(gamma, beta) << "gamma took the place under the pointer";
+    EXPECT_FALSE(killShown(gamma));
+    view().click(kill);
+    settle();
+    EXPECT_EQ(terminations.size(), 1) << "a second click ended a process the pointer was not brought to";
+    pointAt(kill, 3);
+    EXPECT_TRUE(killShown(gamma));
 }

@@ -1,6 +1,8 @@
+#include "app/kit/PointerOver.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QEnterEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -85,6 +87,62 @@ TEST_F(PointerOverView, FollowsThePointerThroughMovesClicksWheelsAndTheWindowsEd
     EXPECT_FALSE(over()) << "hidden";
     area->setVisible(true);
     EXPECT_TRUE(over()) << "shown again under the resting pointer";
+}
+
+// The pointer is busy over the item from each move, press or wheel turn there until it has rested
+// `restAfter`; a repeat of its place does not stir it, and it rests at once when it leaves the item.
+// Only a change of place over the item is a move.
+TEST_F(PointerOverView, IsBusyUntilThePointerHasRestedAWhile)
+{
+    auto* watch = qobject_cast<PointerOver*>(load());
+    ASSERT_NE(watch, nullptr);
+    qint64 now = 0;
+    watch->setClock([&] { return now; });
+    watch->setRestAfter(1000);
+    QSignalSpy moved(watch, &PointerOver::moved);
+    const auto at = [&](QPoint point) {
+        QTest::mouseMove(&view().window(), point);
+        view().settle();
+    };
+    const auto pass = [&](int ms) {
+        now += ms;
+        watch->checkRest();
+    };
+
+    at({10, 10});
+    EXPECT_FALSE(watch->busy()) << "outside";
+    at({80, 70});
+    EXPECT_TRUE(watch->busy());
+    EXPECT_EQ(moved.size(), 1);
+    pass(999);
+    EXPECT_TRUE(watch->busy());
+    at({80, 70});
+    pass(1);
+    EXPECT_FALSE(watch->busy()) << "a repeat of the place it rests at stirred it";
+    EXPECT_TRUE(watch->over());
+
+    QTest::mouseClick(&view().window(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 70));
+    view().settle();
+    EXPECT_TRUE(watch->busy()) << "a click";
+    pass(1000);
+    EXPECT_FALSE(watch->busy());
+    QWheelEvent wheel(QPointF(80, 70), QPointF(80, 70), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    send(&wheel);
+    EXPECT_TRUE(watch->busy()) << "a wheel turn";
+    EXPECT_EQ(moved.size(), 1) << "clicks and wheel turns where the pointer rests are no moves";
+
+    at({82, 71});
+    EXPECT_EQ(moved.size(), 2);
+    at({10, 10});
+    EXPECT_FALSE(watch->busy()) << "left the item";
+    at({20, 10});
+    pass(10);
+    at({60, 60});
+    EXPECT_TRUE(watch->busy()) << "came back";
+    EXPECT_EQ(moved.size(), 3) << "moves outside the item";
+    pass(1000);
+    EXPECT_FALSE(watch->busy());
 }
 
 } // namespace roror::test

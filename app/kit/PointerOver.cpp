@@ -8,13 +8,19 @@
 
 namespace roror {
 
+namespace {
+
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 PointerOver::PointerOver(QObject* parent)
     : QObject(parent)
-    , m_now([] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    })
+    , m_now(steadyNow)
 {
     m_rest.setSingleShot(true);
     connect(&m_rest, &QTimer::timeout, this, &PointerOver::checkRest);
@@ -46,7 +52,7 @@ void PointerOver::setRestAfter(int ms)
 
 void PointerOver::setClock(std::function<qint64()> now)
 {
-    m_now = std::move(now);
+    m_now = now ? std::move(now) : steadyNow;
     m_stirredAt = m_now();
     checkRest();
 }

@@ -37,6 +37,7 @@ public:
 
     // Test seam: the time in ms that rests are measured in (a steady clock by default). After
     // moving it on, call checkRest(): the timer that does it in the program follows the wall clock.
+    // An empty function brings the steady clock back.
     void setClock(std::function<qint64()> now);
     void checkRest();
 

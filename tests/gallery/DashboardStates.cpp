@@ -1,8 +1,10 @@
 #include "app/dashboard/overview/DashboardPage.h"
+#include "app/kit/PointerOver.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 #include "tests/gallery/PageGallerySupport.h"
 
 #include <QDeadlineTimer>
+#include <atomic>
 #include <stdexcept>
 
 namespace roror::gallery {
@@ -97,8 +99,12 @@ void showProcesses(test::ViewFixture& view, const QString& sort)
     scrollAndSettle(view, view.find(QStringLiteral("processSection")), 180);
     QList<QQuickItem*> rows = view.findAll(QStringLiteral("processRow"));
     std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
-    if (rows.size() > 1)
+    // Brought there from another row: a pointer still resting where the last state left it shows
+    // no quit button.
+    if (rows.size() > 1) {
+        view.hover(rows[0]);
         view.hover(rows[1]);
+    }
     letAnimationsFinish(view, 400);
 }
 
@@ -173,11 +179,58 @@ const bool noBatteryCard
 
 const bool byCpu = add({QStringLiteral("dashboard-processes-cpu"),
                         [](test::ViewFixture& view) { showProcesses(view, QStringLiteral("cpu")); },
-                        snapshot(test::recordedReport, recordedProcesses())});
+                        snapshot(test::recordedReport, recordedProcesses()), false, true});
 
 const bool byMemory = add({QStringLiteral("dashboard-processes-memory"),
                            [](test::ViewFixture& view) { showProcesses(view, QStringLiteral("memory")); },
-                           snapshot(test::recordedReport, recordedProcesses())});
+                           snapshot(test::recordedReport, recordedProcesses()), false, true});
+
+// The next snapshot of the recorded table: Xorg and rustc ended, two processes started, the
+// figures moved.
+ProcessList laterProcesses()
+{
+    using test::proc;
+    ProcessList later = recordedProcesses();
+    later.removeIf([](const SystemReport::ProcessInfo& p) { return p.pid == 2210 || p.pid == 6420; });
+    later[0].cpu = 12.3;
+    later[1].cpu = 22.4;
+    later.append(proc(8830, QStringLiteral("make"), 64.0, 0.6, QStringLiteral("/usr/bin/make")));
+    later.append(
+        proc(8842, QStringLiteral("cc1plus"), 38.5, 4.1, QStringLiteral("/usr/lib/gcc/x86_64-linux-gnu/12/cc1plus")));
+    return later;
+}
+
+std::atomic<bool> restedTableIsLater = false;
+
+// The pointer came to rest on a row while a refresh brought the next snapshot: once it has rested a
+// while the rows are in the new order, without the ended processes, and the row now under the
+// pointer shows no quit button until the pointer moves.
+const bool rested = add({QStringLiteral("dashboard-processes-rested"),
+                         [](test::ViewFixture& view) {
+                             showProcesses(view, QStringLiteral("cpu"));
+                             QObject* shown = shownPage(view);
+                             PointerOver* pointer
+                                 = shown ? shown->findChild<PointerOver*>(QStringLiteral("processPointer")) : nullptr;
+                             if (!pointer)
+                                 return;
+                             auto now = std::make_shared<qint64>(0);
+                             pointer->setClock([now] { return *now; });
+                             restedTableIsLater = true;
+                             view.model().refreshDashboardStatus(false);
+                             test::spinUntil([&] { return !view.model().isRefreshingStatus(); }, 5000);
+                             letAnimationsFinish(view, 400);
+                             *now += pointer->restAfter();
+                             pointer->checkRest();
+                             letAnimationsFinish(view, 400);
+                             pointer->setClock({});
+                         },
+                         [](AppModelServices& s, const test::TestEnv& env) {
+                             snapshot(test::recordedReport, {})(s, env);
+                             restedTableIsLater = false;
+                             s.processSnapshot
+                                 = [] { return restedTableIsLater ? laterProcesses() : recordedProcesses(); };
+                         },
+                         false, true});
 
 // Names programs gave themselves: a line break, a direction override, an escape and a tab, a
 // right-to-left script, markup.

@@ -490,8 +490,9 @@ TEST_F(ProcessListView, ASortChosenDuringAHoldShowsAtOnce)
         ASSERT_EQ(page()->processSortRaw(), QLatin1String(step.sort));
         EXPECT_FALSE(anyEnded());
         expectWholeAndInOrder(sorted(busy.table()), QStringLiteral("sort chosen"));
-        if (row->property("name").toString() != before)
+        if (row->property("name").toString() != before) {
             EXPECT_FALSE(killShown(row)) << "a quit button over a process the pointer was not brought to";
+        }
         // The pointer moves: the button shows, and the rows hold the new order.
         pointAt(kill, step.sort == QLatin1String("memory") ? 2 : 0);
         EXPECT_TRUE(killShown(row));

@@ -48,25 +48,45 @@ slow_calls() {
 }
 
 # `how` is "window" (the window manager's close) or "quit" (the platform's Quit shortcut, Ctrl+Q).
+# The program's own process is watched, not the strace around it: strace holding calls back can
+# stay long after the program it traced has ended. It gets a few seconds of its own to follow, and
+# is ended if it has not.
 close_and_time() {
-  local what=$1 how=${2:-window} start end elapsed status=0
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the window was closed during $what"
+  local what=$1 how=${2:-window} start end elapsed status
+  process_ended "$app_pid" && fail "the program ended before the window was closed during $what"
   start=$(date +%s%N)
   if [ "$how" = quit ]; then
     xdotool key ctrl+q
   else
     "$closer" "$window" || fail "could not ask the window to close"
   fi
-  while kill -0 "$app_pid" 2>/dev/null; do
+  until process_ended "$app_pid"; do
     elapsed=$((($(date +%s%N) - start) / 1000000))
-    [ "$elapsed" -gt 60000 ] && fail "still running 60 s after the window was closed during $what"
+    [ "$elapsed" -gt 15000 ] && fail "still running 15 s after the window was closed during $what"
     sleep 0.02
   done
   end=$(date +%s%N)
-  wait "$app_pid" || status=$?
-  app_pid=
+  status=$(zombie_status "$app_pid")
   elapsed=$(((end - start) / 1000000))
-  echo "closed during $what: the program ended after $elapsed ms (status $status)"
+  # strace ends with the status of the program it ran; a program already gone was taken by it.
+  local wrapper_status=0 ended_by_us=0
+  for _ in $(seq 100); do
+    process_ended "$runner_pid" && break
+    sleep 0.05
+  done
+  if process_ended "$runner_pid"; then
+    wait "$runner_pid" || wrapper_status=$?
+  else
+    ended_by_us=1
+    end_child "$runner_pid" 0
+  fi
+  if [ -z "$status" ]; then
+    [ "$ended_by_us" -eq 0 ] || fail "the program's status after a close during $what is lost: it was taken by strace, which did not end"
+    status=$wrapper_status
+  fi
+  app_pid=
+  runner_pid=
+  echo "closed during $what: the program ended after $elapsed ms (status $status)$([ "$ended_by_us" -eq 0 ] || echo "; strace stayed and was ended")"
   [ "$status" -eq 0 ] || fail "the program ended with status $status after a close during $what"
   [ "$elapsed" -le "$limit_ms" ] || fail "closing during $what took $elapsed ms (more than $limit_ms ms)"
 }
@@ -108,7 +128,7 @@ await_first_step() {
   shift
   for _ in $(seq 600); do
     "$@" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before $what began"
+    process_ended "$app_pid" && fail "the program ended before $what began"
     sleep 0.05
   done
   fail "$what did not begin within 30 s of its confirmation"

@@ -85,7 +85,7 @@ await_log "analysed $home/Library - 1 items, 0 files" \
 [ -f "$home/Documents/important.txt" ] || fail "something outside the chosen folder was moved"
 echo "storage analysis: after the move the folder was analysed again without the moved item"
 
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
+end_child "$app_pid"
 app_pid=
+runner_pid=
 echo "folder choice test: passed"

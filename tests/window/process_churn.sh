@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # End-to-end check of the Overview's process list on a busy machine: the real program under Xvfb,
 # with processes of the test's own coming and going (a new CPU-burning one every 0.3 s, each living
-# 0.4-2.5 s). The page is scrolled to its list and the pointer rests outside it; every second a
-# screenshot is taken once the list stands still, and each shows every slot of the list holding
-# exactly one whole row: no blank slot, no row pushed aside, no row drawn over another.
-# Usage: process_churn.sh <roror> [seconds=30] [screenshot folder]
+# 0.4-2.5 s). The page is scrolled to its list and the pointer rests outside it; pictures of the
+# list are taken whenever it stands still (a second without change, longer than any of its motions
+# and than a frame a loaded machine holds back), each a state of the list not pictured before, and
+# each shows every slot of the list holding exactly one whole row: no blank slot, no row pushed
+# aside, no row drawn over another. The pictures are taken within a time budget of their own, well
+# inside the test's time-out, and the check fails when too few of them came.
+# Usage: process_churn.sh <roror> <still-picture helper> [pictures=20] [screenshot folder]
 set -euo pipefail
 roror=$1
-seconds=${2:-30}
-shots=${3:-}
+still_picture=$2
+pictures=${3:-20}
+shots=${4:-}
+# Seconds for taking and reading the pictures, and the least number of them that must come.
+budget=120
+least=$((pictures / 2))
 
 fail() {
   echo "process churn test: $*" >&2
@@ -16,7 +23,7 @@ fail() {
   exit 1
 }
 
-tools="import convert md5sum timeout"
+tools="convert md5sum timeout"
 . "$(dirname "$0")/session.sh"
 
 launch_roror "$roror"
@@ -42,53 +49,77 @@ churner=$!
 sleep 3
 
 list="848x290+278+414"
-# The bounding box of the text in one slot of a thresholded list picture: "x y w h", or "none".
-text_box() {
-  local box
-  box=$(convert "$1" -crop "848x$2+0+$3" +repage -trim -format '%X %Y %w %h' info: 2>/dev/null || true)
-  case "$box" in
-    *" 1 1" | "") echo none ;;
-    *) echo "$box" | tr -d '+' ;;
-  esac
+# Where the text lies in a list picture, read in one pass: per slot (rows 49 high from y 8, 6
+# apart) "slot N x y w h" (its text's box, x and y from the slot's corner) or "slot N none", and per
+# gap below a slot "gap N x y" (its first text pixel) or "gap N none". Text is what is dark;
+# everything else (glass, borders, the backdrop) is light.
+text_boxes() {
+  convert "$1" -write "$2" -colorspace gray -threshold 72% -compress none pbm:- | awk '
+    NR == 1 { next }
+    /^#/ { next }
+    !width { width = $1; next }
+    {
+      gsub(/[ \t]/, "")
+      for (i = 1; i <= length($0); i++) {
+        if (substr($0, i, 1) == "1") {
+          x = n % width; y = int(n / width)
+          slot = int((y - 8) / 55); within = (y - 8) % 55
+          if (y >= 8 && slot < 5) {
+            if (within < 49) {
+              if (!(slot in left) || x < left[slot]) left[slot] = x
+              if (!(slot in right) || x > right[slot]) right[slot] = x
+              if (!(slot in top)) top[slot] = within
+              bottom[slot] = within
+            } else if (!(slot in gap)) {
+              gap[slot] = x " " within - 49
+            }
+          }
+        }
+        n++
+      }
+    }
+    END {
+      for (slot = 0; slot < 5; slot++) {
+        if (slot in left) print "slot", slot, left[slot], top[slot], right[slot] - left[slot] + 1, bottom[slot] - top[slot] + 1
+        else print "slot", slot, "none"
+        print "gap", slot, (slot in gap) ? gap[slot] : "none"
+      }
+    }'
 }
 
 checked=0
-for second in $(seq "$seconds"); do
+previous=
+deadline=$((SECONDS + budget))
+while [ "$checked" -lt "$pictures" ] && [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/roror.log")"
-  # A list that stands still: three pictures over a second, longer than any of its motions (a
-  # loaded machine can hold a frame back for a moment), are the same.
-  settled=
-  for _ in $(seq 10); do
-    import -window "$window" -crop "$list" +repage "$work/a.png" 2>/dev/null || continue
-    sleep 0.5
-    import -window "$window" -crop "$list" +repage "$work/b.png" 2>/dev/null || continue
-    [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ] || continue
-    sleep 0.5
-    import -window "$window" -crop "$list" +repage "$work/b.png" 2>/dev/null || continue
-    if [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ]; then
-      settled=1
-      break
+  left=$((deadline - SECONDS))
+  [ "$left" -gt 10 ] && left=10
+  "$still_picture" "$window" "$list" 1000 $((left * 1000)) "$work/list.ppm" || continue
+  sum=$(md5sum <"$work/list.ppm")
+  if [ "$sum" = "$previous" ]; then
+    sleep 0.2
+    continue
+  fi
+  previous=$sum
+  picture=$((checked + 1))
+  text_boxes "$work/list.ppm" "$work/a.png" >"$work/boxes" || fail "could not read the list picture"
+  while read -r kind slot x y w h; do
+    if [ "$kind" = gap ]; then
+      # Nothing in the 6 between this row and the next.
+      [ "$x" = none ] || fail "text between slots $slot and $((slot + 1)) at x $x (picture $picture)"
+      continue
     fi
-  done
-  [ -n "$settled" ] || continue
-  # Text dark, everything else (glass, borders, the backdrop) light.
-  convert "$work/a.png" -colorspace gray -threshold 72% -negate "$work/mask.png"
-  for slot in 0 1 2 3 4; do
-    top=$((8 + 55 * slot))
-    read -r x y w h _ <<<"$(text_box "$work/mask.png" 49 "$top") 0 0 0"
-    [ "$x" != none ] || fail "slot $slot is blank (second $second)"
+    [ "$x" != none ] || fail "slot $slot is blank (picture $picture)"
     # The name starts 14 in from the card; the memory figure ends 54 before its right edge.
-    [ "$x" -ge 12 ] && [ "$x" -le 16 ] || fail "slot $slot's row starts at x $x, not 14 (second $second)"
-    [ $((x + w)) -le 798 ] || fail "slot $slot's row reaches x $((x + w)), past its memory column (second $second)"
+    [ "$x" -ge 12 ] && [ "$x" -le 16 ] || fail "slot $slot's row starts at x $x, not 14 (picture $picture)"
+    [ $((x + w)) -le 798 ] || fail "slot $slot's row reaches x $((x + w)), past its memory column (picture $picture)"
     # Name and path lie inside the card's padding; text above or below is another row's.
-    [ "$y" -ge 5 ] && [ $((y + h)) -le 45 ] || fail "slot $slot has text at y $y-$((y + h)), outside its row (second $second)"
-    # Nothing in the 6 between this row and the next.
-    gap=$(text_box "$work/mask.png" 6 $((top + 49)))
-    [ "$gap" = none ] || fail "text between slots $slot and $((slot + 1)): $gap (second $second)"
-  done
-  checked=$((checked + 1))
+    [ "$y" -ge 5 ] && [ $((y + h)) -le 45 ] || fail "slot $slot has text at y $y-$((y + h)), outside its row (picture $picture)"
+  done <"$work/boxes"
+  [ "$(grep -c '^slot' "$work/boxes")" -eq 5 ] || fail "the list picture was not read (picture $picture)"
+  checked=$picture
 done
-[ "$checked" -ge $((seconds / 3)) ] || fail "only $checked of $seconds pictures showed the list standing still"
-echo "process list: $checked pictures over ${seconds} s of processes coming and going, every slot one whole row"
+[ "$checked" -ge "$least" ] || fail "only $checked pictures of the list standing still within $budget s (at least $least wanted)"
+echo "process list: $checked pictures of the list standing still in $((SECONDS - deadline + budget)) s of processes coming and going, every slot one whole row"
 [ -z "$shots" ] || { mkdir -p "$shots" && cp "$work/a.png" "$shots/process-churn-last.png"; }
 exit 0

@@ -39,14 +39,19 @@ echo "window $window is ${width}x${height}"
 rm -rf "$shots"
 mkdir -p "$shots"
 
-# The Overview is the page shown at start and refreshes its live figures every 2 s: two
-# screenshots a refresh apart must differ.
+# The Overview is the page shown at start and refreshes its live figures 2 s after each refresh
+# ended: a later screenshot must differ. A loaded machine stretches the refresh itself, so the
+# second picture is taken again until it does, for at most 20 s.
 sleep 3
 import -window "$window" "$shots/0-overview-a.png" || fail "no screenshot of the Overview"
-sleep 2.5
-import -window "$window" "$shots/0-overview-b.png" || fail "no second screenshot of the Overview"
+deadline=$((SECONDS + 20))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  sleep 0.5
+  import -window "$window" "$shots/0-overview-b.png" || fail "no second screenshot of the Overview"
+  [ "$(md5sum <"$shots/0-overview-a.png")" != "$(md5sum <"$shots/0-overview-b.png")" ] && break
+done
 [ "$(md5sum <"$shots/0-overview-a.png")" != "$(md5sum <"$shots/0-overview-b.png")" ] \
-  || fail "the Overview showed the same picture across a refresh (see $shots)"
+  || fail "the Overview showed the same picture for 20 s (see $shots)"
 echo "the Overview's live figures change between refreshes"
 
 # Sidebar items, from its layout: brand block 108 high, items 42 high 4 apart from there down,

@@ -3,17 +3,57 @@
 # clicks that wait for what the window shows.
 # The sourcing script defines fail() first and sets the tools it needs in `tools`.
 
-for tool in Xvfb xdotool xwininfo ${tools:-}; do
+for tool in Xvfb xdotool xwininfo pgrep ${tools:-}; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/roror-window-XXXXXX")
 xvfb_pid=
+# The program's own process, and the process started to run it when that is another program (a
+# wrapper such as strace, whose end can come long after the program's).
 app_pid=
+runner_pid=
+
+# Whether a process has ended: gone, or a zombie whose parent has not yet taken its status.
+process_ended() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  case "${stat##*) }" in
+    Z* | X*) return 0 ;;
+  esac
+  return 1
+}
+
+# The exit status of an ended process while it is a zombie (its parent has not taken it yet), as
+# the shell gives it: the code it exited with, or 128 + the signal that ended it; nothing once the
+# process is gone. The kernel keeps it in the 52nd field of the process's stat.
+zombie_status() {
+  local stat fields code
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  read -ra fields <<<"${stat##*) }"
+  code=${fields[49]:-}
+  [ -n "$code" ] || return 0
+  if [ $((code & 0x7f)) -eq 0 ]; then echo $(((code >> 8) & 0xff)); else echo $((128 + (code & 0x7f))); fi
+}
+
+# Ends a child of this shell: asked first, killed when it has not ended within `seconds` (default
+# 5), then reaped; never waits longer than that.
+end_child() {
+  local pid=$1 seconds=${2:-5}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq $((seconds * 20))); do
+    process_ended "$pid" && break
+    sleep 0.05
+  done
+  process_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 session_cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  [ -n "$app_pid" ] && [ "$app_pid" != "$runner_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  end_child "$runner_pid"
+  end_child "$xvfb_pid"
   rm -rf "$work"
 }
 trap session_cleanup EXIT
@@ -44,22 +84,43 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
 fi
 
 # Runs the command that starts the program (its log in $work/roror.log) and waits for its window:
-# sets app_pid, window, width and height.
+# sets runner_pid, app_pid, window, width and height. When the command is a wrapper that runs the
+# program (its last argument), app_pid is the program's own process below the wrapper.
 launch_roror() {
+  local program=${*: -1}
   "$@" >"$work/roror.log" 2>&1 &
-  app_pid=$!
+  runner_pid=$!
+  app_pid=$runner_pid
   window=
   for _ in $(seq 200); do
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before showing its window: $(cat "$work/roror.log")"
+    kill -0 "$runner_pid" 2>/dev/null || fail "the program ended before showing its window: $(cat "$work/roror.log")"
     window=$(xdotool search --onlyvisible --name '^Roror$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window appeared within 20 s"
+  if [ $# -gt 1 ]; then
+    app_pid=$(program_below "$runner_pid" "$(readlink -f "$program")")
+    [ -n "$app_pid" ] || fail "no process of $program below the process that started it"
+  fi
   local geometry
   geometry=$(xwininfo -id "$window")
   width=$(sed -n 's/^ *Width: *//p' <<<"$geometry")
   height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
+}
+
+# The process below `pid` (its children, their children, ...) that runs the executable `path`.
+program_below() {
+  local child found
+  for child in $(pgrep -P "$1"); do
+    if [ "$(readlink -f "/proc/$child/exe" 2>/dev/null)" = "$2" ]; then
+      echo "$child"
+      return 0
+    fi
+    found=$(program_below "$child" "$2")
+    [ -n "$found" ] && echo "$found" && return 0
+  done
+  return 0
 }
 
 click() {

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -38,7 +37,7 @@ std::vector<char> readRegion(Display* display, Window window, int x, int y, unsi
     return bytes;
 }
 
-// The position of the lowest set bit of a colour mask and the mask's maximum there.
+// The position of the lowest set bit of a colour mask.
 int shiftOf(unsigned long mask)
 {
     int shift = 0;

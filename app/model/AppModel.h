@@ -204,6 +204,12 @@ public:
     QFuture<void> execute(const AppAction& action, bool parseOutput = false);
     void openSystemSettingsPane(const QString& url);
 
+    // ---- The desktop ----
+    // Show an item in the desktop's file manager (else open its folder), or open the item itself;
+    // when nothing on the desktop answers, the alert says so and names the path.
+    void revealFile(const QString& path);
+    void openFile(const QString& path);
+
     // ---- Protection-list editors ----
     // How a save ended. A save refused for what the editor holds (a line that can never match,
     // a list that could not be read) keeps the sheet open so that the text can be mended there.

@@ -4,6 +4,7 @@
 #include "core/model/AppActionKind.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 namespace roror {
 
@@ -150,6 +151,26 @@ void AppModel::openSystemSettingsPane(const QString& url)
         return;
     if (m_services.openURL)
         m_services.openURL(address);
+}
+
+void AppModel::revealFile(const QString& path)
+{
+    if (path.isEmpty() || !m_services.revealInFileManager)
+        return;
+    m_services.revealInFileManager(path, [model = QPointer<AppModel>(this), path](bool shown) {
+        if (model && !shown)
+            model->showAlert(log::model(),
+                             text("没有文件管理器可以显示 %1。", "No file manager could show %1.").arg(path));
+    });
+}
+
+void AppModel::openFile(const QString& path)
+{
+    if (path.isEmpty() || !m_services.openURL)
+        return;
+    if (!m_services.openURL(QUrl::fromLocalFile(path)))
+        showAlert(log::model(),
+                  text("这台电脑上没有可以打开 %1 的程序。", "Nothing on this computer could open %1.").arg(path));
 }
 
 } // namespace roror

@@ -21,7 +21,9 @@
 #include "platform/AppBundle.h"
 #include "platform/SettingsStore.h"
 #include "platform/TrashMove.h"
+#include "platform/desktop/FileManager.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QException>
 #include <QDir>
@@ -114,7 +116,10 @@ AppModelServices AppModelServices::real()
     s.moveToTrash = [](const QString& path, const QString& folder, QString* error) {
         return TrashMove::moveToTrash(path, folder, QDir::homePath(), error);
     };
-    s.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    s.revealInFileManager = [](const QString& path, std::function<void(bool)> done) {
+        FileManager::reveal(path, QCoreApplication::instance(), std::move(done));
+    };
     return s;
 }
 

@@ -84,10 +84,13 @@ struct AppModelServices {
     std::function<std::unique_ptr<UpdateInstaller>()> makeUpdateInstaller;
     std::function<void(UpdateInstaller& installer, const QUrl& url)> startUpdateDownload;
 
-    // Platform: move one item to the user's Trash (false with a message on failure), open an address.
+    // Platform: move one item to the user's Trash (false with a message on failure), open an address
+    // (false when nothing could be started for it), show an item in the desktop's file manager (else
+    // open its folder; `done` runs later on the GUI thread with whether either was done).
     // `folder` is the folder the Trash guard judged for the item; the move acts on that folder only.
     std::function<bool(const QString& path, const QString& folder, QString* error)> moveToTrash; // pool
-    std::function<void(const QUrl& url)> openURL;
+    std::function<bool(const QUrl& url)> openURL;
+    std::function<void(const QString& path, std::function<void(bool shown)> done)> revealInFileManager;
 
     // Pause between two live status refreshes, from the end of one to the start of the next.
     int liveStatusIntervalMs = 2000;

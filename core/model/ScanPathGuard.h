@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace roror::ScanPathGuard {
@@ -33,5 +34,22 @@ bool isTrashOrInIt(const QString& path, const QString& home);
 // The folder an allowed path's item really lies in: its parent with links resolved, the folder the
 // rule above judged. A Trash move acts on exactly this folder. None when the path is refused.
 std::optional<QString> allowedParentFolder(const QString& path, const QString& home);
+
+struct Scope;
+
+// isTrashAllowed for the paths a walk that follows no links found below `folder`: the disk is
+// looked at once, for `folder`, the roots and the Trash, not for each path. A path elsewhere is
+// judged in full.
+class BelowFolder {
+public:
+    BelowFolder(const QString& folder, const QString& home);
+    bool allows(const QString& path) const;
+
+private:
+    QString m_home;
+    QString m_folder;
+    QString m_resolvedFolder;
+    std::shared_ptr<const Scope> m_scope;
+};
 
 } // namespace roror::ScanPathGuard

@@ -2,7 +2,6 @@
 
 #include "app/dashboard/DashboardText.h"
 #include "app/dashboard/VariantList.h"
-#include "app/dashboard/processes/FileManagerReveal.h"
 #include "app/dashboard/skeleton/SkeletonStatusCardKind.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/status/ProcessControl.h"
@@ -14,7 +13,10 @@ namespace roror {
 DashboardPage::DashboardPage(QObject* parent)
     : QObject(parent)
     , m_startTimes([] { return ProcessControl::listedStartTimes(); })
-    , m_revealer([](const QString& path) { FileManagerReveal::reveal(path); })
+    , m_revealer([this](const QString& path) {
+        if (m_model)
+            m_model->revealFile(path);
+    })
     , m_localHostName(QSysInfo::machineHostName())
 {
     connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this, [this] {

@@ -4,7 +4,6 @@
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ScanPathGuard.h"
 #include "core/model/SizeText.h"
-#include "core/support/StandardPath.h"
 
 #include <QDir>
 #include <algorithm>
@@ -25,8 +24,12 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
             // Reveal, open and Trash act only on rows with a path.
             {"hasPath",
              [](const AnalysisRow& r) { return QVariant(r.entry.path.has_value() && !r.entry.path->isEmpty()); }},
-            // What the Trash holds, and the Trash itself, is never offered for the Trash.
-            {"trashable", [](const AnalysisRow& r) { return QVariant(r.trashable); }},
+            // The Trash, what it holds and what the Trash guard refuses are never offered for the Trash.
+            {"trashable", [](const AnalysisRow& r) { return QVariant(r.trash == TrashOffer::offered); }},
+            {"trashRefusal",
+             [](const AnalysisRow& r) {
+                 return QVariant(TrashOffers::refusal(r.trash, LocalizationSettings::shared().resolvedLanguage()));
+             }},
             {"sizeText", [](const AnalysisRow& r) { return QVariant(SizeText::bytes(r.entry.size)); }},
             {"isDirectory", [](const AnalysisRow& r) { return QVariant(r.entry.isDirectory.value_or(false)); }},
             {"drillable",
@@ -42,16 +45,13 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
 void AnalysisEntryModel::setEntries(const QList<AnalysisReport::Entry>& entries, int limit, const QString& root)
 {
     // The text decides, so no row costs a look at the disk (a move is judged in full anyway); the
-    // analysed folder is looked at once, as a link there is the one way a row's text can hide the Trash.
+    // analysed folder is looked at once, as a link there is the one way a row's text can hide where
+    // it really is (the Trash, or a place outside the home).
     const QStringList trash = ScanPathGuard::trashFoldersSeenFrom(root, QDir::homePath());
+    const ScanPathGuard::BelowFolder guard(root, QDir::homePath());
     QList<AnalysisRow> rows;
-    for (const auto& entry : entries.mid(0, std::max(0, limit))) {
-        const bool hasPath = entry.path && !entry.path->isEmpty();
-        const bool inTrash = hasPath && std::any_of(trash.begin(), trash.end(), [&](const QString& folder) {
-                                 return isPathInside(*entry.path, folder);
-                             });
-        rows.append({entry, entry.id(), hasPath && !inTrash});
-    }
+    for (const auto& entry : entries.mid(0, std::max(0, limit)))
+        rows.append({entry, entry.id(), TrashOffers::offer(entry.path.value_or(QString()), trash, guard)});
     resetRecords(rows);
 }
 

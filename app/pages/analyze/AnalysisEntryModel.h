@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/RecordListModel.h"
+#include "app/pages/common/TrashOffer.h"
 #include "core/model/AnalysisReport.h"
 
 namespace roror {
@@ -10,7 +11,7 @@ namespace roror {
 struct AnalysisRow {
     AnalysisReport::Entry entry;
     QString id;
-    bool trashable = false; // has a path, and it is neither the Trash nor in it
+    TrashOffer trash = TrashOffer::noPath;
 };
 
 // The rows of one Storage Analysis table: the first `limit` entries of its list, in report order.
@@ -24,7 +25,7 @@ public:
     void setEntries(const QList<AnalysisReport::Entry>& entries, int limit, const QString& root);
     // The shown entry of a row, or nothing outside the shown rows.
     const AnalysisReport::Entry* entryAt(int row) const;
-    void textsChanged() { rolesChanged({"name", "sizeText"}); }
+    void textsChanged() { rolesChanged({"name", "sizeText", "trashRefusal"}); }
 
 private:
     bool m_allowsDrillDown;

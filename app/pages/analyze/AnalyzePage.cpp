@@ -2,7 +2,6 @@
 
 #include "app/model/AppModel.h"
 #include "app/pages/analyze/AnalyzeTexts.h"
-#include "app/pages/common/FileActions.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ScanPathGuard.h"
@@ -181,23 +180,23 @@ void AnalyzePage::drillDown(int table, int row)
 
 void AnalyzePage::reveal(int table, int row)
 {
-    if (const auto* entry = entryAt(table, row); entry && entry->path && !entry->path->isEmpty())
-        FileActions::reveal(*entry->path);
+    if (const auto* entry = entryAt(table, row); model() && entry && entry->path && !entry->path->isEmpty())
+        model()->revealFile(*entry->path);
 }
 
 void AnalyzePage::open(int table, int row)
 {
-    if (const auto* entry = entryAt(table, row); entry && entry->path && !entry->path->isEmpty())
-        FileActions::open(*entry->path);
+    if (const auto* entry = entryAt(table, row); model() && entry && entry->path && !entry->path->isEmpty())
+        model()->openFile(*entry->path);
 }
 
 void AnalyzePage::askTrash(int table, int row)
 {
-    // A row without a path has nothing to move, and the Trash and what it holds are never moved;
-    // nothing is asked for them.
+    // A row without a path has nothing to move, and what the Trash guard refuses (the Trash, what
+    // it holds, a place outside the home) is never moved; nothing is asked for them.
     const auto* entry = entryAt(table, row);
     if (!entry || !entry->path || entry->path->isEmpty()
-        || ScanPathGuard::isTrashOrInIt(*entry->path, QDir::homePath()))
+        || !ScanPathGuard::isTrashAllowed(*entry->path, QDir::homePath()))
         return;
     m_pendingTrash = *entry;
     emit pendingTrashChanged();

@@ -6,7 +6,8 @@ import Roror.Pages.Common
 
 // One item of an analysis list: its icon, name, path and size, then drill-down (folders of the
 // first list), reveal, open and Trash. A click elsewhere on the row drills down too. Rows without
-// a path show reveal, open and Trash disabled; Trash is disabled for the Trash and what it holds.
+// a path show reveal, open and Trash disabled; Trash is refused, saying why, for the Trash, what it
+// holds and what the Trash guard would refuse.
 ResultsTableRow {
     id: row
     required property AnalyzePage page
@@ -15,7 +16,7 @@ ResultsTableRow {
     required property string name
     required property string path
     required property bool hasPath
-    required property bool trashable
+    required property string trashRefusal
     required property string sizeText
     required property bool isDirectory
     required property bool drillable
@@ -113,7 +114,8 @@ ResultsTableRow {
     }
     RowIconButton {
         objectName: "entryTrashButton"
-        enabled: row.trashable
+        enabled: row.hasPath
+        refusal: row.trashRefusal
         systemImage: "trash"
         tint: AppTheme.danger
         help: Tr.text("移到废纸篓", "Move to Trash")

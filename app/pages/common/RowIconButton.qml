@@ -4,11 +4,14 @@ import QtQuick
 import Roror.Kit
 
 // A borderless icon button of a result row, its text shown as hover help. A disabled button is
-// drawn faint and does nothing.
+// drawn faint and does nothing; so is a refused one, whose hover help says why instead.
 Item {
     id: root
     property string systemImage
     property string help
+    // Why this row's action is refused; empty when it is not.
+    property string refusal
+    readonly property bool acts: enabled && refusal.length === 0
     property color tint: AppTheme.accent
     signal clicked()
 
@@ -16,11 +19,12 @@ Item {
     implicitHeight: 22
     Accessible.role: Accessible.Button
     Accessible.name: help
-    Accessible.onPressAction: if (root.enabled) root.clicked()
-    activeFocusOnTab: enabled
-    Keys.onSpacePressed: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: if (root.enabled) root.clicked()
-    Keys.onEnterPressed: if (root.enabled) root.clicked()
+    Accessible.description: refusal
+    Accessible.onPressAction: if (root.acts) root.clicked()
+    activeFocusOnTab: acts
+    Keys.onSpacePressed: if (root.acts) root.clicked()
+    Keys.onReturnPressed: if (root.acts) root.clicked()
+    Keys.onEnterPressed: if (root.acts) root.clicked()
 
     // The ring is made when the button first takes the focus (below the symbol, as the first
     // child would be): a row of buttons builds one item less for each.
@@ -42,15 +46,16 @@ Item {
         anchors.centerIn: parent
         systemName: root.systemImage
         size: 14
-        color: root.enabled ? root.tint : AppTheme.faded(root.tint, 0.3)
+        color: root.acts ? root.tint : AppTheme.faded(root.tint, 0.3)
         opacity: mouse.pressed ? 0.6 : 1
     }
     MouseArea {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
+        // A refused button still takes the pointer, to tell why.
         enabled: root.enabled
-        onClicked: root.clicked()
+        onClicked: if (root.acts) root.clicked()
         onContainsMouseChanged: {
             if (containsMouse && root.hoverHelp === null)
                 root.hoverHelp = hoverHelpMaker.createObject(root);
@@ -63,8 +68,8 @@ Item {
     Component {
         id: hoverHelpMaker
         HoverHelp {
-            text: root.help
-            visible: mouse.containsMouse && root.help.length > 0
+            text: root.refusal.length > 0 ? root.refusal : root.help
+            visible: mouse.containsMouse && (root.refusal.length > 0 || root.help.length > 0)
         }
     }
 }

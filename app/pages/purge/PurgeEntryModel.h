@@ -1,19 +1,30 @@
 #pragma once
 
 #include "app/kit/RecordListModel.h"
+#include "app/pages/common/TrashOffer.h"
 #include "core/engines/purge/PurgePreviewReport.h"
 
 namespace roror {
 
+// One row of the Project Cleanup list: the entry and whether its Trash button is on.
+struct PurgeRow {
+    PurgePreviewReport::Entry entry;
+    TrashOffer trash = TrashOffer::noPath;
+    bool operator==(const PurgeRow&) const = default;
+};
+
 // The rows of the Project Cleanup list, in report order (largest first): the roles the rows read.
-class PurgeEntryModel : public RecordListModel<PurgePreviewReport::Entry> {
+class PurgeEntryModel : public RecordListModel<PurgeRow> {
 public:
     explicit PurgeEntryModel(QObject* parent = nullptr);
 
-    void setEntries(const QList<PurgePreviewReport::Entry>& entries) { resetRecords(entries); }
-    const QList<PurgePreviewReport::Entry>& entries() const { return records(); }
-    // The language changed: the detail line is read again.
-    void textsChanged() { rolesChanged({"sizeText", "detailText"}); }
+    // `root` is the scanned folder, the rows' common start.
+    void setEntries(const QList<PurgePreviewReport::Entry>& entries, const QString& root);
+    QList<PurgePreviewReport::Entry> entries() const;
+    // The shown entry of a row, or nothing outside the shown rows.
+    const PurgePreviewReport::Entry* entryAt(int row) const;
+    // The language changed: the detail line and the Trash button's help are read again.
+    void textsChanged() { rolesChanged({"sizeText", "detailText", "trashRefusal"}); }
 };
 
 } // namespace roror

@@ -1,13 +1,14 @@
 #include "app/pages/purge/PurgePage.h"
 
 #include "app/model/AppModel.h"
-#include "app/pages/common/FileActions.h"
 #include "app/pages/purge/PurgeTexts.h"
 #include "core/engines/purge/LocalPurgePreview.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/ScanPathGuard.h"
 #include "app/kit/RelativeDateText.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 
 namespace roror {
@@ -50,7 +51,8 @@ void PurgePage::languageChanged()
 void PurgePage::reportArrived()
 {
     const auto report = model() ? model()->purgePreviewReport() : std::nullopt;
-    m_entries->setEntries(report ? report->entries() : QList<PurgePreviewReport::Entry>{});
+    m_entries->setEntries(report ? report->entries() : QList<PurgePreviewReport::Entry>{},
+                          report ? report->rootPath() : QString());
     emit reportChanged();
 }
 
@@ -104,10 +106,7 @@ QStringList PurgePage::contractTargetNames() const
 
 const PurgePreviewReport::Entry* PurgePage::entryAt(int row) const
 {
-    const auto& entries = m_entries->entries();
-    if (row < 0 || row >= entries.size())
-        return nullptr;
-    return &entries.at(row);
+    return m_entries->entryAt(row);
 }
 
 void PurgePage::preview()
@@ -125,14 +124,14 @@ void PurgePage::chooseScanFolder(const QUrl& folder)
 
 void PurgePage::reveal(int row)
 {
-    if (const auto* entry = entryAt(row); entry && !entry->path.isEmpty())
-        FileActions::reveal(entry->path);
+    if (const auto* entry = entryAt(row); model() && entry && !entry->path.isEmpty())
+        model()->revealFile(entry->path);
 }
 
 void PurgePage::open(int row)
 {
-    if (const auto* entry = entryAt(row); entry && !entry->path.isEmpty())
-        FileActions::open(entry->path);
+    if (const auto* entry = entryAt(row); model() && entry && !entry->path.isEmpty())
+        model()->openFile(entry->path);
 }
 
 void PurgePage::setPendingTrash(const std::optional<PurgePreviewReport::Entry>& entry)
@@ -143,7 +142,9 @@ void PurgePage::setPendingTrash(const std::optional<PurgePreviewReport::Entry>& 
 
 void PurgePage::askTrash(int row)
 {
-    if (const auto* entry = entryAt(row); entry && !entry->path.isEmpty())
+    // What the Trash guard refuses is not asked for: its button is off and says why.
+    if (const auto* entry = entryAt(row);
+        entry && !entry->path.isEmpty() && ScanPathGuard::isTrashAllowed(entry->path, QDir::homePath()))
         setPendingTrash(*entry);
 }
 

@@ -14,6 +14,7 @@ ResultsTableRow {
     required property string target
     required property string sizeText
     required property string detailText
+    required property string trashRefusal
     objectName: "purgeRow"
     spacing: 12
 
@@ -97,6 +98,7 @@ ResultsTableRow {
     }
     RowIconButton {
         objectName: "purgeTrashButton"
+        refusal: row.trashRefusal
         systemImage: "trash"
         tint: AppTheme.danger
         help: Tr.text("移到废纸篓", "Move to Trash")

@@ -1,6 +1,7 @@
 #include "app/pages/settings/SettingsPage.h"
 
 #include "app/kit/GlassSource.h"
+#include "app/pages/common/FolderBrowser.h"
 #include "app/model/AppModel.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
@@ -109,6 +110,32 @@ QUrl SettingsPage::picturesFolder() const
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return QUrl::fromLocalFile(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+}
+
+QString SettingsPage::imageNameFilter() const
+{
+    // Qt's own dialog, shown where the desktop offers none, lists files through a folder model
+    // that matches case-sensitively, so a camera's "IMG_1234.JPG" would not be offered.
+    return imageNameFilter(LocalizationSettings::shared().resolvedLanguage() == AppResolvedLanguage::chinese,
+                           !FolderBrowser::desktopDialogAvailable());
+}
+
+QString SettingsPage::imageNameFilter(bool chinese, bool anyCase)
+{
+    static const char* const extensions[] = {"png", "jpg", "jpeg", "heic", "tif", "tiff", "gif", "bmp", "webp"};
+    QStringList globs;
+    for (const char* extension : extensions) {
+        QString glob = QStringLiteral("*.");
+        for (const QChar letter : QLatin1String(extension)) {
+            if (anyCase && letter.isLetter())
+                glob += QLatin1Char('[') + letter + letter.toUpper() + QLatin1Char(']');
+            else
+                glob += letter;
+        }
+        globs.append(glob);
+    }
+    return (chinese ? QStringLiteral("图片 (") : QStringLiteral("Images (")) + globs.join(QLatin1Char(' '))
+        + QLatin1Char(')');
 }
 
 bool SettingsPage::showHealthAura() const

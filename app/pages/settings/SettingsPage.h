@@ -31,6 +31,8 @@ class SettingsPage : public QObject {
     Q_PROPERTY(QString backgroundStatusText READ backgroundStatusText NOTIFY appearanceChanged)
     // Where the image chooser starts: the user's pictures, else the home folder.
     Q_PROPERTY(QUrl picturesFolder READ picturesFolder CONSTANT)
+    // The image chooser's one name filter, in the interface language.
+    Q_PROPERTY(QString imageNameFilter READ imageNameFilter NOTIFY languageChanged)
     Q_PROPERTY(bool showHealthAura READ showHealthAura WRITE setShowHealthAura NOTIFY showHealthAuraChanged)
     // 0 follow the system, 1 Chinese, 2 English: the segments of the language picker.
     Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageChanged)
@@ -58,6 +60,7 @@ public:
     int backgroundRevision() const;
     QString backgroundStatusText() const;
     QUrl picturesFolder() const;
+    QString imageNameFilter() const;
     bool showHealthAura() const;
     void setShowHealthAura(bool show);
     int languageIndex() const;
@@ -90,6 +93,10 @@ public:
     Q_INVOKABLE void installUpdate();
 
     static bool defaultPrivacyPanesAvailable();
+    // "Images (*.png *.jpg ...)": PNG, JPEG, HEIC, WebP, TIFF, BMP and GIF. With `anyCase` each
+    // letter of an extension is a set of both its cases ("*.[pP][nN][gG]"), for a dialog that
+    // matches names case-sensitively.
+    static QString imageNameFilter(bool chinese, bool anyCase);
     static const QString fullDiskAccessPane;
     static const QString appDataAccessPane;
     // "v" + the short version; else the build number; else "Not available".

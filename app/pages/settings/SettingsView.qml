@@ -318,7 +318,7 @@ Item {
         fileMode: FileDialog.OpenFile
         parentWindow: root.Window.window
         currentFolder: page.picturesFolder
-        nameFilters: [Tr.text("图片 (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp *.webp)", "Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp *.webp)")]
+        nameFilters: [page.imageNameFilter]
         onAccepted: page.chooseBackgroundImage(selectedFile)
     }
 

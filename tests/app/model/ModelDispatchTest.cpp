@@ -307,7 +307,10 @@ TEST_F(ModelDispatch, OverlappingRunsKeepTheModelBusyUntilTheLastEnds)
 TEST_F(ModelDispatch, OpenSystemSettingsPaneOpensOnlyAddresses)
 {
     QList<QUrl> opened;
-    services.openURL = [&opened](const QUrl& url) { opened.append(url); };
+    services.openURL = [&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
     AppModel model(services);
     model.openSystemSettingsPane(
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
@@ -315,6 +318,45 @@ TEST_F(ModelDispatch, OpenSystemSettingsPaneOpensOnlyAddresses)
     model.openSystemSettingsPane(QStringLiteral("not a url"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().scheme(), QStringLiteral("x-apple.systempreferences"));
+}
+
+} // namespace
+
+namespace {
+
+// Reveal and open answer with an alert naming the path when nothing on the desktop answers (no
+// file manager on the bus, nothing to open a folder or file with), in both languages; nothing is
+// said when the desktop did it.
+TEST_F(ModelDispatch, RevealAndOpenSayWhenNothingOnTheDesktopAnswers)
+{
+    const QString path = QStringLiteral("/home/u/Pictures/Sunset.PNG");
+    const struct {
+        bool answers;
+        AppLanguagePreference language;
+        QString revealed;
+        QString opened;
+    } cases[] = {
+        {false, AppLanguagePreference::english, QStringLiteral("No file manager could show ") + path + ".",
+         QStringLiteral("Nothing on this computer could open ") + path + "."},
+        {false, AppLanguagePreference::chinese, QStringLiteral("没有文件管理器可以显示 ") + path + QStringLiteral("。"),
+         QStringLiteral("这台电脑上没有可以打开 ") + path + QStringLiteral(" 的程序。")},
+        {true, AppLanguagePreference::english, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        useLanguage(c.language);
+        AppModel model(services);
+        fakeDesktop().answers = c.answers;
+        model.revealFile(path);
+        EXPECT_EQ(model.alertMessage(), std::nullopt) << "the desktop answers later";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.alertMessage().value_or(QString()), c.revealed);
+        model.setAlertMessage(std::nullopt);
+        model.openFile(path);
+        EXPECT_EQ(model.alertMessage().value_or(QString()), c.opened);
+        EXPECT_EQ(fakeDesktop().revealed.takeLast(), path);
+        EXPECT_EQ(fakeDesktop().opened.takeLast(), path);
+    }
+    useLanguage(AppLanguagePreference::english);
 }
 
 } // namespace

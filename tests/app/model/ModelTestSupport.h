@@ -12,6 +12,7 @@
 #include <QPromise>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QTimeZone>
 #include <atomic>
 #include <memory>
@@ -102,6 +103,20 @@ inline const QDateTime& fixedNow()
     return now;
 }
 
+// The desktop the fake services reveal and open with: what it was asked, and whether anything on
+// it answers (a desktop with no file manager and no opener does not).
+struct FakeDesktop {
+    QStringList revealed;
+    QStringList opened;
+    bool answers = true;
+};
+
+inline FakeDesktop& fakeDesktop()
+{
+    static FakeDesktop desktop;
+    return desktop;
+}
+
 // Fake services over a TestEnv: every engine answers with an empty result unless a test says
 // otherwise; the Trash is the real one inside the fake home.
 inline AppModelServices fakeServices(const TestEnv& env)
@@ -135,7 +150,16 @@ inline AppModelServices fakeServices(const TestEnv& env)
     s.fetchLatestUpdate = [](const QUrl&) { return failing<RororUpdateInfo>("no network in tests"); };
     s.makeUpdateInstaller = [] { return std::make_unique<UpdateInstaller>(); };
     s.startUpdateDownload = [](UpdateInstaller&, const QUrl&) {};
-    s.openURL = [](const QUrl&) {};
+    fakeDesktop() = FakeDesktop{};
+    s.openURL = [](const QUrl& url) {
+        fakeDesktop().opened.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+        return fakeDesktop().answers;
+    };
+    // Answers later, as the desktop's does.
+    s.revealInFileManager = [](const QString& path, std::function<void(bool)> done) {
+        fakeDesktop().revealed.append(path);
+        QTimer::singleShot(0, [done = std::move(done)] { done(fakeDesktop().answers); });
+    };
     return s;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/model/AppModel.h"
-#include "app/pages/common/FileActions.h"
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QAbstractItemModel>
@@ -35,14 +34,11 @@ struct PageFixture {
     {
         useLanguage(language);
         services = fakeServices(env);
-        FileActions::setHandlers([this](const QString& path) { revealed.append(path); },
-                                 [this](const QString& path) { opened.append(path); });
     }
     ~PageFixture()
     {
         page.reset();
         model.reset();
-        FileActions::setHandlers({}, {});
         useLanguage(AppLanguagePreference::english);
     }
 
@@ -60,8 +56,9 @@ struct PageFixture {
     AppModelServices services;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<Page> page;
-    QStringList revealed;
-    QStringList opened;
+    // What the fake desktop was asked to reveal and open.
+    QStringList& revealed = fakeDesktop().revealed;
+    QStringList& opened = fakeDesktop().opened;
 };
 
 } // namespace roror::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pages/common/FileActions.h"
+#include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/ViewFixture.h"
 
@@ -118,16 +118,11 @@ inline void expectTableFits(ViewFixture& view, const QString& rowName)
     view.setLanguage(AppLanguagePreference::english);
 }
 
-// The desktop's reveal and open, recorded for the test's lifetime.
+// What the fake desktop is asked to reveal and open from now on.
 struct DesktopRecorder {
-    DesktopRecorder()
-    {
-        FileActions::setHandlers([this](const QString& path) { revealed.append(path); },
-                                 [this](const QString& path) { opened.append(path); });
-    }
-    ~DesktopRecorder() { FileActions::setHandlers({}, {}); }
-    QStringList revealed;
-    QStringList opened;
+    DesktopRecorder() { fakeDesktop() = FakeDesktop{}; }
+    QStringList& revealed = fakeDesktop().revealed;
+    QStringList& opened = fakeDesktop().opened;
 };
 
 } // namespace roror::test

@@ -213,3 +213,41 @@ TEST(ScanPathGuard, NothingInTheTrashNorTheTrashItselfIsAllowed)
     EXPECT_FALSE(ScanPathGuard::isTrashAllowed(data + QStringLiteral("/Trash/files/x"), home));
     EXPECT_TRUE(ScanPathGuard::isTrashAllowed(home + QStringLiteral("/.local/share/Trash/files/project"), home));
 }
+
+// What a walk below a folder finds is judged by its text against that folder, looked at once; the
+// answer is the full guard's for every path, whether the folder is reached through a link (out of
+// the home, into the Trash, back to the home) or not, and for a path elsewhere.
+TEST(ScanPathGuard, BelowAFolderTheAnswerIsTheFullGuards)
+{
+    TestEnv env;
+    const QString home = env.home();
+    env.writeFile(QStringLiteral("Downloads/a/file"), "x");
+    env.writeFile(QStringLiteral("Library/Caches/c"), "x");
+    env.writeFile(QStringLiteral(".local/share/Trash/files/old/x"), "x");
+    env.writeFile(env.outside() + QStringLiteral("/disk/a/file"), "x");
+    QFile::link(env.outside() + QStringLiteral("/disk"), home + QStringLiteral("/Disk"));
+    QFile::link(home, home + QStringLiteral("/Downloads/self"));
+    QFile::link(home + QStringLiteral("/.local/share/Trash"), home + QStringLiteral("/Bin"));
+    QFile::link(home + QStringLiteral("/Library"), home + QStringLiteral("/Lib"));
+    const QStringList folders{home,
+                              home + QStringLiteral("/Downloads"),
+                              home + QStringLiteral("/Disk"),
+                              env.outside() + QStringLiteral("/disk"),
+                              home + QStringLiteral("/Downloads/self"),
+                              home + QStringLiteral("/Bin"),
+                              home + QStringLiteral("/Bin/files"),
+                              home + QStringLiteral("/Lib"),
+                              home + QStringLiteral("/Disk/a"),
+                              QStringLiteral("/")};
+    const QStringList below{"a",         "a/file",    "Library",      "Library/Caches", "Caches/c", "files",
+                            "files/old", "Downloads", "Applications", "Trash",          "x/y/z"};
+    for (const QString& folder : folders) {
+        const ScanPathGuard::BelowFolder guard(folder, home);
+        QStringList paths{folder, home + QStringLiteral("/Downloads/a"), env.outside() + QStringLiteral("/disk/a")};
+        for (const QString& name : below)
+            paths.append(folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name);
+        for (const QString& path : paths)
+            EXPECT_EQ(guard.allows(path), ScanPathGuard::isTrashAllowed(path, home))
+                << folder.toStdString() << " : " << path.toStdString();
+    }
+}

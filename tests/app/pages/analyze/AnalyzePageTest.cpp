@@ -2,6 +2,7 @@
 #include "app/pages/analyze/AnalyzeTexts.h"
 #include "tests/app/pages/PageTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
@@ -294,8 +295,10 @@ TEST(AnalyzePage, LanguageSwitchRewritesTexts)
     EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("上次分析 0 sec. ago · 17 个文件 · 4.2 MB"));
 }
 
-// What the Trash holds was offered for the Trash, where moving it buries the Trash's own records.
-TEST(AnalyzePage, TheTrashAndWhatItHoldsAreNeverOffered)
+// What the Trash guard refuses was offered for the Trash and refused only after the confirmation:
+// the Trash and what it holds (a move would bury the Trash's own records) and a place outside the
+// home reached through a link. Their buttons are off and say why; nothing is asked for them.
+TEST(AnalyzePage, WhatTheTrashGuardRefusesIsNeverOffered)
 {
     AnalyzeFixture f;
     AnalyzePage& page = f.start();
@@ -306,16 +309,26 @@ TEST(AnalyzePage, TheTrashAndWhatItHoldsAreNeverOffered)
     ASSERT_TRUE(QFile::link(home + QStringLiteral("/.local/share/Trash"), home + QStringLiteral("/Trash")));
     ASSERT_TRUE(QFile::link(home + QStringLiteral("/.local/share"), home + QStringLiteral("/Shared")));
     ASSERT_TRUE(QFile::link(home + QStringLiteral("/Downloads"), home + QStringLiteral("/Saved")));
+    const QString outside = f.env.outside() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/Big")));
+    ASSERT_TRUE(QFile::link(outside, home + QStringLiteral("/Elsewhere")));
+    ASSERT_TRUE(QFile::link(f.env.outside(), home + QStringLiteral("/Downloads/Away")));
+    const QString inTrash = QStringLiteral("The Trash and what it holds are not moved to the Trash.");
+    const QString beyond = QStringLiteral("This path is outside the allowed scope and cannot be moved to Trash.");
     const struct {
         QString folder;
         QStringList trashable;
+        QString refusal; // of the rows with a path
     } cases[] = {
-        {files, {"false", "false", "false"}},
-        {home + QStringLiteral("/Trash"), {"false", "false", "false"}},
-        {home + QStringLiteral("/Trash/files"), {"false", "false", "false"}},
-        {home + QStringLiteral("/Shared/Trash/files"), {"false", "false", "false"}},
-        {home + QStringLiteral("/Downloads"), {"true", "true", "false"}},
-        {home + QStringLiteral("/Saved"), {"true", "true", "false"}},
+        {files, {"false", "false", "false"}, inTrash},
+        {home + QStringLiteral("/Trash"), {"false", "false", "false"}, inTrash},
+        {home + QStringLiteral("/Trash/files"), {"false", "false", "false"}, inTrash},
+        {home + QStringLiteral("/Shared/Trash/files"), {"false", "false", "false"}, inTrash},
+        {home + QStringLiteral("/Downloads"), {"true", "true", "false"}, QString()},
+        {home + QStringLiteral("/Saved"), {"true", "true", "false"}, QString()},
+        {home + QStringLiteral("/Elsewhere"), {"false", "false", "false"}, beyond},
+        {home + QStringLiteral("/Downloads/Away/data"), {"false", "false", "false"}, beyond},
+        {outside, {"false", "false", "false"}, beyond},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
@@ -323,8 +336,12 @@ TEST(AnalyzePage, TheTrashAndWhatItHoldsAreNeverOffered)
         page.analyze();
         ASSERT_TRUE(spinUntil([&] { return f.idle() && page.hasReport() && page.analysisPath() == c.folder; }));
         EXPECT_EQ(column(*page.entries(), "trashable"), c.trashable);
+        EXPECT_EQ(column(*page.entries(), "trashRefusal"), (QStringList{c.refusal, c.refusal, QString()}));
         page.askTrash(int(AnalyzePage::Table::Entries), 1);
         EXPECT_EQ(page.hasPendingTrash(), c.trashable.at(1) == "true");
         page.cancelTrash();
     }
+    useLanguage(AppLanguagePreference::chinese);
+    EXPECT_EQ(column(*page.entries(), "trashRefusal").value(0),
+              QStringLiteral("这个路径不在允许范围内，无法移到废纸篓。"));
 }

@@ -334,6 +334,55 @@ TEST_F(AnalyzeViewTest, RowButtonsShowTheirHelpOnHover)
     EXPECT_TRUE(settleUntil(view(), [&] { return !tip("visible").toBool(); }));
 }
 
+// A row reached through a link that leads out of the home: its Trash button is off before any
+// question, its hover help says why, and a click asks nothing; reveal and open still act, and
+// when nothing on the desktop answers them the alert names the path.
+TEST_F(AnalyzeViewTest, TheTrashGuardsRefusalIsShownOnTheButtonAndDesktopFailuresAreSaid)
+{
+    show();
+    const QString outside = view().env().outside() + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/Big")));
+    const QString link = view().env().home() + QStringLiteral("/Disk");
+    ASSERT_TRUE(QFile::link(outside, link));
+    page->chooseFolder(QUrl::fromLocalFile(link));
+    press(view(), find("analyzeButton"));
+    waitForReport();
+    QQuickItem* row = tableRows("largestItemsTable").value(0);
+    QQuickItem* trash = findIn(row, QStringLiteral("entryTrashButton"));
+    ASSERT_NE(trash, nullptr);
+    EXPECT_FALSE(trash->property("acts").toBool());
+    EXPECT_FALSE(trash->property("activeFocusOnTab").toBool());
+    view().hover(trash);
+    QObject* help = trash->findChild<QObject*>(QStringLiteral("hoverHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->property("text").toString(),
+              QStringLiteral("This path is outside the allowed scope and cannot be moved to Trash."));
+    EXPECT_TRUE(settleUntil(view(), [&] { return help->property("visible").toBool(); }));
+    press(view(), trash);
+    EXPECT_FALSE(page->hasPendingTrash());
+    EXPECT_FALSE(shown(find("alertTitle")));
+    EXPECT_TRUE(trashed.items().isEmpty());
+
+    // A row of the home keeps its button on.
+    page->chooseFolder(QUrl::fromLocalFile(view().env().home() + QStringLiteral("/Library")));
+    press(view(), find("analyzeButton"));
+    waitForReport();
+    EXPECT_TRUE(
+        findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryTrashButton"))->property("acts").toBool());
+
+    DesktopRecorder desktop;
+    fakeDesktop().answers = false;
+    const QString big = view().env().home() + QStringLiteral("/Library/Big");
+    press(view(), findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryRevealButton")));
+    ASSERT_TRUE(settleUntil(view(), [&] { return view().model().alertMessage().has_value(); }));
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("No file manager could show ") + big + ".");
+    view().model().setAlertMessage(std::nullopt);
+    press(view(), findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryOpenButton")));
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("Nothing on this computer could open ") + big + ".");
+    EXPECT_EQ(desktop.revealed, QStringList{big});
+    EXPECT_EQ(desktop.opened, QStringList{big});
+}
+
 // A folder named by whoever made it: the chooser's row and path, the page's path and the scanned
 // card show its line break and direction override as codes, on one line; the choice and the
 // analysis go to the folder as it is named on disk.

@@ -3,6 +3,7 @@
 #include "tests/app/pages/PageTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -163,6 +164,40 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     EXPECT_EQ(f.model->alertMessage(), QStringLiteral("disk says no"));
     f.answer({folder(small, 5'000)});
     EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 items · freed 2 MB"));
+}
+
+// Folders found through a link that leads out of the home are refused by the Trash guard: their
+// Trash button is off and says why, and nothing is asked; folders of the home are offered.
+TEST(PurgePage, WhatTheTrashGuardRefusesIsNeverOffered)
+{
+    PurgeFixture f;
+    PurgePage& page = f.start();
+    const QString outside = f.env.outside() + QStringLiteral("/code");
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/a")));
+    const QString link = f.env.home() + QStringLiteral("/Code");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString beyond = QStringLiteral("This path is outside the allowed scope and cannot be moved to Trash.");
+    const struct {
+        QString folder;
+        QString refusal;
+    } cases[] = {{link, beyond}, {outside, beyond}, {f.env.makeDir(QStringLiteral("Projects")), QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        page.chooseScanFolder(QUrl::fromLocalFile(c.folder));
+        page.preview();
+        f.answer({folder(c.folder + "/a/node_modules", 10), folder(c.folder + "/b/target", 5)});
+        EXPECT_EQ(column(*page.entries(), "trashRefusal"), (QStringList{c.refusal, c.refusal}));
+        page.askTrash(0);
+        EXPECT_EQ(page.hasPendingTrash(), c.refusal.isEmpty());
+        page.cancelTrash();
+    }
+    EXPECT_TRUE(f.trashed.items().isEmpty());
+    useLanguage(AppLanguagePreference::chinese);
+    page.chooseScanFolder(QUrl::fromLocalFile(link));
+    page.preview();
+    f.answer({folder(link + "/a/node_modules", 10)});
+    EXPECT_EQ(column(*page.entries(), "trashRefusal"), QStringList{"这个路径不在允许范围内，无法移到废纸篓。"});
+    useLanguage(AppLanguagePreference::english);
 }
 
 TEST(PurgePage, LanguageSwitchRewritesTexts)

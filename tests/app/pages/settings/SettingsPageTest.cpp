@@ -18,7 +18,10 @@ protected:
     void SetUp() override
     {
         useLanguage(AppLanguagePreference::english);
-        services.openURL = [this](const QUrl& url) { opened.append(url); };
+        services.openURL = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
     }
     void TearDown() override { useLanguage(AppLanguagePreference::english); }
 

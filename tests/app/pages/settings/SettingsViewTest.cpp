@@ -4,6 +4,8 @@
 #include "platform/SettingsStore.h"
 #include "tests/app/pages/PageViewSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <memory>
@@ -17,7 +19,10 @@ protected:
     void SetUp() override
     {
         options.services = [this](AppModelServices& s, const TestEnv&) {
-            s.openURL = [this](const QUrl& url) { opened.append(url); };
+            s.openURL = [this](const QUrl& url) {
+                opened.append(url);
+                return true;
+            };
             s.loadCleanWhitelist = [](const QString&) { return CleanWhitelistState{{QStringLiteral("~/keep")}}; };
             s.loadOptimizeWhitelist = [](const QString&) {
                 return OptimizeWhitelistState{{}, {QStringLiteral("custom")}};
@@ -236,6 +241,46 @@ TEST_F(SettingsView, TheBackgroundDialogSaysWhatThePictureIsFor)
         ASSERT_TRUE(settleUntil(view(), [&] { return !chooser->property("visible").toBool(); }));
     }
     EXPECT_FALSE(view().model().customWindowBackgroundURL());
+}
+
+// Cameras and phones name pictures in capitals: the chooser on screen lists every picture of
+// the folder whatever the case of its extension, and nothing else, in both languages.
+TEST_F(SettingsView, TheBackgroundDialogListsPicturesWhateverTheCaseOfTheirExtension)
+{
+    open();
+    const QString folder = view().env().outside() + QStringLiteral("/camera");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"a.JPG", "b.Png", "c.heic", "d.txt", "e.WEBP", "f.Tiff", "g.gif.txt"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QObject* chooser = view().root()->findChild<QObject*>(QStringLiteral("settingsImageChooser"));
+    ASSERT_NE(chooser, nullptr);
+    chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        view().setLanguage(language);
+        clickInView(view(), item("settingsChooseBackground"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return chooser->property("visible").toBool(); }));
+        QQuickItem* list = view().find(QStringLiteral("fileDialogListView"));
+        ASSERT_NE(list, nullptr);
+        QObject* folderModel = list->property("model").value<QObject*>();
+        ASSERT_NE(folderModel, nullptr);
+        // The folder model of Qt's own dialog, fed the globs of the filter the dialog was given.
+        ASSERT_TRUE(settleUntil(view(), [&] { return folderModel->property("count").toInt() > 0; }));
+        QStringList listed;
+        for (int i = 0; i < folderModel->property("count").toInt(); ++i) {
+            QVariant name;
+            QMetaObject::invokeMethod(folderModel, "get", Q_RETURN_ARG(QVariant, name), Q_ARG(int, i),
+                                      Q_ARG(QString, QStringLiteral("fileName")));
+            listed.append(name.toString());
+        }
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"a.JPG", "b.Png", "c.heic", "e.WEBP", "f.Tiff"}));
+        QMetaObject::invokeMethod(chooser, "reject");
+        ASSERT_TRUE(settleUntil(view(), [&] { return !chooser->property("visible").toBool(); }));
+    }
+    EXPECT_EQ(SettingsPage::imageNameFilter(true, false),
+              QStringLiteral("图片 (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp *.webp)"));
 }
 
 // The aura switch reads as a switch: while on its track takes the accent, and the knob stays

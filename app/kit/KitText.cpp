@@ -1,6 +1,7 @@
 #include "app/kit/KitText.h"
 
 #include "app/kit/RelativeDateText.h"
+#include "app/kit/TextBreaks.h"
 #include "core/model/ShownText.h"
 
 #include <QQmlEngine>
@@ -78,6 +79,11 @@ QString KitText::selectedCountText(qint64 count, bool chinese) const
 QString KitText::shown(const QString& text) const
 {
     return ShownText::visible(text);
+}
+
+QString KitText::wrapped(const QString& text) const
+{
+    return TextBreaks::keepLastCjkPair(text);
 }
 
 } // namespace roror

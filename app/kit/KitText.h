@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE QString selectedCountText(qint64 count, bool chinese) const;
     // A name or path from outside on one line and in its own order (ShownText::visible).
     Q_INVOKABLE QString shown(const QString& text) const;
+    // A message of an alert, made to wrap well (TextBreaks::keepLastCjkPair).
+    Q_INVOKABLE QString wrapped(const QString& text) const;
 };
 
 } // namespace roror

@@ -16,6 +16,19 @@ QString cutMiddle(const QString& text, qsizetype kept)
     return text.left(head) + QChar(0x2026) + text.right(kept - head);
 }
 
+// Ideographs and kana, between any two of which a line may break.
+bool breaksAround(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 int wrappedLines(const QString& text, const QFont& font, qreal width)
@@ -72,6 +85,20 @@ QString betweenParts(const QString& text, const QString& separator)
     if (joiner.startsWith(QLatin1Char(' ')))
         joiner[0] = noBreakSpace;
     return parts.join(joiner);
+}
+
+QString keepLastCjkPair(const QString& text)
+{
+    QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (QString& paragraph : paragraphs) {
+        // The last character that is not punctuation or space; what follows it keeps with it.
+        qsizetype last = paragraph.size() - 1;
+        while (last >= 0 && !paragraph.at(last).isLetterOrNumber())
+            --last;
+        if (last >= 1 && breaksAround(paragraph.at(last)) && breaksAround(paragraph.at(last - 1)))
+            paragraph.insert(last, wordJoiner);
+    }
+    return paragraphs.join(QLatin1Char('\n'));
 }
 
 } // namespace roror::TextBreaks

@@ -22,4 +22,9 @@ QString pathBreaks(const QString& path);
 // either, so the separator ends its line. A part longer than a line still wraps inside.
 QString betweenParts(const QString& text, const QString& separator);
 
+// `text` with the last two characters of each paragraph that ends in Chinese or Japanese joined
+// (closing punctuation already stays with the character before it), so that a wrapped paragraph
+// never leaves one character alone on its last line where the line has room for two.
+QString keepLastCjkPair(const QString& text);
+
 } // namespace roror::TextBreaks

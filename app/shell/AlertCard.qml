@@ -44,7 +44,7 @@ Rectangle {
         Text {
             objectName: "alertTitle"
             Layout.fillWidth: true
-            text: card.title
+            text: KitText.wrapped(card.title)
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -55,7 +55,7 @@ Rectangle {
             objectName: "alertMessage"
             Layout.fillWidth: true
             visible: card.message.length > 0
-            text: card.message
+            text: KitText.wrapped(card.message)
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -9,6 +9,7 @@
 #include "tests/support/ViewFixture.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QQmlProperty>
@@ -421,6 +422,37 @@ TEST_F(DashboardViewTest, ForceQuitAsksFirstAndCancellingEndsNothing)
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(status.terminations.size(), 1);
     EXPECT_EQ(status.terminations[0], (std::pair<qint64, bool>{2210, true}));
+}
+
+// In Chinese the force-quit question never leaves one character alone on its last line (its
+// closing punctuation aside) at the alert's width, whatever the process's name.
+TEST_F(DashboardViewTest, AChineseQuestionNeverEndsOnALoneCharacter)
+{
+    view().setLanguage(AppLanguagePreference::chinese);
+    {
+        QMutexLocker lock(&status.mutex);
+        status.table
+            = {proc(11, QStringLiteral("Xorg"), 9.0, 1.0),       proc(12, QStringLiteral("firefox-esr"), 8.0, 1.0),
+               proc(13, QStringLiteral("kworker"), 7.0, 1.0),    proc(14, QStringLiteral("gnome-shell"), 6.0, 1.0),
+               proc(15, QStringLiteral("文件管理器"), 5.0, 1.0), proc(16, std::nullopt, 4.0, 1.0)};
+    }
+    load();
+    ASSERT_TRUE(waitForReport());
+    view().settle();
+    ASSERT_EQ(page()->processCount(), 6);
+    for (int row = 0; row < 6; ++row) {
+        page()->requestForceQuit(row);
+        view().settle();
+        QQuickItem* message = view().find(QStringLiteral("alertMessage"));
+        ASSERT_TRUE(message && message->isVisible()) << row;
+        const QStringList lines = shownLines(message);
+        ASSERT_FALSE(lines.isEmpty());
+        const QString last = lines.last();
+        EXPECT_GE(std::count_if(last.begin(), last.end(), [](QChar c) { return c.isLetterOrNumber(); }), 2)
+            << lines.join(QLatin1Char('|')).toStdString();
+        page()->cancelForceQuit();
+        view().settle();
+    }
 }
 
 TEST_F(DashboardViewTest, EmptyProcessListAndLanguageSwitch)

@@ -752,7 +752,8 @@ TEST_F(ProcessListView, TheFirstForceQuitShowsItsQuestion)
         settle();
         const QList<QQuickItem*> titles = shownEntries(QStringLiteral("alertTitle"));
         ASSERT_EQ(titles.size(), 1);
-        EXPECT_EQ(titles[0]->property("text").toString(),
+        // A Chinese title keeps its last two characters together (a word joiner between them).
+        EXPECT_EQ(titles[0]->property("text").toString().remove(QChar(0x2060)),
                   language == AppLanguagePreference::english ? QStringLiteral("Force Quit Process")
                                                              : QStringLiteral("强制结束进程"));
         QTest::keyClick(&view().window(), Qt::Key_Escape);

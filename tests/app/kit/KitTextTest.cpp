@@ -1,5 +1,6 @@
 #include "app/kit/KitText.h"
 #include "app/kit/RelativeDateText.h"
+#include "app/kit/TextBreaks.h"
 #include "tests/support/TestEnv.h"
 
 #include <QTimeZone>
@@ -153,6 +154,31 @@ TEST(PageLastRunLines, SelectionCountAlwaysShowsTheNumber)
     EXPECT_EQ(PageLines::selectedCount(0, en), QStringLiteral("0 selected"));
     EXPECT_EQ(PageLines::selectedCount(0, zh), QStringLiteral("已选中 0 个"));
     EXPECT_EQ(PageLines::selectedCount(12, en), QStringLiteral("12 selected"));
+}
+
+// The last two characters of a paragraph ending in Chinese or Japanese are joined (after any
+// closing punctuation and space is stepped over); anything else is left as it is.
+TEST(TextBreaksCjk, TheLastTwoCharactersOfAParagraphAreJoined)
+{
+    const QString wj(QChar(0x2060));
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("未保存的内容会丢失。"), QStringLiteral("未保存的内容会丢") + wj + QStringLiteral("失。")},
+        {QStringLiteral("确认操作"), QStringLiteral("确认操") + wj + QStringLiteral("作")},
+        {QStringLiteral("删除吗？」 "), QStringLiteral("删除") + wj + QStringLiteral("吗？」 ")},
+        {QStringLiteral("第一段结束。\n第二段也结束。"),
+         QStringLiteral("第一段结") + wj + QStringLiteral("束。\n第二段也结") + wj + QStringLiteral("束。")},
+        {QStringLiteral("ファイルを開けません。"), QStringLiteral("ファイルを開けませ") + wj + QStringLiteral("ん。")},
+        {QStringLiteral("Any unsaved work will be lost."), QStringLiteral("Any unsaved work will be lost.")},
+        {QStringLiteral("无法打开 /home/u/x.txt"), QStringLiteral("无法打开 /home/u/x.txt")},
+        {QStringLiteral("版本 2"), QStringLiteral("版本 2")},
+        {QStringLiteral("好。"), QStringLiteral("好。")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextBreaks::keepLastCjkPair(c.text), c.expected) << c.text.toStdString();
 }
 
 } // namespace

@@ -473,7 +473,8 @@ TEST_F(RootView, SwitchingTheLanguageRetitlesTheWindow)
     EXPECT_EQ(textOf(child(sidebarItem(AppFeature::maintenance), QStringLiteral("sidebarTitle"))),
               QStringLiteral("设置"));
     EXPECT_EQ(textOf(tagline), QStringLiteral("Mac 清理与优化"));
-    EXPECT_EQ(textOf(alertPart("confirmationAlert", "alertTitle")), QStringLiteral("确认操作"));
+    // The last two characters are joined so that they wrap together.
+    EXPECT_EQ(textOf(alertPart("confirmationAlert", "alertTitle")).remove(QChar(0x2060)), QStringLiteral("确认操作"));
     EXPECT_EQ(textOf(alertPart("confirmationAlert", "alertAccept")->childItems().value(0)), QStringLiteral("继续"));
     // Chinese is set a little larger and in the default design throughout.
     EXPECT_GT(size(font(cleanTitle)), size(englishTitle));

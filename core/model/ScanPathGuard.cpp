@@ -203,9 +203,12 @@ bool BelowFolder::allows(const QString& path) const
         return false;
     return judge(path, m_home, *m_scope,
                  [this](const QString& parent) {
-                     // Below the folder a walk that follows no links meets real folders only.
-                     if (m_resolvedFolder.isEmpty() || !isPathInside(parent, m_folder))
+                     // Below the folder a walk that follows no links meets real folders only,
+                     // whether it names them from the folder as given or as resolved.
+                     if (m_resolvedFolder.isEmpty())
                          return resolveFolder(parent);
+                     if (!isPathInside(parent, m_folder))
+                         return isPathInside(parent, m_resolvedFolder) ? parent : resolveFolder(parent);
                      return parent == m_folder
                          ? m_resolvedFolder
                          : joinPath(m_resolvedFolder,

@@ -37,9 +37,9 @@ std::optional<QString> allowedParentFolder(const QString& path, const QString& h
 
 struct Scope;
 
-// isTrashAllowed for the paths a walk that follows no links found below `folder`: the disk is
-// looked at once, for `folder`, the roots and the Trash, not for each path. A path elsewhere is
-// judged in full.
+// isTrashAllowed for the paths a walk that follows no links found below `folder` (named from
+// `folder` as given or with its links resolved): the disk is looked at once, for `folder`, the
+// roots and the Trash, not for each path. A path elsewhere is judged in full.
 class BelowFolder {
 public:
     BelowFolder(const QString& folder, const QString& home);

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 namespace roror::gallery {
 namespace {
@@ -85,7 +86,61 @@ const bool trashFolder
                withReport(s, env);
                env.writeFile(QStringLiteral(".local/share/Trash/files/old notes.txt"), QByteArray(120'000, 'n'));
                env.writeFile(QStringLiteral(".local/share/Trash/files/project/main.c"), QByteArray(40'000, 'c'));
-           }});
+           },
+           false, true}); // in the dark appearance too
+
+// The Trash's own items again, the pointer resting on a Trash button that says why it is off.
+const bool trashFolderHelp
+    = add({QStringLiteral("analyze-trash-folder-help"),
+           [](test::ViewFixture& view) {
+               view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/.local/share/Trash/files"));
+               analysed(view, "analyze");
+               restPointerOn(view, topmostShown(view, QStringLiteral("entryTrashButton")));
+           },
+           [](AppModelServices& s, const test::TestEnv& env) {
+               withReport(s, env);
+               env.writeFile(QStringLiteral(".local/share/Trash/files/old notes.txt"), QByteArray(120'000, 'n'));
+           },
+           false, true});
+
+// A folder reached through a link that leads out of the home: the Trash guard refuses its items,
+// so their Trash buttons are off, and the one under the pointer says why.
+const bool outsideHome = add({QStringLiteral("analyze-outside-home"),
+                              [](test::ViewFixture& view) {
+                                  view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/External Disk"));
+                                  analysed(view, "analyze");
+                                  restPointerOn(view, topmostShown(view, QStringLiteral("entryTrashButton")));
+                              },
+                              [](AppModelServices& s, const test::TestEnv& env) {
+                                  withReport(s, env);
+                                  linkedOutsideFolder(env);
+                              },
+                              false, true});
+
+// A desktop where nothing answers: no file manager shows an item and nothing opens one.
+void desktopAnswersNothing(AppModelServices& s, const test::TestEnv& env)
+{
+    withReport(s, env);
+    s.revealInFileManager = [](const QString&, std::function<void(bool)> done) {
+        QTimer::singleShot(0, [done = std::move(done)] { done(false); });
+    };
+    s.openURL = [](const QUrl&) { return false; };
+}
+
+// A row's reveal (`method` "reveal") or open on that desktop: the alert names the item.
+std::function<void(test::ViewFixture&)> askTheDesktop(const char* method, int table)
+{
+    return [method, table](test::ViewFixture& view) {
+        analysed(view, "analyze");
+        QMetaObject::invokeMethod(pageObject(view, "analyzePage"), method, Q_ARG(int, table), Q_ARG(int, 0));
+        settleRuns(view);
+    };
+}
+
+const bool revealFailed
+    = add({QStringLiteral("analyze-reveal-failed"), askTheDesktop("reveal", 0), desktopAnswersNothing, false, true});
+const bool openFailed
+    = add({QStringLiteral("analyze-open-failed"), askTheDesktop("open", 1), desktopAnswersNothing, false, true});
 
 // A chosen folder that is gone when Analyze is pressed: the header says why.
 const bool failed = add({QStringLiteral("analyze-folder-gone"),

@@ -253,11 +253,12 @@ const bool oddNames
 const bool forceQuit = add({QStringLiteral("dashboard-force-quit"),
                             [](test::ViewFixture& view) {
                                 showProcesses(view, QStringLiteral("cpu"));
+                                // firefox-esr: a name that makes the Chinese question wrap.
                                 if (DashboardPage* overview = page(view))
-                                    overview->requestForceQuit(1);
+                                    overview->requestForceQuit(2);
                                 letAnimationsFinish(view, 300);
                             },
-                            snapshot(test::recordedReport, recordedProcesses())});
+                            snapshot(test::recordedReport, recordedProcesses()), false, true});
 
 const bool processMenu
     = add({QStringLiteral("dashboard-process-menu"),

@@ -155,6 +155,8 @@ void renderSession(const QList<const State*>& states, const Appearance& appearan
             ++tally.failed;
         }
         view.clearWarnings();
+        if (state->after)
+            state->after(view);
         // Pages are pictured where the user sees them: in the window's page column, beside the sidebar.
         const std::optional<qreal> column = pageColumn(view);
         if (!state->parts && column != window.column) {

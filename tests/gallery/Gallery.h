@@ -21,6 +21,8 @@ struct State {
     bool parts = false;
     // Pictured in the dark appearance too.
     bool dark = false;
+    // Runs after the picture (optional): ends what outlives the page, such as a dialog of the window.
+    std::function<void(test::ViewFixture&)> after;
 };
 
 // Registers a state at program start: `static const bool registered = gallery::add({...});`

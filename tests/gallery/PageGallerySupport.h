@@ -3,10 +3,12 @@
 #include "tests/gallery/Gallery.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFuture>
 #include <QThread>
 #include <QMetaObject>
 #include <QPromise>
+#include <QTest>
 #include <memory>
 
 namespace roror::gallery {
@@ -60,6 +62,55 @@ inline void settleRuns(test::ViewFixture& view)
         QThread::msleep(2);
     }
     view.settle();
+}
+
+// The shown item with this objectName nearest the top of the window.
+inline QQuickItem* topmostShown(test::ViewFixture& view, const QString& name)
+{
+    QQuickItem* top = nullptr;
+    for (QQuickItem* item : view.findAll(name)) {
+        if (!item->isVisible())
+            continue;
+        if (!top || item->mapToScene(QPointF(0, 0)).y() < top->mapToScene(QPointF(0, 0)).y())
+            top = item;
+    }
+    return top;
+}
+
+// Rests the pointer on `item` until its hover help has shown (after its delay and fade).
+inline void restPointerOn(test::ViewFixture& view, QQuickItem* item)
+{
+    if (!item)
+        return;
+    // Rows that are still sliding into place would move away from under the pointer.
+    finishTransitions(view);
+    // From elsewhere first: a move to where the pointer already is (the state before hovered the
+    // same place) is no move at all.
+    QTest::mouseMove(&view.window(), QPoint(1, 1));
+    view.hover(item);
+    QDeadlineTimer until(2000);
+    while (!until.hasExpired()) {
+        view.settle(1);
+        QObject* help = item->findChild<QObject*>(QStringLiteral("hoverHelp"));
+        if (help && help->property("visible").toBool() && help->property("opacity").toReal() >= 1)
+            break;
+        QThread::msleep(10);
+    }
+    view.settle();
+}
+
+// The fixture's folder outside the home, reached from the home through the link ~/External Disk.
+inline QString linkedOutsideFolder(const test::TestEnv& env)
+{
+    const QString outside = env.outside() + QStringLiteral("/External Disk");
+    env.writeFile(outside + QStringLiteral("/Footage/clip-01.mov"), QByteArray(2'400'000, 'v'));
+    env.writeFile(outside + QStringLiteral("/Footage/clip-02.mov"), QByteArray(1'300'000, 'v'));
+    env.writeFile(outside + QStringLiteral("/site/node_modules/left-pad/index.js"), QByteArray(90'000, 'j'));
+    env.writeFile(outside + QStringLiteral("/site/package.json"), QByteArray("{}"));
+    env.writeFile(outside + QStringLiteral("/notes.txt"), QByteArray(40'000, 'n'));
+    const QString link = env.home() + QStringLiteral("/External Disk");
+    QFile::link(outside, link);
+    return link;
 }
 
 // A result that never comes, so the page stays busy for its picture. The promise lives as long

@@ -224,6 +224,45 @@ const bool settingsBackground = add({QStringLiteral("settings-with-background"),
                                      },
                                      {}});
 
+// The background picture chooser (Qt's own dialog, as on a desktop without one) over a folder of
+// pictures named the way cameras and phones name them: each is offered whatever its case.
+const bool settingsImageChooser
+    = add({QStringLiteral("settings-image-chooser"),
+           [](test::ViewFixture& view) {
+               const QString folder = view.env().outside() + QStringLiteral("/DCIM");
+               for (const char* name :
+                    {"IMG_1234.JPG", "Sunset.PNG", "beach.jpg", "Scan 2.TIFF", "phone.HEIC", "notes.txt", "clip.MOV"})
+                   view.env().writeFile(folder + QLatin1Char('/') + QLatin1String(name), QByteArray(2048, 'p'));
+               showWindow(view, AppFeature::maintenance);
+               QObject* settings = shownPage(view);
+               QObject* chooser
+                   = settings ? settings->findChild<QObject*>(QStringLiteral("settingsImageChooser")) : nullptr;
+               if (!chooser)
+                   return;
+               chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+               QMetaObject::invokeMethod(chooser, "open");
+               QDeadlineTimer until(2000);
+               while (!until.hasExpired()) {
+                   view.settle(1);
+                   QQuickItem* list = view.find(QStringLiteral("fileDialogListView"));
+                   if (list && list->property("count").toInt() >= 5)
+                       break;
+                   QThread::msleep(10);
+               }
+               finishTransitions(view);
+           },
+           {},
+           false,
+           true,
+           [](test::ViewFixture& view) {
+               // The dialog belongs to the window, not the page: the next state must not find it open.
+               if (QObject* settings = shownPage(view)) {
+                   if (QObject* chooser = settings->findChild<QObject*>(QStringLiteral("settingsImageChooser")))
+                       QMetaObject::invokeMethod(chooser, "reject");
+               }
+               finishTransitions(view);
+           }});
+
 const bool settingsUpdate
     = add({QStringLiteral("settings-update-offered"),
            [](test::ViewFixture& view) {

@@ -51,6 +51,22 @@ const bool confirm = add({QStringLiteral("purge-trash-question"),
                           },
                           withReport});
 
+// Projects found through a link that leads out of the home: the Trash guard refuses them, so their
+// Trash buttons are off, and the one under the pointer says why.
+const bool outsideHome = add({QStringLiteral("purge-outside-home"),
+                              [](test::ViewFixture& view) {
+                                  view.model().chooseScanPath(view.env().home() + QStringLiteral("/External Disk"));
+                                  showWindow(view, AppFeature::purge);
+                                  call(view, "purgePage", "preview");
+                                  settleRuns(view);
+                                  restPointerOn(view, topmostShown(view, QStringLiteral("purgeTrashButton")));
+                              },
+                              [](AppModelServices& s, const test::TestEnv& env) {
+                                  withReport(s, env);
+                                  linkedOutsideFolder(env);
+                              },
+                              false, true});
+
 // A folder without projects.
 const bool empty = add({QStringLiteral("purge-empty"),
                         [](test::ViewFixture& view) {

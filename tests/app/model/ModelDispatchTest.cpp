@@ -336,10 +336,10 @@ TEST_F(ModelDispatch, RevealAndOpenSayWhenNothingOnTheDesktopAnswers)
         QString revealed;
         QString opened;
     } cases[] = {
-        {false, AppLanguagePreference::english, QStringLiteral("No file manager could show ") + path + ".",
-         QStringLiteral("Nothing on this computer could open ") + path + "."},
-        {false, AppLanguagePreference::chinese, QStringLiteral("没有文件管理器可以显示 ") + path + QStringLiteral("。"),
-         QStringLiteral("这台电脑上没有可以打开 ") + path + QStringLiteral(" 的程序。")},
+        {false, AppLanguagePreference::english, QStringLiteral("No file manager could show this item:\n") + path,
+         QStringLiteral("Nothing on this computer could open this item:\n") + path},
+        {false, AppLanguagePreference::chinese, QStringLiteral("没有文件管理器可以显示这个项目：\n") + path,
+         QStringLiteral("这台电脑上没有可以打开这个项目的程序：\n") + path},
         {true, AppLanguagePreference::english, QString(), QString()},
     };
     for (const auto& c : cases) {

@@ -243,7 +243,13 @@ TEST(ScanPathGuard, BelowAFolderTheAnswerIsTheFullGuards)
                             "files/old", "Downloads", "Applications", "Trash",          "x/y/z"};
     for (const QString& folder : folders) {
         const ScanPathGuard::BelowFolder guard(folder, home);
-        QStringList paths{folder, home + QStringLiteral("/Downloads/a"), env.outside() + QStringLiteral("/disk/a")};
+        // Also named from the folder with its links resolved, as some walks name what they find.
+        QStringList paths{folder,
+                          home + QStringLiteral("/Downloads/a"),
+                          env.outside() + QStringLiteral("/disk/a"),
+                          env.outside() + QStringLiteral("/disk/a/file"),
+                          home + QStringLiteral("/.local/share/Trash/files/old"),
+                          home + QStringLiteral("/Library/Caches/c")};
         for (const QString& name : below)
             paths.append(folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name);
         for (const QString& path : paths)

@@ -375,10 +375,10 @@ TEST_F(AnalyzeViewTest, TheTrashGuardsRefusalIsShownOnTheButtonAndDesktopFailure
     const QString big = view().env().home() + QStringLiteral("/Library/Big");
     press(view(), findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryRevealButton")));
     ASSERT_TRUE(settleUntil(view(), [&] { return view().model().alertMessage().has_value(); }));
-    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("No file manager could show ") + big + ".");
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("No file manager could show this item:\n") + big);
     view().model().setAlertMessage(std::nullopt);
     press(view(), findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryOpenButton")));
-    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("Nothing on this computer could open ") + big + ".");
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("Nothing on this computer could open this item:\n") + big);
     EXPECT_EQ(desktop.revealed, QStringList{big});
     EXPECT_EQ(desktop.opened, QStringList{big});
 }

@@ -35,9 +35,8 @@ bool fileManagerOnBus(QDBusConnection& bus)
 
 } // namespace
 
-void reveal(const QString& path, QObject* context, std::function<void(bool shown)> done)
+void reveal(const QString& path, QObject* context, std::function<void(bool shown)> done, QDBusConnection bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!fileManagerOnBus(bus)) {
         const bool shown = openParent(path);
         QTimer::singleShot(0, context, [done = std::move(done), shown] { done(shown); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <functional>
 
@@ -8,9 +9,10 @@ class QObject;
 namespace roror::FileManager {
 
 // Shows the item selected in the desktop's file manager (org.freedesktop.FileManager1 on the
-// session bus); where none answers, opens the folder that holds it. `done` gets, on `context`'s
-// thread and not before this returns, whether either of them was done.
-void reveal(const QString& path, QObject* context, std::function<void(bool shown)> done);
+// session bus, or `bus`); where none answers, opens the folder that holds it. `done` gets, on
+// `context`'s thread and not before this returns, whether either of them was done.
+void reveal(const QString& path, QObject* context, std::function<void(bool shown)> done,
+            QDBusConnection bus = QDBusConnection::sessionBus());
 
 // Opens the item with the desktop's default handler; false when nothing could be started for it.
 bool open(const QString& path);

@@ -27,4 +27,28 @@ PrivateBus::~PrivateBus()
     m_daemon.waitForFinished(5000);
 }
 
+ServedObject::ServedObject(const QString& address, const QString& connectionName, QObject* object, const QString& path,
+                           const QString& service)
+    : m_connectionName(connectionName)
+    , m_object(object)
+    , m_path(path)
+    , m_service(service)
+{
+    QDBusConnection server = QDBusConnection::connectToBus(address, connectionName);
+    if (!server.isConnected())
+        return;
+    m_thread.start();
+    m_object->moveToThread(&m_thread);
+    served = server.registerObject(path, m_object, QDBusConnection::ExportAllSlots) && server.registerService(service);
+}
+
+ServedObject::~ServedObject()
+{
+    QDBusConnection server(m_connectionName);
+    server.unregisterObject(m_path);
+    server.unregisterService(m_service);
+    m_thread.quit();
+    m_thread.wait();
+}
+
 } // namespace roror::test

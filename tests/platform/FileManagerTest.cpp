@@ -101,8 +101,9 @@ TEST(FileManager, RevealAsksTheFileManagerElseOpensTheFolder)
     // Neither a file manager nor anything to open a folder with (the offscreen platform the
     // tests run on opens nothing): the answer says nothing was shown.
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         EXPECT_EQ(revealed(path, client), std::optional<bool>(false));
+    }
 }
 
 #include "FileManagerTest.moc"

@@ -2,7 +2,9 @@
 
 #include "app/dashboard/DashboardText.h"
 #include "core/model/ShownText.h"
+#include "platform/LocalMounts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace roror::ProcessUsageRow {
@@ -58,7 +60,10 @@ QString pidText(const SystemReport::ProcessInfo& process)
 
 bool hasRevealPath(const SystemReport::ProcessInfo& process)
 {
-    return process.command && !process.command->isEmpty() && QFileInfo::exists(*process.command);
+    // Asked on the window's thread: a share whose server went away would hold it in the lookup.
+    if (!process.command || !LocalMounts::pathIsOnLocalMounts(*process.command))
+        return false;
+    return QFileInfo::exists(QDir::cleanPath(*process.command));
 }
 
 bool isSameProcess(std::optional<quint64> seen, std::optional<quint64> listedNow)

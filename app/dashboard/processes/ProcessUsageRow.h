@@ -36,7 +36,8 @@ QString displayName(const SystemReport::ProcessInfo& process, AppResolvedLanguag
 QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLanguage language);
 // The pid in decimal, "-" without one.
 QString pidText(const SystemReport::ProcessInfo& process);
-// A non-empty command naming a file or folder that exists now.
+// A command naming by absolute path a file or folder that exists now, looked at only where every
+// mount on the way is local (a remote or FUSE one counts as no path).
 bool hasRevealPath(const SystemReport::ProcessInfo& process);
 
 // Whether the row still stands for the process the user saw: `seen` is the start time recorded

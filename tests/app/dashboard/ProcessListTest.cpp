@@ -1,6 +1,7 @@
 #include "app/dashboard/overview/DashboardView.h"
 #include "app/dashboard/processes/ProcessUsageListModel.h"
 #include "core/status/ProcessControl.h"
+#include "platform/LocalMounts.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 #include "tests/support/RandomOrder.h"
 #include "tests/support/TestEnv.h"
@@ -109,14 +110,47 @@ TEST(ProcessRows, RowTexts)
     EXPECT_EQ(ProcessUsageRow::displayName(proc(1, QString()), zh), QStringLiteral("进程"));
 }
 
-TEST(ProcessRows, RevealNeedsAnExistingPath)
+TEST(ProcessRows, RevealNeedsAnExistingPathOnLocalMounts)
 {
     TestEnv env;
     const QString file = env.writeFile(QStringLiteral("bin/tool"), "x");
-    EXPECT_TRUE(ProcessUsageRow::hasRevealPath(proc(200, QStringLiteral("tool"), 0.0, 0.0, file)));
-    EXPECT_TRUE(ProcessUsageRow::hasRevealPath(proc(200, QStringLiteral("tool"), 0.0, 0.0, env.home())));
-    EXPECT_FALSE(ProcessUsageRow::hasRevealPath(proc(200, QStringLiteral("tool"), 0.0, 0.0, file + "-gone")));
-    EXPECT_FALSE(ProcessUsageRow::hasRevealPath(proc(200, QStringLiteral("tool"), 0.0, 0.0, QString())));
+    const QString folder = env.home() + QStringLiteral("/bin");
+    const auto row = [](const QString& command) { return proc(200, QStringLiteral("tool"), 0.0, 0.0, command); };
+    const auto line = [](const QString& at, const char* fstype) {
+        return "36 1 0:40 / " + at.toUtf8() + " rw - " + fstype + " src rw\n";
+    };
+    const QByteArray root = line(QStringLiteral("/"), "ext4");
+
+    // The window asks this while it draws: a path behind a share whose server went away is taken
+    // as no path at all, without looking at it (the file does exist here).
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> table;
+        QString command;
+        bool reveal;
+    };
+    const QList<Case> cases = {
+        {"file on a local disk", root, file, true},
+        {"folder on a local disk", root, env.home(), true},
+        {"missing file on a local disk", root, file + "-gone", false},
+        {"local file named through ..", root, folder + "/../bin/tool", true},
+        {"local file below a local mount", root + line(folder, "tmpfs"), file, true},
+        {"below sshfs", root + line(folder, "fuse.sshfs"), file, false},
+        {"below nfs higher up", root + line(env.home(), "nfs4"), file, false},
+        {"the sshfs mount point itself", root + line(folder, "fuse.sshfs"), folder, false},
+        {"sshfs reached through ..", root + line(folder, "fuse.sshfs"), env.home() + "/x/../bin/tool", false},
+        {"a sibling of a share", root + line(folder + "2", "fuse.sshfs"), file, true},
+        {"no readable table", std::nullopt, file, false},
+        {"an empty table", QByteArray(), file, false},
+        {"a relative command", root, QStringLiteral("bin/tool"), false},
+        {"an empty command", root, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalMounts::setMountTableReader([table = c.table] { return table; });
+        EXPECT_EQ(ProcessUsageRow::hasRevealPath(row(c.command)), c.reveal);
+    }
+    LocalMounts::setMountTableReader({});
     EXPECT_FALSE(ProcessUsageRow::hasRevealPath(proc(200, QStringLiteral("tool"))));
 }
 

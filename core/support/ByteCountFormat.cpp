@@ -50,4 +50,15 @@ QString formatByteCount(qint64 bytes)
         + QLatin1String(units[unit]);
 }
 
+const QString& lowerBoundMark()
+{
+    static const QString mark = QStringLiteral("\u2265 ");
+    return mark;
+}
+
+QString formatByteCount(qint64 bytes, bool complete)
+{
+    return complete ? formatByteCount(bytes) : lowerBoundMark() + formatByteCount(bytes);
+}
+
 } // namespace roror

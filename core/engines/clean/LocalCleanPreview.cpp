@@ -974,17 +974,10 @@ QString locationPath(const QString& home, const QString& path)
 
 // The texts of one report are in the language of its start: reading the choice once spares a
 // read of the settings per text.
-// Marks a size that is only a lower bound; the summary reads it back from the notes.
-const QString& lowerBoundMark()
-{
-    static const QString mark = QStringLiteral("\u2265 ");
-    return mark;
-}
-
 QString noteText(quint64 bytes, qint64 items, AppResolvedLanguage language, bool complete = true)
 {
-    return (complete ? QString() : lowerBoundMark()) + formatByteCount(static_cast<qint64>(bytes))
-        + QStringLiteral(", ") + QString::number(items)
+    // The summary reads the lower-bound mark back from the notes.
+    return formatByteCount(static_cast<qint64>(bytes), complete) + QStringLiteral(", ") + QString::number(items)
         + AppLocalization::text(QStringLiteral(" 项"), QStringLiteral(" items"), language);
 }
 
@@ -1469,8 +1462,7 @@ QString summaryText(const QList<Entry>& entries, const QList<NestedCount>& count
         items += entryItems - counted->items;
     }
 
-    const QString size
-        = (complete ? QString() : lowerBoundMark()) + formatByteCount(static_cast<qint64>(potentialBytes));
+    const QString size = formatByteCount(static_cast<qint64>(potentialBytes), complete);
     const QString zh = QStringLiteral("预计可清理：") + size + QStringLiteral(" | 项目：") + QString::number(items)
         + QStringLiteral(" | 分类：") + QString::number(sections.size());
     const QString en = QStringLiteral("Potential space: ") + size + QStringLiteral(" | Items: ")

@@ -8,18 +8,9 @@
 
 namespace roror {
 
-namespace {
-
-QString sizeText(qint64 bytes, bool complete)
-{
-    return complete ? formatByteCount(bytes) : QStringLiteral("\u2265 ") + formatByteCount(bytes);
-}
-
-} // namespace
-
 QString PurgePreviewReport::Entry::sizeText() const
 {
-    return roror::sizeText(byteCount, complete);
+    return formatByteCount(byteCount, complete);
 }
 
 std::optional<QString> PurgePreviewReport::Entry::detailText() const
@@ -48,7 +39,7 @@ qint64 PurgePreviewReport::totalBytes() const
 QString PurgePreviewReport::totalSizeText() const
 {
     const bool complete = std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.complete; });
-    return sizeText(totalBytes(), complete);
+    return formatByteCount(totalBytes(), complete);
 }
 
 } // namespace roror

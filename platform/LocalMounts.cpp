@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <chrono>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__linux__)
 #include "platform/linux/LinuxProcfs.h"
@@ -58,6 +61,66 @@ bool pathIsOnLocalMounts(const QString& path)
     // No table to judge by: nothing is taken to be local.
     return false;
 #endif
+}
+
+std::optional<struct stat> statStepByStep(const QString& path, const std::function<bool(const QString&)>& mayEnter,
+                                          const std::function<QString(const QString&)>& onDisk)
+{
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    constexpr int kMaxLinks = 40;
+    const auto look = [&](const QString& step) -> std::optional<struct stat>
+    {
+        struct stat st { };
+        if (!mayEnter(step) || ::lstat(QFile::encodeName(onDisk ? onDisk(step) : step).constData(), &st) != 0)
+            return std::nullopt;
+        return st;
+    };
+    QStringList pending = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at; // the folders gone through, links resolved; empty for the root
+    std::optional<struct stat> found;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        found.reset();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            at.truncate(std::max<qsizetype>(0, at.lastIndexOf(QLatin1Char('/'))));
+            continue;
+        }
+        const QString next = at + QLatin1Char('/') + part;
+        found = look(next);
+        if (!found)
+            return std::nullopt;
+        if (S_ISLNK(found->st_mode)) {
+            // Read here and followed step by step, never by the kernel.
+            char target[PATH_MAX];
+            const QByteArray link = QFile::encodeName(onDisk ? onDisk(next) : next);
+            const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+            if (length <= 0 || length >= static_cast<ssize_t>(sizeof target) || ++links > kMaxLinks)
+                return std::nullopt;
+            const QString to = QFile::decodeName(QByteArray(target, length));
+            if (to.startsWith(QLatin1Char('/')))
+                at.clear();
+            pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+            found.reset();
+            continue;
+        }
+        if (!pending.isEmpty() && !S_ISDIR(found->st_mode))
+            return std::nullopt;
+        at = next;
+    }
+    // Ended on a folder gone through already ("..", ".", a link to it, or the root).
+    return found ? found : look(at.isEmpty() ? QStringLiteral("/") : at);
+}
+
+bool existsOnLocalMounts(const QString& path)
+{
+    // A link may lead anywhere, into a share too: so each step, a link's target's too.
+    return QDir::isAbsolutePath(path) && statStepByStep(QDir::cleanPath(path), [](const QString& step) {
+                                             return pathIsOnLocalMounts(step);
+                                         }).has_value();
 }
 
 void setMountTableReader(std::function<std::optional<QByteArray>()> reader)

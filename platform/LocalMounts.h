@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace roror::LocalMounts {
 
@@ -12,6 +13,19 @@ namespace roror::LocalMounts {
 // False for a relative path and wherever the mount table cannot be read. The table is read at
 // most every two seconds.
 bool pathIsOnLocalMounts(const QString& path);
+
+// The lstat record of what `path` (absolute) leads to, looked up one step at a time so that no step
+// is looked at before `mayEnter` allows it: a link's target is read and followed the same way (at
+// most 40 links), never by the kernel, which would wait on whatever the link names. Absent as soon
+// as a step may not be entered or cannot be looked at, or one to go through is no folder. `onDisk`
+// gives where a step lies on disk (the step itself when empty).
+std::optional<struct stat> statStepByStep(const QString& path, const std::function<bool(const QString&)>& mayEnter,
+                                          const std::function<QString(const QString&)>& onDisk = {});
+
+// Whether `path` (absolute) names an item that exists now, found without waiting on a share: every
+// step statStepByStep takes passes pathIsOnLocalMounts. False as soon as a step would enter a share
+// or FUSE mount, even where the item is there.
+bool existsOnLocalMounts(const QString& path);
 
 // The text of the mount table (mountinfo format) in place of the kernel's; an empty function
 // restores the kernel's. Either way the next question reads the table afresh.

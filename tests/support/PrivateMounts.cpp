@@ -1,8 +1,12 @@
 #include "tests/support/PrivateMounts.h"
 
+#include "tests/support/TestEnv.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cerrno>
@@ -90,6 +94,48 @@ int fillInodes(const QString& folder)
         ::close(fd);
         ++made;
     }
+}
+
+NeverAnsweringShare::NeverAnsweringShare(const QString& folder)
+    : m_folder(folder)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+        m_error = QStringLiteral("no /dev/fuse here");
+        return;
+    }
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import fusepy")})
+        != 0) {
+        m_error = QStringLiteral("python3-fusepy is not installed (scripts/setup installs it)");
+        return;
+    }
+    QDir().mkpath(folder);
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(QStringLiteral("/usr/bin/python3"),
+                   {fixturePath(QStringLiteral("status/never-answering-fuse.py")), folder});
+    // The mount table says when the share is there; nothing here looks at the share itself.
+    const QByteArray listed = ' ' + QFile::encodeName(folder) + ' ';
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (table.open(QIODevice::ReadOnly) && table.readAll().contains(listed))
+            return;
+        m_server.waitForFinished(50);
+    }
+    m_error = QStringLiteral("the FUSE server did not mount: ") + QString::fromLocal8Bit(m_server.readAll());
+}
+
+NeverAnsweringShare::~NeverAnsweringShare()
+{
+    stop();
+}
+
+void NeverAnsweringShare::stop()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+    ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
 } // namespace roror::test

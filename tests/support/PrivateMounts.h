@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 
 namespace roror::test {
@@ -23,6 +24,26 @@ QString mountTmpfs(const QString& folder, const QString& options);
 // (empty files); the number of files made.
 void fillBytes(const QString& folder);
 int fillInodes(const QString& folder);
+
+// Inside the namespace: a FUSE file system at `folder` whose server never answers after the
+// handshake, as a share whose server went away. stop(), or going out of scope, ends the server,
+// which lets every call waiting on the share fail, and detaches the mount.
+class NeverAnsweringShare {
+public:
+    explicit NeverAnsweringShare(const QString& folder);
+    ~NeverAnsweringShare();
+    NeverAnsweringShare(const NeverAnsweringShare&) = delete;
+    NeverAnsweringShare& operator=(const NeverAnsweringShare&) = delete;
+
+    // Why it is not mounted (no /dev/fuse, no python3-fusepy, the server failed); empty once it is.
+    QString error() const { return m_error; }
+    void stop();
+
+private:
+    QString m_folder;
+    QProcess m_server;
+    QString m_error;
+};
 
 } // namespace roror::test
 

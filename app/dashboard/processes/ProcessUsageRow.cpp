@@ -4,9 +4,6 @@
 #include "core/model/ShownText.h"
 #include "platform/LocalMounts.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace roror::ProcessUsageRow {
 
 QList<ProcessUsageEntry> entries(const QList<SystemReport::ProcessInfo>& processes,
@@ -60,10 +57,9 @@ QString pidText(const SystemReport::ProcessInfo& process)
 
 bool hasRevealPath(const SystemReport::ProcessInfo& process)
 {
-    // Asked on the window's thread: a share whose server went away would hold it in the lookup.
-    if (!process.command || !LocalMounts::pathIsOnLocalMounts(*process.command))
-        return false;
-    return QFileInfo::exists(QDir::cleanPath(*process.command));
+    // Asked on the window's thread: a share whose server went away would hold it in the lookup,
+    // also one reached through a link.
+    return process.command && LocalMounts::existsOnLocalMounts(*process.command);
 }
 
 bool isSameProcess(std::optional<quint64> seen, std::optional<quint64> listedNow)

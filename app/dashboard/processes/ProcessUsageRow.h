@@ -37,7 +37,7 @@ QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLangu
 // The pid in decimal, "-" without one.
 QString pidText(const SystemReport::ProcessInfo& process);
 // A command naming by absolute path a file or folder that exists now, looked at only where every
-// mount on the way is local (a remote or FUSE one counts as no path).
+// mount on the way, a link's target's too, is local (a remote or FUSE one counts as no path).
 bool hasRevealPath(const SystemReport::ProcessInfo& process);
 
 // Whether the row still stands for the process the user saw: `seen` is the start time recorded

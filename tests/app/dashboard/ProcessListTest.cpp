@@ -3,15 +3,21 @@
 #include "core/status/ProcessControl.h"
 #include "platform/LocalMounts.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/RandomOrder.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QPersistentModelIndex>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace roror;
 using namespace roror::test;
@@ -115,6 +121,11 @@ TEST(ProcessRows, RevealNeedsAnExistingPathOnLocalMounts)
     TestEnv env;
     const QString file = env.writeFile(QStringLiteral("bin/tool"), "x");
     const QString folder = env.home() + QStringLiteral("/bin");
+    const QString link = env.home() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_TRUE(QFile::link(QStringLiteral("bin/../bin/tool"), env.home() + QStringLiteral("/relative")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop"), env.home() + QStringLiteral("/loop")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("bin"), env.home() + QStringLiteral("/bin-link")));
     const auto row = [](const QString& command) { return proc(200, QStringLiteral("tool"), 0.0, 0.0, command); };
     const auto line = [](const QString& at, const char* fstype) {
         return "36 1 0:40 / " + at.toUtf8() + " rw - " + fstype + " src rw\n";
@@ -140,6 +151,14 @@ TEST(ProcessRows, RevealNeedsAnExistingPathOnLocalMounts)
         {"the sshfs mount point itself", root + line(folder, "fuse.sshfs"), folder, false},
         {"sshfs reached through ..", root + line(folder, "fuse.sshfs"), env.home() + "/x/../bin/tool", false},
         {"a sibling of a share", root + line(folder + "2", "fuse.sshfs"), file, true},
+        {"local link to a local file", root, link, true},
+        {"local link into sshfs", root + line(folder, "fuse.sshfs"), link, false},
+        {"relative link through ..", root, env.home() + "/relative", true},
+        {"relative link into sshfs", root + line(folder, "fuse.sshfs"), env.home() + "/relative", false},
+        {"folder link on the way into sshfs", root + line(folder, "fuse.sshfs"), env.home() + "/bin-link/tool", false},
+        {"folder link on the way", root, env.home() + "/bin-link/tool", true},
+        {"a link to itself", root, env.home() + "/loop", false},
+        {"a file taken for a folder", root, file + "/more", false},
         {"no readable table", std::nullopt, file, false},
         {"an empty table", QByteArray(), file, false},
         {"a relative command", root, QStringLiteral("bin/tool"), false},
@@ -152,6 +171,37 @@ TEST(ProcessRows, RevealNeedsAnExistingPathOnLocalMounts)
     }
     LocalMounts::setMountTableReader({});
     EXPECT_FALSE(ProcessUsageRow::hasRevealPath(proc(200, QStringLiteral("tool"))));
+}
+
+// Another user's program named by a local link into a share whose server went away: the window
+// asks whether to offer reveal and must get its answer at once.
+TEST(ProcessRows, RevealAnswersAtOnceForALinkIntoADeadShare)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString mount = folder.path() + QStringLiteral("/share");
+    NeverAnsweringShare share(mount);
+    if (!share.error().isEmpty())
+        GTEST_SKIP() << share.error().toStdString();
+    const QString command = folder.path() + QStringLiteral("/tool");
+    ASSERT_TRUE(QFile::link(mount + QStringLiteral("/bin/tool"), command));
+    LocalMounts::setMountTableReader({}); // the table with the share on it
+
+    std::packaged_task<bool()> ask(
+        [&] { return ProcessUsageRow::hasRevealPath(proc(300, QStringLiteral("tool"), 0.0, 0.0, command)); });
+    std::future<bool> answer = ask.get_future();
+    std::thread window(std::move(ask));
+    // Not how fast: a lookup held by the share never answers, one that keeps off it answers in
+    // well under a millisecond.
+    const bool answered = answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the reveal check waited on the dead share";
+    if (answered) {
+        EXPECT_FALSE(answer.get());
+    }
+    // Stopping the server lets a lookup still waiting fail, so the thread ends either way.
+    share.stop();
+    window.join();
 }
 
 TEST(ProcessRows, KillButtonFollowsWhetherTheProcessMayBeEnded)

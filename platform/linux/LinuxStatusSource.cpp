@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxStatusSource.h"
 
+#include "platform/LocalMounts.h"
 #include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"
 #include "platform/linux/LinuxProxy.h"
@@ -874,44 +875,10 @@ constexpr qint64 kKernelThreadDaemon = 2;          // kthreadd, the parent of ev
 bool LinuxStatusSource::isExecutableFile(const QString& absolute, const QList<LinuxProcfs::MountEntry>& mounts) const
 {
     // The path came from another user's process: it may lead into a share whose server went away.
-    // Each step is looked at with lstat only once the mounts it enters are known to be local, and
-    // a link is read and followed here, so that its target passes the same test.
-    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString at;
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QString part = pending.takeFirst();
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            at.truncate(std::max<qsizetype>(0, at.lastIndexOf(QLatin1Char('/'))));
-            continue;
-        }
-        const QString next = at + QLatin1Char('/') + part;
-        if (!LinuxProcfs::crossesOnlyLocalMounts(next, mounts))
-            return false;
-        const QByteArray full = QFile::encodeName(path(next));
-        struct stat st { };
-        if (::lstat(full.constData(), &st) != 0)
-            return false;
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t n = ::readlink(full.constData(), target, sizeof target);
-            if (n <= 0 || n >= static_cast<ssize_t>(sizeof target) || ++links > 40)
-                return false;
-            const QString to = QFile::decodeName(QByteArray(target, n));
-            if (to.startsWith(QLatin1Char('/')))
-                at.clear();
-            pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
-            continue;
-        }
-        if (pending.isEmpty())
-            return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-        if (!S_ISDIR(st.st_mode))
-            return false;
-        at = next;
-    }
-    return false;
+    const auto st = LocalMounts::statStepByStep(
+        absolute, [&](const QString& step) { return LinuxProcfs::crossesOnlyLocalMounts(step, mounts); },
+        [this](const QString& step) { return path(step); });
+    return st && S_ISREG(st->st_mode) && (st->st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
 QString LinuxStatusSource::executablePath(int procFd, const char* pidFolder, const QByteArray& cmdline,

@@ -24,6 +24,8 @@ constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // holds stay bounded whatever the depth.
 constexpr size_t kHeldLevels = 32;
 
+// A folder is listed a buffer at a time, as the walk goes, so a level holds at most one buffer's
+// worth of names however many the folder has.
 constexpr size_t kListingBufferSize = 32 * 1024;
 
 // Listing a folder must not move its access time: the uninstall scan reads it as "last opened".
@@ -44,13 +46,16 @@ bool isDotOrDotDot(const char* n)
 struct Child {
     std::string name;
     unsigned char type;
+    off_t after; // where the listing goes on past this name
 };
 
-// One folder the walk is in, its listing read whole when it was entered.
+// One folder the walk is in, with the part of its listing read and not yet walked.
 struct Frame {
     int fd = -1; // closed while the walk is below a level past the held ones
     std::vector<Child> children;
     size_t next = 0;
+    bool listed = false;      // the listing has been read to its end
+    off_t resumeAt = 0;       // where to go on with the listing once the folder is reopened
     qsizetype pathLength = 0; // of its path, the start of the walk's current path
     dev_t device = 0;         // checked when the walk climbs back to a folder it closed
     ino_t inode = 0;
@@ -80,7 +85,7 @@ public:
         enter(rootFd, rootPath);
         while (!m_frames.empty() && !programStopping()) {
             Frame& top = m_frames.back();
-            if (top.next >= top.children.size()) {
+            if (top.next >= top.children.size() && !readMore(top)) {
                 if (!climb())
                     return;
                 continue;
@@ -127,7 +132,8 @@ public:
     }
 
 private:
-    // Lists the open folder `fd` (taken over) and makes it the walk's current level.
+    // Makes the open folder `fd` (taken over) the walk's current level; its listing is read as the
+    // walk goes.
     void enter(int fd, QString path)
     {
         Frame frame;
@@ -143,28 +149,43 @@ private:
             frame.device = st.st_dev;
             frame.inode = st.st_ino;
         }
-        for (;;) {
-            const ssize_t length = ::getdents64(fd, m_buffer.get(), kListingBufferSize);
-            if (length <= 0)
-                break; // the end, or the folder became unreadable: what was read is walked
-            for (ssize_t offset = 0; offset < length;) {
-                const auto* item = reinterpret_cast<const dirent64*>(m_buffer.get() + offset);
-                offset += item->d_reclen;
-                if (!isDotOrDotDot(item->d_name))
-                    frame.children.push_back({item->d_name, item->d_type});
-            }
-        }
-        // A level past the held ones is closed while the walk is below it.
+        // A level past the held ones is closed while the walk is below it; what it had read and
+        // not walked is let go, and read again from where the walk left it.
         if (m_frames.size() > kHeldLevels) {
             Frame& above = m_frames.back();
             ::close(above.fd);
             above.fd = -1;
+            above.resumeAt = above.children[above.next - 1].after;
+            std::vector<Child>().swap(above.children);
+            above.next = 0;
         }
         // One path for all levels, cut back on the way up: a path per level would take memory
         // growing with the square of the depth.
         m_path = std::move(path);
         frame.pathLength = m_path.size();
         m_frames.push_back(std::move(frame));
+    }
+
+    // Reads the next part of a level's listing in place of the part walked; false at its end, or
+    // where the folder became unreadable (what was read is walked).
+    bool readMore(Frame& frame)
+    {
+        frame.children.clear();
+        frame.next = 0;
+        while (!frame.listed && frame.children.empty()) {
+            const ssize_t length = ::getdents64(frame.fd, m_buffer.get(), kListingBufferSize);
+            if (length <= 0) {
+                frame.listed = true;
+                break;
+            }
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* item = reinterpret_cast<const dirent64*>(m_buffer.get() + offset);
+                offset += item->d_reclen;
+                if (!isDotOrDotDot(item->d_name))
+                    frame.children.push_back({item->d_name, item->d_type, item->d_off});
+            }
+        }
+        return !frame.children.empty();
     }
 
     // Leaves the current level. A folder above that was closed is reopened through ".." and must
@@ -183,6 +204,15 @@ private:
                 ::close(done.fd);
                 if (m_options.onUnreadable)
                     m_options.onUnreadable(m_path.left(up.pathLength), parent < 0 ? errno : ESTALE);
+                return false;
+            }
+            // Its listing goes on at the place the file system gave for the name last walked.
+            if (::lseek(parent, up.resumeAt, SEEK_SET) != up.resumeAt) {
+                const int error = errno;
+                ::close(parent);
+                ::close(done.fd);
+                if (m_options.onUnreadable)
+                    m_options.onUnreadable(m_path.left(up.pathLength), error);
                 return false;
             }
             up.fd = parent;

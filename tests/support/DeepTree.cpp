@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -94,6 +95,82 @@ int openDescriptors()
 {
     return int(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+bool makeWideFolder(const QString& folder, int names, int nameLength, int folderEvery)
+{
+    const int top = ::open(QFile::encodeName(folder).constData(), kFolderFlags);
+    if (top < 0)
+        return false;
+    const std::string stem(static_cast<size_t>(nameLength), 'n');
+    bool made = true;
+    for (int i = 0; i < names && made; ++i) {
+        const std::string name = stem + std::to_string(i);
+        if (i % folderEvery == 0) {
+            const int sub = ::mkdirat(top, name.c_str(), 0700) == 0 ? ::openat(top, name.c_str(), kFolderFlags) : -1;
+            const int file = sub >= 0 ? ::openat(sub, "inside", O_WRONLY | O_CREAT | O_CLOEXEC, 0600) : -1;
+            made = file >= 0;
+            if (file >= 0)
+                ::close(file);
+            if (sub >= 0)
+                ::close(sub);
+            continue;
+        }
+        const int file = ::openat(top, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        made = file >= 0;
+        if (file >= 0)
+            ::close(file);
+    }
+    ::close(top);
+    return made;
+}
+
+std::vector<std::string> listingOrder(const QString& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+namespace {
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 where it cannot be read.
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+PeakMemory::PeakMemory()
+{
+    ::malloc_trim(0); // what earlier work freed goes back, so that using it again counts
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) {
+        clear.close();
+        m_start = statusKiB("VmRSS");
+    }
+}
+
+qint64 PeakMemory::grownKiB() const
+{
+    const qint64 peak = statusKiB("VmHWM");
+    return m_start < 0 || peak < 0 ? -1 : peak - m_start;
 }
 
 void onSmallStack(const std::function<void()>& work)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace roror::test {
 
@@ -26,6 +28,28 @@ void removeDeepTree(const QString& top);
 
 // Folders the process has open now (/proc/self/fd).
 int openDescriptors();
+
+// A folder as wide as a cache gets: `names` items below the existing folder `folder`, each name
+// `nameLength` characters or a few more; every `folderEvery`th is a folder holding one empty file
+// "inside", the others empty files. False when one could not be made.
+bool makeWideFolder(const QString& folder, int names, int nameLength, int folderEvery);
+
+// The names of a folder in the order the file system lists them.
+std::vector<std::string> listingOrder(const QString& folder);
+
+// The process's peak resident memory counted from now (/proc/self/clear_refs starts it afresh,
+// after the memory freed so far is handed back): grownKiB() is how far above the resident memory
+// of that moment it went. Meant for a process of
+// its own (a test run in private mounts), where nothing else runs meanwhile.
+class PeakMemory {
+public:
+    PeakMemory();
+    // -1 where the kernel's figures cannot be read or the peak not started afresh.
+    qint64 grownKiB() const;
+
+private:
+    qint64 m_start = -1;
+};
 
 // Runs `work` on a thread with a small stack, as pool threads have on some platforms: a walk whose
 // stack grows with the depth of the tree crashes there.

@@ -56,9 +56,10 @@ using Measure = std::function<std::optional<Measured>(const QString& path)>;
 
 constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Levels of one walk that keep their folder open while the walk is below them. Deeper, a folder's
-// listing is read whole when it is entered and the folder closed while the walk is below it, then
-// reopened through "..": no nesting can exhaust the descriptors, and the heap keeps the place.
+// Levels of one walk that keep their folder open while the walk is below them. Deeper, a folder is
+// closed while the walk is below it, then reopened through ".." and its listing taken up where the
+// walk left it: no nesting can exhaust the descriptors, and no level holds more than a buffer of
+// its listing.
 constexpr size_t kMaxOpenFolders = 256;
 
 // Listing buffer of one open folder; one per held level, reused by every folder at that depth.
@@ -388,9 +389,9 @@ struct LocationWalk {
 
     struct Level {
         int fd;            // -1 while the walk is below a level past the held ones
-        size_t offset = 0; // into the listing buffer of this depth, or into `listing`
+        size_t offset = 0; // into the listing buffer of this depth, past the held levels the deep one
         size_t length = 0;
-        std::vector<char> listing;  // the whole listing, past the held levels
+        off_t resumeAt = 0;         // past the held levels: where the listing goes on after the last name
         Scope scope;                // what the protection list says about this folder's children
         QByteArray name;            // in the folder above; empty for the root
         std::vector<int> onTheWay;  // indices into `nested` of the roots at or below this folder
@@ -407,7 +408,7 @@ struct LocationWalk {
     };
     std::vector<Level> open;
     std::vector<std::unique_ptr<char[]>> buffers; // one per held level
-    std::unique_ptr<char[]> deepBuffer;           // reads the listings past them
+    std::unique_ptr<char[]> deepBuffer;           // the deepest level's, past them
 
     bool count()
     {
@@ -439,14 +440,8 @@ struct LocationWalk {
     const dirent64* next()
     {
         Level& level = open.back();
-        if (open.size() > kMaxOpenFolders) {
-            if (level.offset >= level.listing.size())
-                return nullptr;
-            const auto* item = reinterpret_cast<const dirent64*>(level.listing.data() + level.offset);
-            level.offset += item->d_reclen;
-            return item;
-        }
-        char* buffer = buffers[open.size() - 1].get();
+        const bool deep = open.size() > kMaxOpenFolders;
+        char* buffer = deep ? deepBuffer.get() : buffers[open.size() - 1].get();
         if (level.offset >= level.length) {
             const ssize_t length = ::getdents64(level.fd, buffer, kListingBufferSize);
             if (length <= 0)
@@ -458,6 +453,8 @@ struct LocationWalk {
         }
         const auto* item = reinterpret_cast<const dirent64*>(buffer + level.offset);
         level.offset += item->d_reclen;
+        if (deep)
+            level.resumeAt = item->d_off;
         return item;
     }
 
@@ -546,8 +543,9 @@ struct LocationWalk {
         }
     }
 
-    // Makes `level` the deepest open folder. Past the held levels its listing is read whole now, and
-    // the folder above it closed: the way back up is checked against its device and inode.
+    // Makes `level` the deepest open folder. Past the held levels the folder above it is closed, its
+    // listing read no further (the deep buffer is this level's now): the way back up is checked
+    // against its device and inode.
     void push(Level&& level)
     {
         if (open.size() < kMaxOpenFolders) {
@@ -561,13 +559,11 @@ struct LocationWalk {
             }
             if (!deepBuffer)
                 deepBuffer.reset(new char[kListingBufferSize]);
-            char* buffer = deepBuffer.get();
-            ssize_t length = 0;
-            while ((length = ::getdents64(level.fd, buffer, kListingBufferSize)) > 0)
-                level.listing.insert(level.listing.end(), buffer, buffer + length);
             if (open.size() > kMaxOpenFolders) {
-                ::close(open.back().fd);
-                open.back().fd = -1;
+                Level& above = open.back();
+                ::close(above.fd);
+                above.fd = -1;
+                above.offset = above.length = 0;
             }
         }
         level.before = summary;
@@ -588,7 +584,11 @@ struct LocationWalk {
             return false;
         }
         up.fd = parent;
-        return true;
+        // Its listing goes on at the place the file system gave for the name last read.
+        if (::lseek(up.fd, up.resumeAt, SEEK_SET) == up.resumeAt)
+            return true;
+        qCInfo(log::clean) << "preview: counting ends, a folder could not be listed on in" << root;
+        return false;
     }
 
     // Closes the deepest folder; a root counted on another walk's behalf gets its count.

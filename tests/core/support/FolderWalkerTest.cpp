@@ -1,12 +1,17 @@
 #include "core/support/FolderWalker.h"
 #include "tests/support/DeepTree.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace roror;
@@ -210,4 +215,64 @@ TEST(FolderWalker, AChainMovedWhileWalkedEndsTheWalkAsIncomplete)
     EXPECT_TRUE(measureTree(root).complete) << "what is left is walked whole";
     removeDeepTree(moved);
     removeDeepTree(root);
+}
+
+// A folder of tens of thousands of long names, near the top and below the levels the walk keeps
+// open (where it closes the folder each time it goes into a subfolder and reopens it after): every
+// name is met once, in the file system's order, and the walk's memory does not grow with the
+// folder's width. Run in a process of its own so that its peak memory is the walk's.
+TEST(FolderWalker, AWideFolderIsWalkedWholeInListingOrderWithoutHoldingItsListing)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString root = temporary.path() + QStringLiteral("/root");
+    ASSERT_EQ(mountTmpfs(root, QStringLiteral("size=64m,nr_inodes=200000")), QString());
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(root).constData(), MNT_DETACH); });
+    constexpr int kNames = 50000;
+    constexpr int kFolderEvery = 500;
+    struct Case {
+        const char* folder;
+        int depth; // of the wide folder's items
+    };
+    const Case cases[] = {{"near-the-top", 2}, {"past-the-levels-held-open", 41}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QString wide = root + QLatin1Char('/') + QString::fromLatin1(c.folder);
+        for (int level = 2; level < c.depth; ++level)
+            wide += QStringLiteral("/d");
+        ASSERT_TRUE(QDir().mkpath(wide));
+        ASSERT_TRUE(makeWideFolder(wide, kNames, 200, kFolderEvery));
+        const std::vector<std::string> expected = listingOrder(wide);
+        ASSERT_EQ(expected.size(), size_t(kNames));
+
+        size_t next = 0;
+        int outOfOrder = 0;
+        int inside = 0;
+        bool unreadable = false;
+        WalkOptions options;
+        options.statItems = false;
+        options.onUnreadable = [&](const QString&, int) { unreadable = true; };
+        const PeakMemory peak;
+        walkFolder(root, options, [&](const WalkEntry& e) {
+            if (e.depth == c.depth) {
+                const QByteArray name = QFile::encodeName(e.name);
+                if (next >= expected.size() || expected[next] != name.constData())
+                    ++outOfOrder;
+                ++next;
+            } else if (e.depth == c.depth + 1) {
+                ++inside;
+            }
+            return WalkAction::Continue;
+        });
+        const qint64 grown = peak.grownKiB();
+        EXPECT_EQ(next, expected.size());
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_EQ(inside, kNames / kFolderEvery);
+        EXPECT_FALSE(unreadable);
+        // Holding the listing takes over 10 MiB here; a part of it at a time, a few hundred KiB.
+        EXPECT_GE(grown, 0);
+        EXPECT_LT(grown, 4096) << "the walk's peak memory grew by " << grown << " KiB";
+        ASSERT_TRUE(QDir(wide).removeRecursively());
+    }
 }

@@ -7,12 +7,16 @@
 #include "tests/core/engines/clean/CleanFixtures.h"
 #include "tests/core/engines/clean/CleanLog.h"
 #include "tests/support/DeepTree.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -227,6 +231,37 @@ TEST(LocalCleanPreview, ChainsThousandsDeepAreCountedToTheirBottom)
             EXPECT_EQ(note, "User app caches \u00B7 \u2265 " + en(summary.bytes, Preview::itemLimit));
         }
     }
+}
+
+// A wide folder below the levels the walk keeps open, which it closes each time it goes into a
+// subfolder and takes up again after: every item counted once, and the count's memory does not
+// grow with the folder's width. Run in a process of its own so that its peak memory is the walk's.
+TEST(LocalCleanPreview, AWideFolderPastTheHeldLevelsIsCountedOnceWithoutHoldingItsListing)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString top = temporary.path() + QStringLiteral("/caches");
+    ASSERT_EQ(test::mountTmpfs(top, QStringLiteral("size=32m,nr_inodes=100000")), QString());
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(top).constData(), MNT_DETACH); });
+    constexpr int kLevels = 260;
+    constexpr int kNames = 19000;
+    constexpr int kFolderEvery = 500;
+    ASSERT_TRUE(test::makeFolderChain(top, kLevels, 0));
+    QString wide = top;
+    for (int level = 0; level < kLevels; ++level)
+        wide += QStringLiteral("/d");
+    ASSERT_TRUE(test::makeWideFolder(wide, kNames, 250, kFolderEvery));
+
+    const test::PeakMemory peak;
+    const Preview::LocationSummary summary = Preview::directorySummary(top);
+    const qint64 grown = peak.grownKiB();
+    // The chain, its bottom file, the wide folder's items and the file in each of its folders.
+    EXPECT_EQ(summary.items, kLevels + 1 + kNames + kNames / kFolderEvery);
+    EXPECT_TRUE(summary.complete);
+    // Holding the listing takes about 5 MiB here; a buffer of it at a time, a few hundred KiB.
+    EXPECT_GE(grown, 0);
+    EXPECT_LT(grown, 2048) << "the count's peak memory grew by " << grown << " KiB";
 }
 
 // A location inside another (a browser cache inside the user caches, ModuleCache inside DerivedData)

@@ -97,6 +97,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     m_liveTimer.setSingleShot(true);
     connect(&m_liveTimer, &QTimer::timeout, this, &AppModel::liveTick);
     m_trashPool.setMaxThreadCount(1);
+    m_backgroundPool.setMaxThreadCount(1);
 }
 
 AppModel::~AppModel()

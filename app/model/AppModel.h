@@ -271,8 +271,15 @@ public:
     // ---- Window background ----
     // The installed image when the stored path names an existing file.
     std::optional<QUrl> customWindowBackgroundURL() const;
-    void chooseWindowBackgroundImage(const QString& chosenPath);
-    void clearWindowBackgroundImage();
+    // The name of the picture the user chose for the installed image; the installed copy's own
+    // name when the store does not say (a store written before the name was kept).
+    QString customWindowBackgroundName() const;
+    // The picture is decoded, copied and remembered off the GUI thread, one change after the other;
+    // until all of that succeeded the earlier image, its file and the setting stay as they were, and
+    // a failure is said in the alert. The future finishes once the outcome is in the model.
+    QFuture<void> chooseWindowBackgroundImage(const QString& chosenPath);
+    // Forgets the image, and removes the installed copies only once that is saved.
+    QFuture<void> clearWindowBackgroundImage();
     void sanitizeWindowBackgroundPathIfNeeded();
 
 signals:
@@ -406,6 +413,10 @@ private:
     void setUpdateDownloadURL(const std::optional<QUrl>& value);
     void setWindowBackgroundRevision(int value);
     void setCustomWindowBackgroundPath(const QString& value);
+    // Runs `work` (which changes the installed image and the setting) on the background thread,
+    // then announces the outcome: a new revision, or the alert `failure` followed by the reason.
+    struct BackgroundChange;
+    QFuture<void> changeWindowBackground(const std::function<BackgroundChange()>& work, const QString& failure);
 
     // Busy state: every run still going is counted, so one run ending never hides another.
     quint64 beginRun(std::optional<AppFeature> feature);
@@ -524,6 +535,9 @@ private:
     int m_trashRunsPending = 0;
     QString m_trashStatusTitle;
     QString m_trashStatusDetail;
+
+    // The one thread that installs and forgets background images, so changes land in the order asked.
+    QThreadPool m_backgroundPool;
 
     QTimer m_liveTimer;
     bool m_liveLoopWanted = false;

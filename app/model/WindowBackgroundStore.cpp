@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -69,7 +71,40 @@ bool removeEntry(const QString& path, QString* error)
     return true;
 }
 
+// Whether the open file `fd` decodes as a picture, read the way the window reads its background:
+// turned upright and no larger than it needs. Leaves the file's offset where it was.
+bool decodes(int fd)
+{
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    bool ok = false;
+    {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            QImageReader reader(&file);
+            reader.setAutoTransform(true);
+            constexpr int decodeLimit = 1024;
+            const QSize full = reader.size();
+            if (full.isValid() && std::max(full.width(), full.height()) > decodeLimit)
+                reader.setScaledSize(full.scaled(decodeLimit, decodeLimit, Qt::KeepAspectRatio));
+            ok = !reader.read().isNull();
+        }
+    }
+    return ::lseek(fd, start, SEEK_SET) == start && ok;
+}
+
 } // namespace
+
+QStringList offeredExtensions()
+{
+    static const char* const extensions[] = {"png", "jpg", "jpeg", "heic", "tif", "tiff", "gif", "bmp", "webp"};
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList offered;
+    for (const char* extension : extensions) {
+        if (readable.contains(QByteArray(extension)))
+            offered.append(QString::fromLatin1(extension));
+    }
+    return offered;
+}
 
 std::optional<QString> storageDirectory(QString* error)
 {
@@ -121,16 +156,6 @@ bool removeInstalledImages(const QString& folder, QString* error, const QString&
 
 std::optional<QString> copyImage(const QString& source, QString* error)
 {
-    const auto folder = storageDirectory(error);
-    if (!folder)
-        return std::nullopt;
-    QString extension = pathExtension(source).toLower();
-    if (extension.isEmpty())
-        extension = QStringLiteral("jpg");
-    const QString name = QStringLiteral("wallpaper-%1.%2")
-                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), extension);
-    const QString destination = joinPath(*folder, name);
-
     // Without O_NONBLOCK a pipe named like a picture would hold the window until a writer came.
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) {
@@ -151,6 +176,22 @@ std::optional<QString> copyImage(const QString& source, QString* error)
                  text(QStringLiteral("%1 不是普通文件。"), QStringLiteral("%1 is not a regular file.")).arg(source));
         return std::nullopt;
     }
+    if (!decodes(in)) {
+        setError(error,
+                 text(QStringLiteral("无法把 %1 读取为图片。"), QStringLiteral("%1 could not be read as an image."))
+                     .arg(QFileInfo(source).fileName()));
+        return std::nullopt;
+    }
+    // Only a picture that decodes gets as far as the storage folder.
+    const auto folder = storageDirectory(error);
+    if (!folder)
+        return std::nullopt;
+    QString extension = pathExtension(source).toLower();
+    if (extension.isEmpty())
+        extension = QStringLiteral("jpg");
+    const QString name = QStringLiteral("wallpaper-%1.%2")
+                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), extension);
+    const QString destination = joinPath(*folder, name);
     AtomicFile copy(destination);
     if (!copy.open()) {
         setError(error, copy.errorString());

@@ -13,6 +13,8 @@ Rectangle {
     implicitHeight: 30
     implicitWidth: Math.max(96, label.implicitWidth + 28)
     radius: 8
+    // A choice that cannot be made yet reads as such.
+    opacity: root.enabled ? 1 : 0.45
     color: root.prominent ? AppTheme.accent
          : AppTheme.shade(pointer.pressed ? 0.12 : pointer.containsMouse ? 0.09 : 0.06)
     Accessible.role: Accessible.Button

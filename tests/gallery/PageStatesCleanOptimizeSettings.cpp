@@ -218,50 +218,91 @@ const bool settingsBackground = add({QStringLiteral("settings-with-background"),
                                                  image.setPixel(x, y, qRgb(40 + x / 3, 80 + y / 2, 160 - y / 3));
                                          }
                                          image.save(source, "JPG");
-                                         view.model().chooseWindowBackgroundImage(source);
+                                         test::finish(view.model().chooseWindowBackgroundImage(source));
                                          showWindow(view, AppFeature::maintenance);
                                          scrollSettings(view, 0.35);
                                      },
-                                     {}});
+                                     {},
+                                     false,
+                                     true});
 
-// The background picture chooser (Qt's own dialog, as on a desktop without one) over a folder of
-// pictures named the way cameras and phones name them: each is offered whatever its case.
-const bool settingsImageChooser
-    = add({QStringLiteral("settings-image-chooser"),
+// The background picture chooser (the window's own, as on a desktop without a dialog) over a
+// folder of pictures named the way cameras and phones name them: each readable one is offered
+// whatever its case. `select` picks one row, the way a click does.
+void showImageChooser(test::ViewFixture& view, const QString& select)
+{
+    const QString folder = view.env().outside() + QStringLiteral("/DCIM");
+    view.env().makeDir(folder + QStringLiteral("/Screenshots"));
+    for (const char* name :
+         {"IMG_1234.JPG", "Sunset.PNG", "beach.jpg", "Scan 2.TIFF", "phone.HEIC", "notes.txt", "clip.MOV"})
+        view.env().writeFile(folder + QLatin1Char('/') + QLatin1String(name), QByteArray(2048, 'p'));
+    showWindow(view, AppFeature::maintenance);
+    QObject* settings = shownPage(view);
+    QObject* chooser = settings ? settings->findChild<QObject*>(QStringLiteral("settingsImageChooser")) : nullptr;
+    if (!chooser)
+        return;
+    chooser->setProperty("startFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(chooser, "choose");
+    view.settle(20);
+    finishTransitions(view);
+    if (select.isEmpty())
+        return;
+    for (QQuickItem* row : view.findAll(QStringLiteral("folderChooserRow"))) {
+        QQuickItem* name = row->findChild<QQuickItem*>(QStringLiteral("folderChooserRowName"));
+        if (name && name->property("text").toString() == select) {
+            if (auto* browser = row->property("browser").value<QObject*>())
+                browser->setProperty("selectedIndex", row->property("index"));
+        }
+    }
+    view.settle(4);
+}
+
+// The chooser belongs to the window, not the page: the next state must not find it open.
+void closeImageChooser(test::ViewFixture& view)
+{
+    if (QObject* settings = shownPage(view)) {
+        if (QObject* chooser = settings->findChild<QObject*>(QStringLiteral("settingsImageChooser")))
+            QMetaObject::invokeMethod(chooser, "reject");
+    }
+    finishTransitions(view);
+}
+
+const bool settingsImageChooser = add({QStringLiteral("settings-image-chooser"),
+                                       [](test::ViewFixture& view) { showImageChooser(view, QString()); },
+                                       {},
+                                       false,
+                                       true,
+                                       closeImageChooser});
+
+const bool settingsImageChooserCurrent
+    = add({QStringLiteral("settings-image-chooser-current-row"),
+           [](test::ViewFixture& view) { showImageChooser(view, QStringLiteral("Sunset.PNG")); },
+           {},
+           false,
+           true,
+           closeImageChooser});
+
+// A picture that does not decode chosen over a working one: the alert says so, the row and the
+// background keep the working picture.
+const bool settingsBackgroundUnreadable
+    = add({QStringLiteral("settings-background-unreadable"),
            [](test::ViewFixture& view) {
-               const QString folder = view.env().outside() + QStringLiteral("/DCIM");
-               for (const char* name :
-                    {"IMG_1234.JPG", "Sunset.PNG", "beach.jpg", "Scan 2.TIFF", "phone.HEIC", "notes.txt", "clip.MOV"})
-                   view.env().writeFile(folder + QLatin1Char('/') + QLatin1String(name), QByteArray(2048, 'p'));
+               const QString working = view.env().outside() + QStringLiteral("/Lake at dusk.jpg");
+               QImage image(320, 180, QImage::Format_RGB32);
+               image.fill(QColor(60, 110, 170));
+               image.save(working, "JPG");
+               test::finish(view.model().chooseWindowBackgroundImage(working));
+               const QString broken
+                   = view.env().writeFile(view.env().outside() + QStringLiteral("/IMG_0042.HEIC"), "ftypheic");
                showWindow(view, AppFeature::maintenance);
-               QObject* settings = shownPage(view);
-               QObject* chooser
-                   = settings ? settings->findChild<QObject*>(QStringLiteral("settingsImageChooser")) : nullptr;
-               if (!chooser)
-                   return;
-               chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder));
-               QMetaObject::invokeMethod(chooser, "open");
-               QDeadlineTimer until(2000);
-               while (!until.hasExpired()) {
-                   view.settle(1);
-                   QQuickItem* list = view.find(QStringLiteral("fileDialogListView"));
-                   if (list && list->property("count").toInt() >= 5)
-                       break;
-                   QThread::msleep(10);
-               }
+               scrollSettings(view, 0.35);
+               test::finish(view.model().chooseWindowBackgroundImage(broken));
+               view.settle(20);
                finishTransitions(view);
            },
            {},
            false,
-           true,
-           [](test::ViewFixture& view) {
-               // The dialog belongs to the window, not the page: the next state must not find it open.
-               if (QObject* settings = shownPage(view)) {
-                   if (QObject* chooser = settings->findChild<QObject*>(QStringLiteral("settingsImageChooser")))
-                       QMetaObject::invokeMethod(chooser, "reject");
-               }
-               finishTransitions(view);
-           }});
+           true});
 
 const bool settingsUpdate
     = add({QStringLiteral("settings-update-offered"),

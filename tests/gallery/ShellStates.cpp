@@ -102,7 +102,7 @@ QString eveningPicture(test::ViewFixture& view)
 // A custom background.
 const bool background = add({QStringLiteral("window-background"),
                              [](test::ViewFixture& view) {
-                                 view.model().chooseWindowBackgroundImage(eveningPicture(view));
+                                 test::finish(view.model().chooseWindowBackgroundImage(eveningPicture(view)));
                                  showWindow(view, AppFeature::dashboard);
                              },
                              {}});

@@ -57,15 +57,36 @@ void FolderBrowser::show(const QString& path)
     // The folder as the user named it: a link stays a link, so Choose gives back what was shown.
     m_folder = QDir::cleanPath(info.absoluteFilePath());
     // Hidden folders are left out, as the open panels do by default; links to folders are listed.
-    m_children = QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QDir dir(m_folder);
+    m_children = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    m_folderCount = static_cast<int>(m_children.size());
+    if (!m_fileExtensions.isEmpty()) {
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : files) {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot > 0 && m_fileExtensions.contains(name.mid(dot + 1).toLower()))
+                m_children.append(name);
+        }
+    }
     m_selectedIndex = -1;
     emit folderChanged();
     emit selectedIndexChanged();
 }
 
+void FolderBrowser::setFileExtensions(const QStringList& extensions)
+{
+    if (extensions == m_fileExtensions)
+        return;
+    m_fileExtensions = extensions;
+    if (!m_folder.isEmpty())
+        show(m_folder);
+    else
+        emit folderChanged();
+}
+
 void FolderBrowser::enter(int index)
 {
-    if (index >= 0 && index < m_children.size())
+    if (index >= 0 && index < m_folderCount)
         show(joined(m_folder, m_children.at(index)));
 }
 

@@ -9,26 +9,51 @@ import Roror.Shell
 // The folder choice of a page: the desktop's own folder dialog where the desktop offers one, else
 // this sheet over the window. Choose returns the folder on screen unless one of its sub-folders
 // was selected; a double click (or the right arrow) opens a sub-folder, the left arrow goes up.
+// With `fileExtensions` set it chooses a file of those extensions instead: Choose stays off until
+// a row is selected, opens a selected folder and chooses a selected file.
 Popup {
     id: root
     // Where the choice starts: the page's current folder.
     property url startFolder
     property string acceptLabel: Tr.text("选择", "Choose")
+    // What the choice is for, above the list.
+    property string title
+    // A file choice: the extensions offered, the filter's name under the list, and the filter the
+    // desktop's own dialog is given.
+    property var fileExtensions: []
+    property string filterName
+    property string desktopNameFilter
+    readonly property bool choosesFile: root.fileExtensions.length > 0
     signal folderChosen(url folder)
+    signal fileChosen(url file)
     readonly property FolderBrowser browser: FolderBrowser {}
 
     function choose() {
         if (root.browser.desktopDialogAvailable) {
-            desktopDialog.open();
+            if (root.choosesFile)
+                desktopFileDialog.open();
+            else
+                desktopDialog.open();
             return;
         }
+        root.browser.fileExtensions = root.fileExtensions;
         root.browser.showUrl(root.startFolder);
         root.open();
     }
     function accept() {
-        const folder = root.browser.chosenUrl;
+        if (root.choosesFile && !root.browser.fileSelected) {
+            root.browser.enter(root.browser.selectedIndex);
+            return;
+        }
+        const chosen = root.browser.chosenUrl;
         root.close();
-        root.folderChosen(folder);
+        if (root.choosesFile)
+            root.fileChosen(chosen);
+        else
+            root.folderChosen(chosen);
+    }
+    function reject() {
+        root.close();
     }
 
     parent: Overlay.overlay
@@ -47,7 +72,8 @@ Popup {
     background: Rectangle {
         objectName: "folderChooserCard"
         radius: 14
-        color: AppTheme.faded(AppTheme.card, 0.97)
+        // Opaque: the page behind must not read through the names and the filter.
+        color: AppTheme.card
         border.color: AppTheme.shade(0.1)
         border.width: 0.5
     }
@@ -60,12 +86,35 @@ Popup {
         currentFolder: root.startFolder
         onAccepted: root.folderChosen(selectedFolder)
     }
+    FileDialog {
+        id: desktopFileDialog
+        parentWindow: root.parent ? root.parent.Window.window : null
+        // The desktop's dialogs show no message line: the title carries it.
+        title: root.title
+        acceptLabel: root.acceptLabel
+        fileMode: FileDialog.OpenFile
+        currentFolder: root.startFolder
+        nameFilters: [root.desktopNameFilter]
+        onAccepted: root.fileChosen(selectedFile)
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
         Accessible.role: Accessible.Dialog
-        Accessible.name: root.acceptLabel
+        Accessible.name: root.title.length > 0 ? root.title : root.acceptLabel
+
+        Text {
+            objectName: "folderChooserTitle"
+            Layout.fillWidth: true
+            visible: root.title.length > 0
+            horizontalAlignment: Text.AlignLeft
+            text: root.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppTheme.ink
+            font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
+        }
 
         RowLayout {
             Layout.fillWidth: true
@@ -112,8 +161,26 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+            SymbolImage {
+                visible: root.choosesFile
+                systemName: "photo"
+                size: 12
+                color: AppTheme.muted
+            }
+            Text {
+                objectName: "folderChooserFilter"
+                Layout.fillWidth: true
+                visible: root.choosesFile
+                horizontalAlignment: Text.AlignLeft
+                text: root.filterName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: AppTheme.muted
+                font: AppTypography.font(12, Font.Normal, "default", AppTypography.usesEnglish)
+            }
             Item {
                 Layout.fillWidth: true
+                visible: !root.choosesFile
             }
             AlertButton {
                 objectName: "folderChooserCancel"
@@ -124,6 +191,7 @@ Popup {
                 objectName: "folderChooserChoose"
                 title: root.acceptLabel
                 prominent: true
+                enabled: !root.choosesFile || root.browser.selectedIndex >= 0
                 onClicked: root.accept()
             }
         }

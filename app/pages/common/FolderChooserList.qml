@@ -15,12 +15,13 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     Keys.onUpPressed: list.browser.selectedIndex = Math.max(0, list.browser.selectedIndex - 1)
     Keys.onDownPressed: list.browser.selectedIndex = Math.min(list.count - 1, list.browser.selectedIndex + 1)
-    Keys.onRightPressed: if (list.browser.selectedIndex >= 0) list.browser.enter(list.browser.selectedIndex)
+    Keys.onRightPressed: list.browser.enter(list.browser.selectedIndex)
     Keys.onLeftPressed: list.browser.goUp()
     Keys.onReturnPressed: list.accepted()
     Keys.onEnterPressed: list.accepted()
 
     delegate: FolderChooserRow {
         browser: list.browser // qmllint disable unqualified
+        onChosen: list.accepted() // qmllint disable unqualified
     }
 }

@@ -3,17 +3,21 @@ import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
 
-// One sub-folder of the folder chooser: a click selects it, a double click opens it.
+// One sub-folder (or offered file) of the folder chooser: a click selects it, a double click
+// opens a folder and chooses a file.
 Rectangle {
     id: row
     required property int index
     required property string modelData
     required property FolderBrowser browser
+    readonly property bool isFolder: row.index < row.browser.folderCount
+    readonly property bool selected: row.index === row.browser.selectedIndex
+    signal chosen()
     objectName: "folderChooserRow"
     width: ListView.view ? ListView.view.width : implicitWidth
     height: 28
     radius: 6
-    color: row.index === row.browser.selectedIndex ? AppTheme.faded(AppTheme.accent, 0.22) : "transparent"
+    color: row.selected ? AppTheme.faded(AppTheme.accent, 0.22) : "transparent"
     Accessible.role: Accessible.ListItem
     Accessible.name: row.modelData
 
@@ -23,7 +27,7 @@ Rectangle {
         anchors.rightMargin: 8
         spacing: 8
         SymbolImage {
-            systemName: "folder"
+            systemName: row.isFolder ? "folder" : "photo"
             size: 12
             color: AppTheme.accent
         }
@@ -45,6 +49,11 @@ Rectangle {
                 row.ListView.view.forceActiveFocus();
             row.browser.selectedIndex = row.index;
         }
-        onDoubleClicked: row.browser.enter(row.index)
+        onDoubleClicked: {
+            if (row.isFolder)
+                row.browser.enter(row.index);
+            else
+                row.chosen();
+        }
     }
 }

@@ -1,8 +1,8 @@
 #include "app/pages/settings/SettingsPage.h"
 
 #include "app/kit/GlassSource.h"
-#include "app/pages/common/FolderBrowser.h"
 #include "app/model/AppModel.h"
+#include "app/model/WindowBackgroundStore.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/update/UpdateConfiguration.h"
@@ -102,8 +102,8 @@ QString SettingsPage::backgroundStatusText() const
         return language.text(
             QStringLiteral("无法读取系统桌面壁纸，当前使用纯色背景。"),
             QStringLiteral("The system desktop wallpaper could not be read; using a plain background."));
-    const QString name = QFileInfo(url->toLocalFile()).fileName();
-    return language.text(QStringLiteral("已使用自定义图片："), QStringLiteral("Using custom image: ")) + name;
+    return language.text(QStringLiteral("已使用自定义图片："), QStringLiteral("Using custom image: "))
+        + m_model->customWindowBackgroundName();
 }
 
 QUrl SettingsPage::picturesFolder() const
@@ -114,26 +114,19 @@ QUrl SettingsPage::picturesFolder() const
 
 QString SettingsPage::imageNameFilter() const
 {
-    // Qt's own dialog, shown where the desktop offers none, lists files through a folder model
-    // that matches case-sensitively, so a camera's "IMG_1234.JPG" would not be offered.
-    return imageNameFilter(LocalizationSettings::shared().resolvedLanguage() == AppResolvedLanguage::chinese,
-                           !FolderBrowser::desktopDialogAvailable());
+    return imageNameFilter(LocalizationSettings::shared().resolvedLanguage() == AppResolvedLanguage::chinese);
 }
 
-QString SettingsPage::imageNameFilter(bool chinese, bool anyCase)
+QStringList SettingsPage::imageExtensions()
 {
-    static const char* const extensions[] = {"png", "jpg", "jpeg", "heic", "tif", "tiff", "gif", "bmp", "webp"};
+    return WindowBackgroundStore::offeredExtensions();
+}
+
+QString SettingsPage::imageNameFilter(bool chinese)
+{
     QStringList globs;
-    for (const char* extension : extensions) {
-        QString glob = QStringLiteral("*.");
-        for (const QChar letter : QLatin1String(extension)) {
-            if (anyCase && letter.isLetter())
-                glob += QLatin1Char('[') + letter + letter.toUpper() + QLatin1Char(']');
-            else
-                glob += letter;
-        }
-        globs.append(glob);
-    }
+    for (const QString& extension : imageExtensions())
+        globs.append(QStringLiteral("*.") + extension);
     return (chinese ? QStringLiteral("图片 (") : QStringLiteral("Images (")) + globs.join(QLatin1Char(' '))
         + QLatin1Char(')');
 }

@@ -31,8 +31,10 @@ class SettingsPage : public QObject {
     Q_PROPERTY(QString backgroundStatusText READ backgroundStatusText NOTIFY appearanceChanged)
     // Where the image chooser starts: the user's pictures, else the home folder.
     Q_PROPERTY(QUrl picturesFolder READ picturesFolder CONSTANT)
-    // The image chooser's one name filter, in the interface language.
+    // The image chooser's one name filter, in the interface language, for the desktop's dialog.
     Q_PROPERTY(QString imageNameFilter READ imageNameFilter NOTIFY languageChanged)
+    // The extensions of the pictures offered (lower case): those this program can read.
+    Q_PROPERTY(QStringList imageExtensions READ imageExtensions CONSTANT)
     Q_PROPERTY(bool showHealthAura READ showHealthAura WRITE setShowHealthAura NOTIFY showHealthAuraChanged)
     // 0 follow the system, 1 Chinese, 2 English: the segments of the language picker.
     Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageChanged)
@@ -61,6 +63,7 @@ public:
     QString backgroundStatusText() const;
     QUrl picturesFolder() const;
     QString imageNameFilter() const;
+    static QStringList imageExtensions();
     bool showHealthAura() const;
     void setShowHealthAura(bool show);
     int languageIndex() const;
@@ -93,10 +96,9 @@ public:
     Q_INVOKABLE void installUpdate();
 
     static bool defaultPrivacyPanesAvailable();
-    // "Images (*.png *.jpg ...)": PNG, JPEG, HEIC, WebP, TIFF, BMP and GIF. With `anyCase` each
-    // letter of an extension is a set of both its cases ("*.[pP][nN][gG]"), for a dialog that
-    // matches names case-sensitively.
-    static QString imageNameFilter(bool chinese, bool anyCase);
+    // "Images (*.png *.jpg ...)": of PNG, JPEG, HEIC, WebP, TIFF, BMP and GIF, those this
+    // program can read.
+    static QString imageNameFilter(bool chinese);
     static const QString fullDiskAccessPane;
     static const QString appDataAccessPane;
     // "v" + the short version; else the build number; else "Not available".

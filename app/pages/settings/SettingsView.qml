@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
@@ -143,7 +142,7 @@ Item {
                                     objectName: "settingsChooseBackground"
                                     title: Tr.text("选择背景图片", "Choose Background Image")
                                     systemImage: "photo.on.rectangle"
-                                    onClicked: imageChooser.open()
+                                    onClicked: imageChooser.choose()
                                 }
                                 BorderedButton {
                                     objectName: "settingsDefaultBackground"
@@ -309,17 +308,15 @@ Item {
         }
     }
 
-    FileDialog {
+    FolderChooser {
         id: imageChooser
         objectName: "settingsImageChooser"
-        // The desktop's dialogs show no message line: the title carries it.
         title: Tr.text("选择一张用作 Roror 窗口背景的图片。", "Choose an image for the Roror window background.")
-        acceptLabel: Tr.text("选择", "Choose")
-        fileMode: FileDialog.OpenFile
-        parentWindow: root.Window.window
-        currentFolder: page.picturesFolder
-        nameFilters: [page.imageNameFilter]
-        onAccepted: page.chooseBackgroundImage(selectedFile)
+        startFolder: page.picturesFolder
+        fileExtensions: page.imageExtensions
+        filterName: Tr.text("图片", "Images")
+        desktopNameFilter: page.imageNameFilter
+        onFileChosen: file => page.chooseBackgroundImage(file)
     }
 
     CleanProtectionSheet {

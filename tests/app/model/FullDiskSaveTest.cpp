@@ -6,8 +6,10 @@
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/PrivateMounts.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,6 +25,22 @@ std::optional<QByteArray> contents(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+// A picture of `width` by 40 whose encoding is not smaller than about 30 bytes a column, so a
+// wide one does not fit in what a full disk has left.
+QByteArray pictureBytes(int width)
+{
+    QImage image(width, 40, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 13) % 256, (y * 29 + x) % 256));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QStringList wallpapers(const QString& home)
@@ -109,11 +127,11 @@ const QList<Store>& stores()
          }},
         {"background image",
          [](const TestEnv& env) {
-             const QString source = env.writeFile(env.outside() + QStringLiteral("/old.png"), QByteArray(3000, 'o'));
+             const QString source = env.writeFile(env.outside() + QStringLiteral("/old.png"), pictureBytes(20));
              return WindowBackgroundStore::installImage(source).value_or(QString());
          },
          [](const TestEnv& env) -> std::optional<QString> {
-             const QString source = env.writeFile(env.outside() + QStringLiteral("/new.png"), QByteArray(9000, 'n'));
+             const QString source = env.writeFile(env.outside() + QStringLiteral("/new.png"), pictureBytes(60));
              QString error;
              if (WindowBackgroundStore::installImage(source, &error))
                  return std::nullopt;
@@ -202,8 +220,8 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     model.setCleanWhitelistText(QStringLiteral("~/Projects/keep"));
     ASSERT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::saved);
     ASSERT_EQ(model.saveOptimizeWhitelistEditor(), AppModel::EditorSave::saved);
-    const QString oldImage = env.writeFile(env.outside() + QStringLiteral("/old.png"), QByteArray(3000, 'o'));
-    model.chooseWindowBackgroundImage(oldImage);
+    const QString oldImage = env.writeFile(env.outside() + QStringLiteral("/old.png"), pictureBytes(20));
+    ASSERT_TRUE(finish(model.chooseWindowBackgroundImage(oldImage)));
     const QString installed = model.customWindowBackgroundPath();
     ASSERT_FALSE(installed.isEmpty());
     ASSERT_FALSE(model.alertMessage());
@@ -229,11 +247,18 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     model.setShowHealthAura(false);
     expectAlert("health aura", QStringLiteral("The setting could not be saved: "));
     EXPECT_TRUE(model.showHealthAura());
-    const QString newImage = env.writeFile(env.outside() + QStringLiteral("/new.png"), QByteArray(9000, 'n'));
-    model.chooseWindowBackgroundImage(newImage);
+    const QString newImage = env.writeFile(env.outside() + QStringLiteral("/new.png"), pictureBytes(60));
+    ASSERT_TRUE(finish(model.chooseWindowBackgroundImage(newImage)));
     expectAlert("background", QStringLiteral("Could not set the background image: "));
     EXPECT_EQ(model.customWindowBackgroundPath(), installed);
     EXPECT_EQ(contents(installed), contents(oldImage));
+    // "Use Default" whose setting cannot be saved keeps the image the setting still names.
+    ASSERT_TRUE(finish(model.clearWindowBackgroundImage()));
+    expectAlert("default background", QStringLiteral("The setting could not be saved: "));
+    EXPECT_EQ(model.customWindowBackgroundPath(), installed);
+    EXPECT_EQ(contents(installed), contents(oldImage));
+    EXPECT_TRUE(model.customWindowBackgroundURL());
+    EXPECT_EQ(model.windowBackgroundRevision(), 1);
 
     // The language choice that did not reach the file is not taken either.
     QSignalSpy announced(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged);

@@ -773,7 +773,7 @@ TEST_F(RootView, BackdropReadsTheImageOncePerPathAndRevision)
     ASSERT_TRUE(picture.save(file));
 
     // The backdrop paints when the window renders its next frame; grab() renders one.
-    view().model().chooseWindowBackgroundImage(file);
+    ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(file)));
     view().grab();
     EXPECT_TRUE(backdrop->property("imageShown").toBool());
     EXPECT_EQ(backdrop->property("imageReads").toInt(), 1);
@@ -784,12 +784,12 @@ TEST_F(RootView, BackdropReadsTheImageOncePerPathAndRevision)
     EXPECT_GT(shown.blue(), shown.red() + 60);
 
     // The same file chosen again is a new revision: read again.
-    view().model().chooseWindowBackgroundImage(file);
+    ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(file)));
     view().grab();
     EXPECT_EQ(backdrop->property("imageReads").toInt(), 2);
 
     // Cleared: back to the plain backdrop.
-    view().model().clearWindowBackgroundImage();
+    ASSERT_TRUE(finish(view().model().clearWindowBackgroundImage()));
     view().grab();
     EXPECT_FALSE(backdrop->property("imageShown").toBool());
 }
@@ -854,10 +854,10 @@ TEST_F(DesktopBackdrop, TheDesktopsWallpaperIsDrawnForTheAppearanceAndSaidOnlyWh
 
     // A custom image replaces the desktop; clearing it brings the desktop back.
     const QString mine = picture("mine.png", QColor(30, 200, 30));
-    view().model().chooseWindowBackgroundImage(mine);
+    ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(mine)));
     shown = view().grab().pixelColor(700, 700);
     EXPECT_GT(shown.green(), shown.blue() + 40);
-    view().model().clearWindowBackgroundImage();
+    ASSERT_TRUE(finish(view().model().clearWindowBackgroundImage()));
     shown = view().grab().pixelColor(700, 700);
     EXPECT_GT(shown.blue(), shown.green() + 30);
 }

@@ -136,30 +136,31 @@ TEST_F(SettingsPageModel, BackgroundImageChooseAndResetFollowThroughTheModel)
     page.chooseBackgroundImage(QUrl());
     EXPECT_EQ(model.windowBackgroundRevision(), 0);
     page.chooseBackgroundImage(QUrl::fromLocalFile(source));
+    ASSERT_TRUE(spinUntil([&] { return page.backgroundRevision() == 1; }));
     EXPECT_GT(appearance.count(), 0);
     ASSERT_TRUE(page.hasCustomBackground());
-    EXPECT_EQ(page.backgroundRevision(), 1);
     const QString stored = QFileInfo(page.backgroundUrl().toLocalFile()).fileName();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("wallpaper-")) && stored.endsWith(QStringLiteral(".png")))
         << stored.toStdString();
-    EXPECT_EQ(page.backgroundStatusText(), QStringLiteral("Using custom image: ") + stored);
+    // The line names the picture chosen, not the copy kept of it.
+    EXPECT_EQ(page.backgroundStatusText(), QStringLiteral("Using custom image: Holiday Photo.PNG"));
     useLanguage(AppLanguagePreference::chinese);
-    EXPECT_EQ(page.backgroundStatusText(), QStringLiteral("已使用自定义图片：") + stored);
+    EXPECT_EQ(page.backgroundStatusText(), QStringLiteral("已使用自定义图片：Holiday Photo.PNG"));
     useLanguage(AppLanguagePreference::english);
 
     // A stored image that disappeared falls back to the wallpaper text.
     QFile::remove(page.backgroundUrl().toLocalFile());
     EXPECT_FALSE(page.hasCustomBackground());
     page.chooseBackgroundImage(QUrl::fromLocalFile(source));
-    EXPECT_EQ(page.backgroundRevision(), 2);
+    ASSERT_TRUE(spinUntil([&] { return page.backgroundRevision() == 2; }));
     page.useDefaultBackground();
+    ASSERT_TRUE(spinUntil([&] { return page.backgroundRevision() == 3; }));
     EXPECT_FALSE(page.hasCustomBackground());
-    EXPECT_EQ(page.backgroundRevision(), 3);
     EXPECT_EQ(page.backgroundStatusText(), QStringLiteral("Using the system desktop wallpaper as the background."));
 
     // An image that cannot be copied is the model's alert; the page keeps its state.
     page.chooseBackgroundImage(QUrl::fromLocalFile(env.outside() + QStringLiteral("/missing.jpg")));
-    EXPECT_TRUE(model.alertMessage());
+    ASSERT_TRUE(spinUntil([&] { return model.alertMessage().has_value(); }));
     EXPECT_FALSE(page.hasCustomBackground());
     GlassSource::shared().setDesktopShown(false);
 }

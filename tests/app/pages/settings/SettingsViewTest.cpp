@@ -2,12 +2,15 @@
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
 #include "platform/SettingsStore.h"
+#include "platform/desktop/DesktopAppearance.h"
 #include "tests/app/pages/PageViewSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QQmlComponent>
+#include <cmath>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -47,6 +50,36 @@ protected:
     }
     QQuickItem* item(const char* name) { return view().find(QString::fromLatin1(name)); }
     SettingsPage* page() { return view().root()->findChild<SettingsPage*>(); }
+
+    // Opens the picture chooser on `folder` and waits for it to list that folder.
+    QObject* openChooser(const QString& folder)
+    {
+        QObject* chooser = view().root()->findChild<QObject*>(QStringLiteral("settingsImageChooser"));
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return nullptr;
+        if (!folder.isEmpty())
+            chooser->setProperty("startFolder", QUrl::fromLocalFile(folder));
+        clickInView(view(), item("settingsChooseBackground"));
+        EXPECT_TRUE(settleUntil(view(), [&] { return chooser->property("opened").toBool(); }));
+        return chooser;
+    }
+    // The chooser's rows by the names they show, top to bottom.
+    QList<std::pair<QString, QQuickItem*>> chooserRows()
+    {
+        QList<std::pair<QString, QQuickItem*>> out;
+        for (QQuickItem* row : shownAll(view(), QStringLiteral("folderChooserRow")))
+            out.append({textOf(row->findChild<QQuickItem*>(QStringLiteral("folderChooserRowName"))), row});
+        return out;
+    }
+    QQuickItem* chooserRow(const QString& name)
+    {
+        for (const auto& [shownName, row] : chooserRows()) {
+            if (shownName == name)
+                return row;
+        }
+        return nullptr;
+    }
 
     // Configures the feed the page and the model read.
     void useFeed()
@@ -159,26 +192,22 @@ TEST_F(SettingsView, BackgroundImageAuraAndLanguage)
     EXPECT_FALSE(item("settingsDefaultBackground")->isEnabled());
     EXPECT_TRUE(item("windowBackgroundPlaceholder")->isVisible());
 
-    // The file dialog hands the chosen file to the model.
-    clickInView(view(), item("settingsChooseBackground"));
-    QObject* chooser = view().root()->findChild<QObject*>(QStringLiteral("settingsImageChooser"));
-    ASSERT_NE(chooser, nullptr);
-    EXPECT_TRUE(settleUntil(view(), [&] { return chooser->property("visible").toBool(); }));
+    // The chooser hands the chosen file to the model; the line names the picture chosen.
     const QString source = view().env().outside() + QStringLiteral("/Sunset.PNG");
     QImage image(64, 36, QImage::Format_RGB32);
     image.fill(Qt::darkYellow);
     ASSERT_TRUE(image.save(source, "PNG"));
-    chooser->setProperty("selectedFile", QUrl::fromLocalFile(source));
-    QMetaObject::invokeMethod(chooser, "accepted");
-    QMetaObject::invokeMethod(chooser, "close");
-    view().settle();
+    openChooser(view().env().outside());
+    clickInView(view(), chooserRow(QStringLiteral("Sunset.PNG")));
+    clickInView(view(), item("folderChooserChoose"));
+    ASSERT_TRUE(settleUntil(view(), [&] { return view().model().windowBackgroundRevision() == 1; }));
     ASSERT_TRUE(view().model().customWindowBackgroundURL());
-    const QString stored = view().model().customWindowBackgroundURL()->fileName();
-    EXPECT_EQ(textOf(item("settingsBackgroundStatus")), QStringLiteral("Using custom image: ") + stored);
+    EXPECT_EQ(textOf(item("settingsBackgroundStatus")), QStringLiteral("Using custom image: Sunset.PNG"));
     EXPECT_TRUE(item("settingsDefaultBackground")->isEnabled());
     EXPECT_EQ(item("settingsBackgroundPreview")->property("revision").toInt(), 1);
 
     clickInView(view(), item("settingsDefaultBackground"));
+    ASSERT_TRUE(settleUntil(view(), [&] { return view().model().windowBackgroundRevision() == 2; }));
     EXPECT_FALSE(view().model().customWindowBackgroundURL());
     EXPECT_FALSE(item("settingsDefaultBackground")->isEnabled());
     EXPECT_EQ(item("settingsBackgroundPreview")->property("revision").toInt(), 2);
@@ -202,8 +231,8 @@ TEST_F(SettingsView, BackgroundImageAuraAndLanguage)
     EXPECT_EQ(item("settingsLanguagePicker")->property("currentIndex").toInt(), 0);
 }
 
-// The background picture dialog says what the picture is for and chooses with "Choose", in both
-// languages; the dialog on screen (Qt's own where the desktop offers none) shows both.
+// The background picture chooser says what the picture is for and chooses with "Choose", in both
+// languages; the chooser on screen (the window's own where the desktop offers none) shows both.
 TEST_F(SettingsView, TheBackgroundDialogSaysWhatThePictureIsFor)
 {
     open();
@@ -244,43 +273,98 @@ TEST_F(SettingsView, TheBackgroundDialogSaysWhatThePictureIsFor)
 }
 
 // Cameras and phones name pictures in capitals: the chooser on screen lists every picture of
-// the folder whatever the case of its extension, and nothing else, in both languages.
-TEST_F(SettingsView, TheBackgroundDialogListsPicturesWhateverTheCaseOfTheirExtension)
+// the folder whatever the case of its extension, of the formats this program reads, and nothing
+// else; its filter is named in words, in both languages.
+TEST_F(SettingsView, TheBackgroundChooserListsReadablePicturesWhateverTheCaseOfTheirExtension)
 {
     open();
     const QString folder = view().env().outside() + QStringLiteral("/camera");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Holiday")));
     for (const char* name : {"a.JPG", "b.Png", "c.heic", "d.txt", "e.WEBP", "f.Tiff", "g.gif.txt"}) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    QObject* chooser = view().root()->findChild<QObject*>(QStringLiteral("settingsImageChooser"));
-    ASSERT_NE(chooser, nullptr);
-    chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder));
-    for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
-        view().setLanguage(language);
-        clickInView(view(), item("settingsChooseBackground"));
-        ASSERT_TRUE(settleUntil(view(), [&] { return chooser->property("visible").toBool(); }));
-        QQuickItem* list = view().find(QStringLiteral("fileDialogListView"));
-        ASSERT_NE(list, nullptr);
-        QObject* folderModel = list->property("model").value<QObject*>();
-        ASSERT_NE(folderModel, nullptr);
-        // The folder model of Qt's own dialog, fed the globs of the filter the dialog was given.
-        ASSERT_TRUE(settleUntil(view(), [&] { return folderModel->property("count").toInt() > 0; }));
+    const bool heic = QImageReader::supportedImageFormats().contains("heic");
+    QStringList expected{"Holiday", "a.JPG", "b.Png", "e.WEBP", "f.Tiff"};
+    if (heic)
+        expected.insert(3, QStringLiteral("c.heic"));
+    const struct {
+        AppLanguagePreference language;
+        const char* filter;
+    } cases[] = {{AppLanguagePreference::english, "Images"}, {AppLanguagePreference::chinese, "图片"}};
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        QObject* chooser = openChooser(folder);
+        ASSERT_NE(chooser, nullptr);
         QStringList listed;
-        for (int i = 0; i < folderModel->property("count").toInt(); ++i) {
-            QVariant name;
-            QMetaObject::invokeMethod(folderModel, "get", Q_RETURN_ARG(QVariant, name), Q_ARG(int, i),
-                                      Q_ARG(QString, QStringLiteral("fileName")));
-            listed.append(name.toString());
-        }
-        listed.sort();
-        EXPECT_EQ(listed, (QStringList{"a.JPG", "b.Png", "c.heic", "e.WEBP", "f.Tiff"}));
+        for (const auto& [name, row] : chooserRows())
+            listed.append(name);
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(textOf(item("folderChooserFilter")), QString::fromUtf8(c.filter));
+        EXPECT_TRUE(shown(item("folderChooserFilter")));
         QMetaObject::invokeMethod(chooser, "reject");
         ASSERT_TRUE(settleUntil(view(), [&] { return !chooser->property("visible").toBool(); }));
     }
-    EXPECT_EQ(SettingsPage::imageNameFilter(true, false),
-              QStringLiteral("图片 (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp *.webp)"));
+    // The desktop's own dialog, where there is one, gets the same formats as patterns.
+    EXPECT_EQ(SettingsPage::imageNameFilter(true),
+              heic ? QStringLiteral("图片 (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp *.webp)")
+                   : QStringLiteral("图片 (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp)"));
+}
+
+// The relative luminance of an opaque colour (sRGB), and the contrast of two.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+QColor over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
+}
+
+// The chooser's current row reads in both appearances, and nothing looks chosen while Choose is
+// off: no row is marked until one is selected, and selecting one turns Choose on.
+TEST_F(SettingsView, TheChoosersCurrentRowIsLegibleAndMarkedOnlyWhenChooseIsOn)
+{
+    open();
+    const QString folder = view().env().outside() + QStringLiteral("/pictures");
+    for (const char* name : {"Beach.jpg", "Mountains.png", "River.png"})
+        view().env().writeFile(folder + QLatin1Char('/') + QLatin1String(name), "p");
+    for (const bool dark : {false, true}) {
+        DesktopAppearance::shared().setForced(dark);
+        QObject* chooser = openChooser(folder);
+        ASSERT_NE(chooser, nullptr);
+        QQuickItem* choose = item("folderChooserChoose");
+        ASSERT_EQ(chooserRows().size(), 3);
+        EXPECT_FALSE(choose->isEnabled()) << dark;
+        for (const auto& [name, row] : chooserRows())
+            EXPECT_EQ(row->property("color").value<QColor>().alpha(), 0) << qPrintable(name) << " looks selected";
+
+        QQuickItem* row = chooserRow(QStringLiteral("Mountains.png"));
+        clickInView(view(), row);
+        EXPECT_TRUE(choose->isEnabled()) << dark;
+        EXPECT_GT(row->property("color").value<QColor>().alpha(), 0) << dark;
+        // What the row's name is drawn on, from the frame, and the name's colour over it.
+        const QImage shot = view().grab();
+        const QPointF spot = row->mapToScene(QPointF(row->width() - 4, row->height() / 2));
+        const QColor background = shot.pixelColor((spot * shot.devicePixelRatio()).toPoint());
+        const QColor ink
+            = row->findChild<QQuickItem*>(QStringLiteral("folderChooserRowName"))->property("color").value<QColor>();
+        const double ratio = contrast(over(ink, background), background);
+        EXPECT_GE(ratio, 4.5) << (dark ? "dark" : "light") << ": " << qPrintable(background.name()) << " under "
+                              << qPrintable(ink.name(QColor::HexArgb));
+        QMetaObject::invokeMethod(chooser, "reject");
+        ASSERT_TRUE(settleUntil(view(), [&] { return !chooser->property("visible").toBool(); }));
+    }
+    DesktopAppearance::shared().setForced(false);
 }
 
 // The aura switch reads as a switch: while on its track takes the accent, and the knob stays

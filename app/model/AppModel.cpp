@@ -472,15 +472,27 @@ QFuture<void> AppModel::track(const std::function<void(Done)>& body)
 // ---------------------------------------------------------------------------------------------
 // Busy state and superseded requests
 
-quint64 AppModel::beginRun(std::optional<AppFeature> feature)
+quint64 AppModel::beginRun(std::optional<AppFeature> feature, const QString& detail)
 {
     const quint64 id = ++m_nextRunId;
     // A new run of a page's action replaces what its last one said.
     if (feature)
         clearPageFailure(*feature);
-    m_runs.append(Run{id, feature});
+    m_runs.append(Run{id, feature, detail});
     publishRunState();
     return id;
+}
+
+void AppModel::setRunDetail(AppFeature feature, const QString& detail)
+{
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it) {
+        if (it->feature == feature) {
+            it->detail = detail;
+            break;
+        }
+    }
+    setStatusDetail(detail);
+    publishRunState();
 }
 
 void AppModel::endRun(quint64 run)
@@ -493,12 +505,16 @@ void AppModel::publishRunState()
 {
     setIsRunning(!m_runs.isEmpty());
     std::optional<AppFeature> feature;
+    QString detail;
     for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
         if (it->feature) {
             feature = it->feature;
+            detail = it->detail;
             break;
         }
     }
+    // The line first: a page that becomes busy shows its own run's words from the start.
+    assign(m_runningDetail, detail, &AppModel::runningDetailChanged);
     setRunningFeature(feature);
 }
 

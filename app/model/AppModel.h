@@ -46,6 +46,9 @@ class AppModel : public QObject {
     Q_PROPERTY(std::optional<roror::AppFeature> runningFeature READ runningFeature NOTIFY runningFeatureChanged)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY statusTitleChanged)
     Q_PROPERTY(QString statusDetail READ statusDetail NOTIFY statusDetailChanged)
+    // What the run behind runningFeature says of its own work: the busy strip's line. The status
+    // detail is whoever wrote last, which may be another page's run that ended meanwhile.
+    Q_PROPERTY(QString runningDetail READ runningDetail NOTIFY runningDetailChanged)
     Q_PROPERTY(std::optional<roror::SystemReport> statusReport READ statusReport NOTIFY statusReportChanged)
     Q_PROPERTY(bool isRefreshingStatus READ isRefreshingStatus NOTIFY isRefreshingStatusChanged)
     Q_PROPERTY(bool isLiveStatusActive READ isLiveStatusActive NOTIFY isLiveStatusActiveChanged)
@@ -129,6 +132,7 @@ public:
     std::optional<AppFeature> runningFeature() const { return m_runningFeature; }
     QString statusTitle() const { return m_statusTitle; }
     QString statusDetail() const { return m_statusDetail; }
+    QString runningDetail() const { return m_runningDetail; }
     std::optional<SystemReport> statusReport() const { return m_statusReport; }
     bool isRefreshingStatus() const { return m_isRefreshingStatus; }
     bool isLiveStatusActive() const { return m_isLiveStatusActive; }
@@ -292,6 +296,7 @@ signals:
     void runningFeatureChanged();
     void statusTitleChanged();
     void statusDetailChanged();
+    void runningDetailChanged();
     void statusReportChanged();
     void isRefreshingStatusChanged();
     void isLiveStatusActiveChanged();
@@ -419,8 +424,11 @@ private:
     QFuture<void> changeWindowBackground(const std::function<BackgroundChange()>& work, const QString& failure);
 
     // Busy state: every run still going is counted, so one run ending never hides another.
-    quint64 beginRun(std::optional<AppFeature> feature);
+    // `detail` is what the run says of its work while it goes.
+    quint64 beginRun(std::optional<AppFeature> feature, const QString& detail);
     void endRun(quint64 run);
+    // The newest run of `feature` says `detail` of its work; so does the status line.
+    void setRunDetail(AppFeature feature, const QString& detail);
     void publishRunState();
 
     quint64 startRequest(ReportSlot slot);
@@ -471,6 +479,7 @@ private:
     QString m_versionText;
     bool m_isRunning = false;
     std::optional<AppFeature> m_runningFeature;
+    QString m_runningDetail;
     std::map<AppFeature, PageFailure> m_pageFailures;
     QString m_statusTitle;
     QString m_statusDetail;
@@ -507,6 +516,7 @@ private:
     struct Run {
         quint64 id = 0;
         std::optional<AppFeature> feature;
+        QString detail;
     };
     QList<Run> m_runs;
     quint64 m_nextRunId = 0;

@@ -46,10 +46,10 @@ QFuture<void> AppModel::execute(const AppAction& action, bool parseOutput)
 {
     Q_UNUSED(parseOutput);
     return track([this, action](Done finish) {
-        const quint64 run = beginRun(featureForAction(action));
+        const quint64 run = beginRun(featureForAction(action), workingText());
         setRecentScanPaths({});
         setStatusTitle(action.title);
-        setStatusDetail(text("正在处理，请稍等。", "Working, please wait."));
+        setStatusDetail(workingText());
 
         const Done done = [this, run, finish] {
             endRun(run);

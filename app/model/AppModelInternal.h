@@ -48,6 +48,12 @@ inline QString text(const char* zh, const char* en)
     return text(QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 
+// What a run says while it works, until its branch says more.
+inline QString workingText()
+{
+    return text("正在处理，请稍等。", "Working, please wait.");
+}
+
 inline QString number(qint64 value)
 {
     return QString::number(value);

@@ -178,7 +178,7 @@ void AppModel::measureCleanPreviewAgain()
         setCleanPreviewStale(true);
     // Supersedes every preview already under way: they may have read the list before it changed.
     const quint64 request = startRequest(ReportSlot::clean);
-    const quint64 run = beginRun(AppFeature::clean);
+    const quint64 run = beginRun(AppFeature::clean, workingText());
     whenDone<CleanPreviewReport>(
         m_relay, m_services.cleanPreview, [this, run, request](Outcome<CleanPreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::clean, request)) {
@@ -273,7 +273,7 @@ void AppModel::runInstallerPreviewBranch(Done done)
 
 void AppModel::runPurgePreviewBranch(Done done)
 {
-    setStatusDetail(text("正在扫描项目目录，请稍等。", "Scanning the project folder, please wait."));
+    setRunDetail(AppFeature::purge, text("正在扫描项目目录，请稍等。", "Scanning the project folder, please wait."));
     const quint64 request = startRequest(ReportSlot::purge);
     const QString rootPath = m_scanPath;
     const auto service = m_services.purgePreview;

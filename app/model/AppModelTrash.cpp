@@ -124,7 +124,7 @@ quint64 AppModel::beginTrashRun(AppFeature feature, const QString& title, const 
         m_trashStatusTitle = m_statusTitle;
         m_trashStatusDetail = m_statusDetail;
     }
-    const quint64 run = beginRun(feature);
+    const quint64 run = beginRun(feature, detail);
     setStatus(title, detail);
     return run;
 }

@@ -4,7 +4,7 @@ import QtQuick.Shapes
 import Roror.App
 import Roror.Kit
 
-// The busy strip of a page: a spinner with "Working", the model's status detail, a sweeping bar
+// The busy strip of a page: a spinner with "Working", what the running page's own run says, a sweeping bar
 // and, when the model names any, the paths scanned last (the first one is the current one).
 ColumnLayout {
     id: root
@@ -63,7 +63,7 @@ ColumnLayout {
             Text {
                 objectName: "pageStatusDetail"
                 Layout.fillWidth: true
-                text: root.model.statusDetail
+                text: root.model.runningDetail
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: AppTheme.muted

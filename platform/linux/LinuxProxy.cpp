@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace roror::LinuxProxy {
@@ -19,6 +21,12 @@ ProxyReading enabled(std::optional<QString> type, const QString& host)
         reading.host = host;
     return reading;
 }
+
+// The settings a desktop keeps per traffic, in the order a reading takes them.
+const struct {
+    const char* key;
+    const char* type;
+} kKinds[] = {{"socks", "SOCKS"}, {"https", "HTTPS"}, {"http", "HTTP"}};
 
 // A GVariant text as gsettings prints it: 'text' with backslash escapes, or a bare number.
 QString unquoted(QString value)
@@ -59,6 +67,12 @@ std::optional<ProxyReading> fromResolvedAddress(const QString& address)
 
 std::optional<ProxyReading> fromGnomeSettings(const QString& text)
 {
+    const Settings settings = gnomeSettings(text);
+    return settings.isEmpty() ? std::nullopt : std::optional(settings.first());
+}
+
+Settings gnomeSettings(const QString& text)
+{
     // "org.gnome.system.proxy.http host 'proxy.example'": schema, key, value.
     QHash<QString, QString> values;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -67,19 +81,52 @@ std::optional<ProxyReading> fromGnomeSettings(const QString& text)
             continue;
         values.insert(parts[0] + QLatin1Char(' ') + parts[1], unquoted(parts.mid(2).join(QLatin1Char(' '))));
     }
+    Settings settings;
     if (values.value(QStringLiteral("org.gnome.system.proxy mode")) != QLatin1String("manual"))
-        return std::nullopt;
-    const struct {
-        const char* schema;
-        const char* type;
-    } kinds[] = {{"socks", "SOCKS"}, {"https", "HTTPS"}, {"http", "HTTP"}};
-    for (const auto& kind : kinds) {
-        const QString schema = QStringLiteral("org.gnome.system.proxy.") + QLatin1String(kind.schema);
+        return settings;
+    for (const auto& kind : kKinds) {
+        const QString schema = QStringLiteral("org.gnome.system.proxy.") + QLatin1String(kind.key);
         const QString host = values.value(schema + QStringLiteral(" host"));
         if (!host.isEmpty() && values.value(schema + QStringLiteral(" port")).toInt() > 0)
-            return enabled(QString::fromLatin1(kind.type), host);
+            settings.append(enabled(QString::fromLatin1(kind.type), host));
     }
-    return std::nullopt;
+    return settings;
+}
+
+Settings kdeSettings(const QString& text, const std::function<QString(const char*)>& variable)
+{
+    // KConfig's format: [Group] lines, key=value lines; a key may carry flags ("key[$e]").
+    QHash<QString, QString> values;
+    bool inGroup = false;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Proxy Settings]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inGroup || equals <= 0)
+            continue;
+        QString key = line.left(equals).trimmed();
+        if (const qsizetype flags = key.indexOf(QLatin1Char('[')); flags > 0)
+            key.truncate(flags);
+        values.insert(key, line.mid(equals + 1).trimmed().replace(QLatin1String("\\s"), QLatin1String(" ")));
+    }
+    Settings settings;
+    const QString mode = values.value(QStringLiteral("ProxyType"));
+    if (mode != QLatin1String("1") && mode != QLatin1String("4"))
+        return settings;
+    for (const auto& kind : kKinds) {
+        QString address = values.value(QLatin1String(kind.key) + QStringLiteral("Proxy"));
+        if (mode == QLatin1String("4"))
+            address = address.isEmpty() ? QString() : variable(address.toLocal8Bit().constData());
+        // Older settings keep the port after a space: "http://proxy.example 3128".
+        static const QRegularExpression spacedPort(QStringLiteral("\\s+(\\d+)$"));
+        address.replace(spacedPort, QStringLiteral(":\\1"));
+        if (auto reading = fromAddress(address, QString::fromLatin1(kind.type)))
+            settings.append(*reading);
+    }
+    return settings;
 }
 
 std::optional<ProxyReading> fromSystemProxy(const QNetworkProxy& proxy)
@@ -100,16 +147,64 @@ std::optional<ProxyReading> fromSystemProxy(const QNetworkProxy& proxy)
 
 std::optional<ProxyReading> fromEnvironment(const std::function<QString(const char*)>& variable)
 {
+    const Settings settings = environmentSettings(variable);
+    return settings.isEmpty() ? std::nullopt : std::optional(settings.first());
+}
+
+Settings environmentSettings(const std::function<QString(const char*)>& variable)
+{
     const struct {
         const char* name;
         const char* kind;
-    } settings[] = {{"all_proxy", "SOCKS"},   {"ALL_PROXY", "SOCKS"}, {"https_proxy", "HTTPS"},
-                    {"HTTPS_PROXY", "HTTPS"}, {"http_proxy", "HTTP"}, {"HTTP_PROXY", "HTTP"}};
-    for (const auto& setting : settings) {
-        if (auto reading = fromAddress(variable(setting.name), QString::fromLatin1(setting.kind)))
-            return reading;
+    } names[] = {{"all_proxy", "SOCKS"},   {"ALL_PROXY", "SOCKS"}, {"https_proxy", "HTTPS"},
+                 {"HTTPS_PROXY", "HTTPS"}, {"http_proxy", "HTTP"}, {"HTTP_PROXY", "HTTP"}};
+    Settings settings;
+    for (const auto& name : names) {
+        if (auto reading = fromAddress(variable(name.name), QString::fromLatin1(name.kind)))
+            settings.append(*reading);
     }
-    return std::nullopt;
+    return settings;
+}
+
+ProxyReading resolvedBySettings(const ProxyReading& answer, const QList<Settings>& sources)
+{
+    const QString host = answer.host.value_or(QString());
+    for (const Settings& source : sources) {
+        for (const ProxyReading& setting : source) {
+            if (!host.isEmpty() && setting.host && setting.host->compare(host, Qt::CaseInsensitive) == 0)
+                return source.first();
+        }
+    }
+    return answer;
+}
+
+bool isKdeSession(const std::function<QString(const char*)>& variable)
+{
+    if (!variable("KDE_FULL_SESSION").isEmpty())
+        return true;
+    const QStringList desktops = variable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return desktops.contains(QStringLiteral("KDE"), Qt::CaseInsensitive);
+}
+
+std::optional<QString> readKdeSettingsFiles(const std::function<QString(const char*)>& variable)
+{
+    QString home = variable("XDG_CONFIG_HOME");
+    if (!home.startsWith(QLatin1Char('/')))
+        home = variable("HOME") + QStringLiteral("/.config");
+    QStringList folders = variable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (folders.isEmpty())
+        folders = {QStringLiteral("/etc/xdg")};
+    // The first system folder matters most, the user's folder more than any.
+    std::reverse(folders.begin(), folders.end());
+    folders.append(home);
+    std::optional<QString> text;
+    for (const QString& folder : folders) {
+        QFile file(folder + QStringLiteral("/kioslaverc"));
+        if (!folder.startsWith(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly))
+            continue;
+        text = text.value_or(QString()) + QString::fromUtf8(file.read(1 << 20)) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 QByteArray dconfStamp()

@@ -27,10 +27,21 @@ std::optional<ProxyReading> fromAddress(const QString& address, const QString& k
 // "direct://" or an address with no host.
 std::optional<ProxyReading> fromResolvedAddress(const QString& address);
 
+// What one source of settings sets: a reading per setting with a host, SOCKS before HTTPS before
+// HTTP. The source's own reading is the first; empty when it sets no proxy.
+using Settings = QList<ProxyReading>;
+
 // GNOME's proxy settings as `gsettings list-recursively org.gnome.system.proxy` prints them: in
 // manual mode the first of SOCKS, HTTPS and HTTP with a host. Absent in any other mode (the desktop
 // sets no proxy of its own, or leaves it to a configuration script).
 std::optional<ProxyReading> fromGnomeSettings(const QString& text);
+Settings gnomeSettings(const QString& text);
+
+// KDE's proxy settings, the text of its kioslaverc files (system ones first, the user's last: a
+// later value wins). In manual mode (ProxyType 1) the first of socksProxy, httpsProxy and
+// httpProxy with a host; in environment mode (4) those keys name the variables that hold the
+// addresses. Nothing in any other mode.
+Settings kdeSettings(const QString& text, const std::function<QString(const char*)>& variable);
 
 // One answer of Qt's system proxy query for an https address, read as fromResolvedAddress reads
 // one; absent for "no proxy".
@@ -39,6 +50,20 @@ std::optional<ProxyReading> fromSystemProxy(const QNetworkProxy& proxy);
 // The environment's proxy variables, lower case before upper as curl reads them: all_proxy (SOCKS),
 // then https_proxy (HTTPS), then http_proxy (HTTP). Absent when none names a host.
 std::optional<ProxyReading> fromEnvironment(const std::function<QString(const char*)>& variable);
+Settings environmentSettings(const std::function<QString(const char*)>& variable);
+
+// A resolver's answer (the settings portal's or Qt's query for https traffic) says which proxy is
+// in force but not which setting put it there: a resolver falls back to the http proxy for https
+// traffic. The reading is that of the first of `sources` that names the answer's host; only where
+// none does (a configuration script) the resolver's own reading stands.
+ProxyReading resolvedBySettings(const ProxyReading& answer, const QList<Settings>& sources);
+
+// The session is KDE's, whose settings live in kioslaverc (XDG_CURRENT_DESKTOP names KDE, or
+// KDE_FULL_SESSION is set).
+bool isKdeSession(const std::function<QString(const char*)>& variable);
+
+// The kioslaverc files of the XDG config folders, system ones first and the user's last, joined.
+std::optional<QString> readKdeSettingsFiles(const std::function<QString(const char*)>& variable);
 
 // What GNOME's settings tool reads, as one stamp that changes whenever a setting may have: the
 // user's dconf database (written whole by the settings service), the system databases and

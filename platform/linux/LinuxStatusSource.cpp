@@ -170,6 +170,14 @@ LinuxStatusSource::LinuxStatusSource(Options options)
             });
         };
     }
+    if (!m_options.kdeProxySettings) {
+        m_options.kdeProxySettings = [fake = !m_options.root.isEmpty()]() -> std::optional<QString> {
+            const auto variable = [](const char* name) { return qEnvironmentVariable(name); };
+            if (fake || !LinuxProxy::isKdeSession(variable))
+                return std::nullopt;
+            return LinuxProxy::readKdeSettingsFiles(variable);
+        };
+    }
     if (!m_options.portalProxies) {
         m_options.portalProxies = [fake = !m_options.root.isEmpty()]() -> std::optional<QStringList> {
             if (fake)
@@ -643,25 +651,36 @@ std::optional<ProxyReading> LinuxStatusSource::proxy()
 {
     // The desktop's proxy first, as a program started from the menu gets it: the settings portal's
     // answer where a portal runs ("direct://" says the desktop has none); otherwise GNOME's own
-    // settings, then what Qt's query finds (its system backend reads other desktops' settings too).
+    // settings, KDE's, then what Qt's query finds (a configuration script, another desktop).
+    // Then the environment of this session. A resolver's answer takes its kind from the settings
+    // that name its proxy: it falls back to the http proxy for https traffic, which is no HTTPS one.
+    const auto variable = [](const char* name) { return qEnvironmentVariable(name); };
+    const auto gnome = [this] {
+        const auto text = m_options.desktopProxySettings();
+        return text ? LinuxProxy::gnomeSettings(*text) : LinuxProxy::Settings{};
+    };
+    const auto kde = [this, &variable] {
+        const auto text = m_options.kdeProxySettings();
+        return text ? LinuxProxy::kdeSettings(*text, variable) : LinuxProxy::Settings{};
+    };
+    const LinuxProxy::Settings environment = LinuxProxy::environmentSettings(variable);
     if (const auto portal = m_options.portalProxies()) {
         for (const QString& address : *portal) {
-            if (auto reading = LinuxProxy::fromResolvedAddress(address))
-                return reading;
+            if (auto answer = LinuxProxy::fromResolvedAddress(address))
+                return LinuxProxy::resolvedBySettings(*answer, {gnome(), kde(), environment});
         }
     } else {
-        if (const auto settings = m_options.desktopProxySettings()) {
-            if (auto reading = LinuxProxy::fromGnomeSettings(*settings))
-                return reading;
-        }
-        for (const QNetworkProxy& answer : m_options.systemProxies()) {
-            if (auto reading = LinuxProxy::fromSystemProxy(answer))
-                return reading;
+        if (const LinuxProxy::Settings desktop = gnome(); !desktop.isEmpty())
+            return desktop.first();
+        if (const LinuxProxy::Settings desktop = kde(); !desktop.isEmpty())
+            return desktop.first();
+        for (const QNetworkProxy& proxy : m_options.systemProxies()) {
+            if (auto answer = LinuxProxy::fromSystemProxy(proxy))
+                return LinuxProxy::resolvedBySettings(*answer, {environment});
         }
     }
-    // Then the environment of this session.
-    if (auto reading = LinuxProxy::fromEnvironment([](const char* name) { return qEnvironmentVariable(name); }))
-        return reading;
+    if (!environment.isEmpty())
+        return environment.first();
     return ProxyReading{};
 }
 

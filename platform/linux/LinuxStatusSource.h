@@ -33,6 +33,9 @@ public:
         // The desktop's proxy settings as GNOME's settings tool prints them (default: gsettings where
         // it is installed; none under a fake root).
         std::function<std::optional<QString>()> desktopProxySettings;
+        // KDE's proxy settings, its kioslaverc files joined (default: read from the XDG config folders
+        // in a KDE session; none under a fake root).
+        std::function<std::optional<QString>()> kdeProxySettings;
         // Qt's system proxy query for web traffic (default: QNetworkProxyFactory; none under a fake root).
         std::function<QList<QNetworkProxy>()> systemProxies;
         // The settings portal's proxy addresses, absent when no portal answers (default: the lookup

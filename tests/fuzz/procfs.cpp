@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LinuxProxy::fromResolvedAddress(QString::fromUtf8(raw));
     LinuxProxy::fromEnvironment([&raw](const char*) { return QString::fromUtf8(raw); });
     LinuxProxy::fromGnomeSettings(QString::fromUtf8(raw));
+    LinuxProxy::kdeSettings(QString::fromUtf8(raw), [&raw](const char*) { return QString::fromUtf8(raw); });
 
     const QList<QByteArray> lines = fuzz::pieces(data, size, 12);
     const auto counter

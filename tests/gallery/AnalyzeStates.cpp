@@ -1,5 +1,8 @@
 #include "tests/gallery/PageGallerySupport.h"
 
+#include "core/model/AppActionFactory.h"
+#include "platform/SettingsStore.h"
+
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +43,52 @@ const bool busy = add({QStringLiteral("analyze-busy"),
                                return engine(root);
                            };
                        }});
+
+// A Smart Clean preview that started and ended while the walk went on: the busy card still says
+// what the analysis is doing.
+const bool busyAfterClean = add({QStringLiteral("analyze-busy-after-clean-preview"),
+                                 [](test::ViewFixture& view) {
+                                     showAnalyze(view);
+                                     call(view, "analyzePage", "analyze");
+                                     view.settle();
+                                     view.model().request(AppActionFactory::clean(true, false));
+                                     QDeadlineTimer until(5000);
+                                     while (!view.model().cleanPreviewReport() && !until.hasExpired())
+                                         view.settle(2);
+                                     view.settle();
+                                 },
+                                 [](AppModelServices& s, const test::TestEnv&) {
+                                     s.analysis = [engine = s.analysis](const QString& root) {
+                                         QThread::msleep(1500);
+                                         return engine(root);
+                                     };
+                                 },
+                                 false, true});
+
+// What the last run of the program stored: an analysis of ~/Documents 25 minutes ago.
+void analysedDocumentsBefore(AppModelServices&, const test::TestEnv& env)
+{
+    env.writeFile(QStringLiteral("Documents/report.pdf"), QByteArray(80'000, 'p'));
+    auto store = SettingsStore::open();
+    store->setValue(QStringLiteral("lastAnalysisDate"), double(QDateTime::currentSecsSinceEpoch() - 25 * 60));
+    store->setValue(QStringLiteral("lastAnalysisPath"), env.home() + QStringLiteral("/Documents"));
+    store->setValue(QStringLiteral("lastAnalysisTotalSize"), Q_INT64_C(7'400'000'000));
+    store->setValue(QStringLiteral("lastAnalysisTotalFiles"), 18'250);
+    store->sync();
+}
+
+// After a restart the page opens at its first folder: the totals of ~/Documents are not its own.
+const bool restartedElsewhere
+    = add({QStringLiteral("analyze-restart-other-folder"), showAnalyze, analysedDocumentsBefore, false, true});
+
+// The folder of the stored totals chosen again: the header reads them over their own path.
+const bool restartedSameFolder
+    = add({QStringLiteral("analyze-restart-same-folder"),
+           [](test::ViewFixture& view) {
+               view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/Documents"));
+               showAnalyze(view);
+           },
+           analysedDocumentsBefore, false, true});
 
 const bool report
     = add({QStringLiteral("analyze-report"), [](test::ViewFixture& view) { analysed(view, "analyze"); }, withReport});

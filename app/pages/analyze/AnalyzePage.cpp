@@ -36,6 +36,8 @@ void AnalyzePage::attach()
         connect(m, &AppModel::lastAnalysisDateChanged, this, &AnalyzePage::lastRunChanged);
         connect(m, &AppModel::lastAnalysisTotalSizeChanged, this, &AnalyzePage::lastRunChanged);
         connect(m, &AppModel::lastAnalysisTotalFilesChanged, this, &AnalyzePage::lastRunChanged);
+        connect(m, &AppModel::lastAnalysisPathStoredChanged, this, &AnalyzePage::lastRunChanged);
+        connect(m, &AppModel::analysisPathChanged, this, &AnalyzePage::lastRunChanged);
     }
     reportArrived();
     emit analysisPathChanged();
@@ -86,14 +88,21 @@ bool AnalyzePage::parentPathUnavailable() const
     return AnalyzeTexts::parentPathUnavailable(analysisPath());
 }
 
+bool AnalyzePage::lastAnalysisIsOfThisFolder() const
+{
+    // A store written before the folder was kept with the totals names none: nothing to contradict.
+    const QString stored = model() ? model()->lastAnalysisPathStored() : QString();
+    return stored.isEmpty() || QDir::cleanPath(stored) == QDir::cleanPath(analysisPath());
+}
+
 bool AnalyzePage::hasLastAnalysis() const
 {
-    return model() && model()->lastAnalysisDate() > 0;
+    return model() && model()->lastAnalysisDate() > 0 && lastAnalysisIsOfThisFolder();
 }
 
 QString AnalyzePage::lastAnalysisText() const
 {
-    if (!model())
+    if (!model() || !lastAnalysisIsOfThisFolder())
         return QString();
     return AnalyzeTexts::lastAnalysisText(model()->lastAnalysisDate(), model()->lastAnalysisTotalSize(),
                                           model()->lastAnalysisTotalFiles(), now(), language(),

@@ -45,6 +45,8 @@ public:
     QString analysisPath() const;
     QUrl analysisFolderUrl() const;
     bool parentPathUnavailable() const;
+    // The last analysis's line, only while it is of the folder on screen: the totals of one
+    // folder never stand over the path of another (a restart starts at the default folder).
     bool hasLastAnalysis() const;
     QString lastAnalysisText() const;
     bool showAdvancedResults() const { return m_showAdvancedResults; }
@@ -82,6 +84,7 @@ private:
     double lastRunDate() const override { return model() ? model()->lastAnalysisDate() : 0; }
     void languageChanged() override;
     void reportArrived();
+    bool lastAnalysisIsOfThisFolder() const;
     void showRows();
     void setShowAdvancedResults(bool value);
     const AnalysisReport::Entry* entryAt(int table, int row) const;

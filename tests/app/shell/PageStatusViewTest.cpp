@@ -1,4 +1,5 @@
 #include "app/kit/CapsuleBar.h"
+#include "core/model/AppActionFactory.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QColor>
@@ -79,15 +80,23 @@ TEST_F(PageStatus, TheHighlightIsAtLeast48Wide)
     }
 }
 
-TEST_F(PageStatus, ShowsTheStatusDetailAsPlainText)
+// The line is what the running page's run says of its work, not whatever the status line last got.
+TEST_F(PageStatus, ShowsTheRunningDetailAsPlainText)
 {
+    Gate<CleanPreviewReport> preview;
+    options.services
+        = [&preview](AppModelServices& s, const TestEnv&) { s.cleanPreview = [&preview] { return preview.future(); }; };
     show(400);
+    const QFuture<void> run = view().model().execute(AppActionFactory::clean(true, false));
     view().model().refreshEnvironment();
     view().settle();
     QQuickItem* detail = view().find(QStringLiteral("pageStatusDetail"));
-    EXPECT_EQ(detail->property("text").toString(), view().model().statusDetail());
+    EXPECT_EQ(detail->property("text").toString(), QStringLiteral("Working, please wait."));
+    EXPECT_EQ(detail->property("text").toString(), view().model().runningDetail());
     EXPECT_EQ(detail->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(detail->property("wrapMode").toInt(), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
+    preview.resolve({});
+    EXPECT_TRUE(finish(run));
 }
 
 } // namespace

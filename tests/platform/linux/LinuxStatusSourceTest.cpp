@@ -24,6 +24,15 @@
 #include <unistd.h>
 
 using namespace roror;
+
+namespace roror {
+// Readable proxy readings in test failures.
+inline void PrintTo(const ProxyReading& reading, std::ostream* out)
+{
+    *out << (reading.enabled ? "on " : "off ") << reading.type.value_or(QStringLiteral("-")).toStdString() << ' '
+         << reading.host.value_or(QStringLiteral("-")).toStdString();
+}
+} // namespace roror
 using Family = InterfaceEntry::Family;
 
 namespace {
@@ -254,19 +263,24 @@ TEST(LinuxStatusSource, InterfaceCountersFromSysfs)
 
 // A source whose desktop proxy settings and Qt's answers a test sets.
 LinuxStatusSource proxySource(std::optional<QString> desktop, QList<QNetworkProxy> system = {},
-                              std::optional<QStringList> portal = std::nullopt)
+                              std::optional<QStringList> portal = std::nullopt,
+                              std::optional<QString> kde = std::nullopt)
 {
     LinuxStatusSource::Options options;
     options.portalProxies = [portal] { return portal; };
     options.desktopProxySettings = [desktop] { return desktop; };
+    options.kdeProxySettings = [kde] { return kde; };
     options.systemProxies = [system] { return system; };
     return LinuxStatusSource(options);
 }
 
+const char* const proxyVariables[]
+    = {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"};
+
 TEST(LinuxStatusSource, ProxyFromTheEnvironment)
 {
     Environment env;
-    for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
+    for (const char* name : proxyVariables)
         env.unset(name);
     LinuxStatusSource source = proxySource(std::nullopt);
     EXPECT_EQ(source.proxy(), ProxyReading{});
@@ -311,7 +325,17 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
         QList<std::pair<const char*, QByteArray>> environment;
         ProxyReading expected;
         std::optional<QStringList> portal = std::nullopt;
+        std::optional<QString> kde = std::nullopt;
     };
+    const auto kde = [](const char* mode, QList<std::pair<const char*, const char*>> keys) {
+        QString text = QStringLiteral("[General]\nhttpProxy=http://elsewhere.example.test:1\n[Proxy Settings]\n"
+                                      "ProxyType=%1\nNoProxyFor=localhost\n")
+                           .arg(QLatin1String(mode));
+        for (const auto& [key, value] : keys)
+            text += QString::fromLatin1(key) + QLatin1Char('=') + QString::fromUtf8(value) + QLatin1Char('\n');
+        return std::optional(text);
+    };
+    const QNetworkProxy qtHttp(QNetworkProxy::HttpProxy, QStringLiteral("h.example.test"), 3128);
     const auto on = [](const char* type, const char* host) {
         return ProxyReading{true, type ? std::optional(QString::fromLatin1(type)) : std::nullopt,
                             QString::fromLatin1(host)};
@@ -409,15 +433,161 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
          {{"http_proxy", "env.example.test:3128"}},
          on("HTTP", "env.example.test"),
          QStringList{QStringLiteral("direct://")}},
+        // A resolver falls back to the http proxy for https traffic: the settings tell it is HTTP.
+        {"http_proxy alone, which Qt's query gives for https traffic too",
+         std::nullopt,
+         {qtHttp},
+         {{"http_proxy", "http://h.example.test:3128"}},
+         on("HTTP", "h.example.test")},
+        {"HTTP_PROXY alone, in upper case",
+         std::nullopt,
+         {qtHttp},
+         {{"HTTP_PROXY", "h.example.test:3128"}},
+         on("HTTP", "h.example.test")},
+        {"https_proxy and http_proxy, Qt's query gives the https one",
+         std::nullopt,
+         {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("s.example.test"), 3128)},
+         {{"http_proxy", "http://h.example.test:3128"}, {"https_proxy", "http://s.example.test:3128"}},
+         on("HTTPS", "s.example.test")},
+        {"all_proxy and http_proxy, Qt's query gives the http one",
+         std::nullopt,
+         {qtHttp},
+         {{"http_proxy", "http://h.example.test:3128"}, {"all_proxy", "socks5://a.example.test:1080"}},
+         on("SOCKS", "a.example.test")},
+        {"the portal's answer from GNOME's HTTP proxy",
+         gnome("manual", "http", "gh.example.test", 3128),
+         {},
+         {},
+         on("HTTP", "gh.example.test"),
+         QStringList{QStringLiteral("http://gh.example.test:3128")}},
+        {"the portal's answer from http_proxy",
+         std::nullopt,
+         {},
+         {{"http_proxy", "http://h.example.test:3128"}},
+         on("HTTP", "h.example.test"),
+         QStringList{QStringLiteral("http://H.example.test:3128")}},
+        {"the portal's answer from KDE's HTTP proxy",
+         std::nullopt,
+         {},
+         {},
+         on("HTTP", "k.example.test"),
+         QStringList{QStringLiteral("http://k.example.test:3128")},
+         kde("1", {{"httpProxy", "http://k.example.test:3128"}})},
+        // KDE's own settings.
+        {"KDE's HTTP proxy, its port after a space",
+         std::nullopt,
+         {qtHttp},
+         {{"https_proxy", "http://env.example.test:3128"}},
+         on("HTTP", "k.example.test"),
+         std::nullopt,
+         kde("1", {{"httpProxy", "http://k.example.test 3128"}, {"httpsProxy", ""}, {"socksProxy", ""}})},
+        {"KDE's HTTPS proxy before its HTTP one",
+         std::nullopt,
+         {},
+         {},
+         on("HTTPS", "ks.example.test"),
+         std::nullopt,
+         kde("1", {{"httpProxy", "http://k.example.test:3128"}, {"httpsProxy", "http://ks.example.test:3129"}})},
+        {"KDE's SOCKS proxy",
+         std::nullopt,
+         {},
+         {},
+         on("SOCKS", "kk.example.test"),
+         std::nullopt,
+         kde("1", {{"httpProxy", "http://k.example.test:3128"}, {"socksProxy", "socks://kk.example.test:1080"}})},
+        {"KDE's proxy from the variables it names",
+         std::nullopt,
+         {},
+         {{"http_proxy", "http://h.example.test:3128"}},
+         on("HTTP", "h.example.test"),
+         std::nullopt,
+         kde("4", {{"httpProxy", "http_proxy"}, {"httpsProxy", "https_proxy"}, {"socksProxy", "all_proxy"}})},
+        {"KDE's manual proxy switched off",
+         std::nullopt,
+         {},
+         {{"https_proxy", "http://env.example.test:3128"}},
+         on("HTTPS", "env.example.test"),
+         std::nullopt,
+         kde("0", {{"httpProxy", "http://k.example.test:3128"}})},
+        {"GNOME's manual proxy before KDE's",
+         gnome("manual", "http", "gh.example.test", 3128),
+         {},
+         {},
+         on("HTTP", "gh.example.test"),
+         std::nullopt,
+         kde("1", {{"socksProxy", "socks://kk.example.test:1080"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Environment env;
-        for (const char* name : {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
+        for (const char* name : proxyVariables)
             env.unset(name);
         for (const auto& [name, value] : c.environment)
             env.set(name, value);
-        EXPECT_EQ(proxySource(c.desktop, c.system, c.portal).proxy(), c.expected);
+        EXPECT_EQ(proxySource(c.desktop, c.system, c.portal, c.kde).proxy(), c.expected);
+    }
+}
+
+// KDE's settings files as a KDE session keeps them: the user's kioslaverc over the system's, in
+// the fake home; outside a KDE session they are not read.
+TEST(LinuxStatusSource, ProxyOfKdesSettingsFiles)
+{
+    test::TestEnv home;
+    Environment env;
+    for (const char* name : proxyVariables)
+        env.unset(name);
+    env.unset("KDE_FULL_SESSION");
+    const QString system = home.makeDir(home.outside() + QStringLiteral("/xdg"));
+    env.set("XDG_CONFIG_DIRS", QFile::encodeName(home.home() + QStringLiteral("/missing:") + system));
+    home.writeFile(system + QStringLiteral("/kioslaverc"),
+                   "[Proxy Settings]\nProxyType=1\nsocksProxy=socks://sys.example.test:1080\n"
+                   "httpProxy=http://sys.example.test:3128\n");
+    home.writeFile(QStringLiteral(".config/kioslaverc"),
+                   "[Proxy Settings]\nsocksProxy=\nhttpProxy[$e]=http://user.example.test 3128\n");
+    LinuxStatusSource::Options options;
+    options.portalProxies = [] { return std::optional<QStringList>(); };
+    options.desktopProxySettings = [] { return std::optional<QString>(); };
+    options.systemProxies = [] { return QList<QNetworkProxy>{}; };
+    LinuxStatusSource source(options);
+
+    env.set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    EXPECT_EQ(source.proxy(), ProxyReading{});
+    env.set("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("HTTP"), QStringLiteral("user.example.test")}));
+    env.unset("XDG_CURRENT_DESKTOP");
+    env.set("KDE_FULL_SESSION", "true");
+    EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("HTTP"), QStringLiteral("user.example.test")}));
+    home.writeFile(QStringLiteral(".config/kioslaverc"), "[Proxy Settings]\nProxyType=0\n");
+    EXPECT_EQ(source.proxy(), ProxyReading{});
+}
+
+// Qt's own system query, which reads the environment where no desktop says otherwise, in a session
+// of no desktop: http_proxy alone is an HTTP proxy.
+TEST(LinuxStatusSource, ProxyOfQtsQueryFromTheEnvironment)
+{
+    test::TestEnv home;
+    Environment env;
+    for (const char* name : proxyVariables)
+        env.unset(name);
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "XDG_SESSION_DESKTOP", "PX_CONFIG_ORDER"})
+        env.unset(name);
+    LinuxStatusSource::Options options;
+    options.portalProxies = [] { return std::optional<QStringList>(); };
+    options.desktopProxySettings = [] { return std::optional<QString>(); };
+    LinuxStatusSource source(options);
+    const struct {
+        const char* name;
+        const char* value;
+        ProxyReading expected;
+    } cases[] = {
+        {"http_proxy", "http://127.0.0.1:3128", {true, QStringLiteral("HTTP"), QStringLiteral("127.0.0.1")}},
+        {"https_proxy", "http://127.0.0.2:3128", {true, QStringLiteral("HTTPS"), QStringLiteral("127.0.0.2")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.set(c.name, c.value);
+        EXPECT_EQ(source.proxy(), c.expected);
     }
 }
 

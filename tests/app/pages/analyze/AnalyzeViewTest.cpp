@@ -1,4 +1,5 @@
 #include "app/pages/analyze/AnalyzePage.h"
+#include "platform/SettingsStore.h"
 #include "tests/app/pages/PageTestSupport.h"
 #include "tests/app/pages/ViewTestSupport.h"
 #include "tests/support/TabChain.h"
@@ -219,6 +220,50 @@ TEST_F(AnalyzeViewTest, TheHeaderLineReadsTheLastAnalysisAsPastAndFollowsTheCloc
         EXPECT_EQ(textOf(find("pageHeaderTitle")),
                   QStringLiteral("Last analysis ") + QLatin1String(expected) + QStringLiteral(" · 12 files · 3.5 MB"));
     }
+}
+
+// After a restart the page opens at its first folder while the stored totals are another
+// folder's: the header shows them only over the folder they were counted in.
+TEST_F(AnalyzeViewTest, TheHeaderShowsTheLastAnalysisOnlyOverItsOwnFolder)
+{
+    const auto services = options.services;
+    options.services = [services](AppModelServices& s, const TestEnv& env) {
+        services(s, env);
+        env.makeDir(QStringLiteral("Documents"));
+        // What the last run of the program stored: an analysis of ~/Documents five minutes ago.
+        auto store = SettingsStore::open();
+        store->setValue(QStringLiteral("lastAnalysisDate"), double(fixedNow().toSecsSinceEpoch() - 300));
+        store->setValue(QStringLiteral("lastAnalysisPath"), env.home() + QStringLiteral("/Documents"));
+        store->setValue(QStringLiteral("lastAnalysisTotalSize"), 7'000'000);
+        store->setValue(QStringLiteral("lastAnalysisTotalFiles"), 99);
+        store->sync();
+    };
+    show();
+    page->setClock([] { return fixedNow(); });
+    const QString home = view().env().home();
+    const auto header = [this] { return std::pair(textOf(find("analysisPathText")), textOf(find("pageHeaderTitle"))); };
+    const auto documents
+        = std::pair(home + QStringLiteral("/Documents"), QStringLiteral("Last analysis 5 min. ago · 99 files · 7 MB"));
+    EXPECT_EQ(header(), std::pair(home + QStringLiteral("/Library"), QStringLiteral("Not analyzed yet")));
+    view().setLanguage(AppLanguagePreference::chinese);
+    EXPECT_EQ(header(), std::pair(home + QStringLiteral("/Library"), QStringLiteral("还没分析过")));
+    view().setLanguage(AppLanguagePreference::english);
+
+    // The folder of the stored totals brings them back.
+    page->chooseFolder(QUrl::fromLocalFile(documents.first));
+    view().settle();
+    EXPECT_EQ(header(), documents);
+
+    // An analysis of another folder replaces them, and they go with their folder.
+    page->chooseFolder(QUrl::fromLocalFile(home + QStringLiteral("/Library")));
+    press(view(), find("analyzeButton"));
+    waitForReport();
+    EXPECT_EQ(
+        header(),
+        std::pair(home + QStringLiteral("/Library"), QStringLiteral("Last analysis 0 sec. ago · 12 files · 3.5 MB")));
+    page->chooseFolder(QUrl::fromLocalFile(documents.first));
+    view().settle();
+    EXPECT_EQ(header(), std::pair(documents.first, QStringLiteral("Not analyzed yet")));
 }
 
 // With a report on screen every control, its rows' buttons included, is reached with Tab.

@@ -85,6 +85,8 @@ protected:
     {
         QQuickItem* root = view().load(QStringLiteral("Roror.Dashboard"), QStringLiteral("DashboardView"));
         EXPECT_NE(root, nullptr) << view().warnings().join('\n').toStdString();
+        if (root)
+            page()->setClock(unhurriedClock());
         return root;
     }
     DashboardPage* page() { return qvariant_cast<DashboardPage*>(view().root()->property("page")); }

@@ -67,8 +67,10 @@ Rectangle {
             id: messageArea
             objectName: "alertMessageArea"
             Layout.fillWidth: true
-            // A cut message keeps its height while it is shown whole.
-            Layout.preferredHeight: Math.min(messageText.implicitHeight, card.messageLines * messageMetrics.height)
+            // A cut message keeps its height while it is shown whole: as many of the text's own
+            // lines as the cut one takes.
+            Layout.preferredHeight: Math.min(messageText.implicitHeight,
+                                             card.messageLines * messageText.implicitHeight / Math.max(1, messageText.lineCount))
             visible: card.message.length > 0
             contentWidth: width
             contentHeight: messageText.implicitHeight

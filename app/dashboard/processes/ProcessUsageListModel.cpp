@@ -79,8 +79,6 @@ QVariant ProcessUsageListModel::data(const QModelIndex& index, int role) const
         return index.row() < m_slots.size() ? slotMap(m_slots[index.row()]) : QVariantMap();
     case QuitTitleRole:
         return ProcessUsageRow::quitTitle(p, m_language);
-    case ForceQuitTitleRole:
-        return ProcessUsageRow::forceQuitTitle(p, m_language);
     default:
         return {};
     }
@@ -106,7 +104,6 @@ QHash<int, QByteArray> ProcessUsageListModel::roleNames() const
         {PlaceChangedRole, "placeChanged"},
         {SlotRole, "slot"},
         {QuitTitleRole, "quitTitle"},
-        {ForceQuitTitleRole, "forceQuitTitle"},
     };
 }
 
@@ -120,7 +117,7 @@ QList<int> ProcessUsageListModel::changedRoles(const ProcessUsageEntry& before, 
     if (b.pid != a.pid)
         roles << PidRole << PidTextRole << DetailRole;
     if (b.name != a.name)
-        roles << Qt::DisplayRole << NameRole << QuitTitleRole << ForceQuitTitleRole;
+        roles << Qt::DisplayRole << NameRole << QuitTitleRole;
     if (b.command != a.command)
         roles << CommandRole << DetailRole;
     if (b.cpu != a.cpu)

@@ -49,9 +49,8 @@ public:
         // it leaves) and `vacated` (such a place whose process moved up, so it is drawn there no
         // more). Unchanged while the place keeps its process.
         SlotRole,
-        // What the row's quit and force-quit controls say, naming the process.
+        // What the row's quit button says, naming the process.
         QuitTitleRole,
-        ForceQuitTitleRole,
     };
 
     // How long a place's change (a process moved there, arrived or ended there) keeps clicks off it:

@@ -334,7 +334,7 @@ TEST(ProcessListModel, DataChangesNameTheChangedRoles)
          {Model::CanTerminateRole, Model::MemoryTextRole, Model::MemoryToneRole, Model::MemoryKnownRole}},
         {"name",
          [](ProcessUsageEntry& e) { e.process.name = QStringLiteral("renamed"); },
-         {Model::CanTerminateRole, Qt::DisplayRole, Model::NameRole, Model::QuitTitleRole, Model::ForceQuitTitleRole}},
+         {Model::CanTerminateRole, Qt::DisplayRole, Model::NameRole, Model::QuitTitleRole}},
         {"ended", [](ProcessUsageEntry& e) { e.ended = true; }, {Model::CanTerminateRole, Model::EndedRole}},
         {"parent pid, no role of its own", [](ProcessUsageEntry& e) { e.process.ppid = 1; }, {}},
     };

@@ -86,4 +86,9 @@ QString KitText::wrapped(const QString& text) const
     return TextBreaks::keepLastCjkPair(text);
 }
 
+QString KitText::fitMiddle(const QString& text, const QFont& font, qreal width, int lines) const
+{
+    return TextBreaks::fitMiddle(text, font, width, lines);
+}
+
 } // namespace roror

@@ -3,6 +3,7 @@
 #include "core/model/AppLocalization.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -48,6 +49,8 @@ public:
     Q_INVOKABLE QString shown(const QString& text) const;
     // A message of an alert, made to wrap well (TextBreaks::keepLastCjkPair).
     Q_INVOKABLE QString wrapped(const QString& text) const;
+    // `text` cut in the middle to take at most `lines` wrapped lines (TextBreaks::fitMiddle).
+    Q_INVOKABLE QString fitMiddle(const QString& text, const QFont& font, qreal width, int lines) const;
 };
 
 } // namespace roror

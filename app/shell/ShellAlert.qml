@@ -52,6 +52,13 @@ Popup {
             root.dismissed()
     }
 
+    function answerDefault() {
+        if (root.destructive && root.cancelTitle.length > 0)
+            root.dismissed()
+        else if (root.acceptEnabled)
+            root.accepted()
+    }
+
     QtObject {
         id: focusBefore
         property Item item
@@ -66,9 +73,10 @@ Popup {
         // The card holds the focus until Tab moves it to a button, so no button looks chosen
         // before the keyboard is used.
         focus: true
-        // A one-button alert is also closed with Return, as its only choice.
-        Keys.onReturnPressed: if (root.cancelTitle.length === 0) root.accepted()
-        Keys.onEnterPressed: if (root.cancelTitle.length === 0) root.accepted()
+        // Return answers the default button: Cancel where the other button destroys, so a stray key
+        // runs nothing; else the accept button (a one-button alert's only choice).
+        Keys.onReturnPressed: root.answerDefault()
+        Keys.onEnterPressed: root.answerDefault()
         sourceComponent: Component {
             AlertCard {
                 focus: true
@@ -81,6 +89,8 @@ Popup {
                 acceptEnabled: root.acceptEnabled
                 acceptFirst: root.acceptFirst
                 acceptName: root.acceptName
+                // The window's height, less a margin above and below.
+                maxHeight: root.parent ? root.parent.height - 48 : 1e6
                 onAccepted: root.accepted()
                 onDismissed: root.dismissed()
                 // qmllint enable unqualified

@@ -91,14 +91,21 @@ QQuickItem* cardTitled(test::ViewFixture& view, const QString& english, const QS
     return nullptr;
 }
 
+// The process rows, top to bottom.
+QList<QQuickItem*> rowsInOrder(test::ViewFixture& view)
+{
+    QList<QQuickItem*> rows = view.findAll(QStringLiteral("processRow"));
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    return rows;
+}
+
 void showProcesses(test::ViewFixture& view, const QString& sort)
 {
     loadDashboard(view);
     if (DashboardPage* overview = page(view))
         overview->setProcessSortRaw(sort);
     scrollAndSettle(view, view.find(QStringLiteral("processSection")), 180);
-    QList<QQuickItem*> rows = view.findAll(QStringLiteral("processRow"));
-    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    const QList<QQuickItem*> rows = rowsInOrder(view);
     // Brought there from another row: a pointer still resting where the last state left it shows
     // no quit button.
     if (rows.size() > 1) {
@@ -260,17 +267,25 @@ const bool forceQuit = add({QStringLiteral("dashboard-force-quit"),
                             },
                             snapshot(test::recordedReport, recordedProcesses()), false, true});
 
-const bool processMenu
-    = add({QStringLiteral("dashboard-process-menu"),
-           [](test::ViewFixture& view) {
-               showProcesses(view, QStringLiteral("cpu"));
-               QList<QQuickItem*> rows = view.findAll(QStringLiteral("processRow"));
-               std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
-               if (rows.size() > 1)
-                   view.click(rows[1], Qt::RightButton);
-               letAnimationsFinish(view, 300);
-           },
-           snapshot(test::recordedReport, recordedProcesses())});
+// The pointer on a row's quit button: its help names the process it ends.
+const bool quitHelp = add({QStringLiteral("dashboard-process-quit-help"),
+                           [](test::ViewFixture& view) {
+                               showProcesses(view, QStringLiteral("cpu"));
+                               const QList<QQuickItem*> rows = rowsInOrder(view);
+                               if (rows.size() > 1)
+                                   restPointerOn(view, rows[1]->findChild<QQuickItem*>(QStringLiteral("killButton")));
+                           },
+                           snapshot(test::recordedReport, recordedProcesses()), false, true});
+
+const bool processMenu = add({QStringLiteral("dashboard-process-menu"),
+                              [](test::ViewFixture& view) {
+                                  showProcesses(view, QStringLiteral("cpu"));
+                                  const QList<QQuickItem*> rows = rowsInOrder(view);
+                                  if (rows.size() > 1)
+                                      view.click(rows[1], Qt::RightButton);
+                                  letAnimationsFinish(view, 300);
+                              },
+                              snapshot(test::recordedReport, recordedProcesses())});
 
 // The menu of a process that may not be ended: Quit and Force Quit… drawn disabled.
 const bool processMenuDisabled

@@ -277,6 +277,25 @@ const bool diskFull
                    root.usedPercent = 95.0;
                })});
 
+// A second volume mounted at a long path, and a third with a long name: both cut in the middle,
+// inside the card.
+const bool diskLongMount
+    = addBoth({QStringLiteral("dashboard-disk-long-mount"),
+               [](test::ViewFixture& view) { showCard(view, QStringLiteral("Disk"), QStringLiteral("磁盘")); },
+               overviewOf([](SystemReport& r) {
+                   QString mount = QStringLiteral("/media/me");
+                   while (mount.size() < 200)
+                       mount += QStringLiteral("/Archive-%1").arg(mount.size());
+                   mount.truncate(200);
+                   SystemReport::Disk& usb = (*r.disks)[1];
+                   usb.name = mount;
+                   usb.mount = mount;
+                   SystemReport::Disk named = usb;
+                   named.name = QStringLiteral("Backup of everything from the old studio machine");
+                   named.mount = mount + QStringLiteral("/studio");
+                   r.disks->append(named);
+               })});
+
 const bool estimatedCores
     = addBoth({QStringLiteral("dashboard-cores-estimated"),
                [](test::ViewFixture& view) { showCard(view, QStringLiteral("CPU"), QStringLiteral("处理器")); },

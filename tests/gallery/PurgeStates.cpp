@@ -1,8 +1,10 @@
 #include "tests/gallery/PageGallerySupport.h"
 
+#include "core/engines/purge/PurgePreviewReport.h"
 #include "tests/gallery/GalleryHome.h"
 
 #include <QSettings>
+#include <QUuid>
 
 namespace roror::gallery {
 namespace {
@@ -50,6 +52,48 @@ const bool confirm = add({QStringLiteral("purge-trash-question"),
                               view.settle();
                           },
                           withReport});
+
+// The question for a folder at the end of a very deep chain: its path cut in the middle, and, under
+// the pointer, the whole path to scroll through.
+void askForDeepFolder(test::ViewFixture& view, bool pointerOnPath)
+{
+    showPurge(view);
+    call(view, "purgePage", "preview");
+    settleRuns(view);
+    call(view, "purgePage", "askTrash", 0);
+    view.settle();
+    finishTransitions(view);
+    if (pointerOnPath)
+        view.hover(view.find(QStringLiteral("alertMessage")));
+    finishTransitions(view);
+}
+
+void deepFolder(AppModelServices& s, const test::TestEnv& env)
+{
+    withReport(s, env);
+    QString path = projectsFolder(env);
+    for (int i = 0; path.size() < 10'000; ++i)
+        path += QStringLiteral("/level-%1-of-a-deep-folder-chain").arg(i);
+    path += QStringLiteral("/node_modules");
+    PurgePreviewReport::Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.path = path;
+    entry.name = QStringLiteral("node_modules");
+    entry.target = entry.name;
+    entry.byteCount = 312'000'000;
+    entry.fileCount = 4210;
+    s.purgePreview = [entry](const QString& root) {
+        return QtFuture::makeReadyFuture(PurgePreviewReport(root, {entry}, QDateTime::currentDateTime()));
+    };
+}
+
+const bool deepQuestion
+    = add({QStringLiteral("purge-trash-question-deep"), [](test::ViewFixture& view) { askForDeepFolder(view, false); },
+           deepFolder, false, true});
+
+const bool deepQuestionWhole
+    = add({QStringLiteral("purge-trash-question-deep-whole"),
+           [](test::ViewFixture& view) { askForDeepFolder(view, true); }, deepFolder, false, true});
 
 // Projects found through a link that leads out of the home: the Trash guard refuses them, so their
 // Trash buttons are off, and the one under the pointer says why.

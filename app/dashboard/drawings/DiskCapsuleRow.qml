@@ -61,9 +61,11 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: row.item.hasDetail
         spacing: 4
+        // Both may give up width (a long mount path, a long device name): a text that does not fill
+        // keeps its whole width in a layout, past the card's edge.
         Text {
             objectName: "diskDetail"
-            Layout.fillWidth: !row.item.showsDevice
+            Layout.fillWidth: true
             Layout.maximumWidth: Math.ceil(implicitWidth)
             text: KitText.shown(row.item.detail)
             textFormat: Text.PlainText
@@ -81,6 +83,8 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
+            // The device's own end stays in sight beside a long mount path.
+            Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 48)
             visible: row.item.showsDevice
             text: KitText.shown(row.item.deviceText)
             textFormat: Text.PlainText

@@ -25,6 +25,7 @@ DashboardPage::DashboardPage(QObject* parent)
         emit languageChanged();
         emit skeletonStatusTextChanged();
         emit forceQuitChanged();
+        emit menuTargetChanged();
     });
     m_rebuild.setSingleShot(true);
     m_rebuild.setInterval(0);
@@ -246,16 +247,22 @@ QString DashboardPage::skeletonStatusText() const
     return DashboardStatusSkeleton::statusText(m_model && m_model->isRefreshingStatus(), language());
 }
 
-void DashboardPage::quit(int row)
+bool DashboardPage::quit(int row)
 {
+    if (!m_processes.takeClick(row))
+        return false;
     if (const auto entry = m_processes.entry(row); entry && !entry->ended)
         end(*entry, false);
+    return true;
 }
 
-void DashboardPage::requestForceQuit(int row)
+bool DashboardPage::requestForceQuit(int row)
 {
+    if (!m_processes.takeClick(row))
+        return false;
     if (const auto entry = m_processes.entry(row))
         requestForceQuit(*entry);
+    return true;
 }
 
 void DashboardPage::requestForceQuit(const ProcessUsageEntry& entry)
@@ -316,6 +323,8 @@ bool DashboardPage::canReveal(int row) const
 
 bool DashboardPage::openMenuFor(int row)
 {
+    if (!m_processes.takeClick(row))
+        return false;
     m_menuTarget = m_processes.entry(row);
     emit menuTargetChanged();
     return m_menuTarget.has_value();
@@ -332,6 +341,16 @@ void DashboardPage::closeMenu()
 bool DashboardPage::menuCanTerminate() const
 {
     return m_menuTarget && !m_menuTarget->ended && ProcessControl::canTerminate(m_menuTarget->process.pid);
+}
+
+QString DashboardPage::menuQuitTitle() const
+{
+    return m_menuTarget ? ProcessUsageRow::quitTitle(m_menuTarget->process, language()) : QString();
+}
+
+QString DashboardPage::menuForceQuitTitle() const
+{
+    return m_menuTarget ? ProcessUsageRow::forceQuitTitle(m_menuTarget->process, language()) : QString();
 }
 
 bool DashboardPage::menuCanReveal() const

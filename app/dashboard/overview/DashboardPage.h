@@ -45,6 +45,9 @@ class DashboardPage : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool messageShown READ messageShown NOTIFY messageShownChanged)
     Q_PROPERTY(bool menuCanTerminate READ menuCanTerminate NOTIFY menuTargetChanged)
     Q_PROPERTY(bool menuCanReveal READ menuCanReveal NOTIFY menuTargetChanged)
+    // The menu's quit entries as help and screen readers name them, with the process's name.
+    Q_PROPERTY(QString menuQuitTitle READ menuQuitTitle NOTIFY menuTargetChanged)
+    Q_PROPERTY(QString menuForceQuitTitle READ menuForceQuitTitle NOTIFY menuTargetChanged)
     Q_PROPERTY(QVariantList skeletonCards READ skeletonCards NOTIFY languageChanged)
     Q_PROPERTY(QString skeletonStatusText READ skeletonStatusText NOTIFY skeletonStatusTextChanged)
 
@@ -81,17 +84,20 @@ public:
     QString skeletonStatusText() const;
 
     Q_INVOKABLE int gridColumns(double width) const { return DashboardView::gridColumnCount(width); }
-    // The row's quit: at once, no question.
-    Q_INVOKABLE void quit(int row);
-    // Holds the row's process for the confirmation; nothing is ended yet.
-    Q_INVOKABLE void requestForceQuit(int row);
+    // The row's quit: at once, no question. A row whose process changed a moment ago (see
+    // ProcessUsageListModel::takeClick) is not acted on: false, and the click only settled it.
+    Q_INVOKABLE bool quit(int row);
+    // Holds the row's process for the confirmation; nothing is ended yet. Like quit for a row
+    // that just changed.
+    Q_INVOKABLE bool requestForceQuit(int row);
     void requestForceQuit(const ProcessUsageEntry& entry);
     Q_INVOKABLE void confirmForceQuit();
     // Also what any other way of closing the question does.
     Q_INVOKABLE void cancelForceQuit();
     Q_INVOKABLE void reveal(int row);
     // A row's menu: it stands for the process of the row it was opened on (pid and start time) until
-    // it closes, whatever the list does meanwhile. False, and no menu, where there is no row.
+    // it closes, whatever the list does meanwhile. False, and no menu, where there is no row or
+    // where the row's process just changed (the click settles it, as for quit).
     Q_INVOKABLE bool openMenuFor(int row);
     Q_INVOKABLE void closeMenu();
     Q_INVOKABLE void quitMenuTarget();
@@ -101,6 +107,8 @@ public:
     bool menuCanTerminate() const;
     bool messageShown() const { return m_model && m_model->alertMessage().has_value(); }
     bool menuCanReveal() const;
+    QString menuQuitTitle() const;
+    QString menuForceQuitTitle() const;
     // The process list came into sight: its rows are made in their places, not brought in.
     Q_INVOKABLE void settleProcessPlaces() { m_processes.settlePlaces(); }
     Q_INVOKABLE bool canReveal(int row) const;
@@ -109,6 +117,8 @@ public:
     void setStartTimeSource(std::function<QHash<qint64, quint64>()> source);
     void setRevealer(std::function<void(const QString& path)> revealer);
     void setLocalHostName(const QString& name) { m_localHostName = name; }
+    // The time the rows' changes are measured in (ProcessUsageListModel::setClock).
+    void setClock(std::function<qint64()> now) { m_processes.setClock(std::move(now)); }
 
 signals:
     void modelChanged();

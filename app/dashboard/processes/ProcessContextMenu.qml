@@ -59,6 +59,7 @@ Menu {
         objectName: "quitItem"
         systemImage: "xmark"
         text: Tr.text("退出", "Quit")
+        Accessible.name: menu.page.menuQuitTitle
         enabled: menu.page.menuCanTerminate
         onTriggered: menu.page.quitMenuTarget()
     }
@@ -66,6 +67,7 @@ Menu {
         objectName: "forceQuitItem"
         systemImage: "exclamationmark.octagon"
         text: Tr.text("强制退出…", "Force Quit…")
+        Accessible.name: menu.page.menuForceQuitTitle
         tint: AppTheme.danger
         enabled: menu.page.menuCanTerminate
         onTriggered: menu.page.forceQuitMenuTarget()

@@ -9,6 +9,8 @@ Item {
     id: button
     property bool isVisible
     property bool isEnabled
+    // Names the process: "Quit Safari".
+    property string title: Tr.text("退出", "Quit")
     // The pointer is on the shown button or presses it.
     readonly property bool aimed: hover.hovered || tap.pressed
     signal triggered()
@@ -20,7 +22,7 @@ Item {
     scale: isVisible || activeFocus ? 1 : 0.85
     activeFocusOnTab: isEnabled
     Accessible.role: Accessible.Button
-    Accessible.name: Tr.text("退出", "Quit")
+    Accessible.name: button.title
     Accessible.onPressAction: if (button.isEnabled) button.triggered()
     Keys.onSpacePressed: if (button.isEnabled) button.triggered()
     Keys.onReturnPressed: if (button.isEnabled) button.triggered()
@@ -57,7 +59,7 @@ Item {
     Component {
         id: hoverHelpMaker
         HoverHelp {
-            text: Tr.text("退出", "Quit")
+            text: button.title
             visible: hover.hovered
         }
     }

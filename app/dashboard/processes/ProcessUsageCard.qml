@@ -18,6 +18,8 @@ NativeListRow {
     property bool figuresRoll: true
     property bool quitVisible: false
     property bool quitEnabled: false
+    // The quit button's help and accessible name.
+    property string quitTitle
     readonly property bool quitAimed: kill.aimed
     signal quitTriggered()
 
@@ -88,6 +90,7 @@ NativeListRow {
         Layout.preferredWidth: 28
         isVisible: card.quitVisible
         isEnabled: card.quitEnabled
+        title: card.quitTitle
         onTriggered: card.quitTriggered()
     }
 }

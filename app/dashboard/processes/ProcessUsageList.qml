@@ -190,8 +190,13 @@ ColumnLayout {
     function openMenu(scenePosition: point) {
         const inContent = processView.contentItem.mapFromItem(null, scenePosition)
         const row = processView.indexAt(inContent.x, inContent.y)
-        if (row < 0 || !list.page.openMenuFor(row))
+        if (row < 0)
             return
+        if (!list.page.openMenuFor(row)) {
+            // The row's process changed a moment ago: the click only settles it.
+            (processView.itemAtIndex(row) as ProcessUsageRow)?.settle()
+            return
+        }
         menuLoader.active = true
         list.menuPrepared()
         const menu = menuLoader.item as Menu

@@ -5,12 +5,36 @@
 #include "core/status/ProcessControl.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace roror {
 
 ProcessUsageListModel::ProcessUsageListModel(QObject* parent)
     : KeyedListModel(parent)
 {
+    setClock({});
+}
+
+void ProcessUsageListModel::setClock(std::function<qint64()> now)
+{
+    if (!now) {
+        now = [] {
+            using namespace std::chrono;
+            return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        };
+    }
+    m_now = std::move(now);
+    std::fill(m_changedAt.begin(), m_changedAt.end(), std::nullopt);
+}
+
+bool ProcessUsageListModel::takeClick(int row)
+{
+    if (row < 0 || row >= m_changedAt.size())
+        return false;
+    std::optional<qint64>& changed = m_changedAt[row];
+    const bool settled = !changed || m_now() - *changed >= settleMs;
+    changed.reset();
+    return settled;
 }
 
 QVariant ProcessUsageListModel::data(const QModelIndex& index, int role) const
@@ -53,6 +77,8 @@ QVariant ProcessUsageListModel::data(const QModelIndex& index, int role) const
         return m_placeChanged.contains(e.key);
     case SlotRole:
         return index.row() < m_slots.size() ? slotMap(m_slots[index.row()]) : QVariantMap();
+    case QuitTitleRole:
+        return ProcessUsageRow::quitTitle(p, m_language);
     default:
         return {};
     }
@@ -77,6 +103,7 @@ QHash<int, QByteArray> ProcessUsageListModel::roleNames() const
         {EndedRole, "ended"},
         {PlaceChangedRole, "placeChanged"},
         {SlotRole, "slot"},
+        {QuitTitleRole, "quitTitle"},
     };
 }
 
@@ -90,7 +117,7 @@ QList<int> ProcessUsageListModel::changedRoles(const ProcessUsageEntry& before, 
     if (b.pid != a.pid)
         roles << PidRole << PidTextRole << DetailRole;
     if (b.name != a.name)
-        roles << Qt::DisplayRole << NameRole;
+        roles << Qt::DisplayRole << NameRole << QuitTitleRole;
     if (b.command != a.command)
         roles << CommandRole << DetailRole;
     if (b.cpu != a.cpu)
@@ -156,6 +183,14 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
     }
     ++m_turn;
     m_slots.resize(old.size());
+
+    // A place whose process moved there, arrived or ended there changed now.
+    QList<std::optional<qint64>> changedAt(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const bool same = i < old.size() && old[i].key == entries[i].key && old[i].ended == entries[i].ended;
+        changedAt[i] = same && i < m_changedAt.size() ? m_changedAt[i] : std::optional<qint64>(m_now());
+    }
+    m_changedAt = changedAt;
 
     // Places at the end that go away, their processes leaving with them: one whose process moved
     // up is drawn there no more, so it does not also fade out where it stood.

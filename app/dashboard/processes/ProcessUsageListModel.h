@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace roror {
@@ -48,7 +49,13 @@ public:
         // it leaves) and `vacated` (such a place whose process moved up, so it is drawn there no
         // more). Unchanged while the place keeps its process.
         SlotRole,
+        // What the row's quit button says, naming the process.
+        QuitTitleRole,
     };
+
+    // How long a place's change (a process moved there, arrived or ended there) keeps clicks off it:
+    // longer than its motion, and than a pointer takes from the row it was aimed at to its button.
+    static constexpr qint64 settleMs = 600;
 
     explicit ProcessUsageListModel(QObject* parent = nullptr);
 
@@ -69,6 +76,12 @@ public:
     Q_INVOKABLE void settlePlaces() { m_placeChanged.clear(); }
     // The row now holding this key, -1 when none does.
     Q_INVOKABLE int rowOfKey(const QString& key) const;
+    // Whether a click on the row's quit or menu reaches the process shown there: not when the
+    // place changed within `settleMs`. Such a click settles the place, so the next one acts.
+    bool takeClick(int row);
+    // Test seam: the time in ms that places settle in (a steady clock by default). Changes seen
+    // before count as settled.
+    void setClock(std::function<qint64()> now);
 
 signals:
     void heldChanged();
@@ -92,6 +105,9 @@ private:
     };
     QVariantMap slotMap(const SlotChange& change) const;
 
+    // When each place last changed; none once settled.
+    QList<std::optional<qint64>> m_changedAt;
+    std::function<qint64()> m_now;
     // Keys of rows that are new or moved by the latest change.
     QSet<QString> m_placeChanged;
     QList<SlotChange> m_slots;

@@ -41,6 +41,18 @@ QString displayName(const SystemReport::ProcessInfo& process, AppResolvedLanguag
         .value_or(DashboardText::pick(language, QStringLiteral("进程"), QStringLiteral("Process")));
 }
 
+QString quitTitle(const SystemReport::ProcessInfo& process, AppResolvedLanguage language)
+{
+    return DashboardText::pick(language, QStringLiteral("退出 "), QStringLiteral("Quit "))
+        + displayName(process, language);
+}
+
+QString forceQuitTitle(const SystemReport::ProcessInfo& process, AppResolvedLanguage language)
+{
+    return DashboardText::pick(language, QStringLiteral("强制退出 "), QStringLiteral("Force Quit "))
+        + displayName(process, language) + QStringLiteral("…");
+}
+
 QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLanguage language)
 {
     if (process.command && !process.command->isEmpty())

@@ -36,6 +36,10 @@ QString displayName(const SystemReport::ProcessInfo& process, AppResolvedLanguag
 QString processDetail(const SystemReport::ProcessInfo& process, AppResolvedLanguage language);
 // The pid in decimal, "-" without one.
 QString pidText(const SystemReport::ProcessInfo& process);
+// What the row's quit and force-quit controls say to help and to screen readers: "Quit Safari" /
+// "退出 Safari", "Force Quit Safari…" / "强制退出 Safari…", so the name shows whom they end.
+QString quitTitle(const SystemReport::ProcessInfo& process, AppResolvedLanguage language);
+QString forceQuitTitle(const SystemReport::ProcessInfo& process, AppResolvedLanguage language);
 // A command naming by absolute path a file or folder that exists now, looked at only where every
 // mount on the way, a link's target's too, is local (a remote or FUSE one counts as no path).
 bool hasRevealPath(const SystemReport::ProcessInfo& process);

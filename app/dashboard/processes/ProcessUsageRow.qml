@@ -23,6 +23,7 @@ Item {
     required property bool canTerminate
     required property bool ended
     required property bool placeChanged
+    required property string quitTitle
     // The place's latest change (ProcessUsageListModel's slot role).
     required property var slot
     // Off: changes show at once, without motion.
@@ -91,6 +92,12 @@ Item {
             sliding.complete()
             arriving.restart()
         }
+    }
+    // Shows the place's change as it ends, at once: a click came while it was still under way.
+    function settle() {
+        arriving.complete()
+        sliding.complete()
+        leavingMotion.complete()
     }
     onSlotChanged: row.draw(false)
     Component.onCompleted: row.draw(true)
@@ -174,6 +181,8 @@ Item {
         figuresRoll: row.animated && !row.pooled && !row.newProcess
         quitVisible: row.isHovered && row.canTerminate && row.quitShown
         quitEnabled: row.canTerminate
-        onQuitTriggered: row.page.quit(row.index)
+        quitTitle: row.quitTitle
+        // A place that changed a moment ago takes the click only to settle.
+        onQuitTriggered: if (!row.page.quit(row.index)) row.settle()
     }
 }

@@ -72,6 +72,7 @@ protected:
         services.liveStatusIntervalMs = 300;
         model = std::make_unique<AppModel>(services);
         page.setModel(model.get());
+        page.setClock(unhurriedClock());
     }
 
     int rowOf(qint64 pid) const

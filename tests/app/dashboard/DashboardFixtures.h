@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace roror::test {
 
@@ -20,6 +21,13 @@ inline SystemReport::ProcessInfo proc(std::optional<qint64> pid, std::optional<Q
     p.memory = memory;
     p.command = std::move(command);
     return p;
+}
+
+// A clock for the process list's settling (DashboardPage::setClock) in tests about something
+// else: each reading comes a second after the last, so every row has settled by its click.
+inline std::function<qint64()> unhurriedClock()
+{
+    return [now = qint64(0)]() mutable { return now += 1000; };
 }
 
 inline SystemReport::Disk disk(std::optional<QString> name, std::optional<QString> mount, std::optional<qint64> total,

@@ -57,15 +57,18 @@ protected:
                          proc(301, QStringLiteral("player"), 50.0, 5.0), proc(302, std::nullopt, 20.0, 10.0)});
         model = std::make_unique<AppModel>(services);
         page.setStartTimeSource([this] { return startTimes; });
+        page.setClock([this] { return now; });
         page.setModel(model.get());
     }
     void TearDown() override { useLanguage(AppLanguagePreference::english); }
 
-    // A refresh, and the page brought up to date with it.
-    void refresh()
+    // A refresh, and the page brought up to date with it; then `thenWait` ms pass (by default, long
+    // enough for every row to settle).
+    void refresh(qint64 thenWait = ProcessUsageListModel::settleMs)
     {
         ASSERT_TRUE(finish(model->refreshDashboardStatus(false)));
         drainEvents();
+        now += thenWait;
     }
     int rowOf(qint64 pid) const
     {
@@ -88,6 +91,8 @@ protected:
     FakeStatus status;
     std::unique_ptr<AppModel> model;
     QHash<qint64, quint64> startTimes{{300, 1000}, {301, 1001}, {302, 1002}};
+    // The time the list's rows settle in.
+    qint64 now = 0;
     DashboardPage page;
 };
 
@@ -210,6 +215,7 @@ TEST_F(Page, SortOrdersAndTheirResetWhenThePageIsShownAnew)
     page.setProcessSortRaw(QStringLiteral("bogus"));
     EXPECT_EQ(page.processSortRaw(), QStringLiteral("memory"));
 
+    now += ProcessUsageListModel::settleMs; // the re-sorted rows have settled
     page.requestForceQuit(0);
     ASSERT_TRUE(page.forceQuitPending());
     page.setLive(true);
@@ -306,6 +312,101 @@ TEST_F(Page, AProcessThatEndedOrWasReplacedIsNeverSignalled)
     page.quit(rowOf(302));
     ASSERT_EQ(status.terminations.size(), 1);
     EXPECT_EQ(status.terminations[0].first, 302);
+}
+
+// A click on a row whose process changed a moment ago (it moved there, arrived, or ended) may have
+// been aimed at the process shown there before: it signals nobody and settles the row, and the
+// next click acts on the process the row shows. A row that settled takes the first click.
+TEST_F(Page, OnlyASettledRowTakesAQuitClick)
+{
+    const ProcessList first{proc(300, QStringLiteral("editor"), 10.0, 40.0),
+                            proc(301, QStringLiteral("player"), 50.0, 5.0),
+                            proc(302, QStringLiteral("daemon"), 20.0, 10.0)};
+    startTimes.insert(303, 1003);
+    enum class Change { resorted, arrived, ended };
+    struct Case {
+        const char* what;
+        Change change;
+        qint64 before;                // ms from the change to the click
+        std::optional<qint64> first;  // whom the first click ends
+        std::optional<qint64> second; // and the click after it
+    };
+    const Case cases[] = {
+        {"re-sorted 100 ms before", Change::resorted, 100, std::nullopt, 300},
+        {"re-sorted 599 ms before", Change::resorted, 599, std::nullopt, 300},
+        {"re-sorted 700 ms before", Change::resorted, 700, 300, std::nullopt},
+        {"arrived 100 ms before", Change::arrived, 100, std::nullopt, 303},
+        {"arrived 700 ms before", Change::arrived, 700, 303, std::nullopt},
+        {"ended 100 ms before", Change::ended, 100, std::nullopt, std::nullopt},
+        {"ended 700 ms before", Change::ended, 700, std::nullopt, std::nullopt},
+    };
+    // Each way a row's click reaches its process: the quit button, the force-quit question, the menu.
+    enum class Click { quit, forceQuit, menuQuit, menuForceQuit };
+    const auto click = [&](Click how, int row) {
+        switch (how) {
+        case Click::quit:
+            page.quit(row);
+            break;
+        case Click::forceQuit:
+            if (page.requestForceQuit(row))
+                page.confirmForceQuit();
+            break;
+        case Click::menuQuit:
+        case Click::menuForceQuit:
+            if (page.openMenuFor(row)) {
+                if (how == Click::menuQuit) {
+                    page.quitMenuTarget();
+                } else {
+                    page.forceQuitMenuTarget();
+                    page.confirmForceQuit();
+                }
+                page.closeMenu();
+            }
+            break;
+        }
+    };
+    for (const Case& c : cases) {
+        for (const Click how : {Click::quit, Click::forceQuit, Click::menuQuit, Click::menuForceQuit}) {
+            SCOPED_TRACE(std::string(c.what) + ", click " + std::to_string(static_cast<int>(how)));
+            page.processes()->setHeld(false);
+            status.setTable(first);
+            refresh();
+            model->setAlertMessage(std::nullopt);
+            status.terminations.clear();
+            // By CPU: player, daemon, editor. The change puts another process in the first row.
+            switch (c.change) {
+            case Change::resorted:
+                status.setTable({proc(300, QStringLiteral("editor"), 95.0, 40.0), first[1], first[2]});
+                break;
+            case Change::arrived:
+                status.setTable({first[0], first[1], first[2], proc(303, QStringLiteral("newcomer"), 99.0, 1.0)});
+                break;
+            case Change::ended:
+                // The user holds the rows: player, which ended, stays in its row, shown ended.
+                page.processes()->setHeld(true);
+                status.setTable({first[0], first[2]});
+                break;
+            }
+            refresh(0);
+            now += c.before;
+            ASSERT_EQ(page.processes()->entry(0)->ended, c.change == Change::ended);
+            const auto ended = [&]() -> std::optional<qint64> {
+                if (status.terminations.isEmpty())
+                    return std::nullopt;
+                EXPECT_EQ(status.terminations.size(), 1);
+                EXPECT_EQ(status.terminations[0].second, how == Click::forceQuit || how == Click::menuForceQuit);
+                return status.terminations.takeFirst().first;
+            };
+            click(how, 0);
+            EXPECT_EQ(ended(), c.first);
+            if (c.first) // the process left the list; nothing more to click
+                continue;
+            now += 50;
+            click(how, 0);
+            EXPECT_EQ(ended(), c.second);
+        }
+    }
+    page.processes()->setHeld(false);
 }
 
 TEST_F(Page, LanguageSwitchRebuildsTheTexts)

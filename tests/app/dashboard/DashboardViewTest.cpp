@@ -85,6 +85,8 @@ protected:
     {
         QQuickItem* root = view().load(QStringLiteral("Roror.Dashboard"), QStringLiteral("DashboardView"));
         EXPECT_NE(root, nullptr) << view().warnings().join('\n').toStdString();
+        if (root)
+            page()->setClock(unhurriedClock());
         return root;
     }
     DashboardPage* page() { return qvariant_cast<DashboardPage*>(view().root()->property("page")); }
@@ -948,4 +950,80 @@ TEST_F(DashboardViewTest, AnOddlyNamedVolumeIsShownOnOneLine)
     // The detail line is the file system and the mount point.
     EXPECT_TRUE(mounts.contains(QStringLiteral("EXFAT · /media/me/USB<U+000A><U+202E>kcab")))
         << mounts.join('|').toStdString();
+}
+
+// A volume mounted at a long path, or with a long name, stays inside the Disk card: nothing the
+// card holds reaches past its edge, and no text runs out of its own box, in both languages at both
+// window sizes.
+TEST_F(DashboardViewTest, ALongMountPathOrVolumeNameStaysInsideTheDiskCard)
+{
+    QString mount = QStringLiteral("/media/me");
+    while (mount.size() < 200)
+        mount += QStringLiteral("/Archive-%1").arg(mount.size());
+    mount.truncate(200);
+    const QString longName = QStringLiteral("Backup of everything from the old studio machine, ").repeated(3);
+    const std::pair<QString, QString> volumes[] = {{mount, mount}, {longName, mount}};
+    for (const auto& [name, at] : volumes) {
+        status.adjust = [name, at](SystemReport& report) {
+            SystemReport::Disk& second = (*report.disks)[1];
+            second.name = name;
+            second.mount = at;
+        };
+        load();
+        ASSERT_TRUE(waitForReport());
+        for (const QSize size : {QSize(980, 720), QSize(1180, 780)}) {
+            for (const AppLanguagePreference language :
+                 {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+                view().resize(size);
+                view().setLanguage(language);
+                view().grab();
+                const std::string where = std::to_string(size.width())
+                    + (language == AppLanguagePreference::chinese ? " zh " : " en ") + name.left(20).toStdString();
+                QQuickItem* card = nullptr;
+                for (QQuickItem* c : view().findAll(QStringLiteral("statusCard"))) {
+                    if (c->property("bodyKind").toString() == QLatin1String("DiskVisualBody"))
+                        card = c;
+                }
+                ASSERT_NE(card, nullptr) << where;
+                const qreal right = card->mapToScene(QPointF(card->width(), 0)).x();
+                const qreal left = card->mapToScene(QPointF(0, 0)).x();
+                QStringList details;
+                QList<QQuickItem*> walk = card->childItems();
+                while (!walk.isEmpty()) {
+                    QQuickItem* item = walk.takeLast();
+                    if (!item->isVisible() || item->opacity() == 0)
+                        continue;
+                    walk.append(item->childItems());
+                    if (item->width() <= 0)
+                        continue;
+                    const bool text = item->inherits("QQuickText");
+                    qreal drawn = item->width();
+                    if (text) {
+                        drawn = std::max(drawn, item->property("contentWidth").toReal());
+                        EXPECT_LE(item->property("contentWidth").toReal(), item->width() + 0.5)
+                            << where << ": " << item->property("text").toString().left(60).toStdString()
+                            << " runs out of its box";
+                    }
+                    const qreal from = item->mapToScene(QPointF(0, 0)).x();
+                    EXPECT_LE(from + drawn, right + 0.5)
+                        << where << ": " << item->metaObject()->className() << " " << item->objectName().toStdString()
+                        << " " << (text ? item->property("text").toString().left(60).toStdString() : std::string())
+                        << " ends at " << from + drawn << ", past the card's edge at " << right;
+                    EXPECT_GE(from, left - 0.5) << where << ": " << item->objectName().toStdString();
+                    if (item->objectName() == QLatin1String("diskDetail"))
+                        details.append(item->property("text").toString());
+                }
+                // The mount path is cut in the middle, not dropped: its start and its end show.
+                const auto shown = std::find_if(details.cbegin(), details.cend(),
+                                                [&](const QString& d) { return d.contains(mount.right(8)); });
+                ASSERT_NE(shown, details.cend()) << where << " " << details.join('|').toStdString();
+                EXPECT_TRUE(shown->contains(QStringLiteral("/media/"))) << where << shown->toStdString();
+                if (HasFailure())
+                    return;
+            }
+        }
+        delete view().root();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view().setLanguage(AppLanguagePreference::english);
+    }
 }

@@ -114,6 +114,15 @@ TEST(ProcessRows, RowTexts)
         EXPECT_EQ(ProcessUsageRow::pidText(c.process), c.pid);
     }
     EXPECT_EQ(ProcessUsageRow::displayName(proc(1, QString()), zh), QStringLiteral("进程"));
+
+    // The quit controls name whom they end, in the list's own names.
+    const auto safari = proc(4321, QStringLiteral("Safari"));
+    EXPECT_EQ(ProcessUsageRow::quitTitle(safari, en), QStringLiteral("Quit Safari"));
+    EXPECT_EQ(ProcessUsageRow::quitTitle(safari, zh), QStringLiteral("退出 Safari"));
+    EXPECT_EQ(ProcessUsageRow::forceQuitTitle(safari, en), QStringLiteral("Force Quit Safari…"));
+    EXPECT_EQ(ProcessUsageRow::forceQuitTitle(safari, zh), QStringLiteral("强制退出 Safari…"));
+    EXPECT_EQ(ProcessUsageRow::quitTitle(proc(4321, std::nullopt), en), QStringLiteral("Quit Process"));
+    EXPECT_EQ(ProcessUsageRow::quitTitle(proc(4321, std::nullopt), zh), QStringLiteral("退出 进程"));
 }
 
 TEST(ProcessRows, RevealNeedsAnExistingPathOnLocalMounts)
@@ -375,7 +384,7 @@ TEST(ProcessListModel, DataChangesNameTheChangedRoles)
          {Model::CanTerminateRole, Model::MemoryTextRole, Model::MemoryToneRole, Model::MemoryKnownRole}},
         {"name",
          [](ProcessUsageEntry& e) { e.process.name = QStringLiteral("renamed"); },
-         {Model::CanTerminateRole, Qt::DisplayRole, Model::NameRole}},
+         {Model::CanTerminateRole, Qt::DisplayRole, Model::NameRole, Model::QuitTitleRole}},
         {"ended", [](ProcessUsageEntry& e) { e.ended = true; }, {Model::CanTerminateRole, Model::EndedRole}},
         {"parent pid, no role of its own", [](ProcessUsageEntry& e) { e.process.ppid = 1; }, {}},
     };

@@ -138,6 +138,7 @@ protected:
         clock = std::make_unique<AnimationClock>();
         ASSERT_NE(pointer(), nullptr);
         pointer()->setClock([this] { return restClock; });
+        page()->setClock([this] { return rowClock; });
         settle();
         // Within the page's bounds: the page would take a place beyond them back at some later
         // event, moving the list under a resting pointer.
@@ -157,8 +158,18 @@ protected:
         ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
         settle();
     }
-    // Lets every row transition, figure roll and button fade run out.
-    void settle() { clock->run(view().window(), 500); }
+    // Lets every row transition, figure roll and button fade run out, and the rows settle.
+    void settle()
+    {
+        clock->run(view().window(), 500);
+        rowClock += ProcessUsageListModel::settleMs;
+    }
+    // Animation time and the rows' time move on by `ms` together.
+    void run(int ms)
+    {
+        clock->run(view().window(), ms);
+        rowClock += ms;
+    }
 
     // The rows in the list's view, top to bottom.
     QList<QQuickItem*> rowsInView()
@@ -319,6 +330,7 @@ protected:
     QList<std::pair<qint64, bool>> terminations;
     std::unique_ptr<AnimationClock> clock;
     qint64 restClock = 0;
+    qint64 rowClock = 0;
 };
 
 } // namespace
@@ -874,4 +886,83 @@ TEST_F(ProcessListView, AfterAQuitTheRowsCatchUpAndTheNextQuitWaitsForTheAim)
     EXPECT_EQ(terminations.size(), 1) << "a second click ended a process the pointer was not brought to";
     pointAt(kill, 3);
     EXPECT_TRUE(killShown(gamma));
+}
+
+// The pointer is brought to a row's quit button just after a refresh re-ranked the rows: the row
+// now shows another process than the user looked at. A click there within a moment of the change
+// ends nobody and only settles the row; the next click ends the process the row shows. So does a
+// right click: no menu until the next one. A click well after the change acts at once.
+TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
+{
+    struct Case {
+        const char* what;
+        bool menu;
+        int after; // ms from the refresh to the click
+    };
+    const Case cases[] = {
+        {"quit button 150 ms after", false, 150},
+        {"menu 150 ms after", true, 150},
+        {"quit button 700 ms after", false, 700},
+        {"menu 700 ms after", true, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        terminations.clear();
+        ASSERT_NO_FATAL_FAILURE(open(fourProcesses));
+        // The pointer waits beside the list while gamma climbs above beta.
+        QTest::mouseMove(&view().window(),
+                         view().find(QStringLiteral("processHeader"))->mapToScene(QPointF(4, 4)).toPoint());
+        settle();
+        QQuickItem* row = rowsInView().value(1);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->property("name").toString(), QStringLiteral("beta"));
+        ProcessList next = fourProcesses;
+        next[2].cpu = 45.0;
+        setTable(next);
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        run(16);
+        ASSERT_EQ(row->property("name").toString(), QStringLiteral("gamma"));
+        // Where the button stands once gamma has slid into the row.
+        QQuickItem* kill = killButton(row);
+        QQuickItem* card = row->findChild<QQuickItem*>(QStringLiteral("processCard"));
+        const QPoint onQuit
+            = row->mapToScene(kill->mapToItem(card, QPointF(kill->width() / 2, kill->height() / 2))).toPoint();
+        QTest::mouseMove(&view().window(), onQuit - QPoint(1, 0));
+        run(c.after / 2 - 16);
+        QTest::mouseMove(&view().window(), onQuit);
+        run(c.after - c.after / 2);
+        ASSERT_TRUE(killShown(row));
+        EXPECT_EQ(kill->property("title").toString(), QStringLiteral("Quit gamma"));
+
+        const auto clickOnce = [&] {
+            if (!c.menu) {
+                QTest::mouseClick(&view().window(), Qt::LeftButton, Qt::NoModifier, onQuit);
+                run(16);
+                return;
+            }
+            QTest::mouseClick(&view().window(), Qt::RightButton, Qt::NoModifier, onQuit);
+            run(300);
+            const QList<QQuickItem*> entries = shownEntries(QStringLiteral("quitItem"));
+            if (entries.size() == 1) {
+                EXPECT_EQ(page()->menuQuitTitle(), QStringLiteral("Quit gamma"));
+                EXPECT_EQ(page()->menuForceQuitTitle(), QStringLiteral("Force Quit gamma…"));
+                view().click(entries[0]);
+                run(16);
+            }
+        };
+        clickOnce();
+        if (c.after < ProcessUsageListModel::settleMs) {
+            EXPECT_TRUE(terminations.isEmpty())
+                << "a click on a row that had just changed ended pid " << terminations.value(0).first;
+            EXPECT_TRUE(shownEntries(QStringLiteral("quitItem")).isEmpty());
+            // The row stands settled, gamma whole in its place.
+            EXPECT_EQ(row->property("arrival").toReal(), 1);
+            EXPECT_EQ(card->mapToItem(row, QPointF(0, 0)), QPointF(0, 0));
+            EXPECT_EQ(row->property("name").toString(), QStringLiteral("gamma"));
+            run(50);
+            clickOnce();
+        }
+        EXPECT_EQ(terminations, (QList<std::pair<qint64, bool>>{{3003, false}}));
+        clock.reset();
+    }
 }

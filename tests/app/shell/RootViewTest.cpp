@@ -681,18 +681,16 @@ TEST_F(KeyboardView, TheWindowsAlertsHoldTheKeyboard)
         EXPECT_EQ(window.activeFocusItem(), behind);
         EXPECT_EQ(view().model().selectedFeature(), AppFeature::analyze);
 
-        // Return before any button has the focus: the one-button alert takes it as its only choice;
-        // a confirmation does nothing, so that no destructive action runs by a stray key.
+        // Return before any button has the focus answers the default button: the one-button alert's
+        // only choice; a confirmation's Cancel, so that no destructive action runs by a stray key.
         raise(c);
         const int untouched = *previews;
         QTest::keyClick(&window, Qt::Key_Return);
         spinUntil([&] { return !view().model().isRunning(); });
         view().settle();
-        EXPECT_EQ(alertOpen(c.alert), c.ring.size() == 2);
-        EXPECT_EQ(*previews, untouched);
-        QTest::keyClick(&window, Qt::Key_Escape);
-        view().settle();
         EXPECT_FALSE(alertOpen(c.alert));
+        EXPECT_FALSE(c.up(view().model()));
+        EXPECT_EQ(*previews, untouched);
 
         // Each key presses the button the focus is on: the last of the ring is the accept button.
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {

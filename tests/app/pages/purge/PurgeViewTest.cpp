@@ -4,6 +4,7 @@
 #include "tests/app/pages/ViewTestSupport.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -223,6 +224,74 @@ TEST_F(PurgeViewTest, HeadingsStandOverTheirColumns)
             EXPECT_NEAR(sceneRect(findIn(row, QStringLiteral("purgeRowSize"))).right(), size.right(), 0.5);
         }
     }
+}
+
+// The Trash question for a folder at the end of a very deep chain: the path is cut in the middle
+// (its start and the folder's own name show, the whole under the pointer), the question with its
+// buttons stays inside the window, and Return answers its default button, Cancel; the keyboard
+// still reaches Move to Trash.
+TEST_F(PurgeViewTest, TheTrashQuestionForAVeryLongPathFitsTheWindow)
+{
+    options.size = QSize(980, 720);
+    ASSERT_NE(show(), nullptr);
+    const QString home = view().env().home();
+    QString path = home;
+    for (int i = 0; path.size() < 10'000; ++i)
+        path += QStringLiteral("/level-%1-of-a-deep-folder-chain").arg(i);
+    path += QStringLiteral("/node_modules");
+    press(view(), item("purgePreviewButton"));
+    answer({folder(path, 5'000'000)});
+    const QRectF window(QPointF(0, 0), QSizeF(view().window().size()));
+    const auto ask = [&] {
+        const auto list = rows(view(), QStringLiteral("purgeRow"));
+        ASSERT_EQ(list.size(), 1);
+        press(view(), findIn(list[0], QStringLiteral("purgeTrashButton")));
+        ASSERT_TRUE(page->hasPendingTrash());
+        view().settle();
+    };
+    for (const AppLanguagePreference language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        SCOPED_TRACE(language == AppLanguagePreference::chinese ? "zh" : "en");
+        view().setLanguage(language);
+        ASSERT_NO_FATAL_FAILURE(ask());
+        for (const char* part : {"alertTitle", "alertMessageArea", "alertCancel", "alertConfirm"}) {
+            QQuickItem* shownPart = item(part);
+            ASSERT_TRUE(shown(shownPart)) << part;
+            const QRectF at = shownPart->mapRectToScene(QRectF(0, 0, shownPart->width(), shownPart->height()));
+            EXPECT_TRUE(window.contains(at))
+                << part << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        }
+        const QString message = textOf(item("alertMessage"));
+        EXPECT_TRUE(message.startsWith(home)) << message.left(80).toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("-of-a-deep-folder-chain/node_modules")))
+            << message.right(80).toStdString();
+        EXPECT_TRUE(message.contains(QChar(0x2026)));
+        EXPECT_LT(message.size(), 2'000);
+        // Under the pointer the whole path, in the same room.
+        QQuickItem* area = item("alertMessageArea");
+        const qreal height = area->height();
+        view().hover(item("alertMessage"));
+        EXPECT_EQ(textOf(item("alertMessage")), path);
+        EXPECT_EQ(area->height(), height);
+        view().hover(item("alertTitle"));
+        EXPECT_EQ(textOf(item("alertMessage")), message);
+
+        QTest::keyClick(&view().window(), Qt::Key_Return);
+        view().settle();
+        EXPECT_FALSE(page->hasPendingTrash());
+        EXPECT_FALSE(shown(item("alertTitle")));
+        EXPECT_TRUE(trashed.items().isEmpty());
+    }
+
+    // Tab brings the keyboard to Move to Trash, and Return there moves the folder.
+    ASSERT_NO_FATAL_FAILURE(ask());
+    for (int i = 0; i < 3 && view().window().activeFocusItem() != item("alertConfirm"); ++i) {
+        QTest::keyClick(&view().window(), Qt::Key_Tab);
+        view().settle();
+    }
+    ASSERT_EQ(view().window().activeFocusItem(), item("alertConfirm"));
+    QTest::keyClick(&view().window(), Qt::Key_Return);
+    ASSERT_TRUE(settleUntil(view(), [&] { return gate.waiting() > 0; }));
+    EXPECT_EQ(trashed.items(), QStringList{path});
 }
 
 } // namespace

@@ -365,13 +365,13 @@ TEST_F(UpdateDownloadTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce)
     }
 }
 
-// A server that sends a byte now and then never trips the idle time-out, and a redirect loop ends on
-// a redirect's status: each download must end, saying what happened, and keep nothing.
+// A server that sends a byte now and then never stalls, and a redirect loop never ends by itself:
+// each download must end, saying what happened, and keep nothing.
 TEST_F(UpdateDownloadTest, ATricklingServerOrARedirectLoopEndsSayingSo)
 {
     UpdateInstaller::Limits limits;
     limits.downloadGrace = std::chrono::milliseconds(300);
-    limits.downloadMinimumRate = 1000;
+    limits.downloadMinimumRate = 4000; // a second for the sized answers below, which take 80
     installer.setLimits(limits);
     HttpResponse trickle{200, "OK", imageBytes(64)};
     trickle.endless = true;

@@ -237,8 +237,8 @@ TEST(UpdateServiceFetch, OnlyASecureFeedIsFetched)
     EXPECT_EQ(UpdateServiceError::insecureFeed().errorDescription(), QStringLiteral("更新地址必须使用 https。"));
 }
 
-// A server that sends a byte now and then never trips the idle time-out, and a redirect loop ends
-// on a redirect's status: each must end, saying what happened.
+// A server that sends a byte now and then never trips the idle time-out, and a redirect loop never
+// ends by itself: each must end, saying what happened.
 TEST(UpdateServiceFetch, ATricklingServerOrARedirectLoopEndsSayingSo)
 {
     test::TestEnv env;

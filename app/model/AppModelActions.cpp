@@ -2,6 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/model/AppActionKind.h"
+#include "core/support/LocalFileUrl.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -169,7 +170,9 @@ void AppModel::openFile(const QString& path)
 {
     if (path.isEmpty() || !m_services.openURL)
         return;
-    if (!m_services.openURL(QUrl::fromLocalFile(path)))
+    // The name's bytes on disk, so that one that is not UTF-8 opens itself and not another.
+    const std::optional<QUrl> url = localFileUrl(path);
+    if (!url || !m_services.openURL(*url))
         showAlert(
             log::model(),
             text("这台电脑上没有可以打开这个项目的程序：\n%1", "Nothing on this computer could open this item:\n%1")

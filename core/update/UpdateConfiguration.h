@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QProcessEnvironment>
-#include <QSet>
 #include <QString>
 #include <QUrl>
-#include <QVariant>
 #include <optional>
 
 namespace roror {
@@ -27,38 +25,6 @@ std::optional<QUrl> feedURL();
 // Whether an update address may be fetched: https anywhere, or http to a loopback address. The feed
 // chooses what is downloaded and installed, so it is held to the same rule as the download.
 bool isSecureAddress(const QUrl& url);
-
-// The redirects one load has followed. Kept by the loads themselves: Qt ends a redirect loop
-// without an error, on a 1xx status that would read as the server's answer.
-class RedirectTrail {
-public:
-    static constexpr int limit = 20;
-
-    explicit RedirectTrail(const QUrl& start)
-        : m_last(start.adjusted(QUrl::NormalizePathSegments))
-        , m_seen{m_last}
-    {
-    }
-    // False when `target` was visited already (a loop) or it would pass `limit`. Qt may announce
-    // one redirect twice; that is still the same one.
-    bool follow(const QUrl& target)
-    {
-        const QUrl normal = target.adjusted(QUrl::NormalizePathSegments);
-        if (normal == m_last && m_seen.size() > 1)
-            return true;
-        if (m_seen.contains(normal) || m_seen.size() > limit)
-            return false;
-        m_seen.insert(normal);
-        m_last = normal;
-        return true;
-    }
-    // Whether a load that ended with `status` was cut off among its redirects rather than answered.
-    bool ended(const QVariant& status) const { return m_seen.size() > 1 && status.isValid() && status.toInt() < 200; }
-
-private:
-    QUrl m_last;
-    QSet<QUrl> m_seen;
-};
 
 } // namespace UpdateConfiguration
 

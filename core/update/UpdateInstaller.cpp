@@ -6,6 +6,7 @@
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
 #include "core/update/UpdateConfiguration.h"
+#include "core/update/UpdateFetch.h"
 #include "core/update/UpdateRelaunchScript.h"
 #include "platform/AppBundle.h"
 #include "platform/DiskImage.h"
@@ -35,8 +36,6 @@ namespace roror {
 
 namespace {
 
-// The download gives up when no data arrives for this long.
-constexpr int transferTimeoutMs = 60000;
 // How long the application may take to quit before the process is ended anyway.
 constexpr int forcedExitDelayMs = 1500;
 
@@ -112,6 +111,11 @@ QString downloadRefused(const char* zh, const char* en)
 QString tooManyRedirects()
 {
     return downloadRefused("下载地址重定向的次数太多", "the download address redirected too many times");
+}
+
+QString onlyHttps()
+{
+    return downloadRefused("更新只能通过 https 下载", "updates are only downloaded over https");
 }
 
 bool isSuccessStatus(const QVariant& status)
@@ -429,13 +433,14 @@ void removeDownloadFolder(const QString& dmgPath)
 
 struct UpdateInstaller::Download {
     quint64 generation = 0;
-    QPointer<QNetworkReply> reply;
+    std::unique_ptr<UpdateFetch> fetch;
     std::unique_ptr<QTemporaryFile> file;
     qint64 received = 0;
-    std::optional<UpdateConfiguration::RedirectTrail> trail;
-    QString failure; // set when the transfer itself must end as failed
+    qint64 announced = 0; // the answer's Content-Length, when it gave one
+    QString failure;      // set when the transfer itself must end as failed
     QElapsedTimer started;
-    std::unique_ptr<QTimer> rateCheck;
+    std::unique_ptr<QTimer> timeCheck;
+    std::unique_ptr<QTimer> stall; // restarted by everything that arrives
 };
 
 UpdateInstaller::RelaunchContext UpdateInstaller::RelaunchContext::current()
@@ -479,8 +484,8 @@ UpdateInstaller::UpdateInstaller(QObject* parent)
 
 UpdateInstaller::~UpdateInstaller()
 {
-    if (m_downloadTask && m_downloadTask->reply)
-        disconnect(m_downloadTask->reply, nullptr, this, nullptr);
+    if (m_downloadTask && m_downloadTask->fetch)
+        disconnect(m_downloadTask->fetch.get(), nullptr, this, nullptr);
 }
 
 void UpdateInstaller::setRelaunchContext(RelaunchContext context)
@@ -529,23 +534,14 @@ void UpdateInstaller::download(const QUrl& url)
     report(UpdateInstallerState::downloading(0.0));
 
     // A replaced download is stopped and never heard from again.
-    if (m_downloadTask && m_downloadTask->reply) {
-        QNetworkReply* previous = m_downloadTask->reply;
-        disconnect(previous, nullptr, this, nullptr);
-        previous->abort();
-        previous->deleteLater();
-    }
-    m_downloadTask.reset();
+    cancelTransfer();
 
     const quint64 generation = ++m_generation;
     auto task = std::make_unique<Download>();
     task->generation = generation;
 
     if (!isAllowedDownloadURL(url)) {
-        const QString message = UpdateInstallerError::downloadFailed(
-                                    AppLocalization::coreText(QStringLiteral("更新只能通过 https 下载"),
-                                                              QStringLiteral("updates are only downloaded over https")))
-                                    .errorDescription();
+        const QString message = onlyHttps();
         m_downloadTask = std::move(task);
         post(generation, [this, message] { report(UpdateInstallerState::failed(message)); });
         return;
@@ -563,51 +559,55 @@ void UpdateInstaller::download(const QUrl& url)
     }
 
     qCInfo(roror::log::update) << "downloading" << url.toString();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = m_network->get(request);
-    task->reply = reply;
-    task->trail.emplace(url);
+    // No idle time-out of Qt's: the stall timer below says what happened instead.
+    task->fetch = std::make_unique<UpdateFetch>(m_network, url, UpdateFetch::Options{});
+    UpdateFetch* fetch = task->fetch.get();
     task->started.start();
-    task->rateCheck = std::make_unique<QTimer>();
-    task->rateCheck->setSingleShot(true);
-    connect(task->rateCheck.get(), &QTimer::timeout, this, [this, generation] { checkDownloadRate(generation); });
-    task->rateCheck->start(m_limits.downloadGrace);
+    task->timeCheck = std::make_unique<QTimer>();
+    task->timeCheck->setSingleShot(true);
+    connect(task->timeCheck.get(), &QTimer::timeout, this, [this, generation] { checkDownloadTime(generation); });
+    task->timeCheck->start(m_limits.downloadGrace);
+    task->stall = std::make_unique<QTimer>();
+    task->stall->setSingleShot(true);
+    task->stall->setInterval(m_limits.downloadStall);
+    connect(task->stall.get(), &QTimer::timeout, this, [this] {
+        qCWarning(roror::log::update) << "download stopped: nothing arrived for" << m_limits.downloadStall.count()
+                                      << "ms";
+        stopDownload(downloadRefused("下载停滞：服务器不再发送更新",
+                                     "the download stalled: the server stopped sending the update"));
+    });
+    task->stall->start();
     m_downloadTask = std::move(task);
 
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        Download& task = *m_downloadTask;
-        if (!isAllowedDownloadURL(target))
-            task.failure = downloadRefused("更新只能通过 https 下载", "updates are only downloaded over https");
-        else if (!task.trail->follow(target))
-            task.failure = tooManyRedirects();
-        else {
-            emit reply->redirectAllowed();
-            return;
-        }
-        reply->abort();
+    connect(fetch, &UpdateFetch::redirected, this, [this](const QUrl& target) {
+        qCInfo(roror::log::update) << "download redirected to" << target.toString();
+        m_downloadTask->stall->start();
     });
     // An announced length past the limit ends the download before any of it is stored.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+    connect(fetch, &UpdateFetch::metaDataChanged, this, [this, fetch] {
+        Download& task = *m_downloadTask;
+        task.stall->start();
         bool known = false;
-        const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
-            stopWhenTooLarge(reply, expected);
+        const qint64 expected = fetch->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && expected > 0)
+            task.announced = expected;
+        if (known && isSuccessStatus(fetch->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
+            stopWhenTooLarge(expected);
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
+    connect(fetch, &UpdateFetch::readyRead, this, [this, fetch, generation] {
+        QNetworkReply* reply = fetch->reply();
         const QByteArray data = reply->readAll();
+        Download& task = *m_downloadTask;
+        task.stall->start();
         // An error page is never stored as the image.
         if (!isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
             return;
-        Download& task = *m_downloadTask;
         if (!task.failure.isEmpty() || !task.file)
             return;
-        if (stopWhenTooLarge(reply, task.received + data.size()))
+        if (stopWhenTooLarge(task.received + data.size()))
             return;
         if (std::optional<QString> failure = writeDownload(*task.file, data)) {
-            task.failure = *failure;
-            reply->abort();
+            stopDownload(*failure);
             return;
         }
         // One report per chunk written, while the expected length is known.
@@ -619,55 +619,73 @@ void UpdateInstaller::download(const QUrl& url)
         const double progress = double(task.received) / double(expected);
         post(generation, [this, progress] { report(UpdateInstallerState::downloading(progress)); });
     });
-    connect(reply, &QNetworkReply::finished, this, [this, generation] { finishDownload(generation); });
+    connect(fetch, &UpdateFetch::finished, this, [this, generation] { finishDownload(generation); });
 }
 
-bool UpdateInstaller::stopWhenTooLarge(QNetworkReply* reply, qint64 bytes)
+void UpdateInstaller::stopDownload(const QString& failure)
+{
+    if (!m_downloadTask || !m_downloadTask->fetch)
+        return;
+    if (m_downloadTask->failure.isEmpty())
+        m_downloadTask->failure = failure;
+    m_downloadTask->fetch->abort();
+}
+
+bool UpdateInstaller::stopWhenTooLarge(qint64 bytes)
 {
     if (bytes <= m_limits.downloadBytes)
         return false;
     if (m_downloadTask && m_downloadTask->failure.isEmpty()) {
         qCWarning(roror::log::update) << "download stopped: more than" << m_limits.downloadBytes << "bytes";
-        m_downloadTask->failure = downloadTooLarge(m_limits.downloadBytes);
-        reply->abort();
+        stopDownload(downloadTooLarge(m_limits.downloadBytes));
     }
     return true;
 }
 
-void UpdateInstaller::checkDownloadRate(quint64 generation)
+void UpdateInstaller::checkDownloadTime(quint64 generation)
 {
-    if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->reply)
+    if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->fetch)
         return;
     Download& task = *m_downloadTask;
     const qint64 rate = std::max<qint64>(m_limits.downloadMinimumRate, 1);
-    // What has arrived buys its time at the minimum rate, beyond the grace.
-    const qint64 allowedMs = qint64(m_limits.downloadGrace.count()) + task.received * 1000 / rate;
+    // The whole archive at the minimum rate, beyond the grace; while no size is known, what has
+    // arrived buys its time.
+    const qint64 size = std::max(task.announced, task.received);
+    const qint64 allowedMs = qint64(m_limits.downloadGrace.count()) + size / rate * 1000 + size % rate * 1000 / rate;
     const qint64 elapsedMs = task.started.elapsed();
     if (elapsedMs < allowedMs) {
-        task.rateCheck->start(int(std::min<qint64>(allowedMs - elapsedMs, 3600 * 1000)));
+        task.timeCheck->start(int(std::min<qint64>(allowedMs - elapsedMs, 3600 * 1000)));
         return;
     }
-    if (task.failure.isEmpty()) {
-        qCWarning(roror::log::update) << "download stopped: only" << task.received << "bytes in" << elapsedMs << "ms";
-        task.failure = downloadRefused("下载超时：服务器发送更新太慢",
-                                       "the download timed out: the server sent the update too slowly");
-    }
-    task.reply->abort();
+    qCWarning(roror::log::update) << "download stopped: only" << task.received << "bytes in" << elapsedMs << "ms";
+    stopDownload(downloadRefused("下载超时：服务器发送更新太慢",
+                                 "the download timed out: the server sent the update too slowly"));
 }
 
 void UpdateInstaller::finishDownload(quint64 generation)
 {
-    if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->reply)
+    if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->fetch)
         return;
     Download& task = *m_downloadTask;
-    QNetworkReply* reply = task.reply;
-    reply->deleteLater();
-    task.rateCheck.reset();
+    // Deleted once this report is done, with the reply it holds.
+    UpdateFetch* fetch = task.fetch.release();
+    fetch->deleteLater();
+    // Stopped, not deleted: one of them may be what ended the transfer.
+    task.timeCheck->stop();
+    task.stall->stop();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QString failure = task.failure;
-    if (failure.isEmpty() && task.trail && task.trail->ended(status))
+    if (failure.isEmpty() && fetch->refusal() == UpdateFetch::Refusal::insecureAddress)
+        failure = onlyHttps();
+    if (failure.isEmpty() && fetch->refusal() == UpdateFetch::Refusal::tooManyRedirects)
         failure = tooManyRedirects();
+    if (!failure.isEmpty()) {
+        task.file.reset(); // a failed transfer leaves no partial file behind
+        post(generation, [this, failure] { report(UpdateInstallerState::failed(failure)); });
+        return;
+    }
+    QNetworkReply* reply = fetch->reply();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (failure.isEmpty() && status.isValid() && !isSuccessStatus(status))
         failure
             = UpdateInstallerError::downloadFailed(QStringLiteral("HTTP %1").arg(status.toInt())).errorDescription();
@@ -704,18 +722,22 @@ void UpdateInstaller::finishDownload(quint64 generation)
     });
 }
 
+void UpdateInstaller::cancelTransfer()
+{
+    if (!m_downloadTask)
+        return;
+    if (std::unique_ptr<UpdateFetch> fetch = std::move(m_downloadTask->fetch)) {
+        disconnect(fetch.get(), nullptr, this, nullptr);
+        fetch->abort();
+    }
+    m_downloadTask->file.reset();
+    m_downloadTask->timeCheck.reset();
+    m_downloadTask->stall.reset();
+}
+
 void UpdateInstaller::cancel()
 {
-    if (m_downloadTask && m_downloadTask->reply) {
-        QNetworkReply* reply = m_downloadTask->reply;
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
-    if (m_downloadTask) {
-        m_downloadTask->file.reset();
-        m_downloadTask->rateCheck.reset();
-    }
+    cancelTransfer();
     ++m_generation;
     m_downloadedDMGPath.reset();
 }

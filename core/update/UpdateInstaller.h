@@ -12,7 +12,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTemporaryFile;
 
 namespace roror {
@@ -49,12 +48,13 @@ public:
         qint64 downloadBytes = qint64(1) << 30; // the downloaded archive
         qint64 unpackedRatio = 20;              // unpacked bytes per downloaded byte
         qint64 unpackedBytes = qint64(2) << 30; // unpacked, whatever the ratio
-        // Past its first downloadGrace a download must have kept this average rate (bytes per
-        // second), or it ends as timed out: a server that trickles a byte now and then never trips
-        // the idle time-out. The whole download so takes at most downloadGrace plus
-        // downloadBytes / downloadMinimumRate.
+        // A download ends as stalled when no byte arrives for downloadStall. One that keeps trickling
+        // ends as timed out once it passes downloadGrace plus its announced size (or what has arrived,
+        // when none was announced) at downloadMinimumRate bytes per second: a rate far below any
+        // real link, so a slow one still completes.
+        std::chrono::milliseconds downloadStall{60000};
         std::chrono::milliseconds downloadGrace{60000};
-        qint64 downloadMinimumRate = 64 * 1024;
+        qint64 downloadMinimumRate = 1024;
     };
 
     explicit UpdateInstaller(QObject* parent = nullptr);
@@ -89,11 +89,15 @@ private:
     // Runs `action` later on this object's thread, unless download `generation` is no longer the current one.
     void post(quint64 generation, std::function<void()> action);
     void finishDownload(quint64 generation);
+    // Stops the running transfer, if any, so that nothing more is heard from it; drops its partial file.
+    void cancelTransfer();
     // Ends the running download as failed when `bytes` pass the download limit; true when they do.
-    bool stopWhenTooLarge(QNetworkReply* reply, qint64 bytes);
-    // Ends the running download as timed out once it falls behind the minimum rate; else looks again
+    bool stopWhenTooLarge(qint64 bytes);
+    // Ends the running download as timed out once it passes its time (Limits); else looks again
     // when it next could.
-    void checkDownloadRate(quint64 generation);
+    void checkDownloadTime(quint64 generation);
+    // Ends the running download with `failure` unless it has already been given one.
+    void stopDownload(const QString& failure);
 
     std::unique_ptr<Download> m_downloadTask;
     std::optional<QString> m_downloadedDMGPath;

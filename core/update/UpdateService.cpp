@@ -3,10 +3,10 @@
 #include "core/model/AppLocalization.h"
 #include "core/support/Log.h"
 #include "core/update/UpdateConfiguration.h"
+#include "core/update/UpdateFetch.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QTimer>
 #include <memory>
@@ -74,37 +74,35 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url, std::chrono
 
     // One manager per fetch, so the service itself keeps nothing between fetches.
     auto* manager = new QNetworkAccessManager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply* reply = manager->get(request);
-    reply->setReadBufferSize(readBufferBytes);
+    auto* fetch = new UpdateFetch(manager, url, {transferTimeoutMs, readBufferBytes}, manager);
     // Why the load was stopped from here before it ended, if it was.
     auto stopped = std::make_shared<std::optional<UpdateServiceError>>();
     auto* deadline = new QTimer(manager);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, manager, [reply, stopped] {
+    QObject::connect(deadline, &QTimer::timeout, manager, [fetch, stopped] {
         *stopped = UpdateServiceError::timedOut();
-        reply->abort();
+        fetch->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    QObject::connect(fetch, &UpdateFetch::finished, deadline, &QTimer::stop);
     deadline->start(timeLimit);
     auto body = std::make_shared<FeedBody>();
-    const auto stopWhenTooLarge = [reply, body](qint64 bytes) {
+    const auto stopWhenTooLarge = [fetch, body](qint64 bytes) {
         if (bytes <= feedByteLimit || body->tooLarge)
             return;
         body->tooLarge = true;
         body->bytes.clear();
-        reply->abort();
+        fetch->abort();
     };
     // An announced length past the limit ends the load before any of the body is read.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, manager, [reply, stopWhenTooLarge] {
+    QObject::connect(fetch, &UpdateFetch::metaDataChanged, manager, [fetch, stopWhenTooLarge] {
+        QNetworkReply* reply = fetch->reply();
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
             stopWhenTooLarge(length);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, manager, [reply, body, stopWhenTooLarge] {
+    QObject::connect(fetch, &UpdateFetch::readyRead, manager, [fetch, body, stopWhenTooLarge] {
+        QNetworkReply* reply = fetch->reply();
         const QByteArray data = reply->read(feedByteLimit + 1);
         // The body of an error answer is never looked at.
         if (body->tooLarge || !isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
@@ -113,25 +111,16 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url, std::chrono
         if (!body->tooLarge)
             body->bytes += data;
     });
-    auto trail = std::make_shared<UpdateConfiguration::RedirectTrail>(url);
-    QObject::connect(reply, &QNetworkReply::redirected, manager, [reply, stopped, trail](const QUrl& target) {
-        if (!UpdateConfiguration::isSecureAddress(target))
-            *stopped = UpdateServiceError::insecureFeed();
-        else if (!trail->follow(target))
-            *stopped = UpdateServiceError::tooManyRedirects();
-        else {
-            emit reply->redirectAllowed();
-            return;
-        }
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, manager, reply, stopped, body, trail] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QObject::connect(fetch, &UpdateFetch::finished, manager, [promise, manager, fetch, stopped, body] {
+        QNetworkReply* reply = fetch->reply();
         try {
             if (*stopped)
                 throw **stopped;
-            if (trail->ended(status))
+            if (fetch->refusal() == UpdateFetch::Refusal::insecureAddress)
+                throw UpdateServiceError::insecureFeed();
+            if (fetch->refusal() == UpdateFetch::Refusal::tooManyRedirects)
                 throw UpdateServiceError::tooManyRedirects();
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid()) {
                 if (reply->error() != QNetworkReply::NoError)
                     throw UpdateTransportError(int(reply->error()), reply->errorString());
@@ -149,12 +138,12 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url, std::chrono
                 throw UpdateServiceError::feedTooLarge();
             body->bytes += rest;
             promise->addResult(RororUpdateInfo::decode(body->bytes));
-            qCInfo(roror::log::update) << "feed read from" << reply->url().toString();
+            qCInfo(roror::log::update) << "feed read from" << fetch->url().toString();
         } catch (const UpdateError& error) {
-            qCWarning(roror::log::update) << "feed" << reply->url().toString() << ":" << error.errorDescription();
+            qCWarning(roror::log::update) << "feed" << fetch->url().toString() << ":" << error.errorDescription();
             promise->setException(std::current_exception());
         } catch (...) {
-            qCWarning(roror::log::update) << "feed" << reply->url().toString() << "could not be read";
+            qCWarning(roror::log::update) << "feed" << fetch->url().toString() << "could not be read";
             promise->setException(std::current_exception());
         }
         promise->finish();

@@ -15,7 +15,7 @@ public:
     // insecureFeed: the feed address (or a redirect) is neither https nor http to this machine.
     // feedTooLarge: the body passed UpdateService::feedByteLimit; the load was stopped there.
     // timedOut: the feed did not arrive whole within the fetch's time limit.
-    // tooManyRedirects: the address kept redirecting (a redirect loop).
+    // tooManyRedirects: the address kept redirecting (a loop, or past RedirectTrail::limit hops).
     enum class Kind { serverStatus, invalidResponse, insecureFeed, feedTooLarge, timedOut, tooManyRedirects };
 
     static UpdateServiceError serverStatus(int code) { return UpdateServiceError(Kind::serverStatus, code); }
@@ -59,7 +59,7 @@ public:
     // One plain GET of the feed, decoded as a RororUpdateInfo. The load runs on the calling thread's
     // event loop, so call it from a thread that has one. The future fails with UpdateTransportError
     // when nothing could be loaded, UpdateServiceError for an address or redirect that is not secure
-    // (nothing is fetched then), a redirect loop, a non-HTTP answer, a status outside 200...299, a
+    // (nothing is fetched then), too many redirects, a non-HTTP answer, a status outside 200...299, a
     // body past feedByteLimit or a fetch that passed `timeLimit`, and UpdateDecodingError for a body
     // that is not the record.
     QFuture<RororUpdateInfo> fetchLatest(const QUrl& url, std::chrono::milliseconds timeLimit = feedTimeLimit) const;

@@ -1,5 +1,7 @@
 #include "platform/desktop/FileManager.h"
 
+#include "core/support/LocalFileUrl.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -17,7 +19,8 @@ const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 
 bool openParent(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const std::optional<QUrl> folder = localFileUrl(QFileInfo(path).absolutePath());
+    return folder && QDesktopServices::openUrl(*folder);
 }
 
 // Asked only when a file manager owns the name (or can be started for it), so a desktop without
@@ -37,14 +40,17 @@ bool fileManagerOnBus(QDBusConnection& bus)
 
 void reveal(const QString& path, QObject* context, std::function<void(bool shown)> done, QDBusConnection bus)
 {
-    if (!fileManagerOnBus(bus)) {
+    // An item whose name cannot be told from another's is never shown selected: its folder is.
+    const std::optional<QUrl> item = localFileUrl(path);
+    if (!item || !fileManagerOnBus(bus)) {
         const bool shown = openParent(path);
         QTimer::singleShot(0, context, [done = std::move(done), shown] { done(shown); });
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        kService, QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    // Percent-encoded, so that a name that is not UTF-8 reaches it as its bytes.
+    call << QStringList{QString::fromLatin1(item->toEncoded())} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [path, done = std::move(done)](QDBusPendingCallWatcher* w) {
@@ -55,7 +61,8 @@ void reveal(const QString& path, QObject* context, std::function<void(bool shown
 
 bool open(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const std::optional<QUrl> url = localFileUrl(path);
+    return url && QDesktopServices::openUrl(*url);
 }
 
 } // namespace roror::FileManager

@@ -6,6 +6,7 @@
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
 #include "tests/gallery/GalleryHome.h"
 #include "core/model/AppActionFactory.h"
+#include "core/model/AppLocalization.h"
 
 #include <QFile>
 #include <QImage>
@@ -354,6 +355,19 @@ const bool updateFailed
                updateSheet(view,
                            UpdateInstallerState::failed(
                                UpdateInstallerError::downloadFailed(QStringLiteral("HTTP 404")).errorDescription()));
+           },
+           {}});
+// The longest failure of a transfer: it stopped arriving.
+const bool updateStalled
+    = add({QStringLiteral("update-sheet-stalled"),
+           [](test::ViewFixture& view) {
+               updateSheet(view,
+                           UpdateInstallerState::failed(
+                               UpdateInstallerError::downloadFailed(
+                                   AppLocalization::coreText(
+                                       QStringLiteral("下载停滞：服务器不再发送更新"),
+                                       QStringLiteral("the download stalled: the server stopped sending the update")))
+                                   .errorDescription()));
            },
            {}});
 const bool updateIdle = add({QStringLiteral("update-sheet-idle"),

@@ -9,10 +9,16 @@
 #include <QDBusContext>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 using namespace roror;
 
@@ -104,6 +110,105 @@ TEST(FileManager, RevealAsksTheFileManagerElseOpensTheFolder)
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         EXPECT_EQ(revealed(path, client), std::optional<bool>(false));
     }
+}
+
+namespace {
+
+QByteArray makeRaw(const QByteArray& path, bool folder = false)
+{
+    if (folder) {
+        EXPECT_EQ(::mkdir(path.constData(), 0700), 0) << path.toHex().toStdString();
+    } else {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0) << path.toHex().toStdString();
+        ::close(fd);
+    }
+    return path;
+}
+
+// The URL a file manager or an opener should get for these bytes.
+QString uri(const QByteArray& bytes)
+{
+    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
+}
+
+} // namespace
+
+// A name that is not UTF-8 reads with a replacement mark, which QFile::encodeName would turn into the
+// mark's own bytes: the file manager and the opener get the bytes on disk, or, where several names
+// read alike, never one of them in place of another.
+TEST(FileManager, NamesThatAreNotUtf8ReachTheDesktopAsTheirBytes)
+{
+    test::PrivateBus bus({QStringLiteral("fake-file-manager"), QStringLiteral("roror-reveal")});
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("roror-reveal"));
+    ASSERT_TRUE(client.isConnected());
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray root = QFile::encodeName(temporary.path());
+    const QByteArray folder = makeRaw(root + "/Pictures-\xfe", true);
+    const QByteArray photo = makeRaw(folder + "/Sunset-\xff.png");
+    const QByteArray accented = makeRaw(root + "/\xc3\xa9t\xc3\xa9.png");
+    // Three names that read as one text.
+    const QByteArray alike[] = {makeRaw(root + "/setup-\xff.dmg"), makeRaw(root + "/setup-\xfe.dmg"),
+                                makeRaw(root + "/setup-\xef\xbf\xbd.dmg")};
+    const QString alikeText = QFile::decodeName(alike[0]);
+    ASSERT_EQ(QFile::decodeName(alike[2]), alikeText);
+    ASSERT_NE(QFile::encodeName(QFile::decodeName(photo)), photo) << "the text no longer carries the bytes";
+
+    Opener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    const auto openedUris = [&] {
+        QStringList uris;
+        for (const QUrl& url : std::exchange(opener.opened, {}))
+            uris.append(QString::fromLatin1(url.toEncoded()));
+        return uris;
+    };
+
+    // Opened: the item itself, and a UTF-8 name as Qt itself names it.
+    EXPECT_TRUE(FileManager::open(QFile::decodeName(photo)));
+    EXPECT_TRUE(FileManager::open(QFile::decodeName(accented)));
+    EXPECT_EQ(
+        openedUris(),
+        (QStringList{uri(photo), QString::fromLatin1(QUrl::fromLocalFile(QFile::decodeName(accented)).toEncoded())}));
+    // Several that read alike: none is opened in place of another.
+    EXPECT_FALSE(FileManager::open(alikeText));
+    EXPECT_TRUE(openedUris().isEmpty());
+
+    // Revealed with no file manager: the folder holding it, by its own bytes.
+    EXPECT_EQ(revealed(QFile::decodeName(photo), client), std::optional<bool>(true));
+    EXPECT_EQ(openedUris(), QStringList{uri(folder)});
+
+    FakeFileManager manager;
+    std::optional<test::ServedObject> served;
+    served.emplace(bus.address, QStringLiteral("fake-file-manager"), &manager,
+                   QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(served->served);
+    const struct {
+        QByteArray item;
+        QStringList shown;
+        QStringList opened;
+    } cases[] = {
+        {photo, {uri(photo)}, {}},
+        {folder, {uri(folder)}, {}},
+        {accented, {QString::fromLatin1(QUrl::fromLocalFile(QFile::decodeName(accented)).toEncoded())}, {}},
+        // Alike names: the folder holding them, no item selected.
+        {alike[1], {}, {uri(root)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toHex().toStdString());
+        manager.shown.clear();
+        EXPECT_EQ(revealed(QFile::decodeName(c.item), client), std::optional<bool>(true));
+        EXPECT_EQ(manager.shown, c.shown);
+        EXPECT_EQ(openedUris(), c.opened);
+    }
+    served.reset();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    // The temporary folder's own removal goes by text and would miss these.
+    for (const QByteArray& item : {photo, accented, alike[0], alike[1], alike[2]})
+        ::unlink(item.constData());
+    ::rmdir(folder.constData());
 }
 
 #include "FileManagerTest.moc"

@@ -1,7 +1,11 @@
 #include "core/model/AppActionFactory.h"
 #include "tests/app/model/ModelTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -357,6 +361,41 @@ TEST_F(ModelDispatch, RevealAndOpenSayWhenNothingOnTheDesktopAnswers)
         EXPECT_EQ(fakeDesktop().opened.takeLast(), path);
     }
     useLanguage(AppLanguagePreference::english);
+}
+
+} // namespace
+
+namespace {
+
+// A name that is not UTF-8 reaches the opener as its bytes on disk; where several names read as one
+// text, none is opened in place of another and the alert says nothing could open it.
+TEST_F(ModelDispatch, OpenGivesTheOpenerTheBytesOnDisk)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray root = QFile::encodeName(temporary.path());
+    const QByteArrayList names{"/report-\xff.pdf", "/setup-\xfe.dmg", "/setup-\xef\xbf\xbd.dmg"};
+    for (const QByteArray& name : names) {
+        const int fd = ::open((root + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    QList<QUrl> opened;
+    services.openURL = [&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    AppModel model(services);
+
+    model.openFile(QFile::decodeName(root + names[0]));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toEncoded(), "file://" + root.toPercentEncoding("/") + "/report-%FF.pdf");
+    EXPECT_EQ(model.alertMessage(), std::nullopt);
+
+    const QString alike = QFile::decodeName(root + names[1]);
+    model.openFile(alike);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(model.alertMessage(), QStringLiteral("Nothing on this computer could open this item:\n") + alike);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTest>
 #include <cmath>
@@ -364,13 +365,13 @@ TEST_F(UpdateDownloadTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce)
     }
 }
 
-// A server that sends a byte now and then never trips the idle time-out, and a redirect loop ends on
-// a redirect's status: each download must end, saying what happened, and keep nothing.
+// A server that sends a byte now and then never stalls, and a redirect loop never ends by itself:
+// each download must end, saying what happened, and keep nothing.
 TEST_F(UpdateDownloadTest, ATricklingServerOrARedirectLoopEndsSayingSo)
 {
     UpdateInstaller::Limits limits;
     limits.downloadGrace = std::chrono::milliseconds(300);
-    limits.downloadMinimumRate = 1000;
+    limits.downloadMinimumRate = 4000; // a second for the sized answers below, which take 80
     installer.setLimits(limits);
     HttpResponse trickle{200, "OK", imageBytes(64)};
     trickle.endless = true;
@@ -410,6 +411,100 @@ TEST_F(UpdateDownloadTest, ATricklingServerOrARedirectLoopEndsSayingSo)
     }
     env.setLanguagePreference(QStringLiteral("english"));
     expectNothingToInstall();
+}
+
+// Release hosting answers the archive with redirects; each is followed by a request of its own,
+// against a server that closes its connection after every answer.
+TEST_F(UpdateDownloadTest, FollowsRedirectChainsUpToTwentyHops)
+{
+    const QByteArray image = imageBytes(5000);
+    for (const test::RedirectChain& c : test::RedirectChain::all()) {
+        SCOPED_TRACE(c.prefix().toStdString());
+        reports.clear();
+        installer.download(server.routeRedirects(c.prefix(), c.hops, {200, "OK", image}, c.relative));
+        ASSERT_TRUE(test::waitFor([&] { return ended(); }));
+        EXPECT_EQ(reports.last(),
+                  c.arrives ? UpdateInstallerState::readyToInstall()
+                            : UpdateInstallerState::failed(
+                                QStringLiteral("Download failed: the download address redirected too many times")));
+        EXPECT_EQ(server.requestCounts(c), c.expectedRequests());
+    }
+    // Each arrival stored its image whole; nothing of the refused ones is kept.
+    const QStringList folders = updateFolders();
+    EXPECT_EQ(folders.size(), 8);
+    for (const QString& folder : folders) {
+        QFile stored(QDir(QDir::tempPath()).filePath(folder + QStringLiteral("/Roror.dmg")));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), image);
+    }
+    EXPECT_TRUE(partialFiles().isEmpty());
+
+    // A redirect that leaves the rule on the way is refused like such an address given at once.
+    reports.clear();
+    server.route(QStringLiteral("/away"),
+                 {302, "Found", {}, {{"Location", "http://updates.example.org/Roror.tar.gz"}}});
+    installer.download(server.url(QStringLiteral("/away")));
+    ASSERT_TRUE(test::waitFor([&] { return ended(); }));
+    EXPECT_EQ(reports.last(),
+              UpdateInstallerState::failed(QStringLiteral("Download failed: updates are only downloaded over https")));
+}
+
+// The default limits, time scaled down a thousandfold (and rates up as much): a link of 16 KiB/s
+// brings a 20 MB archive, and one that stops sending ends as stalled, saying so, whether it stops
+// before the answer, in the body, or after a redirect.
+TEST_F(UpdateDownloadTest, ASlowLinkCompletesAStalledOneEndsSayingSo)
+{
+    constexpr int scale = 1000;
+    const UpdateInstaller::Limits defaults;
+    UpdateInstaller::Limits scaled = defaults;
+    scaled.downloadGrace = defaults.downloadGrace / scale;
+    scaled.downloadMinimumRate = defaults.downloadMinimumRate * scale;
+    // A steady link never pauses; the stall is not what this part judges.
+    installer.setLimits(scaled);
+    const QByteArray image = imageBytes(20 * 1000 * 1000);
+    HttpResponse steady{200, "OK", image};
+    steady.trickleEveryMs = 10;
+    steady.trickleBytes = 16 * 1024 * scale / 100; // 16 KiB/s, scaled
+    server.route(QStringLiteral("/steady"), steady);
+    installer.download(server.url(QStringLiteral("/steady")));
+    ASSERT_TRUE(test::waitFor([&] { return ended(); }, 120000));
+    EXPECT_EQ(reports.last(), UpdateInstallerState::readyToInstall());
+    ASSERT_EQ(updateFolders().size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(QDir::tempPath()).filePath(updateFolders().first() + QStringLiteral("/Roror.dmg"))).size(),
+              image.size());
+
+    // Stalls, with a scaled-down stall limit and every other limit as it is by default.
+    UpdateInstaller::Limits stalling = defaults;
+    stalling.downloadStall = std::chrono::milliseconds(300);
+    installer.setLimits(stalling);
+    QTcpServer silent; // takes the connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1/Roror.tar.gz").arg(silent.serverPort()));
+    server.route(QStringLiteral("/held"), {200, "OK", imageBytes(100000), {}, true, 1000});
+    server.route(QStringLiteral("/to-held"),
+                 {302, "Found", {}, {{"Location", server.url(QStringLiteral("/held")).toEncoded()}}});
+    const struct {
+        QUrl url;
+        const char* preference;
+        const char* message;
+    } cases[] = {
+        {silentUrl, "english", "Download failed: the download stalled: the server stopped sending the update"},
+        {server.url(QStringLiteral("/held")), "english",
+         "Download failed: the download stalled: the server stopped sending the update"},
+        {server.url(QStringLiteral("/to-held")), "chinese", "下载失败：下载停滞：服务器不再发送更新"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        env.setLanguagePreference(QString::fromUtf8(c.preference));
+        reports.clear();
+        installer.download(c.url);
+        ASSERT_TRUE(test::waitFor([&] { return ended(); }));
+        EXPECT_EQ(reports.last(), UpdateInstallerState::failed(QString::fromUtf8(c.message)));
+        EXPECT_TRUE(partialFiles().isEmpty());
+    }
+    server.dropHeld();
+    EXPECT_EQ(updateFolders().size(), 1);
+    env.setLanguagePreference(QStringLiteral("english"));
 }
 
 TEST(UpdateInstallerMessages, BothLanguages)

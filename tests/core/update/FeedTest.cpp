@@ -4,7 +4,10 @@
 #include "core/update/UpdateService.h"
 #include "tests/support/TestEnv.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -234,8 +237,8 @@ TEST(UpdateServiceFetch, OnlyASecureFeedIsFetched)
     EXPECT_EQ(UpdateServiceError::insecureFeed().errorDescription(), QStringLiteral("更新地址必须使用 https。"));
 }
 
-// A server that sends a byte now and then never trips the idle time-out, and a redirect loop ends
-// on a redirect's status: each must end, saying what happened.
+// A server that sends a byte now and then never trips the idle time-out, and a redirect loop never
+// ends by itself: each must end, saying what happened.
 TEST(UpdateServiceFetch, ATricklingServerOrARedirectLoopEndsSayingSo)
 {
     test::TestEnv env;
@@ -288,6 +291,77 @@ TEST(UpdateServiceFetch, ATricklingServerOrARedirectLoopEndsSayingSo)
     env.setLanguagePreference(QStringLiteral("chinese"));
     for (const auto& m : messages)
         EXPECT_EQ(m.error.errorDescription(), QString::fromUtf8(m.zh));
+}
+
+// Release hosting answers with redirects; each is followed by a request of its own, against a
+// server that closes its connection after every answer.
+TEST(UpdateServiceFetch, FollowsRedirectChainsUpToTwentyHops)
+{
+    test::TestEnv env;
+    TestHttpServer server;
+    for (const test::RedirectChain& c : test::RedirectChain::all()) {
+        SCOPED_TRACE(c.prefix().toStdString());
+        const QUrl start = server.routeRedirects(c.prefix(), c.hops, {200, "OK", goodFeed}, c.relative);
+        const FetchOutcome outcome = fetch(start);
+        EXPECT_EQ(outcome.info.has_value(), c.arrives);
+        if (c.arrives) {
+            EXPECT_EQ(outcome.info->version, QStringLiteral("3.0.1"));
+        } else {
+            EXPECT_EQ(errorAs<UpdateServiceError>(outcome.error), UpdateServiceError::tooManyRedirects());
+        }
+        // One request per address, and none past the twentieth redirect.
+        EXPECT_EQ(server.requestCounts(c), c.expectedRequests());
+    }
+
+    // A loop through relative addresses ends as well: "./x" and "../dir/x" name the address itself.
+    server.route(QStringLiteral("/dir/x"), {302, "Found", {}, {{"Location", "../dir/./x"}}});
+    const FetchOutcome loop = fetch(server.url(QStringLiteral("/dir/x")));
+    EXPECT_EQ(errorAs<UpdateServiceError>(loop.error), UpdateServiceError::tooManyRedirects());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/dir/x")), 1);
+}
+
+// Where Qt's own following would go next, ours goes: the Location is resolved the same way.
+TEST(UpdateServiceFetch, ARedirectGoesWhereQtWouldSendIt)
+{
+    test::TestEnv env;
+    TestHttpServer server;
+    const QByteArray authority = "127.0.0.1:" + QByteArray::number(server.port());
+    const QByteArray locations[] = {
+        "next",
+        "./next?x=1",
+        "../up",
+        "/top/next",
+        "//" + authority + "/other",
+        "?only=query",
+        "sub/../next",
+        "next%20one",
+        "http://" + authority + "/whole",
+    };
+    for (const QByteArray& location : locations) {
+        SCOPED_TRACE(location.toStdString());
+        const QString start = QStringLiteral("/a/b/start-%1").arg(QString::fromLatin1(location.toHex()));
+        server.route(start, {302, "Found", {}, {{"Location", location}}});
+
+        // Qt announces where it would go before it goes.
+        QNetworkAccessManager manager;
+        QNetworkRequest request(server.url(start));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QUrl qtTarget;
+        QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
+            qtTarget = target;
+            reply->abort();
+        });
+        ASSERT_TRUE(test::waitFor([&] { return reply->isFinished(); }));
+        ASSERT_TRUE(qtTarget.isValid());
+        ASSERT_EQ(qtTarget.authority(), QString::fromLatin1(authority));
+
+        const QString target = QString::fromLatin1(qtTarget.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        server.route(target, {200, "OK", goodFeed});
+        const int before = server.requestCount(target);
+        EXPECT_TRUE(fetch(server.url(start)).info);
+        EXPECT_EQ(server.requestCount(target), before + 1) << target.toStdString();
+    }
 }
 
 TEST(UpdateServiceFetch, FailuresOutsideHttp)

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace roror::test {
 
@@ -47,6 +48,50 @@ void TestHttpServer::route(const QString& path, const HttpResponse& response)
     m_routes.insert(path, response);
 }
 
+const QList<RedirectChain>& RedirectChain::all()
+{
+    static const QList<RedirectChain> chains{
+        {1, false, true}, {2, false, true}, {5, false, true}, {20, false, true}, {21, false, false},
+        {1, true, true},  {2, true, true},  {5, true, true},  {20, true, true},  {21, true, false},
+    };
+    return chains;
+}
+
+QString RedirectChain::prefix() const
+{
+    return QStringLiteral("/chain-%1-%2").arg(hops).arg(relative ? "relative" : "whole");
+}
+
+QList<int> RedirectChain::expectedRequests() const
+{
+    QList<int> counts;
+    for (int i = 0; i <= hops; ++i)
+        counts.append(i <= 20 ? 1 : 0);
+    return counts;
+}
+
+QList<int> TestHttpServer::requestCounts(const RedirectChain& chain) const
+{
+    QList<int> counts;
+    for (int i = 0; i <= chain.hops; ++i)
+        counts.append(requestCount(QStringLiteral("%1/%2").arg(chain.prefix()).arg(i)));
+    return counts;
+}
+
+QUrl TestHttpServer::routeRedirects(const QString& prefix, int hops, const HttpResponse& answer, bool relative)
+{
+    const auto step = [&](int i) { return QStringLiteral("%1/%2").arg(prefix).arg(i); };
+    for (int i = 0; i < hops; ++i) {
+        // Relative forms in turn: a sibling name, an absolute path, and one through "..".
+        const QStringList forms{QString::number(i + 1), step(i + 1),
+                                QStringLiteral("../%1/%2").arg(prefix.section(QLatin1Char('/'), -1)).arg(i + 1)};
+        const QByteArray location = relative ? forms.at(i % forms.size()).toUtf8() : url(step(i + 1)).toEncoded();
+        route(step(i), {302, "Found", {}, {{"Location", location}}});
+    }
+    route(step(hops), answer);
+    return url(step(0));
+}
+
 void TestHttpServer::answer(QTcpSocket* socket, const QByteArray& request)
 {
     const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
@@ -67,7 +112,7 @@ void TestHttpServer::answer(QTcpSocket* socket, const QByteArray& request)
     head += "\r\n";
 
     if (response.trickleEveryMs > 0) {
-        // A byte now and then: never idle long enough for an idle time-out.
+        // A little now and then: a steady slow link, or one never idle long enough for an idle time-out.
         socket->write(head);
         auto* timer = new QTimer(socket);
         auto next = std::make_shared<qsizetype>(0);
@@ -79,7 +124,9 @@ void TestHttpServer::answer(QTcpSocket* socket, const QByteArray& request)
                 }
                 *next = 0;
             }
-            socket->write(response.body.mid((*next)++, 1));
+            const qsizetype count = std::min(response.trickleBytes, response.body.size() - *next);
+            socket->write(response.body.mid(*next, count));
+            *next += count;
         });
         timer->start(response.trickleEveryMs);
         return;

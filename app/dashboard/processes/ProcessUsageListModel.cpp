@@ -32,9 +32,15 @@ bool ProcessUsageListModel::takeClick(int row)
     if (row < 0 || row >= m_changedAt.size())
         return false;
     std::optional<qint64>& changed = m_changedAt[row];
-    const bool settled = !changed || m_now() - *changed >= settleMs;
-    changed.reset();
-    return settled;
+    const qint64 now = m_now();
+    if (!changed || now - *changed >= settleMs) {
+        changed.reset();
+        return true;
+    }
+    // The swallowed click makes the row jump to what it now shows; that is a change the user must
+    // see too, so a double click aimed at the old process reaches nobody.
+    changed = now;
+    return false;
 }
 
 QVariant ProcessUsageListModel::data(const QModelIndex& index, int role) const

@@ -77,7 +77,8 @@ public:
     // The row now holding this key, -1 when none does.
     Q_INVOKABLE int rowOfKey(const QString& key) const;
     // Whether a click on the row's quit or menu reaches the process shown there: not when the
-    // place changed within `settleMs`. Such a click settles the place, so the next one acts.
+    // place changed within `settleMs`. Such a click settles the row where it stands and starts
+    // the wait again, so the next click acts once the settled row has been in sight that long.
     bool takeClick(int row);
     // Test seam: the time in ms that places settle in (a steady clock by default). Changes seen
     // before count as settled.

@@ -401,7 +401,11 @@ TEST_F(Page, OnlyASettledRowTakesAQuitClick)
             EXPECT_EQ(ended(), c.first);
             if (c.first) // the process left the list; nothing more to click
                 continue;
+            // A double click aimed at what the row showed before it settled reaches nobody.
             now += 50;
+            click(how, 0);
+            EXPECT_EQ(ended(), std::nullopt);
+            now += ProcessUsageListModel::settleMs;
             click(how, 0);
             EXPECT_EQ(ended(), c.second);
         }

@@ -959,7 +959,11 @@ TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
             EXPECT_EQ(row->property("arrival").toReal(), 1);
             EXPECT_EQ(card->mapToItem(row, QPointF(0, 0)), QPointF(0, 0));
             EXPECT_EQ(row->property("name").toString(), QStringLiteral("gamma"));
+            // The second click of a double click was aimed before the row settled.
             run(50);
+            clickOnce();
+            EXPECT_TRUE(terminations.isEmpty()) << "a double click ended pid " << terminations.value(0).first;
+            run(ProcessUsageListModel::settleMs);
             clickOnce();
         }
         EXPECT_EQ(terminations, (QList<std::pair<qint64, bool>>{{3003, false}}));

@@ -65,8 +65,9 @@ AppModelServices AppModelServices::real()
     s.now = [] { return QDateTime::currentDateTime(); };
     s.openSettings = [] { return SettingsStore::open(); };
     s.saveSettings = [](const QList<std::pair<QString, QVariant>>& values) { return SettingsStore::write(values); };
-    s.writeSettings = [](QList<std::pair<QString, QVariant>> values, std::function<void()> written) {
-        SettingsStore::writeInBackground(std::move(values), std::move(written));
+    s.writeSettings = [](QList<std::pair<QString, QVariant>> values,
+                         std::function<void(const std::optional<QString>& error)> done) {
+        SettingsStore::writeInBackground(std::move(values), std::move(done));
     };
 
     s.processSnapshot = [] { return LocalSystemStatus::processSnapshot(); };

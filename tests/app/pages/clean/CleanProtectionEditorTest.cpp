@@ -55,6 +55,8 @@ TEST_F(CleanProtectionSheetTest, EditsLiveInTheModelAndSaveWritesThemAndCloses)
     EXPECT_EQ(textSpy.count(), 1);
 
     EXPECT_TRUE(editor.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(stored, (QStringList{QStringLiteral("~/Projects"), QStringLiteral("~/Music")}));
     EXPECT_FALSE(model.showingCleanProtectionSheet());
@@ -115,6 +117,8 @@ TEST_F(CleanProtectionSheetTest, AListThatFailedToLoadIsShownAndNeverSavedOver)
     EXPECT_FALSE(editor.file()->loadFailed());
     EXPECT_EQ(editor.file()->loadErrorText(), QString());
     EXPECT_TRUE(editor.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
     EXPECT_EQ(saves, 1);
 }
 
@@ -128,6 +132,8 @@ TEST_F(CleanProtectionSheetTest, AFailedWriteStillClosesAndTheAlertSaysWhy)
     open(model);
     editor.setText(QStringLiteral("~/x"));
     EXPECT_TRUE(editor.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
     EXPECT_FALSE(model.showingCleanProtectionSheet());
     EXPECT_EQ(model.alertMessage(), std::optional<QString>(QStringLiteral("disk full")));
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/x"));

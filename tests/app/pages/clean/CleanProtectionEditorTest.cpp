@@ -122,7 +122,8 @@ TEST_F(CleanProtectionSheetTest, AListThatFailedToLoadIsShownAndNeverSavedOver)
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(CleanProtectionSheetTest, AFailedWriteStillClosesAndTheAlertSaysWhy)
+// What was typed stays on the open sheet under the alert, to be saved again.
+TEST_F(CleanProtectionSheetTest, AFailedWriteKeepsTheSheetOpenAndTheAlertSaysWhy)
 {
     services.saveCleanWhitelist
         = [](const CleanWhitelistState&, const QString&) { throw std::runtime_error("disk full"); };
@@ -134,9 +135,10 @@ TEST_F(CleanProtectionSheetTest, AFailedWriteStillClosesAndTheAlertSaysWhy)
     EXPECT_TRUE(editor.file()->save());
     // The write runs off the window thread; the sheet waits for it.
     EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
-    EXPECT_FALSE(model.showingCleanProtectionSheet());
+    EXPECT_TRUE(model.showingCleanProtectionSheet());
     EXPECT_EQ(model.alertMessage(), std::optional<QString>(QStringLiteral("disk full")));
-    EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/x"));
+    EXPECT_EQ(editor.text(), QStringLiteral("~/x"));
+    EXPECT_TRUE(editor.file()->canSave());
 }
 
 } // namespace

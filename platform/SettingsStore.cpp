@@ -225,6 +225,11 @@ std::unique_ptr<QSettings> SettingsStore::open()
     return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
 }
 
+std::unique_ptr<QSettings> SettingsStore::openAsWritten()
+{
+    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+}
+
 void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values,
                                       std::function<void(const std::optional<QString>& error)> done)
 {

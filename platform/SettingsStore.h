@@ -18,6 +18,9 @@ public:
     // A fresh handle on the store; values written through one handle are seen by the next, and so
     // are the writes handed to writeInBackground() before it (it waits for them).
     static std::unique_ptr<QSettings> open();
+    // A handle on the file as it is now, without waiting for the writes on their way (which wait
+    // for the disk); for a reader that keeps its own copy of the values it handed over.
+    static std::unique_ptr<QSettings> openAsWritten();
 
     // Sets `values` in the store now, after the background writes handed over before; nothing
     // when the file took them, else the reason. The file is replaced only by a copy that reached

@@ -122,7 +122,9 @@ QVariant AppModel::readPersisted(Persisted property) const
         unwritten != m_unwrittenPersisted.cend())
         return unwritten->value;
     const PersistedSetting& setting = persistedSetting(property);
-    const auto settings = m_services.openSettings();
+    // Not waiting for the writes on their way: they wait for the disk, and what they carry is
+    // answered above.
+    const auto settings = m_services.readSettings();
     return settings->value(setting.key, setting.fallback);
 }
 

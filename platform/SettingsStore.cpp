@@ -8,13 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace roror {
@@ -54,13 +54,14 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A name beside `path` that nothing else uses; each one is new to QSettings, which keeps what it
-// read of every file it has seen and would otherwise answer from that instead of the disk.
-QString scratchPath(const QString& path)
+// A name beside `target` that nothing else uses, and a temporary of ours; each one is new to
+// QSettings, which keeps what it read of every file it has seen and would otherwise answer from
+// that instead of the disk.
+QString scratchPath(const QString& target)
 {
-    const QFileInfo info(path);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-        + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp");
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    return target.left(slash + 1)
+        + QFile::decodeName(SaveLock::temporaryName(QFile::encodeName(target.mid(slash + 1))));
 }
 
 // Whether `read` (from the file) holds what `meant` was set to. The file keeps text only, so a
@@ -87,16 +88,17 @@ bool sameValue(const QVariant& meant, const QVariant& read)
     }
 }
 
-bool fsyncFile(const QString& path)
+// Gives the checked copy the file's own setup and flushes it.
+bool finishCopy(const QString& copy, const QString& target, const std::optional<struct stat>& existing)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool done = (!existing || keepFileSetup(fd, target, *existing)) && (::fsync(fd) == 0 || errno == EINVAL);
     const int error = errno;
     ::close(fd);
     errno = error;
-    return synced;
+    return done;
 }
 
 } // namespace
@@ -110,28 +112,51 @@ std::optional<QString> SettingsStore::write(const QList<std::pair<QString, QVari
 std::optional<QString> SettingsStore::writeFile(const QString& path, const QList<std::pair<QString, QVariant>>& values)
 {
     // QSettings commits its file even when the buffered write ran out of room, so it writes a copy
-    // here, which is read back before it takes the file's place. One write at a time, so that none
-    // is lost between another's read and its rename.
+    // here, which is read back before it takes the file's place. The copy is made beside the file
+    // the path names, so a link stays a link, and under the file's lock, so that no write is lost
+    // between another's read and its rename, in this process or another.
     static QMutex one;
-    QMutexLocker lock(&one);
+    QMutexLocker inProcess(&one);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("%1: %2").arg(QFileInfo(path).absolutePath(), systemText(errno ? errno : EACCES));
+    int resolveError = 0;
+    const QString target = saveTarget(path, &resolveError);
+    if (target.isEmpty())
+        return QStringLiteral("%1: %2").arg(path, systemText(resolveError));
+    SaveLock lock(target);
+    if (const auto notLocked = lock.acquire())
+        return QStringLiteral("%1: %2").arg(path, *notLocked);
+    lock.removeStaleTemporaries();
+
     QByteArray current;
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        const RegularFileRead read = readRegularFile(path, qint64(4) << 20);
+    std::optional<struct stat> existing;
+    if (struct stat st{}; ::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        const RegularFileRead read = readRegularFile(target, qint64(4) << 20);
         if (read.failure != RegularFileRead::Failure::none)
             return QStringLiteral("%1: %2").arg(
                 path, read.error ? systemText(read.error) : QStringLiteral("not a regular file of the expected size"));
         current = read.bytes;
+        existing = st;
+    } else if (errno != ENOENT) {
+        return QStringLiteral("%1: %2").arg(path, systemText(errno));
     }
-    const QString written = scratchPath(path);
-    const QString checked = scratchPath(path);
+    const QString written = scratchPath(target);
+    const QString checked = scratchPath(target);
     const auto dropScratch = [&] {
         QFile::remove(written);
         QFile::remove(checked);
     };
-    if (const auto error = writeFileAtomically(written, current))
-        return QStringLiteral("%1: %2").arg(path, *error);
+    {
+        // Readable by no one else until it has the file's own mode.
+        QFile scratch(written);
+        if (!scratch.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || scratch.write(current) != current.size() || !scratch.flush()) {
+            const QString error = scratch.errorString();
+            scratch.close();
+            dropScratch();
+            return QStringLiteral("%1: %2").arg(path, error);
+        }
+    }
 
     QMap<QString, QVariant> meant;
     {
@@ -163,12 +188,12 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
             return QStringLiteral("%1: %2").arg(path, systemText(ENOSPC));
         }
     }
-    if (!fsyncFile(checked)) {
+    if (!finishCopy(checked, target, existing)) {
         const int error = errno;
         dropScratch();
         return QStringLiteral("%1: %2").arg(path, systemText(error));
     }
-    if (::rename(QFile::encodeName(checked).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::rename(QFile::encodeName(checked).constData(), QFile::encodeName(target).constData()) != 0) {
         const int error = errno;
         dropScratch();
         return QStringLiteral("%1: %2").arg(path, systemText(error));
@@ -200,7 +225,13 @@ std::unique_ptr<QSettings> SettingsStore::open()
     return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
 }
 
-void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values, std::function<void()> written)
+std::unique_ptr<QSettings> SettingsStore::openAsWritten()
+{
+    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+}
+
+void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values,
+                                      std::function<void(const std::optional<QString>& error)> done)
 {
     Writer& w = writer();
     {
@@ -208,13 +239,13 @@ void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values
         ++w.pending;
     }
     // The file is the one of the moment of the call, even if the store is redirected meanwhile.
-    w.thread.start([&w, path = filePath(), values = std::move(values), written = std::move(written)] {
-        const std::optional<QString> error = writeFile(path, values);
+    w.thread.start([&w, path = filePath(), values = std::move(values), done = std::move(done)] {
+        const std::optional<QString> error = values.isEmpty() ? std::nullopt : writeFile(path, values);
         if (error)
             qCWarning(roror::log::model) << "the settings were not saved, the earlier ones stay:" << *error;
         // Before the count goes down, so that whoever waits for the writes also sees their notes.
-        if (written && !error)
-            written();
+        if (done)
+            done(error);
         {
             QMutexLocker lock(&w.mutex);
             if (--w.pending == 0)

@@ -123,7 +123,9 @@ QVariant AppModel::readPersisted(Persisted property) const
         unwritten != m_unwrittenPersisted.cend())
         return unwritten->value;
     const PersistedSetting& setting = persistedSetting(property);
-    const auto settings = m_services.openSettings();
+    // Not waiting for the writes on their way: they wait for the disk, and what they carry is
+    // answered above.
+    const auto settings = m_services.readSettings();
     return settings->value(setting.key, setting.fallback);
 }
 
@@ -155,7 +157,10 @@ void AppModel::writeRunSummary(std::initializer_list<PersistedWrite> writes)
         m_unwrittenPersisted.insert(static_cast<int>(w.property), {write, w.value});
         values.append({persistedSetting(w.property).key, w.value});
     }
-    m_services.writeSettings(std::move(values), [relay = m_relay, this, write] {
+    m_services.writeSettings(std::move(values), [relay = m_relay, this, write](const std::optional<QString>& error) {
+        // A summary the file did not take is logged by the store; the model keeps showing it.
+        if (error)
+            return;
         relay->post([this, write] {
             // Writes land in order: this one and every earlier one are in the file.
             m_unwrittenPersisted.removeIf([write](const auto& entry) { return entry.value().write <= write; });
@@ -163,6 +168,57 @@ void AppModel::writeRunSummary(std::initializer_list<PersistedWrite> writes)
     });
     for (const PersistedWrite& w : writes)
         emit(this->*persistedSetting(w.property).signal)();
+}
+
+void AppModel::saveChoice(std::initializer_list<PersistedWrite> writes)
+{
+    const quint64 write = ++m_persistedWrites;
+    QList<std::pair<QString, QVariant>> values;
+    QList<Persisted> properties;
+    for (const PersistedWrite& w : writes) {
+        m_unwrittenPersisted.insert(static_cast<int>(w.property), {write, w.value});
+        values.append({persistedSetting(w.property).key, w.value});
+        properties.append(w.property);
+    }
+    m_services.writeSettings(
+        std::move(values), [relay = m_relay, this, write, properties](const std::optional<QString>& error) {
+            relay->post([this, write, properties, error] {
+                if (!error) {
+                    m_unwrittenPersisted.removeIf([write](const auto& entry) { return entry.value().write <= write; });
+                    return;
+                }
+                // The file keeps the earlier value, and so does the view, unless a later choice is
+                // still on its way.
+                for (const Persisted property : properties) {
+                    const auto unwritten = m_unwrittenPersisted.find(static_cast<int>(property));
+                    if (unwritten != m_unwrittenPersisted.end() && unwritten->write == write) {
+                        m_unwrittenPersisted.erase(unwritten);
+                        emit(this->*persistedSetting(property).signal)();
+                    }
+                }
+                showAlert(log::model(), text("无法保存设置：", "The setting could not be saved: ") + *error);
+            });
+        });
+    for (const PersistedWrite& w : writes)
+        emit(this->*persistedSetting(w.property).signal)();
+}
+
+void AppModel::chooseLanguage(AppLanguagePreference preference)
+{
+    m_services.writeSettings({{AppLocalization::preferenceKey, toRaw(preference)}},
+                             [relay = m_relay, this, preference](const std::optional<QString>& error) {
+                                 relay->post([this, preference, error] {
+                                     LocalizationSettings& language = LocalizationSettings::shared();
+                                     if (!error) {
+                                         language.takeStored(preference);
+                                         return;
+                                     }
+                                     // The pickers go back to the choice that stays.
+                                     language.takeStored(language.preference());
+                                     showAlert(log::model(),
+                                               text("无法保存设置：", "The setting could not be saved: ") + *error);
+                                 });
+                             });
 }
 
 void AppModel::setSelectedFeature(AppFeature value)
@@ -441,13 +497,11 @@ QString AppModel::customWindowBackgroundPath() const
 
 void AppModel::setShowHealthAura(bool value)
 {
-    if (const auto error = writePersisted({{Persisted::showHealthAura, value}}))
-        showAlert(log::model(), text("无法保存设置：", "The setting could not be saved: ") + *error);
+    saveChoice({{Persisted::showHealthAura, value}});
 }
 void AppModel::setCustomWindowBackgroundPath(const QString& value)
 {
-    if (const auto error = writePersisted({{Persisted::customWindowBackgroundPath, value}}))
-        showAlert(log::model(), text("无法保存设置：", "The setting could not be saved: ") + *error);
+    saveChoice({{Persisted::customWindowBackgroundPath, value}});
 }
 
 QString AppModel::home() const

@@ -4,6 +4,7 @@
 #include "app/model/ThreadRelay.h"
 #include "core/model/AppAction.h"
 #include "core/model/AppFeature.h"
+#include "core/model/AppLocalization.h"
 
 #include <QFuture>
 #include <QHash>
@@ -189,8 +190,13 @@ public:
     double lastCleanDate() const;
     qint64 lastCleanCount() const;
     bool showHealthAura() const;
+    // Shown at once and saved off the GUI thread; a value the file did not take goes back, with
+    // the alert.
     void setShowHealthAura(bool value);
     QString customWindowBackgroundPath() const;
+    // Saves the language choice off the GUI thread and takes it once the file has it; a choice the
+    // file did not take is not taken (the earlier one is announced again) and the alert says why.
+    void chooseLanguage(AppLanguagePreference preference);
 
     // ---- Start-up ----
     // The window's start-up task, strictly in order: environment texts, background path check,
@@ -215,13 +221,16 @@ public:
     void openFile(const QString& path);
 
     // ---- Protection-list editors ----
-    // How a save ended. A save refused for what the editor holds (a line that can never match,
-    // a list that could not be read) keeps the sheet open so that the text can be mended there.
+    // How a save ended. Only a saved list closes its sheet: a save refused for what the editor
+    // holds (a line that can never match, a list that could not be read) or one the disk did not
+    // take keeps the sheet open with what was typed, to be mended or saved again.
     enum class EditorSave { saved, refused, notWritten };
     void loadCleanWhitelistEditor();
-    EditorSave saveCleanWhitelistEditor();
+    // A refusal ends the future at once; a write runs off the GUI thread and the future ends once
+    // the model has taken its outcome (the banner, or the alert).
+    QFuture<EditorSave> saveCleanWhitelistEditor();
     void loadOptimizeWhitelistEditor();
-    EditorSave saveOptimizeWhitelistEditor();
+    QFuture<EditorSave> saveOptimizeWhitelistEditor();
     // Why the last load of each list failed; absent once a load succeeds. While it is set the
     // editor's save refuses to write over the file.
     std::optional<QString> cleanWhitelistLoadError() const { return m_cleanWhitelistLoadError; }
@@ -375,6 +384,12 @@ private:
     // The same for a run's summary (its date, count, size), synced to the file on the store's own
     // thread so that the view does not wait for the disk after a run.
     void writeRunSummary(std::initializer_list<PersistedWrite> writes);
+    // The same for a choice of the user's: shown at once, synced on the store's own thread, and
+    // taken back with the alert when the file did not take it.
+    void saveChoice(std::initializer_list<PersistedWrite> writes);
+    // Runs a protection file's save off the GUI thread; `saved` sets the banner once it is written.
+    QFuture<EditorSave> saveProtectionFile(const QLoggingCategory& category, std::function<void()> save,
+                                           std::function<void()> saved);
     // The stored value, or the property's default when the key is absent; a value still on its
     // way to the file is read from the model's own copy.
     QVariant readPersisted(Persisted property) const;

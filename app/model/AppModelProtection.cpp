@@ -4,6 +4,8 @@
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 
+#include <QPromise>
+
 namespace roror {
 
 using namespace appmodel;
@@ -21,13 +23,38 @@ void AppModel::loadCleanWhitelistEditor()
     emit cleanWhitelistLoadErrorChanged();
 }
 
-AppModel::EditorSave AppModel::saveCleanWhitelistEditor()
+QFuture<AppModel::EditorSave> AppModel::saveProtectionFile(const QLoggingCategory& category, std::function<void()> save,
+                                                           std::function<void()> saved)
+{
+    auto promise = std::make_shared<QPromise<EditorSave>>();
+    promise->start();
+    QFuture<EditorSave> future = promise->future();
+    runOnPool<bool>(
+        m_relay,
+        [save = std::move(save)] {
+            save();
+            return true;
+        },
+        [this, &category, promise, saved = std::move(saved)](Outcome<bool> outcome) {
+            if (outcome.value) {
+                saved();
+                promise->addResult(EditorSave::saved);
+            } else {
+                showAlert(category, outcome.error);
+                promise->addResult(EditorSave::notWritten);
+            }
+            promise->finish();
+        });
+    return future;
+}
+
+QFuture<AppModel::EditorSave> AppModel::saveCleanWhitelistEditor()
 {
     if (m_cleanWhitelistLoadError) {
         showAlert(log::clean(),
                   text("保护名单没有读取成功，为避免覆盖原来的文件，这次没有保存。",
                        "The protection list could not be read, so it was not saved over."));
-        return EditorSave::refused;
+        return QtFuture::makeReadyFuture(EditorSave::refused);
     }
     QStringList patterns;
     QString piece;
@@ -53,7 +80,7 @@ AppModel::EditorSave AppModel::saveCleanWhitelistEditor()
                            "This line holds a control character and would protect nothing, so the protection "
                            "list was not saved: ")
                           + CleanListText::visibleLine(pattern));
-            return EditorSave::refused;
+            return QtFuture::makeReadyFuture(EditorSave::refused);
         }
         if (!CleanWhitelistMatcher::canEverMatch(pattern, home())) {
             showAlert(log::clean(),
@@ -61,20 +88,20 @@ AppModel::EditorSave AppModel::saveCleanWhitelistEditor()
                            "This line is not a full path starting with / or ~ and would protect nothing, "
                            "so the protection list was not saved: ")
                           + pattern);
-            return EditorSave::refused;
+            return QtFuture::makeReadyFuture(EditorSave::refused);
         }
     }
-    try {
-        m_services.saveCleanWhitelist(CleanWhitelistState{patterns}, home());
-    } catch (...) {
-        showAlert(log::clean(), describeError(std::current_exception()));
-        return EditorSave::notWritten;
-    }
-    setStatusTitle(text("保护名单已更新", "Protection List Updated"));
-    setStatusDetail(text("智能清理会按新的保护名单跳过对应内容。",
-                         "Smart Clean will skip items covered by the new protection list."));
-    measureCleanPreviewAgain();
-    return EditorSave::saved;
+    return saveProtectionFile(
+        log::clean(),
+        [save = m_services.saveCleanWhitelist, state = CleanWhitelistState{patterns}, home = home()] {
+            save(state, home);
+        },
+        [this] {
+            setStatusTitle(text("保护名单已更新", "Protection List Updated"));
+            setStatusDetail(text("智能清理会按新的保护名单跳过对应内容。",
+                                 "Smart Clean will skip items covered by the new protection list."));
+            measureCleanPreviewAgain();
+        });
 }
 
 void AppModel::loadOptimizeWhitelistEditor()
@@ -91,24 +118,23 @@ void AppModel::loadOptimizeWhitelistEditor()
     emit optimizeWhitelistLoadErrorChanged();
 }
 
-AppModel::EditorSave AppModel::saveOptimizeWhitelistEditor()
+QFuture<AppModel::EditorSave> AppModel::saveOptimizeWhitelistEditor()
 {
     if (m_optimizeWhitelistLoadError) {
         showAlert(log::optimize(),
                   text("保护项没有读取成功，为避免覆盖原来的文件，这次没有保存。",
                        "The safeguards could not be read, so they were not saved over."));
-        return EditorSave::refused;
+        return QtFuture::makeReadyFuture(EditorSave::refused);
     }
-    try {
-        m_services.saveOptimizeWhitelist(
-            OptimizeWhitelistState{m_optimizeWhitelistSelection, m_optimizeWhitelistCustomKeys}, home());
-    } catch (...) {
-        showAlert(log::optimize(), describeError(std::current_exception()));
-        return EditorSave::notWritten;
-    }
-    setStatusTitle(text("保护项已更新", "Safeguards Updated"));
-    setStatusDetail(text("优化执行时会跳过已勾选的步骤。", "Optimization will skip the selected steps."));
-    return EditorSave::saved;
+    return saveProtectionFile(
+        log::optimize(),
+        [save = m_services.saveOptimizeWhitelist,
+         state = OptimizeWhitelistState{m_optimizeWhitelistSelection, m_optimizeWhitelistCustomKeys},
+         home = home()] { save(state, home); },
+        [this] {
+            setStatusTitle(text("保护项已更新", "Safeguards Updated"));
+            setStatusDetail(text("优化执行时会跳过已勾选的步骤。", "Optimization will skip the selected steps."));
+        });
 }
 
 } // namespace roror

@@ -64,9 +64,11 @@ AppModelServices AppModelServices::real()
     s.homePath = [] { return QDir::homePath(); };
     s.now = [] { return QDateTime::currentDateTime(); };
     s.openSettings = [] { return SettingsStore::open(); };
+    s.readSettings = [] { return SettingsStore::openAsWritten(); };
     s.saveSettings = [](const QList<std::pair<QString, QVariant>>& values) { return SettingsStore::write(values); };
-    s.writeSettings = [](QList<std::pair<QString, QVariant>> values, std::function<void()> written) {
-        SettingsStore::writeInBackground(std::move(values), std::move(written));
+    s.writeSettings = [](QList<std::pair<QString, QVariant>> values,
+                         std::function<void(const std::optional<QString>& error)> done) {
+        SettingsStore::writeInBackground(std::move(values), std::move(done));
     };
 
     s.processSnapshot = [] { return LocalSystemStatus::processSnapshot(); };

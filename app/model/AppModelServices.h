@@ -41,12 +41,18 @@ struct AppModelServices {
     std::function<QDateTime()> now;
     // A fresh handle on the user-defaults store; it sees every write handed to writeSettings before.
     std::function<std::unique_ptr<QSettings>()> openSettings;
+    // A handle on the store's file as it is now, without waiting for the writes on their way;
+    // the model answers the values it handed over from its own copy until they are in.
+    std::function<std::unique_ptr<QSettings>()> readSettings;
     // Sets the values (key and value) in the user-defaults store now; nothing when the file took
     // them, else the reason (the file then keeps its earlier settings).
     std::function<std::optional<QString>(const QList<std::pair<QString, QVariant>>& values)> saveSettings;
     // Sets the values (key and value) in the user-defaults store off the GUI thread, in the order
-    // of the calls; `written` runs (on another thread) once they are in the file.
-    std::function<void(QList<std::pair<QString, QVariant>> values, std::function<void()> written)> writeSettings;
+    // of the calls; `done` runs (on another thread) with the outcome: nothing once they are in the
+    // file, else why the file keeps its earlier settings.
+    std::function<void(QList<std::pair<QString, QVariant>> values,
+                       std::function<void(const std::optional<QString>& error)> done)>
+        writeSettings;
 
     // Smart Clean.
     std::function<QFuture<CleanPreviewReport>()> cleanPreview;

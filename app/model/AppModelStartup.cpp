@@ -12,7 +12,11 @@ QFuture<void> AppModel::runStartupSequence()
         refreshEnvironment();
         sanitizeWindowBackgroundPathIfNeeded();
         loadOptimizeWhitelistEditor();
-        primeDashboardSnapshotIfNeeded([this, done] { checkForUpdates(true, done); });
+        // The snapshot reads the settings file, so it waits for the path check's write to be there.
+        m_services.writeSettings({}, [relay = m_relay, this, done](const std::optional<QString>&) {
+            relay->post(
+                [this, done] { primeDashboardSnapshotIfNeeded([this, done] { checkForUpdates(true, done); }); });
+        });
     });
 }
 

@@ -39,6 +39,11 @@ void LocalizationSettings::setPreference(AppLanguagePreference preference)
             return;
         }
     }
+    takeStored(preference);
+}
+
+void LocalizationSettings::takeStored(AppLanguagePreference preference)
+{
     m_preference = preference;
     emit preferenceChanged(m_preference);
 }

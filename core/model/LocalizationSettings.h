@@ -29,6 +29,9 @@ public:
     // written before observers hear of the change, so a text produced by the core in reaction to the signal is already
     // in the new language.
     void setPreference(AppLanguagePreference preference);
+    // Takes a choice that is already in the user defaults (saved by someone else, off this thread)
+    // and announces it, also when it equals the old one.
+    void takeStored(AppLanguagePreference preference);
 
     AppResolvedLanguage resolvedLanguage() const;
 

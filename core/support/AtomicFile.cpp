@@ -1,35 +1,190 @@
 #include "core/support/AtomicFile.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace roror {
 
 namespace {
 
-// Where a chain of links at `path` ends; the path itself when it is no link (or not there yet).
-QString followLinks(const QString& path)
+QString systemText(int error)
 {
-    QString current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            return current;
-        current = target;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What names our temporaries of `fileName`: ".<name>.roror-<pid>-<random>.tmp" (and what a
+// writer of ours derives from one, such as QSettings's own copy).
+QByteArray temporaryPrefix(const QByteArray& fileName)
+{
+    return '.' + fileName + QByteArrayLiteral(".roror-");
+}
+
+QByteArray readLink(const QByteArray& path, int* error)
+{
+    QByteArray buffer(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t size = ::readlink(path.constData(), buffer.data(), static_cast<size_t>(buffer.size()));
+        if (size < 0) {
+            *error = errno;
+            return {};
+        }
+        if (size < buffer.size()) {
+            buffer.truncate(size);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
     }
-    return current;
 }
 
 } // namespace
+
+QString saveTarget(const QString& path, int* error)
+{
+    QByteArray current = QFile::encodeName(path);
+    if (!current.startsWith('/')) {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here) {
+            *error = errno;
+            return {};
+        }
+        current = QByteArray(here) + '/' + current;
+        std::free(here);
+    }
+    // As the kernel's own lookup: each folder is resolved by the file system, then the last part
+    // is followed while it is a link.
+    for (int hop = 0; hop <= 40; ++hop) {
+        const qsizetype slash = current.lastIndexOf('/');
+        const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : current.left(slash);
+        const QByteArray name = current.mid(slash + 1);
+        if (name.isEmpty() || name == "." || name == "..") {
+            *error = EISDIR;
+            return {};
+        }
+        char* real = ::realpath(folder.constData(), nullptr);
+        if (!real) {
+            *error = errno;
+            return {};
+        }
+        const QByteArray realFolder(real);
+        std::free(real);
+        const QByteArray full = (realFolder == "/" ? QByteArray() : realFolder) + '/' + name;
+        struct stat st { };
+        if (::lstat(full.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return QFile::decodeName(full);
+        const QByteArray link = readLink(full, error);
+        if (link.isEmpty()) {
+            if (*error == 0)
+                *error = ENOENT;
+            return {};
+        }
+        current = link.startsWith('/') ? link : realFolder + '/' + link;
+    }
+    *error = ELOOP;
+    return {};
+}
+
+SaveLock::SaveLock(const QString& target)
+    : m_target(target)
+    , m_lock(std::make_unique<QLockFile>(target + QStringLiteral(".lock")))
+{
+}
+
+SaveLock::~SaveLock() = default;
+
+std::optional<QString> SaveLock::acquire(int timeoutMs)
+{
+    if (m_lock->tryLock(timeoutMs))
+        return std::nullopt;
+    const int saved = errno;
+    switch (m_lock->error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("another save of this file did not end in time (its lock %1 is held)")
+            .arg(m_lock->fileName());
+    case QLockFile::PermissionError:
+        return systemText(EACCES);
+    default:
+        break;
+    }
+    // Qt gives no reason for a lock file it could not write; a full disk is the usual one.
+    const int slash = m_target.lastIndexOf(QLatin1Char('/'));
+    struct statvfs room { };
+    if (::statvfs(QFile::encodeName(m_target.left(qMax(slash, 1))).constData(), &room) == 0
+        && (room.f_bavail == 0 || room.f_favail == 0))
+        return systemText(ENOSPC);
+    return systemText(saved ? saved : EIO);
+}
+
+void SaveLock::removeStaleTemporaries() const
+{
+    const int slash = m_target.lastIndexOf(QLatin1Char('/'));
+    const QByteArray folder = QFile::encodeName(m_target.left(qMax(slash, 1)));
+    const QByteArray prefix = temporaryPrefix(QFile::encodeName(m_target.mid(slash + 1)));
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int folderFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        // A writer still alive keeps its own: only one whose lock outlived it could still write.
+        bool numbered = false;
+        const pid_t pid = static_cast<pid_t>(name.mid(prefix.size()).split('-').value(0).toLongLong(&numbered));
+        if (!numbered || pid <= 0)
+            continue;
+        if (pid != ::getpid() && !(::kill(pid, 0) != 0 && errno == ESRCH))
+            continue;
+        struct stat st { };
+        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folderFd, name.constData(), 0);
+    }
+    ::closedir(dir);
+}
+
+QByteArray SaveLock::temporaryName(const QByteArray& fileName)
+{
+    return temporaryPrefix(fileName) + QByteArray::number(::getpid()) + '-'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + QByteArrayLiteral(".tmp");
+}
+
+bool keepFileSetup(int fd, const QString& path, const struct stat& existing)
+{
+    // Where this user may not give the file away, it stays theirs.
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    // Every attribute the file system lets this user set, the access ACL among them.
+    const QByteArray source = QFile::encodeName(path);
+    const ssize_t listSize = ::llistxattr(source.constData(), nullptr, 0);
+    if (listSize > 0) {
+        QByteArray names(listSize, '\0');
+        const ssize_t got = ::llistxattr(source.constData(), names.data(), static_cast<size_t>(names.size()));
+        for (const QByteArray& name : names.left(qMax<ssize_t>(got, 0)).split('\0')) {
+            if (name.isEmpty())
+                continue;
+            const ssize_t valueSize = ::lgetxattr(source.constData(), name.constData(), nullptr, 0);
+            if (valueSize < 0)
+                continue;
+            QByteArray value(valueSize, '\0');
+            const ssize_t read
+                = ::lgetxattr(source.constData(), name.constData(), value.data(), static_cast<size_t>(value.size()));
+            if (read >= 0)
+                (void)::fsetxattr(fd, name.constData(), value.constData(), static_cast<size_t>(read), 0);
+        }
+    }
+    // Last: the mode also sets an ACL's mask, which it then equals.
+    return ::fchmod(fd, existing.st_mode & 07777) == 0;
+}
 
 AtomicFile::AtomicFile(const QString& path, mode_t newFileMode)
     : m_path(path)
@@ -44,8 +199,13 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::fail(int error)
 {
+    return fail(systemText(error));
+}
+
+bool AtomicFile::fail(const QString& error)
+{
     if (m_error.isEmpty())
-        m_error = QString::fromLocal8Bit(std::strerror(error));
+        m_error = error;
     discard();
     return false;
 }
@@ -63,29 +223,40 @@ void AtomicFile::discard()
         m_folder = -1;
     }
     m_tempName.clear();
+    m_lock.reset();
 }
 
 bool AtomicFile::open()
 {
     if (!m_error.isEmpty() || m_fd >= 0)
         return false;
-    m_target = followLinks(m_path);
-    const QFileInfo target(m_target);
-    m_folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = 0;
+    m_target = saveTarget(m_path, &error);
+    if (m_target.isEmpty())
+        return fail(error);
+    const int slash = m_target.lastIndexOf(QLatin1Char('/'));
+    m_folder = ::open(QFile::encodeName(m_target.left(qMax(slash, 1))).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         return fail(errno);
-
+    const QByteArray name = QFile::encodeName(m_target.mid(slash + 1));
     struct stat existing { };
-    const QByteArray name = QFile::encodeName(target.fileName());
-    const bool exists = ::fstatat(m_folder, name.constData(), &existing, 0) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+    if (::fstatat(m_folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
         return fail(EISDIR);
 
+    m_lock = std::make_unique<SaveLock>(m_target);
+    if (const auto notLocked = m_lock->acquire())
+        return fail(*notLocked);
+    m_lock->removeStaleTemporaries();
+    // Read again under the lock: the file as the last writer left it.
+    const bool exists = ::fstatat(m_folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-            + QByteArrayLiteral(".tmp");
+        const QByteArray candidate = SaveLock::temporaryName(name);
+        // Readable by no one else until it has the file's own mode.
         m_fd = ::openat(m_folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        m_newFileMode);
+                        exists ? 0600 : m_newFileMode);
         if (m_fd >= 0) {
             m_tempName = candidate;
             break;
@@ -95,7 +266,7 @@ bool AtomicFile::open()
     }
     if (m_fd < 0)
         return fail(EEXIST);
-    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
+    if (exists && !keepFileSetup(m_fd, m_target, existing))
         return fail(errno);
     return true;
 }
@@ -131,7 +302,7 @@ bool AtomicFile::commit()
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR)
         return fail(errno);
-    const QByteArray name = QFile::encodeName(QFileInfo(m_target).fileName());
+    const QByteArray name = QFile::encodeName(m_target.mid(m_target.lastIndexOf(QLatin1Char('/')) + 1));
     if (::renameat(m_folder, m_tempName.constData(), m_folder, name.constData()) != 0)
         return fail(errno);
     m_tempName.clear();

@@ -1,6 +1,7 @@
 // Smart Clean, Optimize and Settings in the window, in every state worth looking at.
 #include "tests/gallery/PageGallerySupport.h"
 
+#include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QPromise>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <QQuickItem>
 #include <memory>
 
@@ -124,6 +127,30 @@ const bool cleanSheetRefused
            {},
            false,
            true});
+
+// A save the disk did not take: the message over the sheet, which stays open with the text as typed.
+const bool cleanSheetNotWritten
+    = add({QStringLiteral("clean-protection-sheet-not-written"),
+           [](test::ViewFixture& view) {
+               showWindow(view, AppFeature::clean);
+               view.model().request(AppActionFactory::cleanWhitelist());
+               view.settle(40);
+               view.model().setCleanWhitelistText(view.model().cleanWhitelistText()
+                                                  + QStringLiteral("\n~/Projects/keep\n~/Music"));
+               view.settle();
+               view.click(view.find(QStringLiteral("cleanProtectionSave")));
+               settleRuns(view);
+               view.settle(40);
+               finishTransitions(view);
+           },
+           [](AppModelServices& s, const test::TestEnv&) {
+               s.saveCleanWhitelist = [](const CleanWhitelistState&, const QString& home) {
+                   const QString path = CleanWhitelistStore::configURL(home);
+                   throw CleanFileError(CleanFileError::Kind::notWritten, path,
+                                        QString::fromLocal8Bit(std::strerror(ENOSPC)));
+               };
+           },
+           false, true});
 
 const bool optimizeFirst = add({QStringLiteral("optimize-first-visit"),
                                 [](test::ViewFixture& view) { showWindow(view, AppFeature::optimize); },

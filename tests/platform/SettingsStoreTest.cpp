@@ -14,9 +14,9 @@ TEST(SettingsStoreWrites, BackgroundWritesLandInTheirOrderBeforeTheNextHandleRea
     QMutex mutex;
     QStringList landed;
     const auto note = [&](const char* what) {
-        return [&mutex, &landed, what] {
+        return [&mutex, &landed, what](const std::optional<QString>& error) {
             QMutexLocker lock(&mutex);
-            landed.append(QString::fromLatin1(what));
+            landed.append(QString::fromLatin1(what) + (error ? QStringLiteral(" failed") : QString()));
         };
     };
     SettingsStore::writeInBackground({{QStringLiteral("count"), 1}, {QStringLiteral("path"), QStringLiteral("/a")}},

@@ -40,9 +40,23 @@ bool ProtectionFile::save()
 {
     if (!canSave())
         return false;
-    if ((m_model->*m_access.saveEditor)() == AppModel::EditorSave::refused)
+    QFuture<AppModel::EditorSave> outcome = (m_model->*m_access.saveEditor)();
+    if (outcome.isFinished() && outcome.result() == AppModel::EditorSave::refused)
         return false;
-    (m_model->*m_access.setShowingSheet)(false);
+    const auto setSaving = [this](bool saving) {
+        m_saving = saving;
+        emit savingChanged();
+        emit loadStateChanged();
+    };
+    setSaving(true);
+    outcome
+        .then(this,
+              [this, setSaving](AppModel::EditorSave result) {
+                  setSaving(false);
+                  if (result == AppModel::EditorSave::saved && m_model)
+                      (m_model->*m_access.setShowingSheet)(false);
+              })
+        .onCanceled(this, [setSaving] { setSaving(false); });
     return true;
 }
 

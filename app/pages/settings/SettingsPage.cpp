@@ -161,8 +161,11 @@ void SettingsPage::setLanguageIndex(int index)
         = {AppLanguagePreference::system, AppLanguagePreference::chinese, AppLanguagePreference::english};
     if (index < 0 || index > 2)
         return;
-    // The shared object stores the choice in the user defaults before it tells anyone.
-    LocalizationSettings::shared().setPreference(choices[index]);
+    // The choice is taken once it is in the user defaults, written off the GUI thread.
+    if (m_model)
+        m_model->chooseLanguage(choices[index]);
+    else
+        LocalizationSettings::shared().setPreference(choices[index]);
 }
 
 QString SettingsPage::appVersionText() const

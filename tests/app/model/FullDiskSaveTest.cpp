@@ -1,4 +1,7 @@
 #include "app/model/WindowBackgroundStore.h"
+#include "app/pages/clean/CleanProtectionEditor.h"
+#include "app/pages/optimize/OptimizeSafeguards.h"
+#include "app/pages/settings/SettingsPage.h"
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
@@ -218,8 +221,8 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     AppModel model(services);
 
     model.setCleanWhitelistText(QStringLiteral("~/Projects/keep"));
-    ASSERT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::saved);
-    ASSERT_EQ(model.saveOptimizeWhitelistEditor(), AppModel::EditorSave::saved);
+    ASSERT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
+    ASSERT_EQ(outcomeOf(model.saveOptimizeWhitelistEditor()), AppModel::EditorSave::saved);
     const QString oldImage = env.writeFile(env.outside() + QStringLiteral("/old.png"), pictureBytes(20));
     ASSERT_TRUE(finish(model.chooseWindowBackgroundImage(oldImage)));
     const QString installed = model.customWindowBackgroundPath();
@@ -232,6 +235,8 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     fillBytes(env.home());
 
     const auto expectAlert = [&](const char* step, const QString& lead) {
+        // Saves run off the window thread; the model hears how they went.
+        spinUntil([&] { return model.alertMessage().has_value(); });
         ASSERT_TRUE(model.alertMessage()) << step;
         EXPECT_TRUE(model.alertMessage()->startsWith(lead)) << model.alertMessage()->toStdString();
         EXPECT_TRUE(model.alertMessage()->contains(QStringLiteral("No space left on device")))
@@ -239,11 +244,36 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
         model.setAlertMessage(std::nullopt);
     };
     model.setCleanWhitelistText(QStringLiteral("~/Projects/keep\n~/Projects/more"));
-    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::notWritten);
+    EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::notWritten);
     expectAlert("protection list", QString());
     model.setOptimizeWhitelistSelection({OptimizeWhitelistStore::options().first().id});
-    EXPECT_EQ(model.saveOptimizeWhitelistEditor(), AppModel::EditorSave::notWritten);
+    EXPECT_EQ(outcomeOf(model.saveOptimizeWhitelistEditor()), AppModel::EditorSave::notWritten);
     expectAlert("safeguards", QString());
+
+    // The sheets keep what was typed or ticked, open under the alert, to be saved again.
+    CleanProtectionEditor listSheet;
+    listSheet.setModel(&model);
+    model.setShowingCleanProtectionSheet(true);
+    const QString typed = QStringLiteral("~/Projects/keep\n~/Projects/typed");
+    listSheet.setText(typed);
+    EXPECT_TRUE(listSheet.file()->save());
+    EXPECT_FALSE(listSheet.file()->canSave()) << "a second Save while the first is on its way";
+    spinUntil([&] { return !listSheet.file()->saving(); });
+    expectAlert("protection sheet", QString());
+    EXPECT_TRUE(model.showingCleanProtectionSheet());
+    EXPECT_EQ(listSheet.text(), typed);
+    EXPECT_TRUE(listSheet.file()->canSave());
+    OptimizeSafeguards safeguardsSheet;
+    safeguardsSheet.setModel(&model);
+    model.setShowingOptimizeProtectionSheet(true);
+    const QSet<QString> ticked{OptimizeWhitelistStore::options().last().id};
+    model.setOptimizeWhitelistSelection(ticked);
+    EXPECT_TRUE(safeguardsSheet.file()->save());
+    spinUntil([&] { return !safeguardsSheet.file()->saving(); });
+    expectAlert("safeguards sheet", QString());
+    EXPECT_TRUE(model.showingOptimizeProtectionSheet());
+    EXPECT_EQ(model.optimizeWhitelistSelection(), ticked);
+
     model.setShowHealthAura(false);
     expectAlert("health aura", QStringLiteral("The setting could not be saved: "));
     EXPECT_TRUE(model.showHealthAura());
@@ -260,12 +290,21 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     EXPECT_TRUE(model.customWindowBackgroundURL());
     EXPECT_EQ(model.windowBackgroundRevision(), 1);
 
-    // The language choice that did not reach the file is not taken either.
+    // The language choice that did not reach the file is not taken either, and says so like the
+    // other settings.
     QSignalSpy announced(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged);
     LocalizationSettings::shared().setPreference(AppLanguagePreference::chinese);
     EXPECT_EQ(LocalizationSettings::shared().preference(), AppLanguagePreference::english);
     ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced.first().first().value<AppLanguagePreference>(), AppLanguagePreference::english);
+    SettingsPage settingsPage;
+    settingsPage.setModel(&model);
+    settingsPage.setLanguageIndex(1);
+    expectAlert("language", QStringLiteral("The setting could not be saved: "));
+    EXPECT_EQ(LocalizationSettings::shared().preference(), AppLanguagePreference::english);
+    EXPECT_EQ(settingsPage.languageIndex(), 2);
+    ASSERT_EQ(announced.size(), 2);
+    EXPECT_EQ(announced.last().first().value<AppLanguagePreference>(), AppLanguagePreference::english);
 
     EXPECT_EQ(contents(CleanWhitelistStore::configURL(env.home())), list);
     EXPECT_EQ(contents(settingsFile(env)), settings);

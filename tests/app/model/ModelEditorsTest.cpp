@@ -53,7 +53,7 @@ TEST_F(ModelEditors, SavingSplitsTrimsAndKeepsTheEditorTextAsTyped)
         const QString typed
             = QStringLiteral("  ~/Projects/keep \r\n\r\n~/Library/Caches/x\u2028~/Projects/keep\n   \n# note");
         model.setCleanWhitelistText(typed);
-        model.saveCleanWhitelistEditor();
+        outcomeOf(model.saveCleanWhitelistEditor());
         EXPECT_FALSE(model.alertMessage());
         EXPECT_EQ(model.cleanWhitelistText(), typed);
         if (language == AppLanguagePreference::english) {
@@ -72,10 +72,10 @@ TEST_F(ModelEditors, SavingSplitsTrimsAndKeepsTheEditorTextAsTyped)
     // Carriage-return line ends save the same file as plain line feeds.
     AppModel model(services);
     model.setCleanWhitelistText(QStringLiteral("~/a\r\n~/b\r\n"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     const QByteArray crlf = read(cleanFile());
     model.setCleanWhitelistText(QStringLiteral("~/a\n~/b"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_EQ(read(cleanFile()), crlf);
 }
 
@@ -83,7 +83,7 @@ TEST_F(ModelEditors, BlankEditorTextSavesNoPatternSoTheDefaultsComeBack)
 {
     AppModel model(services);
     model.setCleanWhitelistText(QStringLiteral("\n   \n\t\n"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
     model.loadCleanWhitelistEditor();
     EXPECT_EQ(model.cleanWhitelistText(), CleanWhitelistStore::defaultPatterns().join(QLatin1Char('\n')));
@@ -110,7 +110,7 @@ TEST_F(ModelEditors, ALineThatCanNeverMatchIsNamedAndNothingIsSaved)
             AppModel model(services);
             model.setCleanWhitelistText(QStringLiteral("~/fine\n# a note\nFINDER_METADATA\n")
                                         + QString::fromUtf8(c.line) + QStringLiteral("\n/also/fine"));
-            model.saveCleanWhitelistEditor();
+            outcomeOf(model.saveCleanWhitelistEditor());
             ASSERT_TRUE(model.alertMessage()) << c.line.constData();
             EXPECT_TRUE(model.alertMessage()->endsWith(QString::fromUtf8(c.named)))
                 << model.alertMessage()->toStdString();
@@ -126,7 +126,7 @@ TEST_F(ModelEditors, ALineThatCanNeverMatchIsNamedAndNothingIsSaved)
     useLanguage(AppLanguagePreference::english);
     AppModel model(services);
     model.setCleanWhitelistText(QStringLiteral("# note\nFINDER_METADATA\n$HOME/x\n*/keep\n/abs"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_FALSE(model.alertMessage());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
 }
@@ -140,14 +140,14 @@ TEST_F(ModelEditors, ARefusedSaveKeepsTheTypedTextForTheFixThatThenSaves)
     AppModel model(services);
     const QString typed = QStringLiteral("~/one\n~/two\nLibrary/Caches/three\n~/four");
     model.setCleanWhitelistText(typed);
-    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::refused);
+    EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::refused);
     EXPECT_TRUE(model.alertMessage());
     EXPECT_EQ(model.cleanWhitelistText(), typed);
     EXPECT_EQ(read(cleanFile()), before);
 
     model.setAlertMessage(std::nullopt);
     model.setCleanWhitelistText(QString(typed).replace(QStringLiteral("Library/"), QStringLiteral("~/Library/")));
-    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::saved);
+    EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
     EXPECT_FALSE(model.alertMessage());
     model.loadCleanWhitelistEditor();
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/one\n~/two\n~/Library/Caches/three\n~/four"));
@@ -155,7 +155,7 @@ TEST_F(ModelEditors, ARefusedSaveKeepsTheTypedTextForTheFixThatThenSaves)
     // A folder where the file goes: the write fails, which is not the text's fault.
     QFile::remove(cleanFile());
     QDir().mkpath(cleanFile());
-    EXPECT_EQ(model.saveCleanWhitelistEditor(), AppModel::EditorSave::notWritten);
+    EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::notWritten);
     EXPECT_TRUE(model.alertMessage());
 }
 
@@ -172,7 +172,7 @@ TEST_F(ModelEditors, AnUnreadableListIsNeverSavedOverFromTheEditor)
 
     model.setAlertMessage(std::nullopt);
     model.setCleanWhitelistText(QString());
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_EQ(model.alertMessage(), QStringLiteral("The protection list could not be read, so it was not saved over."));
     EXPECT_EQ(read(cleanFile()), broken);
     EXPECT_EQ(model.statusTitle(), QStringLiteral("准备就绪"));
@@ -180,7 +180,7 @@ TEST_F(ModelEditors, AnUnreadableListIsNeverSavedOverFromTheEditor)
     // Once the file reads again, the editor saves as usual.
     env.writeFile(cleanFile(), "~/fixed\n");
     model.loadCleanWhitelistEditor();
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
 }
 
@@ -189,12 +189,12 @@ TEST_F(ModelEditors, AFailedSaveAlertsAndLeavesTheBanner)
     env.writeFile(QStringLiteral(".config/roror"), "a file where the folder should be");
     AppModel model(services);
     model.setCleanWhitelistText(QStringLiteral("~/a"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     ASSERT_TRUE(model.alertMessage());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("准备就绪"));
 
     model.setAlertMessage(std::nullopt);
-    model.saveOptimizeWhitelistEditor();
+    outcomeOf(model.saveOptimizeWhitelistEditor());
     ASSERT_TRUE(model.alertMessage());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("准备就绪"));
 }
@@ -210,7 +210,7 @@ TEST_F(ModelEditors, SafeguardsRoundTripWithTheirCustomKeys)
     EXPECT_EQ(model.optimizeWhitelistCustomKeys(), QStringList{QStringLiteral("my_custom_key")});
 
     model.setOptimizeWhitelistSelection({});
-    model.saveOptimizeWhitelistEditor();
+    outcomeOf(model.saveOptimizeWhitelistEditor());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Safeguards Updated"));
     EXPECT_EQ(model.statusDetail(), QStringLiteral("Optimization will skip the selected steps."));
     AppModel again(services);
@@ -219,7 +219,7 @@ TEST_F(ModelEditors, SafeguardsRoundTripWithTheirCustomKeys)
     EXPECT_EQ(again.optimizeWhitelistCustomKeys(), QStringList{QStringLiteral("my_custom_key")});
 
     useLanguage(AppLanguagePreference::chinese);
-    again.saveOptimizeWhitelistEditor();
+    outcomeOf(again.saveOptimizeWhitelistEditor());
     EXPECT_EQ(again.statusTitle(), QStringLiteral("保护项已更新"));
     EXPECT_EQ(again.statusDetail(), QStringLiteral("优化执行时会跳过已勾选的步骤。"));
 }
@@ -235,7 +235,7 @@ TEST_F(ModelEditors, UnreadableSafeguardsKeepTheFieldsAndRefuseTheSave)
     EXPECT_EQ(model.optimizeWhitelistSelection(), QSet<QString>{QStringLiteral("kept")});
     EXPECT_TRUE(model.optimizeWhitelistCustomKeys().isEmpty());
 
-    model.saveOptimizeWhitelistEditor();
+    outcomeOf(model.saveOptimizeWhitelistEditor());
     EXPECT_EQ(model.alertMessage(), QStringLiteral("The safeguards could not be read, so they were not saved over."));
     EXPECT_EQ(read(optimizeFile()), broken);
 }

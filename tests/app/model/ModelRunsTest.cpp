@@ -765,7 +765,7 @@ TEST_F(ModelRuns, ASavedProtectionListHasThePreviewMeasuredAgainBeforeACleanUses
     EXPECT_FALSE(model.cleanPreviewStale());
 
     model.setCleanWhitelistText(QStringLiteral("~/Library/Caches/keep"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_TRUE(model.cleanPreviewStale());
     EXPECT_EQ(gate.waiting(), 1) << "measured again at once";
     EXPECT_TRUE(model.isRunning());
@@ -791,7 +791,7 @@ TEST_F(ModelRuns, ASavedProtectionListHasThePreviewMeasuredAgainBeforeACleanUses
     EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/after"));
 
     // Without a clean in between, the new measure replaces the stale preview; the banner stays.
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_TRUE(model.cleanPreviewStale());
     gate.resolve(cleanReport({"/h/Library/Caches/go"}));
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
@@ -802,7 +802,7 @@ TEST_F(ModelRuns, ASavedProtectionListHasThePreviewMeasuredAgainBeforeACleanUses
     // A preview under way when the list is saved is superseded by a new measure.
     const auto underWay = model.execute(AppActionFactory::clean(true, false));
     ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     ASSERT_EQ(gate.waiting(), 2);
     gate.resolve(cleanReport({"/h/read-before-the-save"}), 0);
     ASSERT_TRUE(finish(underWay));
@@ -821,7 +821,7 @@ TEST_F(ModelRuns, SavingTheProtectionListWithNoPreviewMeasuresNothing)
     };
     AppModel model(services);
     model.setCleanWhitelistText(QStringLiteral("~/keep"));
-    model.saveCleanWhitelistEditor();
+    outcomeOf(model.saveCleanWhitelistEditor());
     drainEvents();
     EXPECT_EQ(previews, 0);
     EXPECT_FALSE(model.cleanPreviewStale());

@@ -1,4 +1,5 @@
 #include "core/model/AppActionFactory.h"
+#include "core/support/AtomicFile.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 
@@ -146,6 +147,36 @@ TEST_F(ModelState, EveryAssignmentNotifiesButPersistedValuesSkipTheModelWideNoti
     EXPECT_EQ(any.count(), 1);
     EXPECT_FALSE(SettingsStore::open()->value(QStringLiteral("showHealthAura")).toBool());
     EXPECT_FALSE(AppModel(services).showHealthAura()); // survives a new model
+}
+
+// A write on its way waits for the disk (here for another writer's lock); the window reading
+// the settings meanwhile does not wait with it, and sees the value on its way.
+TEST_F(ModelState, ReadingTheSettingsNeverWaitsForAWriteOnItsWay)
+{
+    auto landed = std::make_shared<std::atomic<bool>>(false);
+    const auto write = services.writeSettings;
+    services.writeSettings = [write, landed](QList<std::pair<QString, QVariant>> values,
+                                             std::function<void(const std::optional<QString>&)> done) {
+        write(std::move(values), [landed, done](const std::optional<QString>& error) {
+            landed->store(true);
+            done(error);
+        });
+    };
+    AppModel model(services);
+    int error = 0;
+    auto otherWriter = std::make_unique<SaveLock>(saveTarget(env.settingsPath(), &error));
+    ASSERT_EQ(otherWriter->acquire(), std::nullopt);
+
+    model.setShowHealthAura(false);
+    EXPECT_EQ(model.lastCleanDate(), 0.0);
+    EXPECT_FALSE(model.showHealthAura());
+    EXPECT_FALSE(landed->load()) << "the read waited for the write";
+
+    otherWriter.reset();
+    ASSERT_TRUE(spinUntil([&] { return landed->load(); }));
+    drainEvents();
+    EXPECT_FALSE(model.alertMessage());
+    EXPECT_FALSE(SettingsStore::open()->value(QStringLiteral("showHealthAura")).toBool());
 }
 
 TEST_F(ModelState, StartupRunsItsStepsInOrder)

@@ -49,6 +49,13 @@ inline bool finish(QFuture<void> future)
     return spinUntil([&] { return future.isFinished(); });
 }
 
+// Waits for a protection save's outcome, which the model has taken once the future ends.
+inline AppModel::EditorSave outcomeOf(QFuture<AppModel::EditorSave> future)
+{
+    spinUntil([&] { return future.isFinished(); });
+    return future.isFinished() && future.resultCount() > 0 ? future.result() : AppModel::EditorSave::notWritten;
+}
+
 // Lets events already posted run (queued requests, continuations of ready futures).
 inline void drainEvents()
 {

@@ -578,15 +578,20 @@ TEST_F(KeyboardView, ArrowsMoveWithinTheLanguageSelector)
     EXPECT_EQ(picker->property("focusIndex").toInt(), 1);
     EXPECT_EQ(picker->property("currentIndex").toInt(), start);
     QTest::keyClick(&view().window(), Qt::Key_Space);
-    view().settle();
-    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
+    // A choice is taken once the store's thread has it in the file.
+    const auto taken = [&](int index) {
+        return spinUntil([&] {
+            view().settle(2);
+            return picker->property("currentIndex").toInt() == index;
+        });
+    };
+    EXPECT_TRUE(taken(1));
     EXPECT_EQ(textOf(child(sidebarItem(AppFeature::clean), QStringLiteral("sidebarTitle"))),
               QStringLiteral("智能清理"));
     QTest::keyClick(&view().window(), Qt::Key_Right);
     QTest::keyClick(&view().window(), Qt::Key_Right);
     QTest::keyClick(&view().window(), Qt::Key_Return);
-    view().settle();
-    EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
+    EXPECT_TRUE(taken(2));
     EXPECT_EQ(textOf(child(sidebarItem(AppFeature::clean), QStringLiteral("sidebarTitle"))),
               QStringLiteral("Smart Clean"));
     EXPECT_TRUE(picker->hasActiveFocus());

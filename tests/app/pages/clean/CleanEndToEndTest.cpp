@@ -154,6 +154,8 @@ TEST_F(CleanEndToEnd, AnEditedProtectionListIsSavedReloadedAndHonoured)
     EXPECT_EQ(editor.text().split(QLatin1Char('\n')), CleanWhitelistStore::defaultPatterns());
     editor.setText(QStringLiteral("  ~/Library/Caches/keep-me \n\n$HOME/Library/Caches/app1\n"));
     ASSERT_TRUE(editor.file()->save());
+    // The write runs off the window thread; the sheet closes once it is in the file.
+    ASSERT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
     EXPECT_FALSE(model.showingCleanProtectionSheet());
     ASSERT_TRUE(QFileInfo::exists(CleanWhitelistStore::configURL(env.home())));
 

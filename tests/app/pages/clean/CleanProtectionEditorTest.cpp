@@ -55,6 +55,8 @@ TEST_F(CleanProtectionSheetTest, EditsLiveInTheModelAndSaveWritesThemAndCloses)
     EXPECT_EQ(textSpy.count(), 1);
 
     EXPECT_TRUE(editor.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(stored, (QStringList{QStringLiteral("~/Projects"), QStringLiteral("~/Music")}));
     EXPECT_FALSE(model.showingCleanProtectionSheet());
@@ -115,10 +117,13 @@ TEST_F(CleanProtectionSheetTest, AListThatFailedToLoadIsShownAndNeverSavedOver)
     EXPECT_FALSE(editor.file()->loadFailed());
     EXPECT_EQ(editor.file()->loadErrorText(), QString());
     EXPECT_TRUE(editor.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(CleanProtectionSheetTest, AFailedWriteStillClosesAndTheAlertSaysWhy)
+// What was typed stays on the open sheet under the alert, to be saved again.
+TEST_F(CleanProtectionSheetTest, AFailedWriteKeepsTheSheetOpenAndTheAlertSaysWhy)
 {
     services.saveCleanWhitelist
         = [](const CleanWhitelistState&, const QString&) { throw std::runtime_error("disk full"); };
@@ -128,9 +133,12 @@ TEST_F(CleanProtectionSheetTest, AFailedWriteStillClosesAndTheAlertSaysWhy)
     open(model);
     editor.setText(QStringLiteral("~/x"));
     EXPECT_TRUE(editor.file()->save());
-    EXPECT_FALSE(model.showingCleanProtectionSheet());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !editor.file()->saving(); }));
+    EXPECT_TRUE(model.showingCleanProtectionSheet());
     EXPECT_EQ(model.alertMessage(), std::optional<QString>(QStringLiteral("disk full")));
-    EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/x"));
+    EXPECT_EQ(editor.text(), QStringLiteral("~/x"));
+    EXPECT_TRUE(editor.file()->canSave());
 }
 
 } // namespace

@@ -536,15 +536,31 @@ TEST_F(CleanProtectionSheetView, ARefusedSaveKeepsTheSheetAndItsTextUntilTheFixS
     EXPECT_EQ(view().model().statusTitle(), QStringLiteral("Protection List Updated"));
 }
 
-// A write the disk refused still closes the sheet, the message then in the window's alert.
-TEST_F(CleanProtectionSheetView, AFailedWriteClosesTheSheetWithTheMessage)
+// A write the disk refused keeps the sheet open under the window's alert, with the text as typed,
+// to be saved again once there is room.
+TEST_F(CleanProtectionSheetView, AFailedWriteKeepsTheSheetAndTheTypedText)
 {
     failSave = true;
-    ASSERT_TRUE(openSheet());
+    QQuickItem* editor = openSheet();
+    ASSERT_TRUE(editor);
+    editor->forceActiveFocus();
+    QTest::keyClick(&view().window(), Qt::Key_End, Qt::ControlModifier);
+    typeText(view(), QStringLiteral("\n~/Movies"));
+    const QString typed = QStringLiteral("~/Projects\n~/Library/Caches/keep\n~/Movies");
+    view().click(item("cleanProtectionSave"));
+    ASSERT_TRUE(settleUntil(view(), [&] { return view().model().alertMessage().has_value(); }));
+    EXPECT_TRUE(view().model().alertMessage()->contains(QStringLiteral("No space left on device")));
+    view().settle();
+    EXPECT_TRUE(sheetOpen());
+    EXPECT_TRUE(view().model().showingCleanProtectionSheet());
+    EXPECT_EQ(textOf(editor), typed);
+    EXPECT_TRUE(item("cleanProtectionSave")->isEnabled());
+
+    view().model().setAlertMessage(std::nullopt);
+    failSave = false;
     view().click(item("cleanProtectionSave"));
     ASSERT_TRUE(waitClosed());
-    ASSERT_TRUE(view().model().alertMessage());
-    EXPECT_TRUE(view().model().alertMessage()->contains(QStringLiteral("No space left on device")));
+    EXPECT_EQ(stored, (QStringList{"~/Projects", "~/Library/Caches/keep", "~/Movies"}));
 }
 
 TEST_F(CleanProtectionSheetView, EscapeClosesAndWritesTheFlagBack)

@@ -105,6 +105,8 @@ TEST_F(SafeguardsSheet, CustomEntriesAreCountedKeptByRestoreAndSaved)
     const QString ticked = OptimizeWhitelistStore::options().at(5).id;
     sheet.setChecked(ticked, true);
     EXPECT_TRUE(sheet.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !sheet.file()->saving(); }));
     EXPECT_FALSE(model.showingOptimizeProtectionSheet());
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(stored.selectedKeys, QSet<QString>{ticked});
@@ -132,6 +134,8 @@ TEST_F(SafeguardsSheet, AFileThatFailedToLoadIsShownAndNeverSavedOver)
     model.request(AppActionFactory::optimizeWhitelist());
     EXPECT_FALSE(sheet.file()->loadFailed());
     EXPECT_TRUE(sheet.file()->save());
+    // The write runs off the window thread; the sheet waits for it.
+    EXPECT_TRUE(spinUntil([&] { return !sheet.file()->saving(); }));
     EXPECT_EQ(saves, 1);
 }
 

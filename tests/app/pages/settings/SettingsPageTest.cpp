@@ -191,6 +191,8 @@ TEST_F(SettingsPageModel, HealthAuraAndLanguageAreWrittenAtOnce)
     page.buildVersion = [] { return std::optional<QString>(); };
     for (const auto& c : choices) {
         page.setLanguageIndex(c.index);
+        // Taken once the store's thread has it in the file.
+        EXPECT_TRUE(spinUntil([&] { return language.count() > &c - choices; }));
         EXPECT_EQ(page.languageIndex(), c.index);
         EXPECT_EQ(LocalizationSettings::shared().preference(), c.preference);
         auto settings = SettingsStore::open();

@@ -220,13 +220,17 @@ TEST_F(SettingsView, BackgroundImageAuraAndLanguage)
     EXPECT_TRUE(view().model().showHealthAura());
 
     clickInView(view(), item("languageChinese"));
-    EXPECT_EQ(LocalizationSettings::shared().preference(), AppLanguagePreference::chinese);
+    // Taken once the store's thread has it in the file.
+    ASSERT_TRUE(settleUntil(
+        view(), [] { return LocalizationSettings::shared().preference() == AppLanguagePreference::chinese; }));
     EXPECT_EQ(AppLocalization::loadPreference(*SettingsStore::open()), AppLanguagePreference::chinese);
     EXPECT_EQ(textOf(item("languageChinese")->findChild<QQuickItem*>()), QString());
     EXPECT_EQ(item("settingsLanguagePicker")->property("currentIndex").toInt(), 1);
     EXPECT_EQ(textOf(item("settingsAppearance")->findChild<QQuickItem*>(QStringLiteral("nativeSectionTitle"))),
               QStringLiteral("外观"));
     clickInView(view(), item("languageSystem"));
+    ASSERT_TRUE(settleUntil(
+        view(), [] { return LocalizationSettings::shared().preference() == AppLanguagePreference::system; }));
     EXPECT_EQ(AppLocalization::loadPreference(*SettingsStore::open()), AppLanguagePreference::system);
     EXPECT_EQ(item("settingsLanguagePicker")->property("currentIndex").toInt(), 0);
 }

@@ -2,8 +2,10 @@
 
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 
 #include <QFile>
+#include <QSet>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,10 +60,11 @@ struct Frame {
 
 class Walker {
 public:
-    Walker(const WalkOptions& options, const WalkVisitor& visitor)
+    Walker(const WalkOptions& options, const WalkVisitor& visitor, const QStringList& shares)
         : m_options(options)
         , m_visitor(visitor)
         , m_buffer(new char[kListingBufferSize])
+        , m_shares(shares.cbegin(), shares.cend())
     {
     }
 
@@ -93,6 +96,8 @@ public:
             entry.name = QFile::decodeName(child.name.c_str());
             entry.path = joinPath(m_path, entry.name);
             entry.depth = depth;
+            if (isShare(entry.path))
+                continue;
             bool typeKnown = false;
             if (m_options.statItems || child.type == DT_UNKNOWN) {
                 struct stat st { };
@@ -127,6 +132,16 @@ public:
     }
 
 private:
+    // Even a stat of a share's mount point waits on its server.
+    bool isShare(const QString& path) const
+    {
+        if (m_shares.isEmpty() || !m_shares.contains(path))
+            return false;
+        if (m_options.onShare)
+            m_options.onShare(path);
+        return true;
+    }
+
     // Lists the open folder `fd` (taken over) and makes it the walk's current level.
     void enter(int fd, QString path)
     {
@@ -198,6 +213,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::vector<Frame> m_frames;
     QString m_path; // of the current level
+    QSet<QString> m_shares;
 };
 
 } // namespace
@@ -208,7 +224,7 @@ bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisit
     const int fd = openFolderAt(AT_FDCWD, QFile::encodeName(rootPath).constData());
     if (fd < 0)
         return false;
-    Walker walker(options, visitor);
+    Walker walker(options, visitor, LocalMounts::sharesBelow(rootPath));
     walker.run(fd, rootPath);
     return true;
 }
@@ -231,6 +247,7 @@ TreeSize measureTree(const QString& root, qint64 itemLimit)
     qint64 items = 0;
     WalkOptions options;
     options.onUnreadable = [&result](const QString&, int) { result.complete = false; };
+    options.onShare = [&result](const QString&) { result.complete = false; };
     walkFolder(root, options, [&](const WalkEntry& item) {
         if (itemLimit > 0 && items >= itemLimit) {
             result.complete = false;

@@ -181,6 +181,10 @@ Summary directorySummary(const QString& folder)
         summary.complete = false;
         qCInfo(log::purge) << "not measured, unreadable:" << path << qt_error_string(error);
     };
+    options.onShare = [&summary](const QString& path) {
+        summary.complete = false;
+        qCInfo(log::purge) << "not measured, a network or FUSE share:" << path;
+    };
     const bool opened = walkFolder(folder, options, [&summary](const WalkEntry& item) {
         if (summary.files + summary.directories >= summaryItemLimit) {
             summary.complete = false; // more than the limit lies inside
@@ -231,6 +235,7 @@ public:
     }
 
     const QList<PurgePreviewReport::Entry>& entries() const { return m_entries; }
+    const QStringList& skippedShares() const { return m_skippedShares; }
 
 private:
     struct Pending {
@@ -247,6 +252,10 @@ private:
         options.statItems = false;
         options.onUnreadable = [](const QString& path, int error) {
             qCInfo(log::purge) << "not searched, unreadable:" << path << qt_error_string(error);
+        };
+        options.onShare = [this](const QString& path) {
+            qCInfo(log::purge) << "not searched, a network or FUSE share:" << path;
+            m_skippedShares.append(path);
         };
         walkFolder(folder, options, [&](const WalkEntry& item) { return visit(item, baseDepth + item.depth); });
     }
@@ -386,6 +395,7 @@ private:
     GitRepositories m_git;
     QSet<QString> m_recorded;
     QList<PurgePreviewReport::Entry> m_entries;
+    QStringList m_skippedShares;
     QHash<QString, QList<Pending>> m_pending; // by work tree
 };
 
@@ -453,7 +463,9 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString
         entries[i].directoryCount = summaries.at(i).directories;
         entries[i].complete = summaries.at(i).complete;
     }
-    return PurgePreviewReport(rootPath, entries, QDateTime::currentDateTime());
+    PurgePreviewReport report(rootPath, entries, QDateTime::currentDateTime());
+    report.setSkippedShares(search.skippedShares());
+    return report;
 }
 
 } // namespace roror::LocalPurgePreview

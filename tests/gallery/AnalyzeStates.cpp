@@ -153,7 +153,7 @@ const bool failed = add({QStringLiteral("analyze-folder-gone"),
                          },
                          {}});
 
-// Two shares below the folder were passed over: the page names them under the summary.
+// Two shares below the folder were passed over: the page names them under the summary (also dark).
 const bool skippedShares
     = add({QStringLiteral("analyze-skipped-shares"), [](test::ViewFixture& view) { analysed(view, "analyze"); },
            [](AppModelServices& s, const test::TestEnv& env) {
@@ -166,7 +166,8 @@ const bool skippedShares
                    };
                    return report;
                };
-           }});
+           },
+           false, true});
 
 // The chosen folder lies on a share that stopped answering: the walk is given up with a failure.
 const bool shareStopped

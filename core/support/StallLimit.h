@@ -13,6 +13,9 @@
 
 namespace roror {
 
+// Longest a scan may go without reading a listing or meeting an item before it is given up.
+inline constexpr std::chrono::seconds scanStallLimit{30};
+
 // Thrown when work watched by runUnlessStalled moved no further for the whole limit.
 class WorkStalled : public std::exception {
 public:

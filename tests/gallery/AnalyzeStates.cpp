@@ -1,6 +1,5 @@
 #include "tests/gallery/PageGallerySupport.h"
 
-#include "core/model/AppLocalization.h"
 #include "core/model/FolderAccessError.h"
 
 #include <QSettings>
@@ -170,19 +169,16 @@ const bool skippedShares
            false, true});
 
 // The chosen folder lies on a share that stopped answering: the walk is given up with a failure.
-const bool shareStopped
-    = add({QStringLiteral("analyze-share-stopped"),
-           [](test::ViewFixture& view) {
-               view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/Shares/nas"));
-               analysed(view, "analyze");
-           },
-           [](AppModelServices& s, const test::TestEnv&) {
-               s.analysis = [](const QString& root) -> AnalysisReport {
-                   throw FolderAccessError(FolderAccessError::Kind::unreadable, root,
-                                           AppLocalization::coreText(QStringLiteral("它已停止响应。"),
-                                                                     QStringLiteral("It stopped answering.")));
-               };
-           }});
+const bool shareStopped = add({QStringLiteral("analyze-share-stopped"),
+                               [](test::ViewFixture& view) {
+                                   view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/Shares/nas"));
+                                   analysed(view, "analyze");
+                               },
+                               [](AppModelServices& s, const test::TestEnv&) {
+                                   s.analysis = [](const QString& root) -> AnalysisReport {
+                                       throw FolderAccessError::stoppedAnswering(root);
+                                   };
+                               }});
 
 } // namespace
 } // namespace roror::gallery

@@ -1,6 +1,5 @@
 #include "core/engines/analysis/LocalAnalysis.h"
 
-#include "core/model/AppLocalization.h"
 #include "core/model/FolderAccessError.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/ProgramStop.h"
@@ -873,9 +872,7 @@ AnalysisReport checkedSnapshot(const QString& rootPath, std::chrono::millisecond
             },
             limit);
     } catch (const WorkStalled&) {
-        throw FolderAccessError(
-            FolderAccessError::Kind::unreadable, rootPath,
-            AppLocalization::coreText(QStringLiteral("它已停止响应。"), QStringLiteral("It stopped answering.")));
+        throw FolderAccessError::stoppedAnswering(rootPath);
     }
 }
 

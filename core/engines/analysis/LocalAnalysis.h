@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AnalysisReport.h"
+#include "core/support/StallLimit.h"
 
 #include <QString>
 #include <atomic>
@@ -25,12 +26,9 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount);
 // tell a walk held up by a file system that stopped answering.
 AnalysisReport snapshot(const QString& rootPath, int workerCount, std::atomic<quint64>* progress);
 
-// Longest a walk may go without reading a listing or counting a file before it is given up.
-inline constexpr std::chrono::seconds stallLimit{30};
-
 // The analysis a page asks for, on a thread of its own: throws FolderAccessError when the folder
 // cannot be listed, and also when the walk stops moving for `limit` (the folder lies on a share that
 // stopped answering). Such a walk is left behind, never waited for.
-AnalysisReport checkedSnapshot(const QString& rootPath, std::chrono::milliseconds limit = stallLimit);
+AnalysisReport checkedSnapshot(const QString& rootPath, std::chrono::milliseconds limit = scanStallLimit);
 
 } // namespace roror::LocalAnalysis

@@ -2,6 +2,8 @@
 // searched for build folders: the search ends, names the share and finds the rest.
 
 #include "core/engines/purge/LocalPurgePreview.h"
+#include "core/engines/purge/PurgePreviewService.h"
+#include "core/model/FolderAccessError.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
@@ -36,4 +38,27 @@ TEST(DeadSharePurge, ASearchHoldingADeadShareEndsAndNamesIt)
     QStringList skipped = report.skippedShares();
     skipped.sort();
     EXPECT_EQ(skipped, (QStringList{inProjects.folder(), inTarget.folder()}));
+}
+
+TEST(DeadSharePurge, AFolderOnADeadShareEndsWithAFailure)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    const DeadShare share(env.home() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+
+    const QString root = share.folder();
+    const QString failure = endsWithinBudget<QString>(
+        [root]() -> QString {
+            try {
+                PurgePreviewService::snapshot(root, {}, {}, std::chrono::milliseconds(500)).result();
+            } catch (const FolderAccessError& error) {
+                return error.description();
+            }
+            return QStringLiteral("no failure");
+        },
+        "the search of a folder on a dead share");
+    EXPECT_EQ(failure, QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root));
 }

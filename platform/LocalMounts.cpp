@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,19 @@ std::optional<QByteArray> kernelTable()
         return std::nullopt;
     return file.readAll();
 }
+
+// The table, read afresh when the last reading is two seconds old. Called with the mutex held.
+const QList<LinuxProcfs::MountEntry>& currentMounts(Cache& c)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!c.readAt || now - *c.readAt >= std::chrono::seconds(2)) {
+        const auto text = c.reader ? c.reader() : kernelTable();
+        c.mounts = text ? LinuxProcfs::parseProcMountinfo(std::string_view(text->constData(), text->size()))
+                        : QList<LinuxProcfs::MountEntry>();
+        c.readAt = now;
+    }
+    return c.mounts;
+}
 #endif
 
 } // namespace
@@ -49,14 +63,7 @@ bool pathIsOnLocalMounts(const QString& path)
 #if defined(__linux__)
     Cache& c = cache();
     const QMutexLocker lock(&c.mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!c.readAt || now - *c.readAt >= std::chrono::seconds(2)) {
-        const auto text = c.reader ? c.reader() : kernelTable();
-        c.mounts = text ? LinuxProcfs::parseProcMountinfo(std::string_view(text->constData(), text->size()))
-                        : QList<LinuxProcfs::MountEntry>();
-        c.readAt = now;
-    }
-    return LinuxProcfs::crossesOnlyLocalMounts(QDir::cleanPath(path), c.mounts);
+    return LinuxProcfs::crossesOnlyLocalMounts(QDir::cleanPath(path), currentMounts(c));
 #else
     // No table to judge by: nothing is taken to be local.
     return false;
@@ -121,6 +128,34 @@ bool existsOnLocalMounts(const QString& path)
     return QDir::isAbsolutePath(path) && statStepByStep(QDir::cleanPath(path), [](const QString& step) {
                                              return pathIsOnLocalMounts(step);
                                          }).has_value();
+}
+
+QStringList sharesBelow(const QString& folder)
+{
+    if (!QDir::isAbsolutePath(folder))
+        return {};
+#if defined(__linux__)
+    const QString written = QDir::cleanPath(folder);
+    // The table names mounts where they really are; the folder is what the walk spells.
+    QString real = written;
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(written).constData(), resolved))
+        real = QFile::decodeName(resolved);
+    QStringList found;
+    {
+        Cache& c = cache();
+        const QMutexLocker lock(&c.mutex);
+        found = LinuxProcfs::nonLocalMountsBelow(real, currentMounts(c));
+    }
+    if (real != written) {
+        const QString base = written == QLatin1String("/") ? QString() : written;
+        for (QString& path : found)
+            path = base + path.mid(real == QLatin1String("/") ? 0 : real.size());
+    }
+    return found;
+#else
+    return {};
+#endif
 }
 
 void setMountTableReader(std::function<std::optional<QByteArray>()> reader)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -26,6 +27,11 @@ std::optional<struct stat> statStepByStep(const QString& path, const std::functi
 // step statStepByStep takes passes pathIsOnLocalMounts. False as soon as a step would enter a share
 // or FUSE mount, even where the item is there.
 bool existsOnLocalMounts(const QString& path);
+// The mount points strictly below `folder` (absolute) whose file systems may keep a caller waiting:
+// network shares, FUSE, automounts and every type not known to be local. They are found in the
+// mount table alone, never looked up, and spelled under `folder` as given (the links of `folder`
+// itself resolved to find them). Nothing when the table cannot be read.
+QStringList sharesBelow(const QString& folder);
 
 // The text of the mount table (mountinfo format) in place of the kernel's; an empty function
 // restores the kernel's. Either way the next question reads the table afresh.

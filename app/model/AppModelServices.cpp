@@ -11,7 +11,6 @@
 #include "core/engines/optimize/LocalOptimizeExecutor.h"
 #include "core/engines/optimize/OptimizePreviewService.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
-#include "core/model/FolderAccessError.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/status/LocalSystemStatus.h"
 #include "core/status/ProcessControl.h"
@@ -108,11 +107,7 @@ AppModelServices AppModelServices::real()
         return PurgePreviewService::snapshot(rootPath, QProcessEnvironment::systemEnvironment());
     };
 
-    s.analysis = [](const QString& rootPath) {
-        // A missing folder (~/Library on Linux) would otherwise read as an empty one.
-        FolderAccessError::check(rootPath);
-        return LocalAnalysis::snapshot(rootPath);
-    };
+    s.analysis = [](const QString& rootPath) { return LocalAnalysis::checkedSnapshot(rootPath); };
 
     // Runs on the model's Trash thread, so the platform move reads the language from the store.
     s.moveToTrash = [](const QString& path, const QString& folder, QString* error) {

@@ -40,7 +40,8 @@ const QStringList& AnalysisReport::codingKeys()
 bool AnalysisReport::operator==(const AnalysisReport& o) const
 {
     return same(path, o.path) && same(overview, o.overview) && same(entries, o.entries)
-        && same(largeFiles, o.largeFiles) && same(totalSize, o.totalSize) && same(totalFiles, o.totalFiles);
+        && same(largeFiles, o.largeFiles) && same(totalSize, o.totalSize) && same(totalFiles, o.totalFiles)
+        && skippedShares == o.skippedShares;
 }
 
 } // namespace roror

@@ -29,6 +29,8 @@ struct AnalysisReport {
     QList<Entry> largeFiles;
     std::optional<qint64> totalSize;
     std::optional<qint64> totalFiles;
+    // Folders below the root that were not entered: mount points of network or FUSE shares.
+    QStringList skippedShares;
 
     static const QStringList& codingKeys();
     bool operator==(const AnalysisReport& other) const;

@@ -35,6 +35,13 @@ FolderAccessError::FolderAccessError(Kind kind, const QString& path, const QStri
 {
 }
 
+FolderAccessError FolderAccessError::stoppedAnswering(const QString& path)
+{
+    return FolderAccessError(
+        Kind::unreadable, path,
+        AppLocalization::coreText(QStringLiteral("它已停止响应。"), QStringLiteral("It stopped answering.")));
+}
+
 void FolderAccessError::check(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);

@@ -16,6 +16,8 @@ public:
 
     // Throws when `path` is not a folder this process can list (a link to one is fine).
     static void check(const QString& path);
+    // A scan of `path` that stopped moving: the file system it lies on no longer answers.
+    static FolderAccessError stoppedAnswering(const QString& path);
 
     Kind kind() const { return m_kind; }
 

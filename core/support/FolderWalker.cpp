@@ -2,8 +2,10 @@
 
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 
 #include <QFile>
+#include <QSet>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,10 +65,11 @@ struct Frame {
 
 class Walker {
 public:
-    Walker(const WalkOptions& options, const WalkVisitor& visitor)
+    Walker(const WalkOptions& options, const WalkVisitor& visitor, const QStringList& shares)
         : m_options(options)
         , m_visitor(visitor)
         , m_buffer(new char[kListingBufferSize])
+        , m_shares(shares.cbegin(), shares.cend())
     {
     }
 
@@ -98,6 +101,8 @@ public:
             entry.name = QFile::decodeName(child.name.c_str());
             entry.path = joinPath(m_path, entry.name);
             entry.depth = depth;
+            if (isShare(entry.path))
+                continue;
             bool typeKnown = false;
             if (m_options.statItems || child.type == DT_UNKNOWN) {
                 struct stat st { };
@@ -132,6 +137,16 @@ public:
     }
 
 private:
+    // Even a stat of a share's mount point waits on its server.
+    bool isShare(const QString& path) const
+    {
+        if (m_shares.isEmpty() || !m_shares.contains(path))
+            return false;
+        if (m_options.onShare)
+            m_options.onShare(path);
+        return true;
+    }
+
     // Makes the open folder `fd` (taken over) the walk's current level; its listing is read as the
     // walk goes.
     void enter(int fd, QString path)
@@ -228,6 +243,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::vector<Frame> m_frames;
     QString m_path; // of the current level
+    QSet<QString> m_shares;
 };
 
 } // namespace
@@ -238,7 +254,7 @@ bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisit
     const int fd = openFolderAt(AT_FDCWD, QFile::encodeName(rootPath).constData());
     if (fd < 0)
         return false;
-    Walker walker(options, visitor);
+    Walker walker(options, visitor, LocalMounts::sharesBelow(rootPath));
     walker.run(fd, rootPath);
     return true;
 }
@@ -261,6 +277,7 @@ TreeSize measureTree(const QString& root, qint64 itemLimit)
     qint64 items = 0;
     WalkOptions options;
     options.onUnreadable = [&result](const QString&, int) { result.complete = false; };
+    options.onShare = [&result](const QString&) { result.complete = false; };
     walkFolder(root, options, [&](const WalkEntry& item) {
         if (itemLimit > 0 && items >= itemLimit) {
             result.complete = false;

@@ -25,13 +25,17 @@ struct WalkOptions {
     // A folder that could not be opened, or one the walk could not climb back to (moved while it was
     // walked: the walk ends there). Either way what the walk reports is not the whole tree.
     std::function<void(const QString& path, int error)> onUnreadable;
+    // Mount points below the root whose file systems may never answer (network shares, FUSE,
+    // automounts: the mount table decides) are neither looked at nor entered nor reported to the
+    // visitor; each one met is handed here instead.
+    std::function<void(const QString& path)> onShare;
 };
 
 using WalkVisitor = std::function<WalkAction(const WalkEntry&)>;
 
 // Depth-first walk below `root` (the root itself is not reported). Links are reported as links and
-// never entered; an unreadable folder is reported and then passed over; the walk ends when the
-// visitor says Stop. It uses neither more stack nor more descriptors however deep the tree is.
+// never entered; shares mounted below the root are passed over; an unreadable folder is reported and then passed over;
+// the walk ends when the visitor says Stop. It uses neither more stack nor more descriptors however deep the tree is.
 // Returns false when the root itself could not be opened as a folder.
 bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisitor& visitor);
 
@@ -43,7 +47,8 @@ struct TreeSize {
 };
 
 // Sums the regular files below `root` (or the root itself when it is a file), hidden ones included,
-// never following links. `itemLimit` (>0) stops after that many items were met.
+// never following links nor entering shares (the figure is then incomplete). `itemLimit` (>0) stops
+// after that many items were met.
 TreeSize measureTree(const QString& root, qint64 itemLimit = 0);
 
 } // namespace roror

@@ -293,6 +293,19 @@ bool crossesOnlyLocalMounts(const QString& path, const QList<MountEntry>& mounts
     return true;
 }
 
+QStringList nonLocalMountsBelow(const QString& folder, const QList<MountEntry>& mounts)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QStringList found;
+    for (const MountEntry& mount : mounts) {
+        const QString& at = mount.mountPath;
+        if (at.size() > prefix.size() && at.startsWith(prefix) && !isLocalFileSystem(mount.fstype)
+            && !found.contains(at))
+            found.append(at);
+    }
+    return found;
+}
+
 QHash<QString, DiskByteReading> parseDiskstats(std::string_view text)
 {
     QHash<QString, DiskByteReading> disks;

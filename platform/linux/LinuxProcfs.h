@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string_view>
 
@@ -55,6 +56,10 @@ bool isLocalFileSystem(const QString& fstype);
 // Whether looking up `path` (absolute, without links) enters only local file systems: every
 // mount of the table at the path or above it. An empty table knows nothing and answers false.
 bool crossesOnlyLocalMounts(const QString& path, const QList<MountEntry>& mounts);
+
+// The mount points of the table strictly below `folder` (absolute, without links) whose file
+// system is not local: a walk of `folder` must not look at them.
+QStringList nonLocalMountsBelow(const QString& folder, const QList<MountEntry>& mounts);
 
 // /proc/diskstats: device name -> bytes read and written (the sector counts are in 512-byte units).
 QHash<QString, DiskByteReading> parseDiskstats(std::string_view text);

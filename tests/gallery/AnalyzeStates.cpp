@@ -2,6 +2,7 @@
 
 #include "core/model/AppActionFactory.h"
 #include "platform/SettingsStore.h"
+#include "core/model/FolderAccessError.h"
 
 #include <QSettings>
 #include <QThread>
@@ -198,6 +199,34 @@ const bool failed = add({QStringLiteral("analyze-folder-gone"),
                              analysed(view, "analyze");
                          },
                          {}});
+
+// Two shares below the folder were passed over: the page names them under the summary (also dark).
+const bool skippedShares
+    = add({QStringLiteral("analyze-skipped-shares"), [](test::ViewFixture& view) { analysed(view, "analyze"); },
+           [](AppModelServices& s, const test::TestEnv& env) {
+               withReport(s, env);
+               s.analysis = [engine = s.analysis](const QString& root) {
+                   AnalysisReport report = engine(root);
+                   report.skippedShares = {
+                       root + QStringLiteral("/Shares/nas"),
+                       root + QStringLiteral("/Shares/Team Drive/Design Archive 2019-2024"),
+                   };
+                   return report;
+               };
+           },
+           false, true});
+
+// The chosen folder lies on a share that stopped answering: the walk is given up with a failure.
+const bool shareStopped = add({QStringLiteral("analyze-share-stopped"),
+                               [](test::ViewFixture& view) {
+                                   view.model().chooseAnalysisPath(view.env().home() + QStringLiteral("/Shares/nas"));
+                                   analysed(view, "analyze");
+                               },
+                               [](AppModelServices& s, const test::TestEnv&) {
+                                   s.analysis = [](const QString& root) -> AnalysisReport {
+                                       throw FolderAccessError::stoppedAnswering(root);
+                                   };
+                               }});
 
 } // namespace
 } // namespace roror::gallery

@@ -6,6 +6,7 @@
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
 #include "tests/gallery/GalleryHome.h"
+#include "tests/support/Shares.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
 
@@ -70,6 +71,18 @@ const bool cleanLinkedLibrary = add(
          env.writeFile(env.outside() + QStringLiteral("/disk/Library/Logs/app.log"), QByteArray(9000, 'l'));
          env.writeFile(home + QStringLiteral("/.npm/_cacache/index"), QByteArray(120000, 'n'));
          QFile::link(env.outside() + QStringLiteral("/disk/Library"), home + QStringLiteral("/Library"));
+         previewOf(s, home);
+     }});
+
+const bool cleanShares = add(
+    {QStringLiteral("clean-report-skipped-share"), showCleanPreview, [](AppModelServices& s, const test::TestEnv& env) {
+         // A share mounted inside the caches, as the mount table tells (a plain folder here).
+         const QString home = env.makeDir(env.outside() + QStringLiteral("/shares/tester"));
+         env.writeFile(home + QStringLiteral("/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
+         env.writeFile(home + QStringLiteral("/Library/Caches/nas/movie.mkv"), QByteArray(90000, 'm'));
+         env.writeFile(home + QStringLiteral("/.npm/_cacache/index"), QByteArray(120000, 'n'));
+         const test::FakeMountTable table(
+             {{home + QStringLiteral("/Library/Caches/nas"), QStringLiteral("fuse.sshfs")}});
          previewOf(s, home);
      }});
 

@@ -121,5 +121,22 @@ const bool empty = add({QStringLiteral("purge-empty"),
                         },
                         {}});
 
+// Shares below the projects folder were passed over: named above the list.
+const bool skippedShares = add({QStringLiteral("purge-skipped-shares"),
+                                [](test::ViewFixture& view) {
+                                    showPurge(view);
+                                    call(view, "purgePage", "preview");
+                                    settleRuns(view);
+                                },
+                                [](AppModelServices& s, const test::TestEnv& env) {
+                                    withReport(s, env);
+                                    s.purgePreview = [engine = s.purgePreview](const QString& root) {
+                                        return engine(root).then([root](PurgePreviewReport report) {
+                                            report.setSkippedShares({root + QStringLiteral("/nas")});
+                                            return report;
+                                        });
+                                    };
+                                }});
+
 } // namespace
 } // namespace roror::gallery

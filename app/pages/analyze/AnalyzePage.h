@@ -30,6 +30,7 @@ class AnalyzePage : public roror::FeaturePage {
     Q_PROPERTY(QString filesValue READ filesValue NOTIFY reportChanged)
     Q_PROPERTY(QString topItemsValue READ topItemsValue NOTIFY reportChanged)
     Q_PROPERTY(QString largeFilesValue READ largeFilesValue NOTIFY reportChanged)
+    Q_PROPERTY(QStringList skippedShares READ skippedShares NOTIFY reportChanged)
     Q_PROPERTY(bool hasPendingTrash READ hasPendingTrash NOTIFY pendingTrashChanged)
     Q_PROPERTY(QString pendingTrashPath READ pendingTrashPath NOTIFY pendingTrashChanged)
 
@@ -56,6 +57,8 @@ public:
     QString filesValue() const;
     QString topItemsValue() const;
     QString largeFilesValue() const;
+    // Shares below the folder that the analysis did not enter.
+    QStringList skippedShares() const { return m_shown ? m_shown->skippedShares : QStringList(); }
     bool hasPendingTrash() const { return m_pendingTrash.has_value(); }
     QString pendingTrashPath() const { return m_pendingTrash ? m_pendingTrash->path.value_or(QString()) : QString(); }
 

@@ -93,6 +93,12 @@ NativePage {
         visible: analyzePage.hasReport && !analyzePage.busy
         page: analyzePage
     }
+    SkippedSharesPanel {
+        objectName: "analysisSkippedShares"
+        Layout.fillWidth: true
+        visible: analyzePage.hasReport && !analyzePage.busy && paths.length > 0
+        paths: analyzePage.skippedShares
+    }
     EntryTable {
         objectName: "largestItemsTable"
         Layout.fillWidth: true

@@ -61,6 +61,12 @@ bool PurgePage::hasReport() const
     return model() && model()->purgePreviewReport().has_value();
 }
 
+QStringList PurgePage::skippedShares() const
+{
+    const auto report = model() ? model()->purgePreviewReport() : std::nullopt;
+    return report ? report->skippedShares() : QStringList();
+}
+
 QString PurgePage::summaryText() const
 {
     const auto report = model() ? model()->purgePreviewReport() : std::nullopt;

@@ -18,6 +18,7 @@ class PurgePage : public roror::FeaturePage {
     Q_PROPERTY(int entryCount READ entryCount NOTIFY reportChanged)
     Q_PROPERTY(roror::RecordListModelBase* entries READ entries CONSTANT)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY reportChanged)
+    Q_PROPERTY(QStringList skippedShares READ skippedShares NOTIFY reportChanged)
     Q_PROPERTY(QString scanPath READ scanPath NOTIFY scanPathChanged)
     Q_PROPERTY(QUrl scanFolderUrl READ scanFolderUrl NOTIFY scanPathChanged)
     Q_PROPERTY(bool hasLastPurge READ hasLastPurge NOTIFY lastRunChanged)
@@ -35,6 +36,8 @@ public:
     int entryCount() const { return m_entries->rowCount(); }
     PurgeEntryModel* entries() const { return m_entries; }
     QString summaryText() const;
+    // Shares below the folder that the search did not enter.
+    QStringList skippedShares() const;
     QString scanPath() const;
     QUrl scanFolderUrl() const;
     bool hasLastPurge() const;

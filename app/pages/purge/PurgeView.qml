@@ -59,6 +59,13 @@ NativePage {
         title: Tr.text("预览结果", "Preview Results")
     }
 
+    SkippedSharesPanel {
+        objectName: "purgeSkippedShares"
+        Layout.fillWidth: true
+        visible: purgePage.hasReport && !purgePage.busy && paths.length > 0
+        paths: purgePage.skippedShares
+    }
+
     PurgePreviewPanel {
         objectName: "purgePanel"
         Layout.fillWidth: true

@@ -1,8 +1,11 @@
 #include "core/engines/analysis/LocalAnalysis.h"
 
+#include "core/model/FolderAccessError.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/ProgramStop.h"
+#include "core/support/StallLimit.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <sys/resource.h>
@@ -146,12 +150,38 @@ std::string joinBytes(const std::string& folder, const char* name)
     return path;
 }
 
-// Protected paths as folder (relative to the root, "" for the root itself) -> names of its
-// children that are never seeded, entered or counted.
+// Paths as folder (relative to the root, "" for the root itself) -> names of its children that
+// are never seeded, entered or counted.
 struct ProtectedChildren {
     std::unordered_map<std::string, std::unordered_set<std::string>> byFolder;
     uint32_t deepestFolder = 0;
+
+    void add(const QString& prefix, const QString& path)
+    {
+        const QString inside = path.mid(prefix.size());
+        const qsizetype slash = inside.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : inside.left(slash);
+        byFolder[QFile::encodeName(folder).toStdString()].insert(
+            QFile::encodeName(inside.mid(slash + 1)).toStdString());
+        const auto depth = static_cast<uint32_t>(folder.isEmpty() ? 0 : folder.count(QLatin1Char('/')) + 1);
+        deepestFolder = std::max(deepestFolder, depth);
+    }
+
+    // The names protected in `folder`, whose path from the root is `relative` (built on demand).
+    template <typename RelativePath>
+    const std::unordered_set<std::string>* in(const Folder* folder, const RelativePath& relative) const
+    {
+        if (byFolder.empty() || folder->depth > deepestFolder)
+            return nullptr;
+        const auto it = byFolder.find(relative());
+        return it == byFolder.end() ? nullptr : &it->second;
+    }
 };
+
+QString childPrefix(const QString& root)
+{
+    return root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+}
 
 // The personal folders are left out only when the root is the home folder itself.
 ProtectedChildren protectedChildPaths(const QString& root)
@@ -160,18 +190,24 @@ ProtectedChildren protectedChildPaths(const QString& root)
     const QString home = standardizedPath(QDir::homePath());
     if (root != home)
         return result;
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    const QString prefix = childPrefix(root);
     for (const char* relative : {"Desktop", "Documents", "Downloads", "Library/Mobile Documents"}) {
         const QString path = standardizedPath(joinPath(home, QString::fromUtf8(relative)));
-        if (!path.startsWith(prefix))
-            continue;
-        const QString inside = path.mid(prefix.size());
-        const qsizetype slash = inside.lastIndexOf(QLatin1Char('/'));
-        const QString folder = slash < 0 ? QString() : inside.left(slash);
-        result.byFolder[QFile::encodeName(folder).toStdString()].insert(
-            QFile::encodeName(inside.mid(slash + 1)).toStdString());
-        const auto depth = static_cast<uint32_t>(folder.isEmpty() ? 0 : folder.count(QLatin1Char('/')) + 1);
-        result.deepestFolder = std::max(result.deepestFolder, depth);
+        if (path.startsWith(prefix))
+            result.add(prefix, path);
+    }
+    return result;
+}
+
+// Shares mounted below the root are never entered: even a look at their mount point may wait for
+// ever on a server that went away.
+ProtectedChildren shareChildPaths(const QString& root)
+{
+    ProtectedChildren result;
+    const QString prefix = childPrefix(root);
+    for (const QString& path : LocalMounts::sharesBelow(root)) {
+        if (path.startsWith(prefix))
+            result.add(prefix, path);
     }
     return result;
 }
@@ -180,7 +216,9 @@ ProtectedChildren protectedChildPaths(const QString& root)
 struct WalkShared {
     std::string rootPath; // standardized, in bytes
     ProtectedChildren protectedChildren;
-    int descriptorBudget = 0; // most folders kept open for their subfolders at once
+    ProtectedChildren shareChildren;
+    std::atomic<quint64>* progress = nullptr; // moved on at every listing read and batch counted
+    int descriptorBudget = 0;                 // most folders kept open for their subfolders at once
     std::atomic<int> keptDescriptors{0};
     bool shareFiles = false; // other threads walk too, so a large folder's files are handed out
 };
@@ -210,6 +248,7 @@ struct Tally {
     qint64 totalFiles = 0;
     std::vector<qint64> slotBytes;
     std::vector<LargeFile> largest; // a heap whose front is the weakest of the kept files
+    std::vector<std::string> skippedShares;
 
     // Reused from folder to folder, so listing a folder allocates nothing once they have grown.
     // The listing buffer is left uninitialized: only the pages a listing fills are ever touched.
@@ -373,6 +412,8 @@ void countBatch(FileBatch* batch, WalkShared& shared, Tally& tally)
     tally.folderPathReady = false;
     if (!programStopping())
         countItems(*batch, folder->fd, folder, shared, tally);
+    if (shared.progress)
+        shared.progress->fetch_add(1, std::memory_order_relaxed);
     dropShare(folder, shared);
     release(folder);
     delete batch;
@@ -492,22 +533,24 @@ private:
 void scanFolder(Folder* folder, int fd, WalkShared& shared, Tally& tally, std::vector<Folder*>& found,
                 std::vector<TopLevelSeed>* seeds, FolderQueue& queue)
 {
-    const std::unordered_set<std::string>* protectedHere = nullptr;
-    if (!folder->inBundle && !shared.protectedChildren.byFolder.empty()
-        && folder->depth <= shared.protectedChildren.deepestFolder) {
-        std::string relative;
-        tally.way.clear();
-        for (Folder* f = folder; f->parent; f = f->parent)
-            tally.way.push_back(f);
-        for (auto it = tally.way.rbegin(); it != tally.way.rend(); ++it) {
-            if (!relative.empty())
-                relative.push_back('/');
-            relative.append((*it)->name);
+    std::optional<std::string> relative;
+    const auto relativePath = [&]() -> const std::string& {
+        if (!relative) {
+            relative.emplace();
+            tally.way.clear();
+            for (Folder* f = folder; f->parent; f = f->parent)
+                tally.way.push_back(f);
+            for (auto it = tally.way.rbegin(); it != tally.way.rend(); ++it) {
+                if (!relative->empty())
+                    relative->push_back('/');
+                relative->append((*it)->name);
+            }
         }
-        const auto it = shared.protectedChildren.byFolder.find(relative);
-        if (it != shared.protectedChildren.byFolder.end())
-            protectedHere = &it->second;
-    }
+        return *relative;
+    };
+    const std::unordered_set<std::string>* protectedHere
+        = folder->inBundle ? nullptr : shared.protectedChildren.in(folder, relativePath);
+    const std::unordered_set<std::string>* sharesHere = shared.shareChildren.in(folder, relativePath);
     tally.folderOrderReady = false;
     tally.folderPathReady = false;
     if (!tally.listing)
@@ -548,6 +591,8 @@ void scanFolder(Folder* folder, int fd, WalkShared& shared, Tally& tally, std::v
         ask = kListingBufferSize;
         if (length <= 0 || programStopping())
             break; // end of the folder, or it became unreadable: what was read still counts
+        if (shared.progress)
+            shared.progress->fetch_add(1, std::memory_order_relaxed);
         for (ssize_t offset = 0; offset < length;) {
             const auto* item = reinterpret_cast<const struct dirent64*>(tally.listing.get() + offset);
             offset += item->d_reclen;
@@ -557,6 +602,10 @@ void scanFolder(Folder* folder, int fd, WalkShared& shared, Tally& tally, std::v
                 continue; // hidden, and the "." and ".." links
             if (protectedHere && protectedHere->count(name))
                 continue;
+            if (sharesHere && sharesHere->count(name)) {
+                tally.skippedShares.push_back(joinBytes(tally.pathOf(folder, shared.rootPath), name));
+                continue;
+            }
 
             // Only the type and the size are asked for; the type usually comes with the listing.
             unsigned char type = item->d_type;
@@ -698,6 +747,11 @@ AnalysisReport snapshot(const QString& rootPath)
 
 AnalysisReport snapshot(const QString& rootPath, int workerCount)
 {
+    return snapshot(rootPath, workerCount, nullptr);
+}
+
+AnalysisReport snapshot(const QString& rootPath, int workerCount, std::atomic<quint64>* progress)
+{
     AnalysisReport report;
     report.path = rootPath;
     report.overview = false;
@@ -715,6 +769,8 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount)
     WalkShared shared;
     shared.rootPath = rootBytes;
     shared.protectedChildren = protectedChildPaths(root);
+    shared.shareChildren = shareChildPaths(root);
+    shared.progress = progress;
     shared.descriptorBudget = descriptorBudget();
 
     // The root's own listing seeds one record per visible child (an empty folder keeps its 0) and
@@ -761,6 +817,7 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount)
 
     std::vector<qint64> slotBytes(seeds.size(), 0);
     std::vector<LargeFile> largeFiles;
+    QStringList skippedShares;
     qint64 totalSize = 0;
     qint64 totalFiles = 0;
     for (Tally& tally : tallies) {
@@ -769,7 +826,10 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount)
         for (size_t slot = 0; slot < tally.slotBytes.size() && slot < slotBytes.size(); ++slot)
             slotBytes[slot] += tally.slotBytes[slot];
         std::move(tally.largest.begin(), tally.largest.end(), std::back_inserter(largeFiles));
+        for (const std::string& path : tally.skippedShares)
+            skippedShares.append(QFile::decodeName(QByteArray::fromStdString(path)));
     }
+    skippedShares.sort();
 
     // Equal sizes keep the root's listing order, so the order never depends on the threads. Only
     // the children that make the list become entries: a root of many files holds thousands.
@@ -797,7 +857,23 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount)
     report.largeFiles = std::move(largeEntries);
     report.totalSize = totalSize;
     report.totalFiles = totalFiles;
+    report.skippedShares = std::move(skippedShares);
     return report;
+}
+
+AnalysisReport checkedSnapshot(const QString& rootPath, std::chrono::milliseconds limit)
+{
+    try {
+        return runUnlessStalled<AnalysisReport>(
+            [rootPath](std::atomic<quint64>& progress) {
+                // A missing folder (~/Library on Linux) would otherwise read as an empty one.
+                FolderAccessError::check(rootPath);
+                return snapshot(rootPath, 0, &progress);
+            },
+            limit);
+    } catch (const WorkStalled&) {
+        throw FolderAccessError::stoppedAnswering(rootPath);
+    }
 }
 
 } // namespace roror::LocalAnalysis

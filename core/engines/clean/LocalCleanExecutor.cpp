@@ -11,9 +11,11 @@
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
 #include "platform/HomeTrash.h"
+#include "platform/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -78,8 +80,9 @@ public:
     using Scope = CleanWhitelistMatcher::Scope;
     using ChildName = CleanWhitelistMatcher::ChildName;
 
-    explicit Cleaner(const CleanWhitelistMatcher& matcher)
+    Cleaner(const CleanWhitelistMatcher& matcher, const QStringList& shares)
         : m_matcher(matcher)
+        , m_shares(shares.cbegin(), shares.cend())
     {
     }
 
@@ -162,6 +165,12 @@ public:
                 if (stack.size() == 1 && keepChild && keepChild(name)) {
                     top.inner.kept = true;
                     qCInfo(log::clean) << "clean: kept, belongs to an item that stays:" << pathOf(name);
+                    continue;
+                }
+                if (!m_shares.isEmpty() && m_shares.contains(pathOf(name))) {
+                    // Even a look at a share's mount point may wait for ever on its server.
+                    top.inner.failed += 1;
+                    qCInfo(log::clean) << "clean: failed, a network or FUSE share:" << pathOf(name);
                     continue;
                 }
                 ItemStat item;
@@ -251,6 +260,7 @@ private:
     static qint64 freedBytes(const struct stat& st) { return st.st_nlink == 1 ? allocatedSize(st) : 0; }
 
     const CleanWhitelistMatcher& m_matcher;
+    QSet<QString> m_shares;
 };
 
 bool hasCleanableEntry(const CleanPreviewReport& report)
@@ -309,7 +319,11 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
     QStringList trashPaths{trash};
     if (const auto resolved = CleanBoundary::resolvedPath(trash); resolved && *resolved != trash)
         trashPaths.append(*resolved);
-    Cleaner cleaner(matcher);
+    // Shares mounted below the roots are never looked at: their servers may never answer.
+    QStringList shares;
+    for (const QString& root : roots.paths())
+        shares += LocalMounts::sharesBelow(root);
+    Cleaner cleaner(matcher, shares);
 
     Outcome total;
     std::optional<QString> refusal;
@@ -335,6 +349,11 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         }
         if (matcher.covers(target)) {
             passOver(target, "protected:");
+            continue;
+        }
+        if (std::any_of(shares.begin(), shares.end(),
+                        [&](const QString& share) { return isPathInside(target, share); })) {
+            fail(target, "on a network or FUSE share:");
             continue;
         }
 

@@ -12,6 +12,7 @@
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
 #include "platform/HomeTrash.h"
+#include "platform/LocalMounts.h"
 #include "platform/ProcessNames.h"
 #include "platform/ToolRunner.h"
 
@@ -49,6 +50,7 @@ struct Measured {
     LocationSummary summary;
     std::optional<QString> refusal;
     QList<NestedCount> countedInside; // by this location's walk, in the locations below it
+    QStringList sharesInside;         // mount points of shares below it, not entered
 };
 
 // Absent: nothing exists at the path.
@@ -369,6 +371,7 @@ struct LocationWalk {
     SharedCounts* shared = nullptr;
     std::vector<Nested> nested; // other walks' roots below this one
     QString root;               // the folder walked, for the log
+    QSet<QString> shares;       // mount points of shares below it: never looked at
     LocationSummary summary;
     bool stopped = false;
     bool unfinished = false; // left before the end (a branch no longer needed, the program stopping)
@@ -475,6 +478,8 @@ struct LocationWalk {
                 continue;
             const CleanWhitelistMatcher::ChildName childName(name);
             if (matcher && matcher->coversChild(level.scope, childName))
+                continue;
+            if (!shares.isEmpty() && shares.contains(QFile::decodeName(level.path + '/' + name)))
                 continue;
             if (std::any_of(level.onTheWay.begin(), level.onTheWay.end(), [&](int index) {
                     return nested[static_cast<size_t>(index)].first.at(static_cast<qsizetype>(depth)) == name;
@@ -654,6 +659,8 @@ struct LocationWalk {
 
     void walk(int rootFd, const Scope& rootScope, Root* ownRoot, const QByteArray& rootPath = {})
     {
+        for (const QString& share : LocalMounts::sharesBelow(root))
+            shares.insert(share);
         Level first{rootFd};
         first.scope = rootScope;
         first.claimed = ownRoot;
@@ -689,6 +696,11 @@ struct LocationWalk {
                 continue;
             }
             unsigned char type = ent->d_type;
+            if (!shares.isEmpty() && (type == DT_DIR || type == DT_UNKNOWN) && shares.contains(pathOf(name))) {
+                // Even a look at a share's mount point may wait for ever on its server.
+                qCInfo(log::clean) << "preview: not counted, a network or FUSE share:" << pathOf(name);
+                continue;
+            }
             CleanBoundary::ItemStat item;
             if (type == DT_REG || type == DT_DIR || type == DT_UNKNOWN) {
                 if (!CleanBoundary::statItem(fd, name, 0, item)) {
@@ -938,13 +950,35 @@ Judged judge(const QString& path, const CleanBoundary::Roots& roots)
     return {true, std::nullopt};
 }
 
+QString shareNote(AppResolvedLanguage language)
+{
+    return AppLocalization::text(QStringLiteral("已跳过：网络或 FUSE 共享"),
+                                 QStringLiteral("skipped: a network or FUSE share"), language);
+}
+
 std::optional<Measured> measureIfExists(const Location& location, const CleanWhitelistMatcher* matcher,
                                         const CleanBoundary::Roots& roots, SharedCounts* shared = nullptr,
                                         size_t index = 0)
 {
+    // Not even a look inside a share below the home: its server may never answer.
+    const QStringList shares = LocalMounts::sharesBelow(roots.home());
+    Measured measured;
+    for (const QString& share : shares) {
+        if (isPathInside(location.path, share)) {
+            qCInfo(log::clean) << "preview: not counted, on a network or FUSE share:" << location.path;
+            measured.refusal = shareNote(AppLocalization::currentLanguage());
+            return measured;
+        }
+        const bool inside = location.contentFolders.isEmpty()
+            ? isPathInside(share, location.path)
+            : std::any_of(location.contentFolders.begin(), location.contentFolders.end(), [&](const QString& content) {
+                  return isPathInside(share, joinPath(location.path, content));
+              });
+        if (inside)
+            measured.sharesInside.append(share);
+    }
     if (!existsFollowingLinks(location.path))
         return std::nullopt;
-    Measured measured;
     const Judged judged = judge(location.path, roots);
     if (!judged.measurable) {
         measured.refusal = judged.refusal;
@@ -986,6 +1020,18 @@ QString noteText(const LocationSummary& summary, AppResolvedLanguage language)
     return noteText(summary.bytes, summary.items, language, summary.complete);
 }
 
+// The shares a location holds are named as skipped, each once in a report.
+void appendShares(QList<Entry>& entries, const QString& section, const Measured& measured, AppResolvedLanguage language)
+{
+    for (const QString& share : measured.sharesInside) {
+        const bool listed = std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+            return entry.status == Status::skipped && entry.path == share;
+        });
+        if (!listed)
+            entries.append({QUuid::createUuid(), section, share, shareNote(language), Status::skipped});
+    }
+}
+
 QList<Entry> labelledEntries(const QString& home, const QList<LabelledLocation>& rows, const QString& section,
                              const Measure& measure, AppResolvedLanguage language)
 {
@@ -1001,6 +1047,7 @@ QList<Entry> labelledEntries(const QString& home, const QList<LabelledLocation>&
                             Status::skipped});
             continue;
         }
+        appendShares(entries, section, *measured, language);
         const LocationSummary& summary = measured->summary;
         if (summary.bytes == 0 && summary.items <= 0)
             continue;
@@ -1060,6 +1107,8 @@ QList<Entry> browserEntriesWith(const QString& home, const QSet<QString>& runnin
                             noteText(total, language), Status::skipped});
             continue;
         }
+        for (const auto& [path, measured] : existing)
+            appendShares(entries, section, measured, language);
         for (const auto& [path, measured] : existing) {
             if (measured.refusal)
                 entries.append({QUuid::createUuid(), section, path, measured.refusal, Status::skipped});
@@ -1298,6 +1347,17 @@ CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runnin
     entries += labelledEntries(home, developerLocations(), developerSection(language), lookup, language);
     entries += labelledEntries(home, diagnosticsLocations(), diagnosticsSection(language), lookup, language);
     entries += labelledEntries(home, trash, trashSection(language), lookup, language);
+
+    // A share inside locations of two sections is named in the first.
+    QSet<QString> sharesNamed;
+    entries.removeIf([&](const Entry& entry) {
+        if (entry.status != Status::skipped || !entry.note || *entry.note != shareNote(language))
+            return false;
+        if (sharesNamed.contains(entry.path))
+            return true;
+        sharesNamed.insert(entry.path);
+        return false;
+    });
 
     const QDateTime generatedAt = QDateTime::currentDateTime();
     return {entries, generatedAt, summaryText(entries, nestedCounts)};

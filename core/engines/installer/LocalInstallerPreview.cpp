@@ -5,8 +5,10 @@
 #include "core/support/FileInfo.h"
 #include "core/support/FolderWalker.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -153,10 +155,15 @@ InstallerPreviewReport snapshot(const QString& home, const QString& sharedRoot, 
 {
     const QList<LabelledLocation> locations = installerScanPaths(home, sharedRoot);
     const Clock::time_point deadline = Clock::now() + budget;
+    // A location on a share below the home is not looked at: its server may never answer.
+    const QStringList shares = LocalMounts::sharesBelow(home);
     QList<InstallerPreviewReport::Entry> found;
     for (const LabelledLocation& location : locations) {
         if (Clock::now() >= deadline)
             break;
+        if (std::any_of(shares.begin(), shares.end(),
+                        [&](const QString& share) { return isPathInside(location.path, share); }))
+            continue;
         found.append(scanInstallers(location.path, location.source, maxDepth, deadline));
     }
 

@@ -172,7 +172,14 @@ struct Summary {
     bool complete = true;
 };
 
-Summary directorySummary(const QString& folder)
+// Moves the scan's progress on, when a watcher follows it.
+void step(std::atomic<quint64>* progress)
+{
+    if (progress)
+        progress->fetch_add(1, std::memory_order_relaxed);
+}
+
+Summary directorySummary(const QString& folder, std::atomic<quint64>* progress)
 {
     Summary summary;
     WalkOptions options;
@@ -181,7 +188,12 @@ Summary directorySummary(const QString& folder)
         summary.complete = false;
         qCInfo(log::purge) << "not measured, unreadable:" << path << qt_error_string(error);
     };
-    const bool opened = walkFolder(folder, options, [&summary](const WalkEntry& item) {
+    options.onShare = [&summary](const QString& path) {
+        summary.complete = false;
+        qCInfo(log::purge) << "not measured, a network or FUSE share:" << path;
+    };
+    const bool opened = walkFolder(folder, options, [&summary, progress](const WalkEntry& item) {
+        step(progress);
         if (summary.files + summary.directories >= summaryItemLimit) {
             summary.complete = false; // more than the limit lies inside
             qCInfo(log::purge) << "measured in part, item limit reached before:" << item.path;
@@ -204,8 +216,10 @@ Summary directorySummary(const QString& folder)
 // not ignore are then searched like any other folder.
 class TargetSearch {
 public:
-    TargetSearch(QString root, int maxDepth, const QString& gitProgram, const GitRunLimits& gitLimits)
+    TargetSearch(QString root, int maxDepth, const QString& gitProgram, const GitRunLimits& gitLimits,
+                 std::atomic<quint64>* progress)
         : m_root(std::move(root))
+        , m_progress(progress)
         , m_maxDepth(maxDepth)
         , m_home(standardizedPath(QDir::homePath()))
         , m_git(gitProgram, gitLimits)
@@ -231,6 +245,7 @@ public:
     }
 
     const QList<PurgePreviewReport::Entry>& entries() const { return m_entries; }
+    const QStringList& skippedShares() const { return m_skippedShares; }
 
 private:
     struct Pending {
@@ -248,11 +263,16 @@ private:
         options.onUnreadable = [](const QString& path, int error) {
             qCInfo(log::purge) << "not searched, unreadable:" << path << qt_error_string(error);
         };
+        options.onShare = [this](const QString& path) {
+            qCInfo(log::purge) << "not searched, a network or FUSE share:" << path;
+            m_skippedShares.append(path);
+        };
         walkFolder(folder, options, [&](const WalkEntry& item) { return visit(item, baseDepth + item.depth); });
     }
 
     WalkAction visit(const WalkEntry& item, int depth)
     {
+        step(m_progress);
         if (!item.info.isDirectory)
             return WalkAction::Continue;
         if (depth > m_maxDepth)
@@ -342,8 +362,10 @@ private:
             batches.append(batch);
         }
         // One git run per repository; the runs wait mostly on process start-up, so they overlap.
-        QtConcurrent::blockingMap(
-            batches, [this](Batch& batch) { batch.ignored = m_git.ignoredPaths(batch.workTree, batch.relative); });
+        QtConcurrent::blockingMap(batches, [this](Batch& batch) {
+            batch.ignored = m_git.ignoredPaths(batch.workTree, batch.relative);
+            step(m_progress);
+        });
         QList<Pending> toSearch;
         for (const Batch& batch : batches) {
             for (qsizetype i = 0; i < batch.folders.size(); ++i) {
@@ -379,6 +401,7 @@ private:
     }
 
     QString m_root;
+    std::atomic<quint64>* m_progress;
     int m_maxDepth;
     QString m_home;
     bool m_insideHiddenHomeFolder = false;
@@ -386,6 +409,7 @@ private:
     GitRepositories m_git;
     QSet<QString> m_recorded;
     QList<PurgePreviewReport::Entry> m_entries;
+    QStringList m_skippedShares;
     QHash<QString, QList<Pending>> m_pending; // by work tree
 };
 
@@ -430,14 +454,14 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth)
 }
 
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram,
-                            const GitRunLimits& gitLimits)
+                            const GitRunLimits& gitLimits, std::atomic<quint64>* progress)
 {
     const QString root = followedRoot(standardizedPath(rootPath));
     struct stat st { };
     if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &st) != 0)
         return PurgePreviewReport(rootPath, {}, QDateTime::currentDateTime());
 
-    TargetSearch search(root, std::max(maxDepth, 0), gitProgram, gitLimits);
+    TargetSearch search(root, std::max(maxDepth, 0), gitProgram, gitLimits, progress);
     search.run();
     QList<PurgePreviewReport::Entry> entries = search.entries();
 
@@ -446,14 +470,17 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString
     QStringList folders;
     for (const auto& entry : entries)
         folders.append(entry.path);
-    const QList<Summary> summaries = QtConcurrent::blockingMapped(folders, directorySummary);
+    const QList<Summary> summaries = QtConcurrent::blockingMapped(
+        folders, [progress](const QString& folder) { return directorySummary(folder, progress); });
     for (qsizetype i = 0; i < entries.size(); ++i) {
         entries[i].byteCount = summaries.at(i).bytes;
         entries[i].fileCount = summaries.at(i).files;
         entries[i].directoryCount = summaries.at(i).directories;
         entries[i].complete = summaries.at(i).complete;
     }
-    return PurgePreviewReport(rootPath, entries, QDateTime::currentDateTime());
+    PurgePreviewReport report(rootPath, entries, QDateTime::currentDateTime());
+    report.setSkippedShares(search.skippedShares());
+    return report;
 }
 
 } // namespace roror::LocalPurgePreview

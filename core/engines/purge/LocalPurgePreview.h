@@ -4,6 +4,7 @@
 #include "core/engines/purge/PurgePreviewReport.h"
 
 #include <QString>
+#include <atomic>
 #include <QStringList>
 
 namespace roror::LocalPurgePreview {
@@ -34,9 +35,10 @@ inline constexpr const char* defaultGitProgram = "/usr/bin/git";
 // The index is read directly and git (at `gitProgram`, within `gitLimits`) asked only about what
 // the index cannot tell and about ignore rules, with every command a repository could name switched
 // off; when neither tells what a repository tracks, none of its folders is listed. A `rootPath`
-// that is itself a link is walked where it points.
+// that is itself a link is walked where it points. `progress`, when given, moves on with every item
+// met and every git answer, so a watcher can tell a scan held up by a share that stopped answering.
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth);
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram,
-                            const GitRunLimits& gitLimits = {});
+                            const GitRunLimits& gitLimits = {}, std::atomic<quint64>* progress = nullptr);
 
 } // namespace roror::LocalPurgePreview

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     const QString& rootPath() const { return m_rootPath; }
     const QList<Entry>& entries() const { return m_entries; }
     const QDateTime& generatedAt() const { return m_generatedAt; }
+    // Folders below the root that were not searched: mount points of network or FUSE shares.
+    const QStringList& skippedShares() const { return m_skippedShares; }
+    void setSkippedShares(QStringList paths) { m_skippedShares = std::move(paths); }
 
     qint64 totalBytes() const;
     // A lower bound ("≥ ...") when an entry's measure is.
@@ -47,6 +51,7 @@ private:
     QString m_rootPath;
     QList<Entry> m_entries;
     QDateTime m_generatedAt;
+    QStringList m_skippedShares;
 };
 
 } // namespace roror

@@ -1,6 +1,7 @@
 #include "core/support/FolderWalker.h"
 #include "tests/support/DeepTree.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -275,4 +276,49 @@ TEST(FolderWalker, AWideFolderIsWalkedWholeInListingOrderWithoutHoldingItsListin
         EXPECT_LT(grown, 4096) << "the walk's peak memory grew by " << grown << " KiB";
         ASSERT_TRUE(QDir(wide).removeRecursively());
     }
+}
+
+// The mount table alone decides: each folder below is a plain local folder, and the walk passes over
+// the one the table says holds a share without looking at it, whatever names the table uses.
+TEST(FolderWalker, SharesInTheMountTableAreNeitherLookedAtNorEnteredTable)
+{
+    struct Case {
+        const char* fstype;
+        bool share;
+    };
+    const Case cases[] = {
+        {"nfs", true},   {"nfs4", true},    {"cifs", true},   {"smb3", true}, {"fuse.sshfs", true},
+        {"fuse", true},  {"fuseblk", true}, {"autofs", true}, {"9p", true},   {"madeupfs", true},
+        {"ext4", false}, {"tmpfs", false},  {"btrfs", false}, {"xfs", false}, {"overlay", false},
+    };
+    Tree t;
+    const QString share = t.root + QStringLiteral("/sub/deeper");
+    // The root named through a link on its way: the table names the mount where it really is.
+    const QString linkedHome = t.env.outside() + QStringLiteral("/linked-home");
+    ASSERT_TRUE(QFile::link(t.env.home(), linkedHome));
+    const QString linked = linkedHome + QStringLiteral("/root");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fstype);
+        const FakeMountTable table({{share, QString::fromLatin1(c.fstype)}});
+        for (const QString& root : {t.root, linked}) {
+            QStringList passed;
+            QSet<QString> seen;
+            WalkOptions options;
+            options.onShare = [&](const QString& path) { passed.append(path); };
+            walkFolder(root, options, [&](const WalkEntry& e) {
+                seen.insert(e.path.mid(root.size() + 1));
+                return WalkAction::Continue;
+            });
+            EXPECT_EQ(seen.contains(QStringLiteral("sub/deeper")), !c.share) << root.toStdString();
+            EXPECT_EQ(seen.contains(QStringLiteral("sub/deeper/b.bin")), !c.share) << root.toStdString();
+            EXPECT_TRUE(seen.contains(QStringLiteral("a.txt")));
+            EXPECT_EQ(passed, c.share ? QStringList{root + QStringLiteral("/sub/deeper")} : QStringList());
+        }
+        const TreeSize size = measureTree(t.root);
+        EXPECT_EQ(size.complete, !c.share);
+        EXPECT_EQ(size.fileCount, c.share ? 4 : 5);
+    }
+    // The share itself, or a share above the root, is the user's choice: it is walked.
+    const FakeMountTable above({{t.root, QStringLiteral("nfs4")}});
+    EXPECT_TRUE(t.walk({}).contains(QStringLiteral("sub/deeper/b.bin")));
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -48,6 +49,8 @@ protected:
                 for (int i = 0; i < 40; ++i)
                     r.entries.append(item(root + QStringLiteral("/f%1").arg(i), 1'000 - i, false));
                 r.largeFiles = {item(root + "/Big/movie.mov", 2'900'000, false)};
+                if (sharesBelow)
+                    r.skippedShares = {root + QStringLiteral("/Shares/nas")};
                 return r;
             };
             // The mover takes real files away; it fails on the large file, which stays.
@@ -90,6 +93,7 @@ protected:
     Recorder analysed;
     Recorder trashed;
     AnalyzePage* page = nullptr;
+    std::atomic<bool> sharesBelow{false};
 };
 
 // A fresh Linux home: no ~/Library, the real analysis.
@@ -197,6 +201,30 @@ TEST_F(AnalyzeViewTest, AnalyzeAndAdvancedShowTheSummaryAndBothTables)
               QStringLiteral("占用最多的项目"));
     EXPECT_EQ(textOf(findIn(find("largeFilesTable"), QStringLiteral("resultsTitle"))), QStringLiteral("大文件"));
     EXPECT_EQ(find("analyzeButton")->property("title").toString(), QStringLiteral("重新分析"));
+}
+
+// A share the analysis passed over is named under the summary, with why, in both languages.
+TEST_F(AnalyzeViewTest, ASharePassedOverIsNamedWithWhy)
+{
+    show();
+    sharesBelow = true;
+    press(view(), find("analyzeButton"));
+    waitForReport();
+    QQuickItem* panel = find("analysisSkippedShares");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(shown(panel));
+    EXPECT_EQ(textOf(findIn(panel, QStringLiteral("skippedSharePath"))),
+              view().env().home() + QStringLiteral("/Library/Shares/nas"));
+    EXPECT_EQ(textOf(findIn(panel, QStringLiteral("skippedShareReason"))),
+              QStringLiteral("skipped: a network or FUSE share"));
+    view().setLanguage(AppLanguagePreference::chinese);
+    EXPECT_EQ(textOf(findIn(panel, QStringLiteral("skippedShareReason"))), QStringLiteral("已跳过：网络或 FUSE 共享"));
+
+    // A report without any leaves no trace of the panel.
+    sharesBelow = false;
+    press(view(), find("analyzeButton"));
+    waitForReport();
+    EXPECT_FALSE(shown(panel));
 }
 
 // Right after an analysis the header reads it as now, and the line moves on as time passes while

@@ -3,6 +3,7 @@
 #include "core/support/FolderWalker.h"
 #include "core/support/StandardPath.h"
 #include "tests/support/DeepTree.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 
@@ -579,3 +580,30 @@ TEST_F(LocalAnalysisTest, TreesNestedPastTheLongestPathAreWalkedWhole)
 }
 
 } // namespace
+
+// The mount table says which folders hold shares (here plain folders): they are named as skipped,
+// add nothing and are never entered, on any number of threads; a local mount below is walked.
+TEST_F(LocalAnalysisTest, SharesBelowTheRootAreSkippedAndNamed)
+{
+    const QString root = makeFolder(env.outside() + QStringLiteral("/root"));
+    makeFile(root + QStringLiteral("/Shares/nas/movie.mkv"), 5 * GB);
+    makeFile(root + QStringLiteral("/Shares/usb/photo.jpg"), 1 * GB);
+    makeFile(root + QStringLiteral("/backup/archive.tar"), 3 * GB);
+    makeFile(root + QStringLiteral("/.mnt/hidden/x"), 2 * GB);
+    makeFile(root + QStringLiteral("/note.txt"), 10);
+    const roror::test::FakeMountTable table({{root + QStringLiteral("/Shares/nas"), QStringLiteral("fuse.sshfs")},
+                                             {root + QStringLiteral("/Shares/usb"), QStringLiteral("vfat")},
+                                             {root + QStringLiteral("/backup"), QStringLiteral("nfs4")},
+                                             {root + QStringLiteral("/.mnt/hidden"), QStringLiteral("cifs")}});
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        const AnalysisReport report = LocalAnalysis::snapshot(root, workers);
+        EXPECT_EQ(report.totalSize, 1 * GB + 10);
+        EXPECT_EQ(report.totalFiles, 2);
+        EXPECT_EQ(names(report.entries), (QStringList{"Shares", "note.txt"}));
+        EXPECT_FALSE(anyPathContains(report.largeFiles, QStringLiteral("movie")));
+        // Hidden folders are not walked, so what they hold is not named either.
+        EXPECT_EQ(report.skippedShares,
+                  (QStringList{root + QStringLiteral("/Shares/nas"), root + QStringLiteral("/backup")}));
+    }
+}

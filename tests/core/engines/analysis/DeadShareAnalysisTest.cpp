@@ -1,0 +1,66 @@
+// A FUSE share whose server never answers, mounted in a private mount namespace: a folder holding
+// it is analysed without it, and a folder on it ends with a failure instead of a walk without end.
+
+#include "core/engines/analysis/LocalAnalysis.h"
+#include "core/model/FolderAccessError.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace roror;
+using namespace roror::test;
+
+namespace {
+
+#define ROROR_WITH_DEAD_SHARES()                                                                                       \
+    do {                                                                                                               \
+        if (const QString why = deadShareUnavailable(); !why.isEmpty())                                                \
+            GTEST_SKIP() << why.toStdString();                                                                         \
+        ROROR_IN_PRIVATE_MOUNTS();                                                                                     \
+    } while (false)
+
+} // namespace
+
+TEST(DeadShareAnalysis, AFolderHoldingADeadShareIsAnalysedWithoutIt)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    env.writeFile(QStringLiteral("Shares/readme.txt"), QByteArray(300, 'r'));
+    env.writeFile(QStringLiteral("Documents/a.txt"), QByteArray(100, 'a'));
+    const DeadShare share(env.home() + QStringLiteral("/Shares/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+
+    for (const QString& root : {env.home() + QStringLiteral("/Shares"), env.home()}) {
+        SCOPED_TRACE(root.toStdString());
+        const AnalysisReport report = endsWithinBudget<AnalysisReport>(
+            [root] { return LocalAnalysis::checkedSnapshot(root); }, "the analysis of a folder holding a dead share");
+        EXPECT_EQ(report.skippedShares, QStringList{share.folder()});
+        EXPECT_EQ(report.totalSize, 300);
+    }
+}
+
+TEST(DeadShareAnalysis, AFolderOnADeadShareEndsWithAFailure)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const DeadShare share(env.home() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+
+    for (const QString& root : {share.folder(), share.folder() + QStringLiteral("/projects")}) {
+        SCOPED_TRACE(root.toStdString());
+        const auto failure = endsWithinBudget<QString>(
+            [root]() -> QString {
+                try {
+                    LocalAnalysis::checkedSnapshot(root, std::chrono::milliseconds(500));
+                } catch (const FolderAccessError& error) {
+                    return error.description();
+                }
+                return QStringLiteral("no failure");
+            },
+            "the analysis of a folder on a dead share");
+        EXPECT_EQ(failure, QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root));
+    }
+}

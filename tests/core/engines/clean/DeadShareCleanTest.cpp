@@ -1,0 +1,61 @@
+// A FUSE share whose server never answers, mounted in a private mount namespace inside the caches:
+// the Smart Clean preview ends, names the share as skipped and measures the rest; the clean removes
+// the rest and leaves the share alone.
+
+#include "core/engines/clean/LocalCleanExecutor.h"
+#include "core/engines/clean/LocalCleanPreview.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace roror;
+using namespace roror::test;
+using Status = CleanPreviewEntryStatus;
+
+TEST(DeadShareClean, PreviewAndCleanEndAndLeaveTheShareAlone)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    const QString blob = env.writeFile(QStringLiteral("Library/Caches/app/blob"), QByteArray(4096, 'b'));
+    env.makeDir(QStringLiteral("Library/Logs"));
+    // One share inside a cache, and one where a whole location would be.
+    const DeadShare inCaches(env.home() + QStringLiteral("/Library/Caches/nas"));
+    const DeadShare asLogs(env.home() + QStringLiteral("/Library/Logs"));
+    ASSERT_TRUE(inCaches.problem().isEmpty()) << inCaches.problem().toStdString();
+    ASSERT_TRUE(asLogs.problem().isEmpty()) << asLogs.problem().toStdString();
+
+    const QString home = env.home();
+    const CleanPreviewReport preview = endsWithinBudget<CleanPreviewReport>(
+        [home] { return LocalCleanPreview::snapshot(home, [] { return QSet<QString>(); }); },
+        "the Smart Clean preview of a home holding a dead share");
+    QList<std::pair<QString, QString>> skipped;
+    QStringList cleanable;
+    for (const CleanPreviewReport::Entry& entry : preview.entries) {
+        if (entry.status == Status::skipped)
+            skipped.append({entry.path, entry.note.value_or(QString())});
+        else if (entry.status == Status::cleanable)
+            cleanable.append(entry.path);
+    }
+    // Each location on the share is named, as it cannot be looked at.
+    const QString note = QStringLiteral("skipped: a network or FUSE share");
+    EXPECT_EQ(skipped,
+              (QList<std::pair<QString, QString>>{{inCaches.folder(), note},
+                                                  {asLogs.folder(), QStringLiteral("User app logs \u00B7 ") + note},
+                                                  {asLogs.folder() + QStringLiteral("/DiagnosticReports"),
+                                                   QStringLiteral("Diagnostic reports \u00B7 ") + note},
+                                                  {asLogs.folder() + QStringLiteral("/InstallAssistant"),
+                                                   QStringLiteral("Old update logs \u00B7 ") + note}}));
+    EXPECT_EQ(cleanable, QStringList{home + QStringLiteral("/Library/Caches")});
+
+    const LocalCleanResult result
+        = endsWithinBudget<LocalCleanResult>([preview, home] { return LocalCleanExecutor::clean(preview, {home}); },
+                                             "the Smart Clean of a home holding a dead share");
+    EXPECT_EQ(result.removedCount, 1); // the folder holding the file, whole
+    EXPECT_EQ(result.failedCount, 1);  // the share, as any mount inside a cache
+    EXPECT_FALSE(QFileInfo::exists(blob));
+}

@@ -1,0 +1,109 @@
+#include "tests/support/Shares.h"
+
+#include "platform/LocalMounts.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <thread>
+
+namespace roror::test {
+
+FakeMountTable::FakeMountTable(const QList<std::pair<QString, QString>>& mounts)
+{
+    QByteArray table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    int id = 2;
+    for (const auto& [at, type] : mounts)
+        table += QByteArray::number(id++) + " 1 0:" + QByteArray::number(40 + id) + " / " + QFile::encodeName(at)
+            + " rw - " + type.toUtf8() + " server:/export rw\n";
+    LocalMounts::setMountTableReader([table] { return table; });
+}
+
+FakeMountTable::~FakeMountTable()
+{
+    LocalMounts::setMountTableReader({});
+}
+
+QString deadShareUnavailable()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        return QStringLiteral("no /dev/fuse here");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import fusepy")})
+        != 0)
+        return QStringLiteral("python3-fusepy is not installed (scripts/setup installs it)");
+    return {};
+}
+
+namespace {
+
+bool mounted(const QString& folder)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    return table.readAll().contains(" " + QFile::encodeName(folder) + " ");
+}
+
+} // namespace
+
+DeadShare::DeadShare(QString folder)
+    : m_folder(std::move(folder))
+{
+    QDir().mkpath(m_folder);
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(QStringLiteral("/usr/bin/python3"),
+                   {fixturePath(QStringLiteral("status/never-answering-fuse.py")), m_folder});
+    if (!m_server.waitForStarted(10000)) {
+        m_problem = QStringLiteral("the FUSE server did not start");
+        return;
+    }
+    // Not a timing check: only a server that never mounts ends here.
+    const QDeadlineTimer deadline(60000);
+    while (!mounted(m_folder)) {
+        if (deadline.hasExpired() || m_server.state() == QProcess::NotRunning) {
+            m_problem = QStringLiteral("the share was not mounted: ") + QString::fromLocal8Bit(m_server.readAll());
+            return;
+        }
+        QThread::msleep(50);
+    }
+}
+
+DeadShare::~DeadShare()
+{
+    ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    m_server.kill();
+    m_server.waitForFinished(10000);
+}
+
+namespace detail {
+
+void startDetached(std::function<void()> work)
+{
+    std::thread(std::move(work)).detach();
+}
+
+void awaitOrEnd(const std::function<bool()>& done, const char* what)
+{
+    // Not a timing check: the work only has to end at all.
+    const QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << what << " did not end: it waits on the share";
+            std::printf("FAILED: %s did not end\n", what);
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        QThread::msleep(20);
+    }
+}
+
+} // namespace detail
+
+} // namespace roror::test

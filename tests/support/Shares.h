@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace roror::test {
+
+// The mount table the program reads, in place of the kernel's, for as long as the object lives: the
+// root on ext4 and each (mount point, file system type) given. Nothing is mounted.
+class FakeMountTable {
+public:
+    explicit FakeMountTable(const QList<std::pair<QString, QString>>& mounts);
+    ~FakeMountTable();
+    FakeMountTable(const FakeMountTable&) = delete;
+    FakeMountTable& operator=(const FakeMountTable&) = delete;
+};
+
+// A FUSE share whose server never answers (tests/fixtures/status/never-answering-fuse.py), mounted
+// at `folder`; only inside a private mount namespace (ROROR_IN_PRIVATE_MOUNTS). Lazily unmounted
+// and its server stopped when the object goes, so the folder holding it can then be removed.
+class DeadShare {
+public:
+    explicit DeadShare(QString folder);
+    ~DeadShare();
+    DeadShare(const DeadShare&) = delete;
+    DeadShare& operator=(const DeadShare&) = delete;
+
+    // Empty when mounted; else why not (the test should skip or fail).
+    const QString& problem() const { return m_problem; }
+    const QString& folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    QString m_problem;
+    QProcess m_server;
+};
+
+// Why a dead share cannot be mounted here (no /dev/fuse, no python3-fusepy); empty when it can.
+QString deadShareUnavailable();
+
+// Runs `work` on a thread of its own and waits for it within a generous budget. Work that never
+// ends (held by a share) is a failure: it is reported and the process ends, since the thread can
+// be neither joined nor left behind by the test runner.
+template <typename T>
+T endsWithinBudget(std::function<T()> work, const char* what);
+
+namespace detail {
+// Waits for `done` up to the budget; on expiry reports `what` as failed and ends the process.
+void awaitOrEnd(const std::function<bool()>& done, const char* what);
+void startDetached(std::function<void()> work);
+} // namespace detail
+
+template <typename T>
+T endsWithinBudget(std::function<T()> work, const char* what)
+{
+    struct State {
+        std::optional<T> value;
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+    const auto state = std::make_shared<State>();
+    detail::startDetached([state, work = std::move(work)] {
+        try {
+            state->value.emplace(work());
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->done.store(true);
+    });
+    detail::awaitOrEnd([state] { return state->done.load(); }, what);
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return std::move(*state->value);
+}
+
+} // namespace roror::test

@@ -189,9 +189,9 @@ LinuxStatusSource::LinuxStatusSource(Options options)
                 QNetworkProxyQuery(QUrl(QStringLiteral("https://example.com/"))));
         };
     }
-    // A file system that may hang is looked at in a child process, so that it can hold neither
+    // A file system that may hang is looked at by our helper program, so that it can hold neither
     // this program's end nor a thread for good; figures given by a test are asked for directly.
-    const bool childLooks = !m_options.fileSystemFigures;
+    const bool helperLooks = !m_options.fileSystemFigures;
     if (!m_options.fileSystemFigures) {
         m_options.fileSystemFigures = [root = m_options.root](const QString& at) -> std::optional<FileSystemFigures> {
             struct statvfs info { };
@@ -202,10 +202,10 @@ LinuxStatusSource::LinuxStatusSource(Options options)
         };
     }
     auto look = [root = m_options.root, figures = m_options.fileSystemFigures,
-                 childLooks](const MountProbes::Request& request) -> std::optional<MountAnswer> {
+                 helperLooks](const MountProbes::Request& request) -> std::optional<MountAnswer> {
         const QByteArray full = QFile::encodeName(root + request.path);
-        if (childLooks && request.mayHang)
-            return lookInChildProcess(full);
+        if (helperLooks && request.mayHang)
+            return lookInHelper(full);
         struct stat st { };
         if (::stat(full.constData(), &st) != 0)
             return std::nullopt;
@@ -504,13 +504,17 @@ QList<VolumeReading> LinuxStatusSource::volumes()
         return {};
     QList<LinuxProcfs::MountEntry> shown;
     QList<MountProbes::Request> requests;
+    QSet<QString> present;
     for (const LinuxProcfs::MountEntry& entry : *table) {
+        present.insert(probeRequest(entry).key);
         if (LinuxProcfs::isUserVolume(entry)) {
             shown.append(entry);
             requests.append(probeRequest(entry));
         }
     }
-    // A mount that does not answer is left out until it does.
+    // A mount that does not answer is left out until it does; what was learnt of mounts gone
+    // from the table is dropped.
+    m_probes->keepOnly(present);
     const auto answers = m_probes->ask(requests);
     QList<VolumeReading> result;
     QSet<QString> stores;

@@ -26,7 +26,7 @@ public:
         // byte counters are then read from <root>/sys/class/net/<name>/statistics.
         std::function<std::optional<QList<InterfaceEntry>>()> addressList;
         // The figures of the file system holding a path (default: statvfs of the path below root,
-        // for a file system that may hang in a child process). Either way it runs off the caller's
+        // for a file system that may hang in our helper program). Either way it runs off the caller's
         // thread, within probeLimits.
         std::function<std::optional<FileSystemFigures>(const QString& path)> fileSystemFigures;
         MountProbes::Limits probeLimits;

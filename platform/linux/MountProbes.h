@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -30,13 +31,15 @@ struct MountAnswer {
 // Asks mounts for their figures without letting one that stops answering (a network share whose
 // server went away, a FUSE server that hangs) hold the caller. Each mount is asked on a detached
 // thread of its own, at most once at a time: the caller waits a short while for the answers and
-// takes what has come; a mount still silent is left out until it answers.
+// takes what has come; a mount still silent is left out until it answers. When more mounts are due
+// than there are places, those looked at longest ago go first, so every mount gets its turn.
 class MountProbes {
 public:
     struct Limits {
         int waitMs = 400;          // how long one call waits for the looks it starts
         int answerLimitMs = 5000;  // a look outstanding for longer means the mount is not answering
-        int outstandingLimit = 16; // looks at most under way at once, however many mounts hang
+        int outstandingLimit = 16; // looks at most under way at once within the answer limit; one
+                                   // past it holds only its own mount's place
     };
 
     struct Request {
@@ -52,9 +55,14 @@ public:
     MountProbes& operator=(const MountProbes&) = delete;
 
     // The answers to hand out now, by key: a fresh one where it came within the wait, else the
-    // last one while its mount is slow but within the answer limit; absent while a mount does not
-    // answer or its look failed.
+    // last one while its mount is slow but within the answer limit, or not looked at this time;
+    // absent while a mount does not answer or its look failed. What was learnt of mounts not
+    // asked for is kept.
     QHash<QString, std::optional<MountAnswer>> ask(const QList<Request>& requests);
+
+    // Forgets the mounts whose keys are not in `present` (the whole mount table) once their look
+    // has ended; one still under way keeps its place, so that it is never asked twice at once.
+    void keepOnly(const QSet<QString>& present);
 
     // How many looks are under way (for tests).
     int outstanding() const;
@@ -66,9 +74,14 @@ private:
     Limits m_limits;
 };
 
-// stat and statfs of a path in a child process that shares nothing with this one but a pipe: a
-// file system that never answers holds that child, never this program's end. Blocks until the
-// child has answered; absent when it could not be started or found nothing.
-std::optional<MountAnswer> lookInChildProcess(const QByteArray& path);
+// stat and statfs of a path in our helper program (roror-mount-look, beside this program's
+// executable), which shares nothing with this process but a socket: a file system that never
+// answers holds one of the helper's threads, never this program's end, and the helper ends with
+// this program. Blocks until the helper has answered; absent when it could not be started, ended,
+// or found nothing.
+std::optional<MountAnswer> lookInHelper(const QByteArray& path);
+
+// Where the helper is looked for: beside the running executable.
+QString mountLookHelperPath();
 
 } // namespace roror

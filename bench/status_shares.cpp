@@ -53,7 +53,9 @@ double treeCPUSeconds()
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         // After the name: state, ppid, ... utime (12th), stime (13th).
-        if (fields.size() > 12 && fields[1].toLongLong() == ::getpid())
+        // The shares' servers are children too, but no part of the program's cost.
+        const bool server = line.contains("(python3)");
+        if (fields.size() > 12 && fields[1].toLongLong() == ::getpid() && !server)
             total += (fields[11].toDouble() + fields[12].toDouble()) / tick;
     }
     return total;

@@ -1,13 +1,12 @@
 // The program's mount-look helper: answers stat and statfs questions about mount paths for the
-// program that started it, each on a thread of its own, so that a file system that never answers
-// holds one thread here and never the program. No Qt and little memory of its own. It ends with
-// the program: when the program's socket closes, and by a kill signal should the program end first.
+// program that started it, each on a thread of its own (threads are kept and reused), so that a
+// file system that never answers holds one thread here and never the program. No Qt and little memory of its own. It
+// ends with the program: when the program's socket closes, and by a kill signal should the program end first.
 //
 // Usage (by the program only): roror-mount-look PARENT-PID, the socket on descriptor 0.
 
 #include "platform/linux/MountLookWire.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,9 +24,8 @@ using roror::mountlook::Query;
 using roror::mountlook::Reply;
 
 constexpr int channel = 0;
-// Looks under way at most; more means the program lost count, and further questions are refused.
+// Threads at most; past it a question waits for a thread to come free.
 constexpr int threadLimit = 1024;
-std::atomic<int> threads{0};
 pthread_mutex_t sending = PTHREAD_MUTEX_INITIALIZER;
 
 void answer(const Reply& reply)
@@ -40,13 +38,25 @@ void answer(const Reply& reply)
 }
 
 struct Job {
+    Job* next;
     std::uint32_t id;
     char path[1]; // NUL-terminated, allocated to size
 };
 
-void* look(void* argument)
+// The questions not yet taken, and the threads: kept and reused, for starting a thread per look
+// costs more than the look; a thread held by a file system that does not answer stays held.
+struct Queue {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t ready = PTHREAD_COND_INITIALIZER;
+    Job* first = nullptr;
+    Job* last = nullptr;
+    int waiting = 0; // questions in the queue
+    int idle = 0;    // threads waiting for one
+    int threads = 0;
+} queue;
+
+void look(Job* job)
 {
-    Job* job = static_cast<Job*>(argument);
     Reply reply;
     reply.id = job->id;
     struct stat st { };
@@ -64,7 +74,24 @@ void* look(void* argument)
     }
     std::free(job);
     answer(reply);
-    --threads;
+}
+
+void* work(void*)
+{
+    for (;;) {
+        pthread_mutex_lock(&queue.lock);
+        ++queue.idle;
+        while (!queue.first)
+            pthread_cond_wait(&queue.ready, &queue.lock);
+        --queue.idle;
+        Job* job = queue.first;
+        queue.first = job->next;
+        if (!queue.first)
+            queue.last = nullptr;
+        --queue.waiting;
+        pthread_mutex_unlock(&queue.lock);
+        look(job);
+    }
     return nullptr;
 }
 
@@ -91,23 +118,32 @@ int main(int argc, char** argv)
         Job* job = static_cast<Job*>(std::malloc(sizeof(Job) + query.length));
         if (!job)
             ::_exit(1);
+        job->next = nullptr;
         job->id = query.id;
         if (!roror::mountlook::receiveAll(channel, job->path, query.length))
             ::_exit(0);
         job->path[query.length] = '\0';
+
+        pthread_mutex_lock(&queue.lock);
+        if (queue.last)
+            queue.last->next = job;
+        else
+            queue.first = job;
+        queue.last = job;
+        ++queue.waiting;
+        const bool more = queue.waiting > queue.idle && queue.threads < threadLimit;
+        if (more)
+            ++queue.threads;
+        pthread_cond_signal(&queue.ready);
+        pthread_mutex_unlock(&queue.lock);
         pthread_t thread;
-        bool started = false;
-        if (threads.load() < threadLimit) {
-            ++threads;
-            started = pthread_create(&thread, &attributes, look, job) == 0;
-            if (!started)
-                --threads;
-        }
-        if (!started) {
-            std::free(job);
-            Reply refused;
-            refused.id = query.id;
-            answer(refused);
+        if (more && pthread_create(&thread, &attributes, work, nullptr) != 0) {
+            pthread_mutex_lock(&queue.lock);
+            --queue.threads;
+            const bool none = queue.threads == 0;
+            pthread_mutex_unlock(&queue.lock);
+            if (none)
+                ::_exit(1); // nothing would ever answer: the program starts another helper
         }
     }
 }

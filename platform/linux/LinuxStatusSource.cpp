@@ -202,16 +202,21 @@ LinuxStatusSource::LinuxStatusSource(Options options)
         };
     }
     auto look = [root = m_options.root, figures = m_options.fileSystemFigures,
-                 helperLooks](const MountProbes::Request& request) -> std::optional<MountAnswer> {
+                 helperLooks](const MountProbes::Request& request, MountProbes::Answered answered) {
         const QByteArray full = QFile::encodeName(root + request.path);
-        if (helperLooks && request.mayHang)
-            return lookInHelper(full);
-        struct stat st { };
-        if (::stat(full.constData(), &st) != 0)
-            return std::nullopt;
-        return MountAnswer{S_ISDIR(st.st_mode), figures(request.path)};
+        if (helperLooks && request.mayHang) {
+            lookInHelper(full, std::move(answered));
+            return;
+        }
+        std::thread([full, figures, at = request.path, answered = std::move(answered)] {
+            struct stat st { };
+            if (::stat(full.constData(), &st) != 0)
+                answered(std::nullopt);
+            else
+                answered(MountAnswer{S_ISDIR(st.st_mode), figures(at)});
+        }).detach();
     };
-    m_probes = std::make_unique<MountProbes>(std::move(look), m_options.probeLimits);
+    m_probes = std::make_unique<MountProbes>(MountProbes::StartLook(std::move(look)), m_options.probeLimits);
 }
 
 LinuxStatusSource::~LinuxStatusSource() = default;

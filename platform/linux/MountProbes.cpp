@@ -19,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 extern char** environ;
 
@@ -41,8 +42,19 @@ struct MountProbes::State {
 };
 
 MountProbes::MountProbes(Look look, Limits limits)
+    : MountProbes(
+        [look = std::move(look)](const Request& request, Answered answered) {
+            // Detached: a look that never ends keeps nothing from being destroyed and nobody
+            // waits for it.
+            std::thread([look, request, answered = std::move(answered)] { answered(look(request)); }).detach();
+        },
+        limits)
+{
+}
+
+MountProbes::MountProbes(StartLook start, Limits limits)
     : m_state(std::make_shared<State>())
-    , m_look(std::move(look))
+    , m_start(std::move(start))
     , m_limits(limits)
 {
 }
@@ -72,34 +84,36 @@ QHash<QString, std::optional<MountAnswer>> MountProbes::ask(const QList<Request>
     std::stable_sort(due.begin(), due.end(), [&](const Request* a, const Request* b) {
         return state.mounts.value(a->key).turn < state.mounts.value(b->key).turn;
     });
-
+    if (due.size() > std::max(0, m_limits.outstandingLimit - busy))
+        due.resize(std::max(0, m_limits.outstandingLimit - busy));
     QSet<QString> started;
     for (const Request* request : due) {
-        if (busy >= m_limits.outstandingLimit)
-            break;
         State::Slot& slot = state.mounts[request->key];
         slot.running = true;
         slot.startedAt = start;
         slot.turn = ++state.turns;
+        started.insert(request->key);
+    }
+
+    // Started without the lock: an answer may come at once.
+    lock.unlock();
+    for (const Request* request : due) {
+        const auto answered = [shared = m_state, key = request->key](const std::optional<MountAnswer>& answer) {
+            std::lock_guard done(shared->lock);
+            State::Slot& own = shared->mounts[key];
+            own.running = false;
+            own.answered = true;
+            own.last = answer;
+            shared->changed.notify_all();
+        };
         try {
-            // Detached, and holding only what it shares with this object: a look that never ends
-            // keeps nothing from being destroyed and nobody waits for it.
-            std::thread([shared = m_state, look = m_look, request = *request] {
-                const std::optional<MountAnswer> answer = look(request);
-                std::lock_guard done(shared->lock);
-                State::Slot& own = shared->mounts[request.key];
-                own.running = false;
-                own.answered = true;
-                own.last = answer;
-                shared->changed.notify_all();
-            }).detach();
-            started.insert(request->key);
-            ++busy;
+            m_start(*request, answered);
         } catch (const std::system_error&) {
-            slot.running = false;
-            break;
+            answered(std::nullopt);
         }
     }
+    lock.lock();
+
     state.changed.wait_until(lock, start + std::chrono::milliseconds(m_limits.waitMs), [&] {
         for (const QString& key : started) {
             if (state.mounts.value(key).running)
@@ -167,44 +181,40 @@ public:
         return *helper;
     }
 
-    std::optional<MountAnswer> look(const QByteArray& path)
+    void look(const QByteArray& path, MountProbes::Answered answered)
     {
-        if (path.size() > static_cast<qsizetype>(mountlook::pathLimit) || path.contains('\0'))
-            return std::nullopt;
+        if (path.size() > static_cast<qsizetype>(mountlook::pathLimit) || path.contains('\0')) {
+            answered(std::nullopt);
+            return;
+        }
         std::unique_lock lock(m_lock);
-        if (m_channel < 0) {
-            if (Clock::now() < m_retryAt)
-                return std::nullopt;
+        if (m_channel < 0 && Clock::now() >= m_retryAt) {
             m_wanted = true;
             ensureServing();
             m_changed.notify_all();
             m_changed.wait(lock, [&] { return !m_wanted; });
-            if (m_channel < 0)
-                return std::nullopt;
+        }
+        if (m_channel < 0) {
+            lock.unlock();
+            answered(std::nullopt);
+            return;
         }
         const quint32 id = ++m_lastId;
-        const quint64 generation = m_generation;
         mountlook::Query query{id, static_cast<std::uint32_t>(path.size())};
         const QByteArray message = QByteArray(reinterpret_cast<const char*>(&query), sizeof query) + path;
+        // Registered first: the answer may come before the send returns.
+        m_pending[id] = Pending{m_generation, std::move(answered)};
         if (!mountlook::sendAll(m_channel, message.constData(), static_cast<size_t>(message.size()))) {
             // It stopped reading: the reading thread sees it end and fails what it was asked.
             if (m_pid > 0)
                 ::kill(m_pid, SIGKILL);
-            return std::nullopt;
         }
-        Pending& pending = m_pending[id];
-        pending.generation = generation;
-        m_changed.wait(lock, [&] { return m_pending[id].done; });
-        const std::optional<MountAnswer> answer = m_pending[id].answer;
-        m_pending.erase(id);
-        return answer;
     }
 
 private:
     struct Pending {
         quint64 generation = 0;
-        bool done = false;
-        std::optional<MountAnswer> answer;
+        MountProbes::Answered answered;
     };
 
     // Under m_lock.
@@ -236,22 +246,26 @@ private:
             }
             mountlook::Reply reply;
             while (mountlook::receiveAll(ours, &reply, sizeof reply)) {
-                std::lock_guard lock(m_lock);
-                const auto found = m_pending.find(reply.id);
-                if (found == m_pending.end())
-                    continue;
-                found->second.done = true;
-                if (reply.found) {
-                    MountAnswer answer;
-                    answer.isDirectory = reply.isDirectory != 0;
-                    if (reply.hasFigures)
-                        answer.figures = FileSystemFigures{reply.blocks, reply.freeBlocks, reply.availableBlocks,
-                                                           reply.fragmentSize};
-                    found->second.answer = answer;
+                MountProbes::Answered answered;
+                {
+                    std::lock_guard lock(m_lock);
+                    const auto found = m_pending.find(reply.id);
+                    if (found == m_pending.end())
+                        continue;
+                    answered = std::move(found->second.answered);
+                    m_pending.erase(found);
                 }
-                m_changed.notify_all();
+                std::optional<MountAnswer> answer;
+                if (reply.found) {
+                    answer = MountAnswer{reply.isDirectory != 0, std::nullopt};
+                    if (reply.hasFigures)
+                        answer->figures = FileSystemFigures{reply.blocks, reply.freeBlocks, reply.availableBlocks,
+                                                            reply.fragmentSize};
+                }
+                answered(answer);
             }
             pid_t ended = -1;
+            std::vector<MountProbes::Answered> unanswered;
             {
                 std::lock_guard lock(m_lock);
                 ended = m_pid;
@@ -259,12 +273,17 @@ private:
                 m_channel = -1;
                 m_pid = -1;
                 // Whatever it was asked is left unanswered; the next look starts a new helper.
-                for (auto& [id, pending] : m_pending) {
-                    if (pending.generation == m_generation)
-                        pending.done = true;
+                for (auto it = m_pending.begin(); it != m_pending.end();) {
+                    if (it->second.generation == m_generation) {
+                        unanswered.push_back(std::move(it->second.answered));
+                        it = m_pending.erase(it);
+                    } else {
+                        ++it;
+                    }
                 }
-                m_changed.notify_all();
             }
+            for (const MountProbes::Answered& answered : unanswered)
+                answered(std::nullopt);
             if (ended > 0) {
                 ::kill(ended, SIGKILL);
                 while (::waitpid(ended, nullptr, 0) < 0 && errno == EINTR) { }
@@ -328,9 +347,9 @@ private:
 
 } // namespace
 
-std::optional<MountAnswer> lookInHelper(const QByteArray& path)
+void lookInHelper(const QByteArray& path, MountProbes::Answered answered)
 {
-    return MountLookHelper::shared().look(path);
+    MountLookHelper::shared().look(path, std::move(answered));
 }
 
 } // namespace roror

@@ -47,10 +47,15 @@ public:
         QString path;        // the mount path
         bool mayHang = true; // false for a file system on this machine's own disks or memory
     };
-    // The look itself; it may block for ever.
+    // The look itself; it may block for ever. Run on a detached thread of its own.
     using Look = std::function<std::optional<MountAnswer>(const Request& request)>;
+    // Or a look that answers by itself: it starts the look and returns, and calls `answered` once
+    // (from any thread, never before it returned), or never when the mount does not answer.
+    using Answered = std::function<void(const std::optional<MountAnswer>& answer)>;
+    using StartLook = std::function<void(const Request& request, Answered answered)>;
 
     MountProbes(Look look, Limits limits);
+    MountProbes(StartLook start, Limits limits);
     MountProbes(const MountProbes&) = delete;
     MountProbes& operator=(const MountProbes&) = delete;
 
@@ -70,16 +75,16 @@ public:
 private:
     struct State;
     std::shared_ptr<State> m_state;
-    Look m_look;
+    StartLook m_start;
     Limits m_limits;
 };
 
 // stat and statfs of a path in our helper program (roror-mount-look, beside this program's
 // executable), which shares nothing with this process but a socket: a file system that never
 // answers holds one of the helper's threads, never this program's end, and the helper ends with
-// this program. Blocks until the helper has answered; absent when it could not be started, ended,
-// or found nothing.
-std::optional<MountAnswer> lookInHelper(const QByteArray& path);
+// this program. `answered` is called on the thread reading the helper's answers (or at once when
+// the helper cannot be started), with none when it ended or found nothing.
+void lookInHelper(const QByteArray& path, MountProbes::Answered answered);
 
 // Where the helper is looked for: beside the running executable.
 QString mountLookHelperPath();

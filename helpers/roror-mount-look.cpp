@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -43,17 +45,26 @@ struct Job {
     char path[1]; // NUL-terminated, allocated to size
 };
 
-// The questions not yet taken, and the threads: kept and reused, for starting a thread per look
-// costs more than the look; a thread held by a file system that does not answer stays held.
+// The questions not yet taken, and the threads. One thread takes the questions in turn, for waking
+// a thread per look costs more than the look; when none has moved on for a moment (each is held by
+// a file system that does not answer) another one is started. Threads are kept for reuse.
 struct Queue {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t ready = PTHREAD_COND_INITIALIZER;
     Job* first = nullptr;
     Job* last = nullptr;
-    int waiting = 0; // questions in the queue
-    int idle = 0;    // threads waiting for one
+    int idle = 0; // threads waiting for a question
     int threads = 0;
+    long long movedAt = 0; // when a thread last took or finished a question, in ms
 } queue;
+constexpr long long stuckMs = 20;
+
+long long nowMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void look(Job* job)
 {
@@ -78,8 +89,8 @@ void look(Job* job)
 
 void* work(void*)
 {
+    pthread_mutex_lock(&queue.lock);
     for (;;) {
-        pthread_mutex_lock(&queue.lock);
         ++queue.idle;
         while (!queue.first)
             pthread_cond_wait(&queue.ready, &queue.lock);
@@ -88,9 +99,11 @@ void* work(void*)
         queue.first = job->next;
         if (!queue.first)
             queue.last = nullptr;
-        --queue.waiting;
+        queue.movedAt = nowMs();
         pthread_mutex_unlock(&queue.lock);
         look(job);
+        pthread_mutex_lock(&queue.lock);
+        queue.movedAt = nowMs();
     }
     return nullptr;
 }
@@ -112,29 +125,46 @@ int main(int argc, char** argv)
     pthread_attr_setstacksize(&attributes, 256 * 1024);
 
     for (;;) {
-        Query query;
-        if (!roror::mountlook::receiveAll(channel, &query, sizeof query) || query.length > roror::mountlook::pathLimit)
-            ::_exit(0);
-        Job* job = static_cast<Job*>(std::malloc(sizeof(Job) + query.length));
-        if (!job)
+        // While questions wait, look again shortly whether the threads still move.
+        pthread_mutex_lock(&queue.lock);
+        const bool pending = queue.first != nullptr;
+        pthread_mutex_unlock(&queue.lock);
+        pollfd incoming{channel, POLLIN, 0};
+        const int ready = ::poll(&incoming, 1, pending ? static_cast<int>(stuckMs) : -1);
+        if (ready < 0 && errno != EINTR)
             ::_exit(1);
-        job->next = nullptr;
-        job->id = query.id;
-        if (!roror::mountlook::receiveAll(channel, job->path, query.length))
-            ::_exit(0);
-        job->path[query.length] = '\0';
+        Job* job = nullptr;
+        if (ready > 0) {
+            Query query;
+            if (!roror::mountlook::receiveAll(channel, &query, sizeof query)
+                || query.length > roror::mountlook::pathLimit)
+                ::_exit(0);
+            job = static_cast<Job*>(std::malloc(sizeof(Job) + query.length));
+            if (!job)
+                ::_exit(1);
+            job->next = nullptr;
+            job->id = query.id;
+            if (!roror::mountlook::receiveAll(channel, job->path, query.length))
+                ::_exit(0);
+            job->path[query.length] = '\0';
+        }
 
         pthread_mutex_lock(&queue.lock);
-        if (queue.last)
-            queue.last->next = job;
-        else
-            queue.first = job;
-        queue.last = job;
-        ++queue.waiting;
-        const bool more = queue.waiting > queue.idle && queue.threads < threadLimit;
-        if (more)
+        if (job) {
+            if (queue.last)
+                queue.last->next = job;
+            else
+                queue.first = job;
+            queue.last = job;
+        }
+        const bool more = queue.first && queue.idle == 0 && queue.threads < threadLimit
+            && (queue.threads == 0 || nowMs() - queue.movedAt >= stuckMs);
+        if (more) {
             ++queue.threads;
-        pthread_cond_signal(&queue.ready);
+            queue.movedAt = nowMs();
+        }
+        if (queue.first && queue.idle > 0)
+            pthread_cond_signal(&queue.ready);
         pthread_mutex_unlock(&queue.lock);
         pthread_t thread;
         if (more && pthread_create(&thread, &attributes, work, nullptr) != 0) {

@@ -86,26 +86,28 @@ QHash<QString, std::optional<MountAnswer>> MountProbes::ask(const QList<Request>
     });
     if (due.size() > std::max(0, m_limits.outstandingLimit - busy))
         due.resize(std::max(0, m_limits.outstandingLimit - busy));
-    QSet<QString> started;
     for (const Request* request : due) {
         State::Slot& slot = state.mounts[request->key];
         slot.running = true;
         slot.startedAt = start;
         slot.turn = ++state.turns;
-        started.insert(request->key);
     }
 
-    // Started without the lock: an answer may come at once.
+    // Started without the lock: an answer may come at once. The caller is woken once, when the
+    // last of its looks is in.
+    const auto remaining = std::make_shared<qsizetype>(due.size());
     lock.unlock();
     for (const Request* request : due) {
-        const auto answered = [shared = m_state, key = request->key](const std::optional<MountAnswer>& answer) {
-            std::lock_guard done(shared->lock);
-            State::Slot& own = shared->mounts[key];
-            own.running = false;
-            own.answered = true;
-            own.last = answer;
-            shared->changed.notify_all();
-        };
+        const auto answered
+            = [shared = m_state, key = request->key, remaining](const std::optional<MountAnswer>& answer) {
+                  std::lock_guard done(shared->lock);
+                  State::Slot& own = shared->mounts[key];
+                  own.running = false;
+                  own.answered = true;
+                  own.last = answer;
+                  if (--*remaining == 0)
+                      shared->changed.notify_all();
+              };
         try {
             m_start(*request, answered);
         } catch (const std::system_error&) {
@@ -114,13 +116,7 @@ QHash<QString, std::optional<MountAnswer>> MountProbes::ask(const QList<Request>
     }
     lock.lock();
 
-    state.changed.wait_until(lock, start + std::chrono::milliseconds(m_limits.waitMs), [&] {
-        for (const QString& key : started) {
-            if (state.mounts.value(key).running)
-                return false;
-        }
-        return true;
-    });
+    state.changed.wait_until(lock, start + std::chrono::milliseconds(m_limits.waitMs), [&] { return *remaining == 0; });
 
     const Clock::time_point now = Clock::now();
     QHash<QString, std::optional<MountAnswer>> answers;

@@ -5,11 +5,12 @@
 // Also how long the program takes to end while a share never answers.
 //
 // Must run inside a private mount namespace as root (bench/status_shares.sh sees to it).
-// Usage: status_shares FUSE-SHARES-SCRIPT [snapshots=20]
+// Usage: status_shares FUSE-SHARES-SCRIPT [snapshots=40]
 //        status_shares --end-with-dead-share    (the timed end's own run; prints "ready")
 
 #include "core/model/AppLocalization.h"
 #include "core/status/LocalSystemStatus.h"
+#include "platform/linux/LinuxStatusSource.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,6 +30,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The window refreshes every 2 s and a share is looked at again after 5 s: both scaled down alike.
+constexpr int refreshPeriodMs = 80;
+constexpr int shareRefreshMs = 200;
 
 double seconds(const timeval& t)
 {
@@ -115,9 +120,8 @@ double snapshotCPU(int snapshots, qsizetype& listed)
     for (int i = 0; i < snapshots; ++i) {
         const auto report = roror::LocalSystemStatus::snapshot(QList<roror::SystemReport::ProcessInfo>{});
         listed = report.disks ? report.disks->size() : 0;
-        // The Overview's refresh period, scaled down: the looks of one snapshot have ended
-        // before the next one starts, as they have in the window.
-        QThread::msleep(50);
+        // The Overview's 2-s refresh period, scaled down with the share refresh (see main).
+        QThread::msleep(refreshPeriodMs);
     }
     return (treeCPUSeconds() - before) / snapshots;
 }
@@ -146,7 +150,10 @@ int main(int argc, char** argv)
                      "usage (root, in a private mount namespace): status_shares FUSE-SHARES-SCRIPT [snapshots]\n");
         return 2;
     }
-    const int snapshots = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const int snapshots = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+    roror::LinuxStatusSource::Options options;
+    options.probeLimits.shareRefreshMs = shareRefreshMs;
+    roror::StatusSource::setCurrent(std::make_shared<roror::LinuxStatusSource>(options));
     QTemporaryDir folder;
     Servers servers{QString::fromLocal8Bit(argv[1]), folder.path(), {}, {}};
 

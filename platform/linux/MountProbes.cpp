@@ -74,11 +74,14 @@ QHash<QString, std::optional<MountAnswer>> MountProbes::ask(const QList<Request>
     // The mounts that may be looked at now, those looked at longest ago (or never) first.
     QList<const Request*> due;
     QSet<QString> seen;
+    const auto shareRefresh = std::chrono::milliseconds(m_limits.shareRefreshMs);
     for (const Request& request : requests) {
         if (seen.contains(request.key))
             continue;
         seen.insert(request.key);
-        if (!state.mounts[request.key].running)
+        const State::Slot& slot = state.mounts[request.key];
+        const bool fresh = request.mayHang && slot.answered && slot.last && start - slot.startedAt < shareRefresh;
+        if (!slot.running && !fresh)
             due.append(&request);
     }
     std::stable_sort(due.begin(), due.end(), [&](const Request* a, const Request* b) {

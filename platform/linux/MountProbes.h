@@ -40,6 +40,8 @@ public:
         int answerLimitMs = 5000;  // a look outstanding for longer means the mount is not answering
         int outstandingLimit = 16; // looks at most under way at once within the answer limit; one
                                    // past it holds only its own mount's place
+        int shareRefreshMs = 0;    // a mount that may hang and answered this recently keeps its
+                                   // answer: each look costs its server a round trip
     };
 
     struct Request {

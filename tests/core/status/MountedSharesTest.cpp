@@ -144,11 +144,12 @@ std::optional<QStringList> snapshotWithin(int budgetMs)
     return result.get();
 }
 
-// Snapshots until `done` says so, at most `count`; the last one's mounts.
-QStringList snapshotsUntil(const std::function<bool(const QStringList&)>& done, int count = 40)
+// Snapshots until `done` says so, for a minute at most (a share's figures are kept a few seconds,
+// and only a fault runs into the budget); the last one's mounts.
+QStringList snapshotsUntil(const std::function<bool(const QStringList&)>& done)
 {
     QStringList mounts;
-    for (int i = 0; i < count; ++i) {
+    for (QDeadlineTimer budget(60000); !budget.hasExpired();) {
         const std::optional<QStringList> taken = snapshotWithin(60000);
         EXPECT_TRUE(taken.has_value()) << "a snapshot did not come";
         mounts = taken.value_or(QStringList());

@@ -4,6 +4,7 @@
 #include "platform/linux/MountProbes.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QThread>
 #include <condition_variable>
 #include <gtest/gtest.h>

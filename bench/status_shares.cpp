@@ -48,7 +48,6 @@ double treeCPUSeconds()
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &ended);
     double total = seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(ended.ru_utime) + seconds(ended.ru_stime);
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -57,11 +56,17 @@ double treeCPUSeconds()
             continue;
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        // After the name: state, ppid, ... utime (12th), stime (13th).
-        // The shares' servers are children too, but no part of the program's cost.
-        const bool server = line.contains("(python3)");
-        if (fields.size() > 12 && fields[1].toLongLong() == ::getpid() && !server)
-            total += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        // After the name: state, ppid. The shares' servers are children too, but no part of the
+        // program's cost.
+        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid() || line.contains("(python3)"))
+            continue;
+        // Every thread's run time in ns: finer than the clock ticks of stat.
+        QDirIterator threads(it.filePath() + QStringLiteral("/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (threads.hasNext()) {
+            QFile schedstat(threads.next() + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                total += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        }
     }
     return total;
 }
@@ -111,19 +116,26 @@ struct Servers {
     }
 };
 
-// Mean CPU time of one steady snapshot, after a few that let every share be looked at once.
+// CPU time of one steady snapshot, after a few that let every share be looked at once: the mean
+// over a block of snapshots, the lowest of five blocks (other work on the machine only adds).
 double snapshotCPU(int snapshots, qsizetype& listed)
 {
     for (int i = 0; i < 5; ++i)
         roror::LocalSystemStatus::snapshot(QList<roror::SystemReport::ProcessInfo>{});
-    const double before = treeCPUSeconds();
-    for (int i = 0; i < snapshots; ++i) {
-        const auto report = roror::LocalSystemStatus::snapshot(QList<roror::SystemReport::ProcessInfo>{});
-        listed = report.disks ? report.disks->size() : 0;
-        // The Overview's 2-s refresh period, scaled down with the share refresh (see main).
-        QThread::msleep(refreshPeriodMs);
+    const int block = std::max(1, snapshots / 5);
+    double lowest = -1;
+    for (int round = 0; round < 5; ++round) {
+        const double before = treeCPUSeconds();
+        for (int i = 0; i < block; ++i) {
+            const auto report = roror::LocalSystemStatus::snapshot(QList<roror::SystemReport::ProcessInfo>{});
+            listed = report.disks ? report.disks->size() : 0;
+            // The Overview's 2-s refresh period, scaled down with the share refresh (see main).
+            QThread::msleep(refreshPeriodMs);
+        }
+        const double mean = (treeCPUSeconds() - before) / block;
+        lowest = lowest < 0 ? mean : std::min(lowest, mean);
     }
-    return (treeCPUSeconds() - before) / snapshots;
+    return lowest;
 }
 
 int endWithDeadShare()

@@ -52,7 +52,7 @@ public:
     // The look itself; it may block for ever. Run on a detached thread of its own.
     using Look = std::function<std::optional<MountAnswer>(const Request& request)>;
     // Or a look that answers by itself: it starts the look and returns, and calls `answered` once
-    // (from any thread, never before it returned), or never when the mount does not answer.
+    // (from any thread, also before it returns), or never when the mount does not answer.
     using Answered = std::function<void(const std::optional<MountAnswer>& answer)>;
     using StartLook = std::function<void(const Request& request, Answered answered)>;
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +42,9 @@ void killGroup(pid_t pid)
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
 }
+
+// How long a killed tool is waited for before it is left to a reaping thread.
+constexpr auto killedReapLimit = std::chrono::milliseconds(1000);
 
 int remainingMs(const std::optional<Clock::time_point>& deadline)
 {
@@ -128,6 +132,7 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
     int lines = 0;
     char buffer[65536];
     bool killed = false;
+    std::optional<Clock::time_point> reapBy; // a killed tool is waited for until then
     while (open > 0) {
         const int wait = remainingMs(deadline);
         const int ready = ::poll(fds, 2, wait);
@@ -181,6 +186,7 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
     if (result.timedOut || result.truncated || result.overflowed) {
         killGroup(pid);
         killed = true;
+        reapBy = Clock::now() + killedReapLimit;
     }
     for (auto& f : fds) {
         if (f.fd >= 0)
@@ -189,7 +195,7 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
 
     int status = 0;
     for (;;) {
-        const int flags = (!killed && deadline) ? WNOHANG : 0;
+        const int flags = (!killed && deadline) || reapBy ? WNOHANG : 0;
         const pid_t r = ::waitpid(pid, &status, flags);
         if (r == pid)
             break;
@@ -197,11 +203,27 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
             continue;
         if (r < 0)
             return result;
+        // A killed tool may sit in a file system that does not answer, where even a kill waits:
+        // it is reaped on a thread of its own, and its caller goes on.
+        if (killed && reapBy && Clock::now() >= *reapBy) {
+            try {
+                std::thread([pid] {
+                    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+                }).detach();
+            } catch (const std::system_error&) {
+            }
+            return result;
+        }
+        if (killed && reapBy) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         // Output closed but the tool lingers: wait until the deadline, then end it.
         if (remainingMs(deadline) == 0) {
             result.timedOut = true;
             killGroup(pid);
             killed = true;
+            reapBy = Clock::now() + killedReapLimit;
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

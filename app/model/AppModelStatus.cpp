@@ -30,8 +30,14 @@ void AppModel::primeDashboardSnapshotIfNeeded(Done done)
         return;
     }
     const auto snapshot = m_services.statusSnapshot;
+    // The snapshot is handed the language: it never reads the settings file on its thread.
+    const AppResolvedLanguage language = LocalizationSettings::shared().resolvedLanguage();
     runOnPool<SystemReport>(
-        m_relay, [snapshot] { return snapshot(std::nullopt); },
+        m_relay,
+        [snapshot, language] {
+            const AppLocalization::LanguageScope scope(language);
+            return snapshot(std::nullopt);
+        },
         [this, processes](Outcome<SystemReport> outcome) {
             if (outcome.value)
                 setStatusReport(*outcome.value);
@@ -64,9 +70,11 @@ void AppModel::refreshStatusReport(bool announce, Done done)
     using Sample = std::pair<SystemReport, QList<SystemReport::ProcessInfo>>;
     const auto processSnapshot = m_services.processSnapshot;
     const auto statusSnapshot = m_services.statusSnapshot;
+    const AppResolvedLanguage language = LocalizationSettings::shared().resolvedLanguage();
     runOnPool<Sample>(
         m_relay,
-        [processSnapshot, statusSnapshot] {
+        [processSnapshot, statusSnapshot, language] {
+            const AppLocalization::LanguageScope scope(language);
             // The table is read once and handed to the snapshot.
             const QList<SystemReport::ProcessInfo> processes = processSnapshot();
             return Sample{statusSnapshot(processes), processes};

@@ -90,8 +90,27 @@ QString text(const QString& zh, const QString& en, AppLanguagePreference prefere
     return text(zh, en, resolvedLanguage(preference, preferredLanguages));
 }
 
+namespace {
+
+thread_local std::optional<AppResolvedLanguage> scopedLanguage;
+
+} // namespace
+
+LanguageScope::LanguageScope(AppResolvedLanguage language)
+    : m_outer(scopedLanguage)
+{
+    scopedLanguage = language;
+}
+
+LanguageScope::~LanguageScope()
+{
+    scopedLanguage = m_outer;
+}
+
 AppResolvedLanguage currentLanguage()
 {
+    if (scopedLanguage)
+        return *scopedLanguage;
     const auto defaults = SettingsStore::open();
     return resolvedLanguage(loadPreference(*defaults), PreferredLanguages::current());
 }

@@ -35,9 +35,24 @@ QString text(const QString& zh, const QString& en, AppResolvedLanguage language)
 QString text(const QString& zh, const QString& en, AppLanguagePreference preference,
              const QStringList& preferredLanguages);
 
-// The core reader: reads the stored choice and the preferred languages afresh on every call.
+// The core reader: reads the stored choice and the preferred languages afresh on every call, but
+// within a LanguageScope on the same thread.
 AppResolvedLanguage currentLanguage();
 QString coreText(const QString& zh, const QString& en);
+
+// While it lives, the core reader on this thread answers `language` without reading the stored
+// choice: work that must not touch the settings file (which may lie on a share that does not
+// answer) reads it once, or is handed it.
+class LanguageScope {
+public:
+    explicit LanguageScope(AppResolvedLanguage language);
+    ~LanguageScope();
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+
+private:
+    std::optional<AppResolvedLanguage> m_outer;
+};
 
 } // namespace AppLocalization
 

@@ -232,6 +232,9 @@ QString healthScoreMessage(qint64 score)
 
 SystemReport snapshot(const std::optional<ProcessList>& topProcesses)
 {
+    // Read once (or handed over by the caller's scope): the settings file lies in the home folder,
+    // which may be on a share that does not answer.
+    const AppLocalization::LanguageScope language(AppLocalization::currentLanguage());
     const SystemReport::Memory memory = memorySnapshot();
     const SystemReport::CPU cpu = cpuSnapshot();
     const QList<SystemReport::Disk> disks = diskSnapshots();
@@ -313,6 +316,8 @@ void resetStateForTesting()
         std::lock_guard lock(trashState().lock);
         trashState().size.reset();
         trashState().date.reset();
+        trashState().measuring = false;
+        ++trashState().generation;
     }
     auto& once = onceValues();
     {

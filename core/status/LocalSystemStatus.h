@@ -144,7 +144,9 @@ std::optional<SystemReport::DiskIOHistory> diskIOHistorySnapshot(const std::opti
 
 // Allocated bytes of the regular files below `path`, hidden items and package contents left out.
 std::optional<qint64> directoryAllocatedSize(const QString& path);
-// The Trash size, measured at most every 30 seconds.
+// The Trash size, measured at most every 30 seconds, off the caller's thread: the Trash may lie on a
+// share that never answers. The caller waits a moment for a measure it started and otherwise gets
+// the last figure; a measure that runs past its own time limit is dropped.
 std::optional<qint64> trashSizeSnapshot();
 
 // Network ---------------------------------------------------------------------------------------

@@ -5,8 +5,11 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace roror::LocalSystemStatus {
 
@@ -124,8 +127,18 @@ std::optional<SystemReport::DiskIOHistory> diskIOHistorySnapshot(const std::opti
     return SystemReport::DiskIOHistory{state.read, state.write};
 }
 
-std::optional<qint64> directoryAllocatedSize(const QString& path)
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long a snapshot waits for the Trash measure it started, and how long a measure may run.
+constexpr auto trashWait = std::chrono::milliseconds(1000);
+constexpr auto trashWalkLimit = std::chrono::seconds(20);
+
+// The allocated size below `path`; `cut` tells that the deadline stopped the walk.
+std::optional<qint64> allocatedSizeWithin(const QString& path, SteadyClock::time_point deadline, bool& cut)
 {
+    cut = false;
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return std::nullopt;
     qint64 total = 0;
@@ -135,28 +148,59 @@ std::optional<qint64> directoryAllocatedSize(const QString& path)
     const bool walked = walkFolder(path, options, [&](const WalkEntry& entry) {
         if (entry.info.isRegularFile)
             total += entry.info.allocatedSize;
-        return WalkAction::Continue;
+        if (SteadyClock::now() < deadline)
+            return WalkAction::Continue;
+        cut = true;
+        return WalkAction::Stop;
     });
     if (!walked)
         return std::nullopt;
     return total;
 }
 
+} // namespace
+
+std::optional<qint64> directoryAllocatedSize(const QString& path)
+{
+    bool cut = false;
+    return allocatedSizeWithin(path, SteadyClock::time_point::max(), cut);
+}
+
 std::optional<qint64> trashSizeSnapshot()
 {
     const double now = wallClock();
-    auto& state = trashState();
-    {
-        std::lock_guard lock(state.lock);
-        if (state.size && state.date && now - *state.date < trashCacheSeconds)
-            return state.size;
-    }
     const auto folder = source()->trashFolder();
-    const std::optional<qint64> size = folder ? directoryAllocatedSize(*folder) : std::nullopt;
-    std::lock_guard lock(state.lock);
-    state.size = size;
-    state.date = now;
-    return size;
+    auto& state = trashState();
+    std::unique_lock lock(state.lock);
+    if (state.size && state.date && now - *state.date < trashCacheSeconds)
+        return state.size;
+    // One measure at a time: one held by a Trash that does not answer holds only itself.
+    if (state.measuring)
+        return state.size;
+    state.measuring = true;
+    const quint64 generation = state.generation;
+    try {
+        std::thread([folder, now, generation] {
+            bool cut = false;
+            const std::optional<qint64> size
+                = folder ? allocatedSizeWithin(*folder, SteadyClock::now() + trashWalkLimit, cut) : std::nullopt;
+            auto& state = trashState();
+            std::lock_guard done(state.lock);
+            if (state.generation != generation)
+                return;
+            state.measuring = false;
+            // A walk cut short keeps the last figure, and is tried again after the cache time.
+            if (!cut)
+                state.size = size;
+            state.date = now;
+            state.measured.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        state.measuring = false;
+        return state.size;
+    }
+    state.measured.wait_for(lock, trashWait, [&] { return state.generation != generation || !state.measuring; });
+    return state.size;
 }
 
 } // namespace roror::LocalSystemStatus

@@ -5,6 +5,7 @@
 #include "core/status/LocalSystemStatus.h"
 
 #include <QStringView>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -35,8 +36,11 @@ struct NetworkHistoryState {
 };
 struct TrashState {
     std::mutex lock;
+    std::condition_variable measured;
     std::optional<qint64> size;
     std::optional<double> date;
+    bool measuring = false;
+    quint64 generation = 0; // a reset drops what a measure still under way finds
 };
 
 NetworkState& networkState();

@@ -198,9 +198,9 @@ LinuxStatusSource::LinuxStatusSource(Options options)
                 QNetworkProxyQuery(QUrl(QStringLiteral("https://example.com/"))));
         };
     }
-    // A file system that may hang is looked at in a child process, so that it can hold neither
+    // A file system that may hang is looked at by our helper program, so that it can hold neither
     // this program's end nor a thread for good; figures given by a test are asked for directly.
-    const bool childLooks = !m_options.fileSystemFigures;
+    const bool helperLooks = !m_options.fileSystemFigures;
     if (!m_options.fileSystemFigures) {
         m_options.fileSystemFigures = [root = m_options.root](const QString& at) -> std::optional<FileSystemFigures> {
             struct statvfs info { };
@@ -211,16 +211,21 @@ LinuxStatusSource::LinuxStatusSource(Options options)
         };
     }
     auto look = [root = m_options.root, figures = m_options.fileSystemFigures,
-                 childLooks](const MountProbes::Request& request) -> std::optional<MountAnswer> {
+                 helperLooks](const MountProbes::Request& request, MountProbes::Answered answered) {
         const QByteArray full = QFile::encodeName(root + request.path);
-        if (childLooks && request.mayHang)
-            return lookInChildProcess(full);
-        struct stat st { };
-        if (::stat(full.constData(), &st) != 0)
-            return std::nullopt;
-        return MountAnswer{S_ISDIR(st.st_mode), figures(request.path)};
+        if (helperLooks && request.mayHang) {
+            lookInHelper(full, std::move(answered));
+            return;
+        }
+        std::thread([full, figures, at = request.path, answered = std::move(answered)] {
+            struct stat st { };
+            if (::stat(full.constData(), &st) != 0)
+                answered(std::nullopt);
+            else
+                answered(MountAnswer{S_ISDIR(st.st_mode), figures(at)});
+        }).detach();
     };
-    m_probes = std::make_unique<MountProbes>(std::move(look), m_options.probeLimits);
+    m_probes = std::make_unique<MountProbes>(MountProbes::StartLook(std::move(look)), m_options.probeLimits);
 }
 
 LinuxStatusSource::~LinuxStatusSource() = default;
@@ -513,13 +518,17 @@ QList<VolumeReading> LinuxStatusSource::volumes()
         return {};
     QList<LinuxProcfs::MountEntry> shown;
     QList<MountProbes::Request> requests;
+    QSet<QString> present;
     for (const LinuxProcfs::MountEntry& entry : *table) {
+        present.insert(probeRequest(entry).key);
         if (LinuxProcfs::isUserVolume(entry)) {
             shown.append(entry);
             requests.append(probeRequest(entry));
         }
     }
-    // A mount that does not answer is left out until it does.
+    // A mount that does not answer is left out until it does; what was learnt of mounts gone
+    // from the table is dropped.
+    m_probes->keepOnly(present);
     const auto answers = m_probes->ask(requests);
     QList<VolumeReading> result;
     QSet<QString> stores;

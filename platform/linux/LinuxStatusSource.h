@@ -26,10 +26,10 @@ public:
         // byte counters are then read from <root>/sys/class/net/<name>/statistics.
         std::function<std::optional<QList<InterfaceEntry>>()> addressList;
         // The figures of the file system holding a path (default: statvfs of the path below root,
-        // for a file system that may hang in a child process). Either way it runs off the caller's
-        // thread, within probeLimits.
+        // for a file system that may hang in our helper program). Either way it runs off the caller's
+        // thread, within probeLimits; a share's figures are looked at again after 5 s.
         std::function<std::optional<FileSystemFigures>(const QString& path)> fileSystemFigures;
-        MountProbes::Limits probeLimits;
+        MountProbes::Limits probeLimits{400, 5000, 16, 5000};
         // The desktop's proxy settings as GNOME's settings tool prints them (default: gsettings where
         // it is installed; none under a fake root).
         std::function<std::optional<QString>()> desktopProxySettings;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -30,13 +31,17 @@ struct MountAnswer {
 // Asks mounts for their figures without letting one that stops answering (a network share whose
 // server went away, a FUSE server that hangs) hold the caller. Each mount is asked on a detached
 // thread of its own, at most once at a time: the caller waits a short while for the answers and
-// takes what has come; a mount still silent is left out until it answers.
+// takes what has come; a mount still silent is left out until it answers. When more mounts are due
+// than there are places, those looked at longest ago go first, so every mount gets its turn.
 class MountProbes {
 public:
     struct Limits {
         int waitMs = 400;          // how long one call waits for the looks it starts
         int answerLimitMs = 5000;  // a look outstanding for longer means the mount is not answering
-        int outstandingLimit = 16; // looks at most under way at once, however many mounts hang
+        int outstandingLimit = 16; // looks at most under way at once within the answer limit; one
+                                   // past it holds only its own mount's place
+        int shareRefreshMs = 0;    // a mount that may hang and answered this recently keeps its
+                                   // answer: each look costs its server a round trip
     };
 
     struct Request {
@@ -44,17 +49,27 @@ public:
         QString path;        // the mount path
         bool mayHang = true; // false for a file system on this machine's own disks or memory
     };
-    // The look itself; it may block for ever.
+    // The look itself; it may block for ever. Run on a detached thread of its own.
     using Look = std::function<std::optional<MountAnswer>(const Request& request)>;
+    // Or a look that answers by itself: it starts the look and returns, and calls `answered` once
+    // (from any thread, also before it returns), or never when the mount does not answer.
+    using Answered = std::function<void(const std::optional<MountAnswer>& answer)>;
+    using StartLook = std::function<void(const Request& request, Answered answered)>;
 
     MountProbes(Look look, Limits limits);
+    MountProbes(StartLook start, Limits limits);
     MountProbes(const MountProbes&) = delete;
     MountProbes& operator=(const MountProbes&) = delete;
 
     // The answers to hand out now, by key: a fresh one where it came within the wait, else the
-    // last one while its mount is slow but within the answer limit; absent while a mount does not
-    // answer or its look failed.
+    // last one while its mount is slow but within the answer limit, or not looked at this time;
+    // absent while a mount does not answer or its look failed. What was learnt of mounts not
+    // asked for is kept.
     QHash<QString, std::optional<MountAnswer>> ask(const QList<Request>& requests);
+
+    // Forgets the mounts whose keys are not in `present` (the whole mount table) once their look
+    // has ended; one still under way keeps its place, so that it is never asked twice at once.
+    void keepOnly(const QSet<QString>& present);
 
     // How many looks are under way (for tests).
     int outstanding() const;
@@ -62,13 +77,18 @@ public:
 private:
     struct State;
     std::shared_ptr<State> m_state;
-    Look m_look;
+    StartLook m_start;
     Limits m_limits;
 };
 
-// stat and statfs of a path in a child process that shares nothing with this one but a pipe: a
-// file system that never answers holds that child, never this program's end. Blocks until the
-// child has answered; absent when it could not be started or found nothing.
-std::optional<MountAnswer> lookInChildProcess(const QByteArray& path);
+// stat and statfs of a path in our helper program (roror-mount-look, beside this program's
+// executable), which shares nothing with this process but a socket: a file system that never
+// answers holds one of the helper's threads, never this program's end, and the helper ends with
+// this program. `answered` is called on the thread reading the helper's answers (or at once when
+// the helper cannot be started), with none when it ended or found nothing.
+void lookInHelper(const QByteArray& path, MountProbes::Answered answered);
+
+// Where the helper is looked for: beside the running executable.
+QString mountLookHelperPath();
 
 } // namespace roror

@@ -197,6 +197,24 @@ TEST_F(ModelStatus, AnEmptyProcessTableIsReadAgainByEveryPriming)
     EXPECT_TRUE(model.processUsage().isEmpty());
 }
 
+// The snapshot thread never reads the settings file (the home may lie on a share that does not
+// answer): both refreshes hand the snapshot the language the window shows.
+TEST_F(ModelStatus, TheSnapshotIsHandedTheLanguageInsteadOfReadingTheSettings)
+{
+    useLanguage(AppLanguagePreference::chinese);
+    env.setLanguagePreference(QStringLiteral("english")); // only a fresh read of the file sees this
+    QMutex lock;
+    QList<AppResolvedLanguage> seen;
+    services.statusSnapshot = [&](const std::optional<ProcessList>&) {
+        QMutexLocker held(&lock);
+        seen.append(AppLocalization::currentLanguage());
+        return SystemReport{};
+    };
+    AppModel model(services);
+    ASSERT_TRUE(finish(model.refreshDashboardStatus(false)));
+    EXPECT_EQ(seen, (QList<AppResolvedLanguage>{AppResolvedLanguage::chinese, AppResolvedLanguage::chinese}));
+}
+
 // ---- Process termination ---------------------------------------------------------------------
 
 class ModelTerminate : public ModelStatus {

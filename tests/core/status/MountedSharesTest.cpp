@@ -1,0 +1,389 @@
+// FUSE shares mounted in a private mount namespace, answering, never answering or flapping, read
+// through the real status source and its helper: every share is shown whatever the count, a share
+// that answers is shown whatever hangs before it, a home on a dead share holds no snapshot, and a
+// program ended with dead shares leaves no process of ours and no copy of its memory.
+
+#include "core/model/AppLocalization.h"
+#include "core/status/LocalSystemStatus.h"
+#include "platform/SettingsStore.h"
+#include "platform/linux/LinuxStatusSource.h"
+#include "platform/linux/MountProbes.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace roror;
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+
+// Why the shares cannot be mounted here, or nothing.
+QString missingForShares()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        return QStringLiteral("no /dev/fuse here");
+    if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0)
+        return QStringLiteral("python3-fusepy is not installed (scripts/setup installs it)");
+    return {};
+}
+
+#define ROROR_NEEDS_SHARES()                                                                                           \
+    do {                                                                                                               \
+        if (const QString missing = missingForShares(); !missing.isEmpty())                                            \
+            GTEST_SKIP() << missing.toStdString();                                                                     \
+    } while (false)
+
+bool mounted(const QString& path)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    return table.readAll().contains(' ' + QFile::encodeName(path) + ' ');
+}
+
+// FUSE servers for a set of mount points, stopped and unmounted at the end. Mounts in order: each
+// set is mounted before the next one is started.
+class Shares {
+public:
+    explicit Shares(const QString& folder)
+        : m_folder(folder)
+    {
+    }
+    ~Shares()
+    {
+        for (QProcess* server : m_servers) {
+            server->kill();
+            server->waitForFinished(10000);
+            delete server;
+        }
+        for (const QString& mount : m_mounts)
+            ::umount2(QFile::encodeName(mount).constData(), MNT_DETACH);
+    }
+    Shares(const Shares&) = delete;
+    Shares& operator=(const Shares&) = delete;
+
+    // `count` shares named stem0, stem1, ...; their mount paths.
+    QStringList add(const QString& mode, const QString& stem, int count, const QString& control = QStringLiteral("-"))
+    {
+        QStringList mounts;
+        for (int i = 0; i < count; ++i) {
+            const QString mount = m_folder + QLatin1Char('/') + stem + QString::number(i);
+            QDir().mkpath(mount);
+            mounts.append(mount);
+        }
+        auto* server = new QProcess;
+        server->setProcessChannelMode(QProcess::ForwardedChannels);
+        server->start(python,
+                      QStringList{test::fixturePath(QStringLiteral("status/fuse-shares.py")), mode, control} + mounts);
+        m_servers.append(server);
+        m_mounts += mounts;
+        QDeadlineTimer deadline(60000); // only a server that never mounts runs into it
+        for (const QString& mount : mounts) {
+            while (!mounted(mount) && !deadline.hasExpired())
+                QThread::msleep(20);
+            EXPECT_TRUE(mounted(mount)) << mount.toStdString() << " was not mounted";
+        }
+        return mounts;
+    }
+
+private:
+    QString m_folder;
+    QList<QProcess*> m_servers;
+    QStringList m_mounts;
+};
+
+// The real source, reading the real mount table through the helper, with a short answer limit.
+struct RealSource {
+    RealSource(int answerLimitMs = 1000)
+    {
+        LinuxStatusSource::Options options;
+        options.probeLimits.answerLimitMs = answerLimitMs;
+        LocalSystemStatus::resetStateForTesting();
+        StatusSource::setCurrent(std::make_shared<LinuxStatusSource>(options));
+    }
+    ~RealSource() { StatusSource::setCurrent(nullptr); }
+};
+
+QStringList listedMounts(const SystemReport& report)
+{
+    QStringList mounts;
+    for (const SystemReport::Disk& disk : report.disks.value_or(QList<SystemReport::Disk>()))
+        mounts.append(disk.mount.value_or(QString()));
+    return mounts;
+}
+
+// A snapshot as the Overview takes it, on a thread of its own and handed the language; none when
+// it has not come within the budget (the thread is then left to whatever holds it; it ends with
+// this process).
+std::optional<QStringList> snapshotWithin(int budgetMs)
+{
+    auto promise = std::make_shared<std::promise<QStringList>>();
+    std::future<QStringList> result = promise->get_future();
+    std::thread([promise] {
+        const AppLocalization::LanguageScope language(AppResolvedLanguage::english);
+        promise->set_value(listedMounts(LocalSystemStatus::snapshot(QList<SystemReport::ProcessInfo>{})));
+    }).detach();
+    if (result.wait_for(std::chrono::milliseconds(budgetMs)) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+// Snapshots until `done` says so, for a minute at most (a share's figures are kept a few seconds,
+// and only a fault runs into the budget); the last one's mounts.
+QStringList snapshotsUntil(const std::function<bool(const QStringList&)>& done)
+{
+    QStringList mounts;
+    for (QDeadlineTimer budget(60000); !budget.hasExpired();) {
+        const std::optional<QStringList> taken = snapshotWithin(60000);
+        EXPECT_TRUE(taken.has_value()) << "a snapshot did not come";
+        mounts = taken.value_or(QStringList());
+        if (done(mounts))
+            break;
+        QThread::msleep(100);
+    }
+    return mounts;
+}
+
+QStringList missingFrom(const QStringList& listed, const QStringList& expected)
+{
+    QStringList missing;
+    for (const QString& mount : expected) {
+        if (!listed.contains(mount))
+            missing.append(mount);
+    }
+    return missing;
+}
+
+} // namespace
+
+TEST(MountedShares, ThirtyAnsweringSharesAreAllShown)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    Shares shares(env.outside());
+    const QStringList mounts = shares.add(QStringLiteral("answer"), QStringLiteral("share"), 30);
+    RealSource source;
+    const QStringList listed
+        = snapshotsUntil([&](const QStringList& now) { return missingFrom(now, mounts).isEmpty(); });
+    const QStringList missing = missingFrom(listed, mounts);
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " of 30 shares never shown";
+}
+
+TEST(MountedShares, AShareMountedAfterTwentyDeadOnesIsShown)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    Shares shares(env.outside());
+    const QStringList dead = shares.add(QStringLiteral("never"), QStringLiteral("dead"), 20);
+    const QString last = shares.add(QStringLiteral("answer"), QStringLiteral("last"), 1).value(0);
+    RealSource source;
+    const QStringList listed = snapshotsUntil([&](const QStringList& now) { return now.contains(last); });
+    EXPECT_TRUE(listed.contains(last)) << "the answering share is never shown: " << listed.join(' ').toStdString();
+    EXPECT_TRUE(missingFrom(listed, dead).size() == dead.size()) << "a dead share is listed";
+}
+
+TEST(MountedShares, AShareThatFlapsIsLeftOutAndComesBack)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    const QString control = env.writeFile(env.outside() + QStringLiteral("/control"), "answer");
+    Shares shares(env.outside());
+    const QString flapping = shares.add(QStringLiteral("flap"), QStringLiteral("flap"), 1, control).value(0);
+    const QStringList others = shares.add(QStringLiteral("answer"), QStringLiteral("share"), 3);
+    RealSource source;
+    const auto say = [&](const QByteArray& word) { env.writeFile(control, word); };
+
+    for (int round = 0; round < 2; ++round) {
+        QStringList listed = snapshotsUntil([&](const QStringList& now) { return now.contains(flapping); });
+        EXPECT_TRUE(listed.contains(flapping)) << "round " << round << ": the answering share is not shown";
+        say("hang");
+        listed = snapshotsUntil([&](const QStringList& now) { return !now.contains(flapping); });
+        EXPECT_FALSE(listed.contains(flapping)) << "round " << round << ": the silent share stays listed";
+        EXPECT_TRUE(missingFrom(listed, others).isEmpty()) << "round " << round << ": the other shares went";
+        say("answer");
+    }
+    EXPECT_TRUE(snapshotsUntil([&](const QStringList& now) { return now.contains(flapping); }).contains(flapping));
+}
+
+// The settings file, the Trash and the home folder itself on a share that never answers.
+TEST(MountedShares, AHomeOnADeadShareHoldsNoSnapshot)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    Shares shares(env.outside());
+    const QString dead = shares.add(QStringLiteral("never"), QStringLiteral("home"), 1).value(0);
+    const QString settings = SettingsStore::filePath();
+    SettingsStore::setFilePath(dead + QStringLiteral("/settings.ini"));
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(dead));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dead + QStringLiteral("/.local/share")));
+    struct Restore {
+        QString settings;
+        QByteArray home;
+        QByteArray data;
+        ~Restore()
+        {
+            SettingsStore::setFilePath(settings);
+            qputenv("HOME", home);
+            qputenv("XDG_DATA_HOME", data);
+        }
+    } restore{settings, home, data};
+    RealSource source;
+
+    for (int i = 0; i < 3; ++i) {
+        // The Overview takes one every 2 s; one held by the share never comes.
+        const std::optional<QStringList> listed = snapshotWithin(20000);
+        ASSERT_TRUE(listed.has_value()) << "snapshot " << i << " waited on the home's share";
+        EXPECT_FALSE(listed->contains(dead));
+    }
+}
+
+namespace {
+
+const char* const loopVariable = "ROROR_TEST_SNAPSHOT_LOOP";
+
+qint64 parentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("PPid:"))
+            return line.mid(5).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// The processes running one of `programs` (by their executable), this one and those that started
+// it (the same test program outside the namespace) left out.
+QList<qint64> processesOf(const QStringList& programs)
+{
+    QSet<qint64> ancestors;
+    for (qint64 pid = ::getpid(); pid > 1; pid = parentOf(pid))
+        ancestors.insert(pid);
+    QList<qint64> found;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        bool number = false;
+        const qint64 pid = it.fileName().toLongLong(&number);
+        if (!number || ancestors.contains(pid))
+            continue;
+        const QString exe = QFileInfo(it.filePath() + QStringLiteral("/exe")).symLinkTarget();
+        if (programs.contains(exe))
+            found.append(pid);
+    }
+    return found;
+}
+
+// The children of a process with their resident memory in KiB.
+QHash<qint64, qint64> childrenMemory(qint64 parent)
+{
+    QHash<qint64, qint64> found;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        QFile status(it.filePath() + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        qint64 ppid = -1;
+        qint64 resident = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("PPid:"))
+                ppid = line.mid(5).trimmed().toLongLong();
+            else if (line.startsWith("VmRSS:"))
+                resident = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        if (ppid == parent)
+            found.insert(it.fileName().toLongLong(), resident);
+    }
+    return found;
+}
+
+// The program's side: 256 MiB of its own, snapshots until asked to end.
+void snapshotLoop()
+{
+    test::TestEnv env;
+    QByteArray held(256 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < held.size(); i += 4096)
+        held[i] = static_cast<char>(i);
+    RealSource source;
+    for (int i = 0; i < 4; ++i) {
+        const SystemReport report = LocalSystemStatus::snapshot(QList<SystemReport::ProcessInfo>{});
+        std::printf("snapshot %lld\n", static_cast<long long>(listedMounts(report).size()));
+        std::fflush(stdout);
+    }
+    std::printf("ready %d\n", held.at(4096));
+    std::fflush(stdout);
+    char line[64];
+    [[maybe_unused]] const char* got = std::fgets(line, sizeof line, stdin);
+}
+
+} // namespace
+
+TEST(MountedShares, AProgramEndedWithDeadSharesLeavesNothing)
+{
+    if (qEnvironmentVariableIsSet(loopVariable)) {
+        snapshotLoop();
+        return;
+    }
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    Shares shares(env.outside());
+    shares.add(QStringLiteral("never"), QStringLiteral("dead"), 3);
+    const QString helper = mountLookHelperPath();
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(loopVariable), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=MountedShares.AProgramEndedWithDeadSharesLeavesNothing")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray seen;
+    QDeadlineTimer deadline(120000); // only a program that hangs runs into it
+    while (!seen.contains("ready") && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        program.waitForReadyRead(1000);
+        seen += program.readAll();
+    }
+    ASSERT_TRUE(seen.contains("ready")) << seen.toStdString();
+
+    // What looks at the dead shares keeps memory of its own, not a copy of the program's 256 MiB.
+    const QHash<qint64, qint64> children = childrenMemory(program.processId());
+    for (auto it = children.begin(); it != children.end(); ++it)
+        EXPECT_LT(it.value(), 64 * 1024) << "process " << it.key() << " holds " << it.value() << " KiB";
+
+    program.write("quit\n");
+    ASSERT_TRUE(program.waitForFinished(60000));
+    // Gone at once in practice; the budget is one a busy machine holds.
+    const QStringList ours{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                           QFileInfo(helper).canonicalFilePath()};
+    QList<qint64> left = processesOf(ours);
+    for (QDeadlineTimer gone(10000); !left.isEmpty() && !gone.hasExpired(); left = processesOf(ours))
+        QThread::msleep(50);
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " processes of ours outlived the program";
+}

@@ -147,10 +147,15 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         QFile::remove(checked);
     };
     {
-        // Readable by no one else until it has the file's own mode.
+        // Readable by no one else until it has the file's own mode; a new file gets the mode the
+        // umask leaves, as QSettings and our other saves give it.
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions mode = existing ? ownerOnly
+                                                       : ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                | QFileDevice::ReadOther | QFileDevice::WriteOther;
         QFile scratch(written);
-        if (!scratch.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || scratch.write(current) != current.size() || !scratch.flush()) {
+        if (!scratch.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode) || scratch.write(current) != current.size()
+            || !scratch.flush()) {
             const QString error = scratch.errorString();
             scratch.close();
             dropScratch();

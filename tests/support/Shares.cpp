@@ -20,9 +20,11 @@ FakeMountTable::FakeMountTable(const QList<std::pair<QString, QString>>& mounts)
 {
     QByteArray table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     int id = 2;
-    for (const auto& [at, type] : mounts)
-        table += QByteArray::number(id++) + " 1 0:" + QByteArray::number(40 + id) + " / " + QFile::encodeName(at)
+    for (const auto& [at, type] : mounts) {
+        const int mount = id++;
+        table += QByteArray::number(mount) + " 1 0:" + QByteArray::number(40 + mount) + " / " + QFile::encodeName(at)
             + " rw - " + type.toUtf8() + " server:/export rw\n";
+    }
     LocalMounts::setMountTableReader([table] { return table; });
 }
 

@@ -49,12 +49,15 @@ bool ProtectionFile::save()
         emit loadStateChanged();
     };
     setSaving(true);
+    // The member is taken out here: called through the captured `this`, g++ warns of an
+    // uninitialised temporary in the sanitizer build.
+    const auto setShowingSheet = m_access.setShowingSheet;
     outcome
         .then(this,
-              [this, setSaving](AppModel::EditorSave result) {
+              [this, setSaving, setShowingSheet](AppModel::EditorSave result) {
                   setSaving(false);
-                  if (result == AppModel::EditorSave::saved && m_model)
-                      (m_model->*m_access.setShowingSheet)(false);
+                  if (AppModel* model = m_model.data(); result == AppModel::EditorSave::saved && model)
+                      (model->*setShowingSheet)(false);
               })
         .onCanceled(this, [setSaving] { setSaving(false); });
     return true;

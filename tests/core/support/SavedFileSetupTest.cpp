@@ -219,8 +219,9 @@ TEST(SavedFileSetup, ASaveWritesTheFileThePathNamesAndLinksStayLinks)
 
             const QByteArray saved = contents(real);
             EXPECT_TRUE(saved.contains(store.savedText)) << what << ": " << saved.toStdString();
-            if (layout.targetThere && store.file == QLatin1String("settings.ini"))
+            if (layout.targetThere && store.file == QLatin1String("settings.ini")) {
                 EXPECT_TRUE(saved.contains("old=kept")) << what << ": the earlier settings were lost";
+            }
             EXPECT_EQ(linksUnder(env.home()), linksBefore) << what << ": a link was replaced";
             auto otherFilesAfter = filesUnder(env.home());
             otherFilesAfter.erase(real.toStdString());
@@ -271,8 +272,9 @@ TEST(SavedFileSetup, AnExistingFileKeepsItsModeOwnerAndAttributes)
             const QByteArray encoded = QFile::encodeName(path);
             ASSERT_EQ(::chmod(encoded.constData(), mode), 0);
             // A group this user is in may always be given; another owner only by root.
-            if (root)
+            if (root) {
                 ASSERT_EQ(::chown(encoded.constData(), 4321, 4321), 0);
+            }
             const QByteArray note("kept");
             const bool attributes
                 = ::setxattr(encoded.constData(), "user.roror.note", note.constData(), note.size(), 0) == 0;
@@ -289,10 +291,12 @@ TEST(SavedFileSetup, AnExistingFileKeepsItsModeOwnerAndAttributes)
             EXPECT_EQ(after.st_mode & 07777, mode) << what;
             EXPECT_EQ(after.st_uid, before.st_uid) << what;
             EXPECT_EQ(after.st_gid, before.st_gid) << what;
-            if (attributes)
+            if (attributes) {
                 EXPECT_EQ(attribute(path, "user.roror.note"), note) << what;
-            if (acls)
+            }
+            if (acls) {
                 EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl) << what;
+            }
         }
     }
 }
@@ -406,7 +410,7 @@ TEST(SavedFileSetup, TwoProcessesSavingSettingsLoseNoValueEitherWasToldWasSaved)
     const QString path = env.home() + QStringLiteral("/.config/roror/settings.ini");
     QObject owner;
     QList<QProcess*> savers;
-    for (const QString key : {QStringLiteral("first"), QStringLiteral("second")})
+    for (const QString& key : {QStringLiteral("first"), QStringLiteral("second")})
         savers.append(startSaver(&owner, QStringLiteral("counter:%1:%2").arg(key, path)));
     for (QProcess* saver : savers) {
         // Not a timing check: only a hung child ends here.

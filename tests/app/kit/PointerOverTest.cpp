@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
 namespace roror::test {
 namespace {
@@ -96,8 +97,9 @@ TEST_F(PointerOverView, IsBusyUntilThePointerHasRestedAWhile)
 {
     auto* watch = qobject_cast<PointerOver*>(load());
     ASSERT_NE(watch, nullptr);
-    qint64 now = 0;
-    watch->setClock([&] { return now; });
+    // Shared, not borrowed: the watch still reads its clock while the view is torn down.
+    const auto now = std::make_shared<qint64>(0);
+    watch->setClock([now] { return *now; });
     watch->setRestAfter(1000);
     QSignalSpy moved(watch, &PointerOver::moved);
     const auto at = [&](QPoint point) {
@@ -105,7 +107,7 @@ TEST_F(PointerOverView, IsBusyUntilThePointerHasRestedAWhile)
         view().settle();
     };
     const auto pass = [&](int ms) {
-        now += ms;
+        *now += ms;
         watch->checkRest();
     };
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace roror;
@@ -74,7 +75,11 @@ TEST_F(WindowBackground, InstalledCopyIsNamedWithAnUpperCaseUuidAndTheLowerCaseE
     for (const auto& c : cases) {
         const QString source = picture(QString::fromUtf8(c.source), c.format);
         QString error;
-        const auto copy = WindowBackgroundStore::installImage(source, &error);
+        // On a thread of its own that ends, as the model runs it off the window thread: the image
+        // plugin's thread storage goes with it instead of staying on the main one, where
+        // LeakSanitizer cannot read it.
+        decltype(WindowBackgroundStore::installImage(source, &error)) copy;
+        std::thread([&] { copy = WindowBackgroundStore::installImage(source, &error); }).join();
         ASSERT_TRUE(copy) << c.source << qPrintable(error);
         const auto match = uuid.match(QFileInfo(*copy).fileName());
         ASSERT_TRUE(match.hasMatch()) << qPrintable(*copy);

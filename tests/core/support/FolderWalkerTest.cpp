@@ -273,7 +273,9 @@ TEST(FolderWalker, AWideFolderIsWalkedWholeInListingOrderWithoutHoldingItsListin
         EXPECT_FALSE(unreadable);
         // Holding the listing takes over 10 MiB here; a part of it at a time, a few hundred KiB.
         EXPECT_GE(grown, 0);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory in quarantine
         EXPECT_LT(grown, 4096) << "the walk's peak memory grew by " << grown << " KiB";
+#endif
         ASSERT_TRUE(QDir(wide).removeRecursively());
     }
 }

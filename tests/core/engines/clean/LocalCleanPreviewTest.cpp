@@ -261,7 +261,9 @@ TEST(LocalCleanPreview, AWideFolderPastTheHeldLevelsIsCountedOnceWithoutHoldingI
     EXPECT_TRUE(summary.complete);
     // Holding the listing takes about 5 MiB here; a buffer of it at a time, a few hundred KiB.
     EXPECT_GE(grown, 0);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory in quarantine
     EXPECT_LT(grown, 2048) << "the count's peak memory grew by " << grown << " KiB";
+#endif
 }
 
 // A location inside another (a browser cache inside the user caches, ModuleCache inside DerivedData)

@@ -12,6 +12,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -277,7 +278,9 @@ qint64 parentOf(qint64 pid)
 
 // The processes running one of `programs` (by their executable), this one and those that started
 // it (the same test program outside the namespace) left out.
-QList<qint64> processesOf(const QStringList& programs)
+// The processes running one of `programs` that carry `marker` in their environment: those the
+// program started, not other runs of the same test binary beside this one.
+QList<qint64> processesOf(const QStringList& programs, const QByteArray& marker)
 {
     QSet<qint64> ancestors;
     for (qint64 pid = ::getpid(); pid > 1; pid = parentOf(pid))
@@ -291,7 +294,10 @@ QList<qint64> processesOf(const QStringList& programs)
         if (!number || ancestors.contains(pid))
             continue;
         const QString exe = QFileInfo(it.filePath() + QStringLiteral("/exe")).symLinkTarget();
-        if (programs.contains(exe))
+        if (!programs.contains(exe))
+            continue;
+        QFile environment(it.filePath() + QStringLiteral("/environ"));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(marker))
             found.append(pid);
     }
     return found;
@@ -358,7 +364,9 @@ TEST(MountedShares, AProgramEndedWithDeadSharesLeavesNothing)
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(loopVariable), QStringLiteral("1"));
+    const QString token = QStringLiteral("%1-%2").arg(::getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+    environment.insert(QString::fromLatin1(loopVariable), token);
+    const QByteArray marker = QByteArray(loopVariable) + '=' + token.toLatin1();
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QCoreApplication::applicationFilePath(),
@@ -377,13 +385,14 @@ TEST(MountedShares, AProgramEndedWithDeadSharesLeavesNothing)
     for (auto it = children.begin(); it != children.end(); ++it)
         EXPECT_LT(it.value(), 64 * 1024) << "process " << it.key() << " holds " << it.value() << " KiB";
 
+    const QStringList ours{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                           QFileInfo(helper).canonicalFilePath()};
+    ASSERT_TRUE(processesOf(ours, marker).contains(program.processId())) << "the program is not told by its marker";
     program.write("quit\n");
     ASSERT_TRUE(program.waitForFinished(60000));
     // Gone at once in practice; the budget is one a busy machine holds.
-    const QStringList ours{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
-                           QFileInfo(helper).canonicalFilePath()};
-    QList<qint64> left = processesOf(ours);
-    for (QDeadlineTimer gone(10000); !left.isEmpty() && !gone.hasExpired(); left = processesOf(ours))
+    QList<qint64> left = processesOf(ours, marker);
+    for (QDeadlineTimer gone(10000); !left.isEmpty() && !gone.hasExpired(); left = processesOf(ours, marker))
         QThread::msleep(50);
     EXPECT_TRUE(left.isEmpty()) << left.size() << " processes of ours outlived the program";
 }

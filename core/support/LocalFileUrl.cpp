@@ -1,4 +1,5 @@
 #include "core/support/LocalFileUrl.h"
+#include "platform/LocalMounts.h"
 
 #include <QFile>
 #include <dirent.h>
@@ -11,6 +12,9 @@ namespace {
 // The one entry of `folder` whose name reads as `name`.
 std::optional<QByteArray> entryReadingAs(const QByteArray& folder, const QString& name)
 {
+    // Listed on the window thread: never a folder on a share, which may not answer.
+    if (!LocalMounts::pathIsOnLocalMounts(folder.isEmpty() ? QStringLiteral("/") : QFile::decodeName(folder)))
+        return std::nullopt;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.isEmpty() ? "/" : folder.constData()), ::closedir);
     if (!dir)
         return std::nullopt;

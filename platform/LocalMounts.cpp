@@ -158,6 +158,30 @@ QStringList sharesBelow(const QString& folder)
 #endif
 }
 
+QString shareHolding(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return path;
+#if defined(__linux__)
+    const QString clean = QDir::cleanPath(path);
+    Cache& c = cache();
+    const QMutexLocker lock(&c.mutex);
+    const QList<LinuxProcfs::MountEntry>& mounts = currentMounts(c);
+    if (mounts.isEmpty())
+        return clean;
+    QString share;
+    for (const LinuxProcfs::MountEntry& mount : mounts) {
+        const QString& at = mount.mountPath;
+        const bool above = at == QLatin1String("/") || clean == at || clean.startsWith(at + QLatin1Char('/'));
+        if (above && !LinuxProcfs::isLocalFileSystem(mount.fstype) && at.size() > share.size())
+            share = at;
+    }
+    return share;
+#else
+    return path;
+#endif
+}
+
 void setMountTableReader(std::function<std::optional<QByteArray>()> reader)
 {
 #if defined(__linux__)

@@ -33,6 +33,12 @@ bool existsOnLocalMounts(const QString& path);
 // itself resolved to find them). Nothing when the table cannot be read.
 QStringList sharesBelow(const QString& folder);
 
+// The mount point of the innermost share (network, FUSE, any type not known to be local) at or
+// above `path` (absolute), from the mount table alone: where work on `path` may be kept waiting.
+// Empty when only local file systems lie on the way; `path` itself for a relative path or when the
+// table cannot be read.
+QString shareHolding(const QString& path);
+
 // The text of the mount table (mountinfo format) in place of the kernel's; an empty function
 // restores the kernel's. Either way the next question reads the table afresh.
 void setMountTableReader(std::function<std::optional<QByteArray>()> reader);

@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
     roror::SettingsStore::waitForWrites();
     // Walks still on the pool see the stop at their next item; a clean gets a moment to finish the
     // item under way. Past that the process ends without waiting: the application object's own end
-    // would wait for every pool thread, also one held up by a slow file system.
+    // would wait for every pool thread, also one held up by a slow file system. The threads of the
+    // kinds of work that may wait on a share (WorkKind) are never waited for at all.
     QThreadPool::globalInstance()->waitForDone(250);
     std::fflush(nullptr);
     std::_Exit(status);

@@ -4,17 +4,28 @@
 #include "core/support/Log.h"
 #include "core/support/RegularFile.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
+#include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace roror {
@@ -33,21 +44,236 @@ QString& overridePath()
     return path;
 }
 
-// The store's writer: one thread, so writes land in the order they were handed over.
+// The store's writer: one thread, so writes land in the order they were handed over. It is
+// never joined (nor destroyed): a write stuck on the disk or behind another process's lock holds
+// only itself.
 struct Writer {
+    struct Job {
+        // Which settings of which file; empty for a job that writes nothing.
+        QString what;
+        std::function<void()> run;
+    };
     QMutex mutex;
+    QWaitCondition work;
     QWaitCondition idle;
-    int pending = 0;
-    QThreadPool thread;
+    std::deque<Job> queue;
+    // What the job under way writes, while one is.
+    std::optional<QString> current;
+    bool started = false;
 
-    Writer() { thread.setMaxThreadCount(1); }
+    bool pending() const { return current.has_value() || !queue.empty(); }
 };
 
 Writer& writer()
 {
-    static Writer instance;
-    return instance;
+    static Writer* const instance = new Writer;
+    return *instance;
 }
+
+void runWriter()
+{
+    Writer& w = writer();
+    for (;;) {
+        Writer::Job job;
+        {
+            QMutexLocker lock(&w.mutex);
+            while (w.queue.empty())
+                w.work.wait(&w.mutex);
+            job = std::move(w.queue.front());
+            w.queue.pop_front();
+            w.current = job.what;
+        }
+        job.run();
+        {
+            QMutexLocker lock(&w.mutex);
+            w.current.reset();
+            if (w.queue.empty())
+                w.idle.wakeAll();
+        }
+    }
+}
+
+void enqueue(Writer::Job job)
+{
+    Writer& w = writer();
+    QMutexLocker lock(&w.mutex);
+    w.queue.push_back(std::move(job));
+    if (!w.started) {
+        w.started = true;
+        std::thread(runWriter).detach();
+    }
+    w.work.wakeOne();
+}
+
+// The process's copy of the store. Reads of the file take turns by ticket, not by a lock held
+// while reading: a read that does not answer holds up no other, and one that ends after a newer
+// read was taken is dropped.
+struct Copy {
+    QMutex mutex;
+    QMap<QString, QVariant> values;
+    // The file the values are from.
+    QString path;
+    quint64 issued = 0;
+    quint64 taken = 0;
+};
+
+Copy& copy()
+{
+    static Copy* const instance = new Copy;
+    return *instance;
+}
+
+struct CopyRead {
+    quint64 ticket = 0;
+    QString path;
+    // Nothing when the file could not be read; the reason is logged.
+    std::optional<QMap<QString, QVariant>> values;
+};
+
+// The settings file in full; an absent file holds nothing. The file is judged before QSettings
+// opens it: a pipe in its place would hold the reader for ever.
+std::optional<QMap<QString, QVariant>> readValues(const QString& path, QString* error)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return QMap<QString, QVariant>();
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    if (st.st_size > (qint64(4) << 20)) {
+        *error = QStringLiteral("larger than the 4 MB a settings file may hold");
+        return std::nullopt;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() == QSettings::AccessError) {
+        *error = QString::fromLocal8Bit(std::strerror(EACCES));
+        return std::nullopt;
+    }
+    QMap<QString, QVariant> values;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+CopyRead readCopy()
+{
+    CopyRead read;
+    {
+        QMutexLocker lock(&copy().mutex);
+        read.ticket = ++copy().issued;
+    }
+    read.path = SettingsStore::filePath();
+    QString error;
+    read.values = readValues(read.path, &error);
+    if (!read.values)
+        qCWarning(roror::log::model) << "the settings file could not be read, the settings known stay:" << read.path
+                                     << error;
+    return read;
+}
+
+void notifyChanged(const QStringList& keys)
+{
+    SettingsNotifier* notifier = SettingsStore::notifier();
+    if (notifier->thread() == QThread::currentThread())
+        emit notifier->changed(keys);
+    else
+        QMetaObject::invokeMethod(
+            notifier, [notifier, keys] { emit notifier->changed(keys); }, Qt::QueuedConnection);
+}
+
+// Puts what `read` found in the copy unless a newer read is in, or the store was redirected
+// since; true when the copy holds the file as recent as the read.
+bool takeCopy(const CopyRead& read)
+{
+    if (read.path != SettingsStore::filePath())
+        return false;
+    QStringList changed;
+    {
+        Copy& c = copy();
+        QMutexLocker lock(&c.mutex);
+        if (read.ticket <= c.taken)
+            return true;
+        // A file that cannot be read keeps the values known of it, but not those of another file.
+        if (!read.values && c.path == read.path)
+            return false;
+        const QMap<QString, QVariant> values = read.values.value_or(QMap<QString, QVariant>());
+        for (auto it = c.values.cbegin(); it != c.values.cend(); ++it) {
+            const auto now = values.constFind(it.key());
+            if (now == values.cend() || *now != it.value())
+                changed.append(it.key());
+        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!c.values.contains(it.key()))
+                changed.append(it.key());
+        }
+        c.values = values;
+        c.path = read.path;
+        c.taken = read.ticket;
+    }
+    if (!changed.isEmpty())
+        notifyChanged(changed);
+    return read.values.has_value();
+}
+
+bool readIntoCopy()
+{
+    return takeCopy(readCopy());
+}
+
+// Follows the settings file on its own thread: a change of the file or of its folder (a save puts
+// a new file in place by a rename) reads it again, once the changes settle.
+class FileFollower : public QObject {
+public:
+    FileFollower()
+    {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(100);
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+        connect(&m_settle, &QTimer::timeout, this, &FileFollower::refresh);
+    }
+
+    void refresh()
+    {
+        follow();
+        readIntoCopy();
+    }
+
+private:
+    void follow()
+    {
+        const QString path = SettingsStore::filePath();
+        QStringList wanted{QFileInfo(path).absolutePath()};
+        int error = 0;
+        const QString target = saveTarget(path, &error);
+        if (!target.isEmpty()) {
+            wanted.append(QFileInfo(target).absolutePath());
+            if (QFileInfo::exists(target))
+                wanted.append(target);
+        }
+        wanted.removeDuplicates();
+        const QStringList watched = m_watcher.files() + m_watcher.directories();
+        for (const QString& old : watched) {
+            if (!wanted.contains(old))
+                m_watcher.removePath(old);
+        }
+        for (const QString& now : wanted) {
+            if (!watched.contains(now))
+                m_watcher.addPath(now);
+        }
+    }
+
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+};
+
+std::atomic<FileFollower*> follower{nullptr};
 
 QString systemText(int error)
 {
@@ -106,7 +332,10 @@ bool finishCopy(const QString& copy, const QString& target, const std::optional<
 std::optional<QString> SettingsStore::write(const QList<std::pair<QString, QVariant>>& values)
 {
     waitForWrites();
-    return writeFile(filePath(), values);
+    const std::optional<QString> error = writeFile(filePath(), values);
+    if (!error)
+        readIntoCopy();
+    return error;
 }
 
 std::optional<QString> SettingsStore::writeFile(const QString& path, const QList<std::pair<QString, QVariant>>& values)
@@ -220,8 +449,13 @@ QString SettingsStore::filePath()
 void SettingsStore::setFilePath(const QString& path)
 {
     waitForWrites();
-    QMutexLocker lock(&pathMutex());
-    overridePath() = path;
+    {
+        QMutexLocker lock(&pathMutex());
+        overridePath() = path;
+    }
+    if (FileFollower* following = follower.load())
+        QMetaObject::invokeMethod(following, &FileFollower::refresh, Qt::QueuedConnection);
+    loadCopy();
 }
 
 std::unique_ptr<QSettings> SettingsStore::open()
@@ -230,41 +464,129 @@ std::unique_ptr<QSettings> SettingsStore::open()
     return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
 }
 
-std::unique_ptr<QSettings> SettingsStore::openAsWritten()
+QVariant SettingsStore::value(const QString& key, const QVariant& fallback)
 {
-    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+    Copy& c = copy();
+    QMutexLocker lock(&c.mutex);
+    const auto found = c.values.constFind(key);
+    return found == c.values.cend() ? fallback : *found;
+}
+
+bool SettingsStore::loadCopy(int timeoutMs)
+{
+    // The caller takes the read in while it waits, so its own thread hears of the change at once;
+    // a read that comes later is taken by its thread.
+    struct Handover {
+        QMutex mutex;
+        QWaitCondition ready;
+        std::optional<CopyRead> read;
+        bool abandoned = false;
+    };
+    auto handover = std::make_shared<Handover>();
+    std::thread([handover] {
+        CopyRead read = readCopy();
+        {
+            QMutexLocker lock(&handover->mutex);
+            if (!handover->abandoned) {
+                handover->read = std::move(read);
+                handover->ready.wakeAll();
+                return;
+            }
+        }
+        takeCopy(read);
+    }).detach();
+    QMutexLocker lock(&handover->mutex);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!handover->read && handover->ready.wait(&handover->mutex, deadline)) { }
+    if (!handover->read) {
+        handover->abandoned = true;
+        qCWarning(roror::log::model) << "the settings file did not answer in" << timeoutMs
+                                     << "ms; the settings known stay until it does:" << filePath();
+        return false;
+    }
+    const CopyRead read = std::move(*handover->read);
+    lock.unlock();
+    return takeCopy(read);
+}
+
+void SettingsStore::followFileChanges()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Left running to the end of the process, never joined.
+        QThread* thread = QThread::create([] {
+            FileFollower following;
+            follower.store(&following);
+            following.refresh();
+            QEventLoop loop;
+            loop.exec();
+        });
+        thread->setObjectName(QStringLiteral("settings follower"));
+        thread->start();
+    });
+}
+
+SettingsNotifier* SettingsStore::notifier()
+{
+    static SettingsNotifier* const instance = [] {
+        auto* notifier = new SettingsNotifier;
+        if (auto* app = QCoreApplication::instance(); app && app->thread() != QThread::currentThread())
+            notifier->moveToThread(app->thread());
+        return notifier;
+    }();
+    return instance;
 }
 
 void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values,
                                       std::function<void(const std::optional<QString>& error)> done)
 {
-    Writer& w = writer();
-    {
-        QMutexLocker lock(&w.mutex);
-        ++w.pending;
-    }
     // The file is the one of the moment of the call, even if the store is redirected meanwhile.
-    w.thread.start([&w, path = filePath(), values = std::move(values), done = std::move(done)] {
+    const QString path = filePath();
+    QStringList keys;
+    for (const auto& [key, value] : values)
+        keys.append(key);
+    Writer::Job job;
+    if (!keys.isEmpty())
+        job.what = QStringLiteral("%1 in %2").arg(keys.join(QStringLiteral(", ")), path);
+    job.run = [path, values = std::move(values), done = std::move(done)] {
         const std::optional<QString> error = values.isEmpty() ? std::nullopt : writeFile(path, values);
         if (error)
             qCWarning(roror::log::model) << "the settings were not saved, the earlier ones stay:" << *error;
-        // Before the count goes down, so that whoever waits for the writes also sees their notes.
+        else if (!values.isEmpty())
+            readIntoCopy();
+        // Before the job ends, so that whoever waits for the writes also sees their notes.
         if (done)
             done(error);
-        {
-            QMutexLocker lock(&w.mutex);
-            if (--w.pending == 0)
-                w.idle.wakeAll();
-        }
-    });
+    };
+    enqueue(std::move(job));
 }
 
 void SettingsStore::waitForWrites()
 {
     Writer& w = writer();
     QMutexLocker lock(&w.mutex);
-    while (w.pending > 0)
+    while (w.pending())
         w.idle.wait(&w.mutex);
+}
+
+QStringList SettingsStore::finishWrites(int timeoutMs)
+{
+    Writer& w = writer();
+    QStringList unwritten;
+    {
+        QMutexLocker lock(&w.mutex);
+        const QDeadlineTimer deadline(timeoutMs);
+        while (w.pending() && w.idle.wait(&w.mutex, deadline)) { }
+        if (w.current && !w.current->isEmpty())
+            unwritten.append(*w.current);
+        for (const Writer::Job& job : w.queue) {
+            if (!job.what.isEmpty())
+                unwritten.append(job.what);
+        }
+    }
+    for (const QString& what : unwritten)
+        qCWarning(roror::log::model) << "quitting before these settings reached the disk:" << what;
+    return unwritten;
 }
 
 } // namespace roror

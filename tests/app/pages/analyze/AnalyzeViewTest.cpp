@@ -265,6 +265,7 @@ TEST_F(AnalyzeViewTest, TheHeaderShowsTheLastAnalysisOnlyOverItsOwnFolder)
         store->setValue(QStringLiteral("lastAnalysisTotalSize"), 7'000'000);
         store->setValue(QStringLiteral("lastAnalysisTotalFiles"), 99);
         store->sync();
+        SettingsStore::loadCopy();
     };
     show();
     page->setClock([] { return fixedNow(); });

@@ -27,6 +27,9 @@ std::optional<struct stat> statStepByStep(const QString& path, const std::functi
 // step statStepByStep takes passes pathIsOnLocalMounts. False as soon as a step would enter a share
 // or FUSE mount, even where the item is there.
 bool existsOnLocalMounts(const QString& path);
+// The same for a path given as its bytes on disk (absolute), for names that are not UTF-8.
+bool existsOnLocalMounts(const QByteArray& path);
+
 // The mount points strictly below `folder` (absolute) whose file systems may keep a caller waiting:
 // network shares, FUSE, automounts and every type not known to be local. They are found in the
 // mount table alone, never looked up, and spelled under `folder` as given (the links of `folder`

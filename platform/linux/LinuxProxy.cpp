@@ -237,16 +237,25 @@ QByteArray dconfStamp()
 }
 
 std::optional<QString> StampedReading::value(const QByteArray& stamp, double nowSeconds,
-                                             const std::function<std::optional<QString>()>& read)
+                                             const std::function<Attempt()>& read)
 {
     std::lock_guard lock(m_lock);
-    if (!stamp.isEmpty() && m_value && stamp == m_stamp && nowSeconds >= m_at && nowSeconds - m_at < m_maxAge)
+    if (m_stillRunning && m_stillRunning())
         return m_value;
-    std::optional<QString> fresh = read();
-    m_value = stamp.isEmpty() ? std::nullopt : fresh;
+    if (m_read && nowSeconds >= m_at) {
+        const double age = nowSeconds - m_at;
+        if (!m_value && age < m_retry)
+            return std::nullopt;
+        if (m_value && !stamp.isEmpty() && stamp == m_stamp && age < m_maxAge)
+            return m_value;
+    }
+    Attempt attempt = read();
+    m_read = true;
+    m_value = std::move(attempt.value);
+    m_stillRunning = std::move(attempt.stillRunning);
     m_stamp = stamp;
     m_at = nowSeconds;
-    return fresh;
+    return m_value;
 }
 
 } // namespace roror::LinuxProxy

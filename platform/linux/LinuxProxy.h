@@ -72,24 +72,40 @@ std::optional<QString> readKdeSettingsFiles(const std::function<QString(const ch
 // nothing then tells when the settings change.
 QByteArray dconfStamp();
 
-// The last answer of a reading that is dear to make (a program started for it), kept while the
-// stamp of what it reads stays the same, and for `maxAgeSeconds` at most. A failed reading is not
-// kept; an empty stamp keeps nothing. Safe to use from several threads.
+// The last answer of a reading that is dear to make (a program started for it). A good answer is
+// kept while the stamp of what it reads stays the same, for `maxAgeSeconds` at most; an empty
+// stamp keeps none. A failed one (the tool failed, timed out or hangs) is kept for `retrySeconds`
+// whatever the stamp, so that a tool that hangs is not started again at every refresh; and while
+// the tool of the last run has not ended, none is started. Safe to use from several threads.
 class StampedReading {
 public:
-    explicit StampedReading(double maxAgeSeconds)
+    struct Attempt {
+        Attempt(std::optional<QString> value = std::nullopt, std::function<bool()> stillRunning = {})
+            : value(std::move(value))
+            , stillRunning(std::move(stillRunning))
+        {
+        }
+        std::optional<QString> value;
+        // Whether the run's tool, left behind, is still running (it sits in a file system that stopped answering).
+        std::function<bool()> stillRunning;
+    };
+
+    StampedReading(double maxAgeSeconds, double retrySeconds)
         : m_maxAge(maxAgeSeconds)
+        , m_retry(retrySeconds)
     {
     }
-    std::optional<QString> value(const QByteArray& stamp, double nowSeconds,
-                                 const std::function<std::optional<QString>()>& read);
+    std::optional<QString> value(const QByteArray& stamp, double nowSeconds, const std::function<Attempt()>& read);
 
 private:
     std::mutex m_lock;
     double m_maxAge;
+    double m_retry;
+    bool m_read = false;
     QByteArray m_stamp;
     double m_at = 0;
     std::optional<QString> m_value;
+    std::function<bool()> m_stillRunning;
 };
 
 } // namespace roror::LinuxProxy

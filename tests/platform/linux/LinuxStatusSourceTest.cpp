@@ -271,6 +271,7 @@ LinuxStatusSource proxySource(std::optional<QString> desktop, QList<QNetworkProx
     options.desktopProxySettings = [desktop] { return desktop; };
     options.kdeProxySettings = [kde] { return kde; };
     options.systemProxies = [system] { return system; };
+    options.desktopReadingWaitMs = 60000; // the reading only has to come
     return LinuxStatusSource(options);
 }
 
@@ -548,6 +549,7 @@ TEST(LinuxStatusSource, ProxyOfKdesSettingsFiles)
     options.portalProxies = [] { return std::optional<QStringList>(); };
     options.desktopProxySettings = [] { return std::optional<QString>(); };
     options.systemProxies = [] { return QList<QNetworkProxy>{}; };
+    options.desktopReadingWaitMs = 60000;
     LinuxStatusSource source(options);
 
     env.set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
@@ -575,6 +577,7 @@ TEST(LinuxStatusSource, ProxyOfQtsQueryFromTheEnvironment)
     LinuxStatusSource::Options options;
     options.portalProxies = [] { return std::optional<QStringList>(); };
     options.desktopProxySettings = [] { return std::optional<QString>(); };
+    options.desktopReadingWaitMs = 60000;
     LinuxStatusSource source(options);
     const struct {
         const char* name;

@@ -169,11 +169,23 @@ Settings environmentSettings(const std::function<QString(const char*)>& variable
 ProxyReading resolvedBySettings(const ProxyReading& answer, const QList<Settings>& sources)
 {
     const QString host = answer.host.value_or(QString());
+    if (host.isEmpty())
+        return answer;
+    const auto isSocks = [](const ProxyReading& reading) { return reading.type == QLatin1String("SOCKS"); };
     for (const Settings& source : sources) {
+        // Two settings may name one host (an http and a SOCKS proxy on one machine): the answer's
+        // scheme tells which of them it is.
+        const ProxyReading* named = nullptr;
         for (const ProxyReading& setting : source) {
-            if (!host.isEmpty() && setting.host && setting.host->compare(host, Qt::CaseInsensitive) == 0)
-                return source.first();
+            if (!setting.host || setting.host->compare(host, Qt::CaseInsensitive) != 0)
+                continue;
+            if (isSocks(setting) == isSocks(answer))
+                return setting;
+            if (!named)
+                named = &setting;
         }
+        if (named)
+            return *named;
     }
     return answer;
 }

@@ -54,8 +54,10 @@ Settings environmentSettings(const std::function<QString(const char*)>& variable
 
 // A resolver's answer (the settings portal's or Qt's query for https traffic) says which proxy is
 // in force but not which setting put it there: a resolver falls back to the http proxy for https
-// traffic. The reading is that of the first of `sources` that names the answer's host; only where
-// none does (a configuration script) the resolver's own reading stands.
+// traffic. The reading is that of the setting that names the answer's host, in the first of
+// `sources` that has one: a SOCKS setting for a SOCKS answer, else the first of HTTPS and HTTP
+// where the host has more than one. Only where none does (a configuration script) the resolver's
+// own reading stands.
 ProxyReading resolvedBySettings(const ProxyReading& answer, const QList<Settings>& sources);
 
 // The session is KDE's, whose settings live in kioslaverc (XDG_CURRENT_DESKTOP names KDE, or

@@ -163,8 +163,9 @@ LinuxStatusSource::LinuxStatusSource(Options options)
             // Read again only when what the tool reads may have changed: started on every refresh,
             // the tool cost more than the rest of the refresh together where no portal answers. A
             // tool that failed or hangs is left alone for half a minute, and while it still runs.
-            static LinuxProxy::StampedReading kept(30, 30);
-            return kept.value(LinuxProxy::dconfStamp(), steadySeconds(), [] {
+            // Never destroyed: a reading may still run when the program ends.
+            static auto* const kept = new LinuxProxy::StampedReading(30, 30);
+            return kept->value(LinuxProxy::dconfStamp(), steadySeconds(), [] {
                 ToolRunOptions run;
                 run.timeoutMs = 2000;
                 const ToolRunResult result = runTool(

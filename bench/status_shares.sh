@@ -3,7 +3,7 @@
 # run, the mount-look helper's time included; then the Overview window's CPU with one share next
 # to a second window without, side by side over the same span (under Xvfb when no DISPLAY is set).
 # Needs root (private mount namespaces) and python3-fusepy.
-# Usage: bench/status_shares.sh [snapshots=40] [window-seconds=60]
+# Usage: bench/status_shares.sh [snapshots=90] [window-seconds=60]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/release"
@@ -12,7 +12,7 @@ cmake --build "$dir" --target status_shares dashboard_window -- --quiet
 shares="$root/tests/fixtures/status/fuse-shares.py"
 
 echo "== status snapshot"
-unshare --mount --propagation private "$dir/bench/status_shares" "$shares" "${1:-40}"
+unshare --mount --propagation private "$dir/bench/status_shares" "$shares" "${1:-90}"
 
 echo "== Overview window, one share against none"
 seconds=${2:-60}

@@ -206,9 +206,12 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
         // A killed tool may sit in a file system that does not answer, where even a kill waits:
         // it is reaped on a thread of its own, and its caller goes on.
         if (killed && reapBy && Clock::now() >= *reapBy) {
+            auto lingering = std::make_shared<std::atomic<bool>>(true);
+            result.lingering = lingering;
             try {
-                std::thread([pid] {
+                std::thread([pid, lingering] {
                     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+                    lingering->store(false);
                 }).detach();
             } catch (const std::system_error&) {
             }

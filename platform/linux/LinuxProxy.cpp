@@ -169,11 +169,23 @@ Settings environmentSettings(const std::function<QString(const char*)>& variable
 ProxyReading resolvedBySettings(const ProxyReading& answer, const QList<Settings>& sources)
 {
     const QString host = answer.host.value_or(QString());
+    if (host.isEmpty())
+        return answer;
+    const auto isSocks = [](const ProxyReading& reading) { return reading.type == QLatin1String("SOCKS"); };
     for (const Settings& source : sources) {
+        // Two settings may name one host (an http and a SOCKS proxy on one machine): the answer's
+        // scheme tells which of them it is.
+        const ProxyReading* named = nullptr;
         for (const ProxyReading& setting : source) {
-            if (!host.isEmpty() && setting.host && setting.host->compare(host, Qt::CaseInsensitive) == 0)
-                return source.first();
+            if (!setting.host || setting.host->compare(host, Qt::CaseInsensitive) != 0)
+                continue;
+            if (isSocks(setting) == isSocks(answer))
+                return setting;
+            if (!named)
+                named = &setting;
         }
+        if (named)
+            return *named;
     }
     return answer;
 }
@@ -237,16 +249,25 @@ QByteArray dconfStamp()
 }
 
 std::optional<QString> StampedReading::value(const QByteArray& stamp, double nowSeconds,
-                                             const std::function<std::optional<QString>()>& read)
+                                             const std::function<Attempt()>& read)
 {
     std::lock_guard lock(m_lock);
-    if (!stamp.isEmpty() && m_value && stamp == m_stamp && nowSeconds >= m_at && nowSeconds - m_at < m_maxAge)
+    if (m_stillRunning && m_stillRunning())
         return m_value;
-    std::optional<QString> fresh = read();
-    m_value = stamp.isEmpty() ? std::nullopt : fresh;
+    if (m_read && nowSeconds >= m_at) {
+        const double age = nowSeconds - m_at;
+        if (!m_value && age < m_retry)
+            return std::nullopt;
+        if (m_value && !stamp.isEmpty() && stamp == m_stamp && age < m_maxAge)
+            return m_value;
+    }
+    Attempt attempt = read();
+    m_read = true;
+    m_value = std::move(attempt.value);
+    m_stillRunning = std::move(attempt.stillRunning);
     m_stamp = stamp;
     m_at = nowSeconds;
-    return fresh;
+    return m_value;
 }
 
 } // namespace roror::LinuxProxy

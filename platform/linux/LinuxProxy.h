@@ -54,8 +54,10 @@ Settings environmentSettings(const std::function<QString(const char*)>& variable
 
 // A resolver's answer (the settings portal's or Qt's query for https traffic) says which proxy is
 // in force but not which setting put it there: a resolver falls back to the http proxy for https
-// traffic. The reading is that of the first of `sources` that names the answer's host; only where
-// none does (a configuration script) the resolver's own reading stands.
+// traffic. The reading is that of the setting that names the answer's host, in the first of
+// `sources` that has one: a SOCKS setting for a SOCKS answer, else the first of HTTPS and HTTP
+// where the host has more than one. Only where none does (a configuration script) the resolver's
+// own reading stands.
 ProxyReading resolvedBySettings(const ProxyReading& answer, const QList<Settings>& sources);
 
 // The session is KDE's, whose settings live in kioslaverc (XDG_CURRENT_DESKTOP names KDE, or
@@ -72,24 +74,40 @@ std::optional<QString> readKdeSettingsFiles(const std::function<QString(const ch
 // nothing then tells when the settings change.
 QByteArray dconfStamp();
 
-// The last answer of a reading that is dear to make (a program started for it), kept while the
-// stamp of what it reads stays the same, and for `maxAgeSeconds` at most. A failed reading is not
-// kept; an empty stamp keeps nothing. Safe to use from several threads.
+// The last answer of a reading that is dear to make (a program started for it). A good answer is
+// kept while the stamp of what it reads stays the same, for `maxAgeSeconds` at most; an empty
+// stamp keeps none. A failed one (the tool failed, timed out or hangs) is kept for `retrySeconds`
+// whatever the stamp, so that a tool that hangs is not started again at every refresh; and while
+// the tool of the last run has not ended, none is started. Safe to use from several threads.
 class StampedReading {
 public:
-    explicit StampedReading(double maxAgeSeconds)
+    struct Attempt {
+        Attempt(std::optional<QString> value = std::nullopt, std::function<bool()> stillRunning = {})
+            : value(std::move(value))
+            , stillRunning(std::move(stillRunning))
+        {
+        }
+        std::optional<QString> value;
+        // Whether the run's tool, left behind, is still running (it sits in a file system that stopped answering).
+        std::function<bool()> stillRunning;
+    };
+
+    StampedReading(double maxAgeSeconds, double retrySeconds)
         : m_maxAge(maxAgeSeconds)
+        , m_retry(retrySeconds)
     {
     }
-    std::optional<QString> value(const QByteArray& stamp, double nowSeconds,
-                                 const std::function<std::optional<QString>()>& read);
+    std::optional<QString> value(const QByteArray& stamp, double nowSeconds, const std::function<Attempt()>& read);
 
 private:
     std::mutex m_lock;
     double m_maxAge;
+    double m_retry;
+    bool m_read = false;
     QByteArray m_stamp;
     double m_at = 0;
     std::optional<QString> m_value;
+    std::function<bool()> m_stillRunning;
 };
 
 } // namespace roror::LinuxProxy

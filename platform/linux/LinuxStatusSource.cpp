@@ -139,6 +139,7 @@ LinuxStatusSource::LinuxStatusSource()
 
 LinuxStatusSource::LinuxStatusSource(Options options)
     : m_options(std::move(options))
+    , m_proxyReading(std::chrono::milliseconds(m_options.desktopReadingWaitMs))
 {
     // Canonical, so that resolved device links can be told apart from the root prefix.
     if (!m_options.root.isEmpty()) {
@@ -160,13 +161,21 @@ LinuxStatusSource::LinuxStatusSource(Options options)
             if (fake || !QFileInfo(tool).isExecutable())
                 return std::nullopt;
             // Read again only when what the tool reads may have changed: started on every refresh,
-            // the tool cost more than the rest of the refresh together where no portal answers.
-            static LinuxProxy::StampedReading kept(30);
-            return kept.value(LinuxProxy::dconfStamp(), steadySeconds(), [] {
+            // the tool cost more than the rest of the refresh together where no portal answers. A
+            // tool that failed or hangs is left alone for half a minute, and while it still runs.
+            // Never destroyed: a reading may still run when the program ends.
+            static auto* const kept = new LinuxProxy::StampedReading(30, 30);
+            return kept->value(LinuxProxy::dconfStamp(), steadySeconds(), [] {
                 ToolRunOptions run;
                 run.timeoutMs = 2000;
-                return runToolOutput(
+                const ToolRunResult result = runTool(
                     tool, {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")}, run);
+                LinuxProxy::StampedReading::Attempt attempt;
+                if (result.succeeded())
+                    attempt.value = QString::fromUtf8(result.standardOutput);
+                if (const auto lingering = result.lingering)
+                    attempt.stillRunning = [lingering] { return lingering->load(); };
+                return attempt;
             });
         };
     }
@@ -656,7 +665,16 @@ void LinuxStatusSource::setPortalProxyLookup(std::function<std::optional<QString
     portalLookup() = std::move(lookup);
 }
 
-std::optional<ProxyReading> LinuxStatusSource::proxy()
+namespace {
+
+struct ProxyReaders {
+    std::function<std::optional<QString>()> desktop;
+    std::function<std::optional<QString>()> kde;
+    std::function<QList<QNetworkProxy>()> system;
+    std::function<std::optional<QStringList>()> portal;
+};
+
+ProxyReading readProxy(const ProxyReaders& readers)
 {
     // The desktop's proxy first, as a program started from the menu gets it: the settings portal's
     // answer where a portal runs ("direct://" says the desktop has none); otherwise GNOME's own
@@ -664,16 +682,16 @@ std::optional<ProxyReading> LinuxStatusSource::proxy()
     // Then the environment of this session. A resolver's answer takes its kind from the settings
     // that name its proxy: it falls back to the http proxy for https traffic, which is no HTTPS one.
     const auto variable = [](const char* name) { return qEnvironmentVariable(name); };
-    const auto gnome = [this] {
-        const auto text = m_options.desktopProxySettings();
+    const auto gnome = [&] {
+        const auto text = readers.desktop();
         return text ? LinuxProxy::gnomeSettings(*text) : LinuxProxy::Settings{};
     };
-    const auto kde = [this, &variable] {
-        const auto text = m_options.kdeProxySettings();
+    const auto kde = [&] {
+        const auto text = readers.kde();
         return text ? LinuxProxy::kdeSettings(*text, variable) : LinuxProxy::Settings{};
     };
     const LinuxProxy::Settings environment = LinuxProxy::environmentSettings(variable);
-    if (const auto portal = m_options.portalProxies()) {
+    if (const auto portal = readers.portal()) {
         for (const QString& address : *portal) {
             if (auto answer = LinuxProxy::fromResolvedAddress(address))
                 return LinuxProxy::resolvedBySettings(*answer, {gnome(), kde(), environment});
@@ -683,7 +701,7 @@ std::optional<ProxyReading> LinuxStatusSource::proxy()
             return desktop.first();
         if (const LinuxProxy::Settings desktop = kde(); !desktop.isEmpty())
             return desktop.first();
-        for (const QNetworkProxy& proxy : m_options.systemProxies()) {
+        for (const QNetworkProxy& proxy : readers.system()) {
             if (auto answer = LinuxProxy::fromSystemProxy(proxy))
                 return LinuxProxy::resolvedBySettings(*answer, {environment});
         }
@@ -691,6 +709,17 @@ std::optional<ProxyReading> LinuxStatusSource::proxy()
     if (!environment.isEmpty())
         return environment.first();
     return ProxyReading{};
+}
+
+} // namespace
+
+std::optional<ProxyReading> LinuxStatusSource::proxy()
+{
+    // Every reader may wait on the home's file system, a tool or D-Bus: the snapshot takes the last
+    // reading that came instead (none before the first).
+    return m_proxyReading.value(
+        [readers = ProxyReaders{m_options.desktopProxySettings, m_options.kdeProxySettings, m_options.systemProxies,
+                                m_options.portalProxies}] { return readProxy(readers); });
 }
 
 // Power -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LastReading.h"
 #include "platform/StatusSource.h"
 #include "platform/linux/LinuxProcfs.h"
 #include "platform/linux/MountProbes.h"
@@ -41,6 +42,10 @@ public:
         // The settings portal's proxy addresses, absent when no portal answers (default: the lookup
         // the program installed with setPortalProxyLookup; none under a fake root).
         std::function<std::optional<QStringList>()> portalProxies;
+        // The readers above may wait on the home's file system, a tool or D-Bus: they run on a thread
+        // of their own, one reading at a time. A caller waits this long for a reading it started,
+        // then takes the last one that came.
+        int desktopReadingWaitMs = 300;
     };
 
     // The settings portal is asked over D-Bus, which this library does not link: the program
@@ -126,6 +131,7 @@ private:
 
     Options m_options;
     std::unique_ptr<MountProbes> m_probes;
+    LastReading<ProxyReading> m_proxyReading;
     std::mutex m_processLock; // guards the previous process reading
     std::optional<QHash<qint64, CPUTime>> m_previousTimes;
     double m_previousTime = 0;

@@ -64,6 +64,7 @@ TEST(PortalProxy, AsksARunningPortalOnly)
                                                      "org.gnome.system.proxy.http port 3128\n"));
     };
     options.systemProxies = [] { return QList<QNetworkProxy>{}; };
+    options.desktopReadingWaitMs = 60000; // the reading only has to come
     LinuxStatusSource source(options);
     EXPECT_EQ(source.proxy(), (ProxyReading{true, QStringLiteral("SOCKS"), QStringLiteral("proxy.example.test")}));
 

@@ -23,10 +23,13 @@
 #include <QThread>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace roror;
 
@@ -395,4 +398,191 @@ TEST(MountedShares, AProgramEndedWithDeadSharesLeavesNothing)
     for (QDeadlineTimer gone(10000); !left.isEmpty() && !gone.hasExpired(); left = processesOf(ours, marker))
         QThread::msleep(50);
     EXPECT_TRUE(left.isEmpty()) << left.size() << " processes of ours outlived the program";
+}
+
+namespace {
+
+const char* const settingsTool = "/usr/bin/gsettings";
+
+// GNOME's settings tool as this namespace sees it: `script` bound over the real one (mode 0755), or a
+// file that cannot be run (the tool not installed).
+class FakeSettingsTool {
+public:
+    FakeSettingsTool(const test::TestEnv& env, const QByteArray& script, bool runnable = true)
+    {
+        const QString file = env.writeFile(env.outside() + QStringLiteral("/gsettings"), script);
+        QFile::setPermissions(file,
+                              runnable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther
+                                       : QFile::ReadOwner | QFile::WriteOwner);
+        m_bound = ::mount(QFile::encodeName(file).constData(), settingsTool, nullptr, MS_BIND, nullptr) == 0;
+        EXPECT_TRUE(m_bound) << "the settings tool could not be replaced";
+    }
+    ~FakeSettingsTool()
+    {
+        if (m_bound)
+            ::umount2(settingsTool, MNT_DETACH);
+    }
+    FakeSettingsTool(const FakeSettingsTool&) = delete;
+    FakeSettingsTool& operator=(const FakeSettingsTool&) = delete;
+
+private:
+    bool m_bound = false;
+};
+
+// The children of this process whose command line holds `marker`: the tools it started that still run.
+int toolsRunning(const QByteArray& marker)
+{
+    int count = 0;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        bool number = false;
+        const qint64 pid = it.fileName().toLongLong(&number);
+        if (!number || parentOf(pid) != ::getpid())
+            continue;
+        QFile command(it.filePath() + QStringLiteral("/cmdline"));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().contains(marker))
+            ++count;
+    }
+    return count;
+}
+
+// The session's desktop and proxy variables for a test, restored at the end.
+struct DesktopSession {
+    explicit DesktopSession(const QByteArray& desktop, const QString& home, const QString& systemConfig)
+    {
+        for (const char* name :
+             {"all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "KDE_FULL_SESSION",
+              "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "GSETTINGS_BACKEND", "DCONF_PROFILE"})
+            set(name, std::nullopt);
+        set("XDG_CURRENT_DESKTOP", desktop);
+        set("HOME", QFile::encodeName(home));
+        set("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        set("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
+    }
+    ~DesktopSession()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            it->second ? qputenv(it->first, *it->second) : qunsetenv(it->first);
+    }
+    void set(const char* name, const std::optional<QByteArray>& value)
+    {
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+};
+
+// A snapshot as the Overview takes it, on a thread of its own; none when it has not come within
+// the budget (one held by a share never comes).
+std::optional<SystemReport> reportWithin(int budgetMs)
+{
+    auto promise = std::make_shared<std::promise<SystemReport>>();
+    std::future<SystemReport> result = promise->get_future();
+    std::thread([promise] {
+        const AppLocalization::LanguageScope language(AppResolvedLanguage::english);
+        promise->set_value(LocalSystemStatus::snapshot(QList<SystemReport::ProcessInfo>{}));
+    }).detach();
+    if (result.wait_for(std::chrono::milliseconds(budgetMs)) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+QString proxyText(const std::optional<SystemReport::Proxy>& proxy)
+{
+    if (!proxy)
+        return QStringLiteral("unknown");
+    return QStringLiteral("%1 %2 %3")
+        .arg(proxy->enabled.value_or(false) ? 1 : 0)
+        .arg(proxy->type.value_or(QString()), proxy->host.value_or(QString()));
+}
+
+// Snapshots at a refresh's pace: each must come (the budget only tells one that never does), and
+// the stuck settings tools are counted after them.
+void snapshotsKeepComing(int count, const QByteArray& marker, const std::optional<QString>& proxy, const char* phase)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::optional<SystemReport> report = reportWithin(20000);
+        ASSERT_TRUE(report.has_value()) << phase << ": snapshot " << i << " waited on a share";
+        if (proxy) {
+            EXPECT_EQ(proxyText(report->proxy), *proxy) << phase << ": snapshot " << i;
+        }
+        QThread::msleep(100);
+    }
+    EXPECT_LE(toolsRunning(marker), 1) << phase << ": a settings tool was started again while one hangs";
+}
+
+} // namespace
+
+// The home, its settings and KDE's settings file on a share that stops answering while the Overview
+// takes snapshots: they keep coming and show the proxy read before, whichever desktop's settings
+// were being read when the share went.
+TEST(MountedShares, AHomeWhoseShareDiesHoldsNoSnapshotAndKeepsTheProxyRead)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    const struct {
+        const char* what;
+        QByteArray desktop;
+        QByteArray tool;
+        bool runnable;
+        const char* proxy;
+    } cases[] = {
+        {"GNOME: the settings database", "GNOME",
+         "#!/bin/sh\nprintf '%s\\n' \"org.gnome.system.proxy mode 'manual'\" "
+         "\"org.gnome.system.proxy.http host 'g.example.test'\" \"org.gnome.system.proxy.http port 3128\"\n",
+         true, "1 HTTP g.example.test"},
+        {"KDE: kioslaverc", "KDE", "#!/bin/sh\nexit 1\n", false, "1 HTTP k.example.test"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestEnv env;
+        const QString control = env.writeFile(env.outside() + QStringLiteral("/control"), "answer");
+        const QString system = env.makeDir(env.outside() + QStringLiteral("/xdg"));
+        env.writeFile(system + QStringLiteral("/kioslaverc"),
+                      "[Proxy Settings]\nProxyType=1\nhttpProxy=http://k.example.test:3128\n");
+        Shares shares(env.outside());
+        const QString home = shares.add(QStringLiteral("flap"), QStringLiteral("home"), 1, control).value(0);
+        const DesktopSession session(c.desktop, home, system);
+        const FakeSettingsTool tool(env, c.tool, c.runnable);
+        const QByteArray marker = settingsTool;
+        RealSource source;
+
+        // The reading only has to come.
+        QString shown;
+        for (QDeadlineTimer budget(60000); shown != QLatin1String(c.proxy) && !budget.hasExpired();) {
+            const std::optional<SystemReport> report = reportWithin(20000);
+            ASSERT_TRUE(report.has_value()) << "a snapshot did not come while the share answers";
+            shown = proxyText(report->proxy);
+        }
+        ASSERT_EQ(shown, QLatin1String(c.proxy));
+
+        env.writeFile(control, "hang");
+        snapshotsKeepComing(20, marker, QString::fromLatin1(c.proxy), "the home's share dead");
+    }
+}
+
+// Two stuck at once: GNOME's settings tool hangs in a share that never answers (a kill cannot end
+// it), then the home's share dies too. Snapshots keep coming, and the tool is not started again
+// while it hangs.
+TEST(MountedShares, AHangingSettingsToolAndADeadHomeAtOnce)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    const QString control = env.writeFile(env.outside() + QStringLiteral("/control"), "answer");
+    Shares shares(env.outside());
+    const QString home = shares.add(QStringLiteral("flap"), QStringLiteral("home"), 1, control).value(0);
+    const QString dead = shares.add(QStringLiteral("never"), QStringLiteral("tool"), 1).value(0);
+    const DesktopSession session("X-Test", home, env.makeDir(env.outside() + QStringLiteral("/xdg")));
+    // The marker names the file the tool waits on: only our own tools carry it.
+    const QString waitedOn = dead + QStringLiteral("/settings-%1").arg(::getpid());
+    const FakeSettingsTool tool(env, "#!/bin/sh\nexec cat '" + QFile::encodeName(waitedOn) + "'\n");
+    const QByteArray marker = QFile::encodeName(waitedOn);
+    RealSource source;
+
+    snapshotsKeepComing(20, marker, std::nullopt, "the settings tool hangs");
+    env.writeFile(control, "hang");
+    snapshotsKeepComing(20, marker, std::nullopt, "the settings tool hangs and the home's share is dead");
 }

@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -11,7 +13,8 @@
 namespace roror::test {
 
 // The desktop's proxy settings are read by starting GNOME's settings tool; the answer is kept while
-// what the tool reads stays as it was, for half a minute at most.
+// what the tool reads stays as it was, for half a minute at most. A failure is kept for half a
+// minute whatever changes, and a tool left hanging is never started again while it runs.
 TEST(LinuxProxyCache, AReadingIsKeptWhileItsStampHoldsAndForAWhileAtMost)
 {
     struct Step {
@@ -21,6 +24,8 @@ TEST(LinuxProxyCache, AReadingIsKeptWhileItsStampHoldsAndForAWhileAtMost)
         std::optional<QString> answer; // what the tool would say now
         std::optional<QString> expected;
         bool reads;
+        bool leftRunning = false;  // the tool of this run hangs on
+        bool earlierEnded = false; // the tool left running ends before this step
     };
     const Step steps[] = {
         {"first", "s1", 100, QStringLiteral("one"), QStringLiteral("one"), true},
@@ -28,18 +33,32 @@ TEST(LinuxProxyCache, AReadingIsKeptWhileItsStampHoldsAndForAWhileAtMost)
         {"stamp changed", "s2", 104, QStringLiteral("three"), QStringLiteral("three"), true},
         {"kept too long", "s2", 134, QStringLiteral("four"), QStringLiteral("four"), true},
         {"clock went back", "s2", 120, QStringLiteral("five"), QStringLiteral("five"), true},
-        {"failed: not kept", "s3", 121, std::nullopt, std::nullopt, true},
-        {"so read again", "s3", 122, QStringLiteral("six"), QStringLiteral("six"), true},
-        {"no stamp: always read", "", 123, QStringLiteral("seven"), QStringLiteral("seven"), true},
-        {"nor kept", "", 124, QStringLiteral("eight"), QStringLiteral("eight"), true},
+        {"failed", "s3", 121, std::nullopt, std::nullopt, true},
+        {"a failure is kept", "s3", 122, QStringLiteral("six"), std::nullopt, false},
+        {"whatever the stamp", "s4", 150, QStringLiteral("six"), std::nullopt, false},
+        {"and tried again after a while", "s4", 151.5, QStringLiteral("seven"), QStringLiteral("seven"), true},
+        {"no stamp: always read", "", 152, QStringLiteral("eight"), QStringLiteral("eight"), true},
+        {"nor kept", "", 153, QStringLiteral("nine"), QStringLiteral("nine"), true},
+        {"timed out, the tool hangs on", "s5", 154, std::nullopt, std::nullopt, true, true},
+        {"no second one while it runs", "s6", 200, QStringLiteral("ten"), std::nullopt, false},
+        {"nor much later", "s6", 900, QStringLiteral("ten"), std::nullopt, false},
+        {"once it ended", "s6", 901, QStringLiteral("eleven"), QStringLiteral("eleven"), true, false, true},
     };
-    LinuxProxy::StampedReading kept(30);
+    LinuxProxy::StampedReading kept(30, 30);
+    const auto running = std::make_shared<std::atomic<bool>>(false);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
+        if (step.earlierEnded)
+            running->store(false);
         bool read = false;
         const auto value = kept.value(step.stamp, step.now, [&] {
             read = true;
-            return step.answer;
+            LinuxProxy::StampedReading::Attempt attempt(step.answer);
+            if (step.leftRunning) {
+                running->store(true);
+                attempt.stillRunning = [running] { return running->load(); };
+            }
+            return attempt;
         });
         EXPECT_EQ(value, step.expected);
         EXPECT_EQ(read, step.reads);

@@ -271,6 +271,7 @@ LinuxStatusSource proxySource(std::optional<QString> desktop, QList<QNetworkProx
     options.desktopProxySettings = [desktop] { return desktop; };
     options.kdeProxySettings = [kde] { return kde; };
     options.systemProxies = [system] { return system; };
+    options.desktopReadingWaitMs = 60000; // the reading only has to come
     return LinuxStatusSource(options);
 }
 
@@ -453,7 +454,7 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
          std::nullopt,
          {qtHttp},
          {{"http_proxy", "http://h.example.test:3128"}, {"all_proxy", "socks5://a.example.test:1080"}},
-         on("SOCKS", "a.example.test")},
+         on("HTTP", "h.example.test")},
         {"the portal's answer from GNOME's HTTP proxy",
          gnome("manual", "http", "gh.example.test", 3128),
          {},
@@ -528,6 +529,108 @@ TEST(LinuxStatusSource, ProxyOfTheDesktopThenTheEnvironment)
     }
 }
 
+// A source may set several proxies: the card names the one the resolver answered, its kind and its
+// host, not the source's first. An answer of SOCKS is a SOCKS setting where one has that host.
+TEST(LinuxStatusSource, ProxyNamesTheSettingTheResolverAnswered)
+{
+    const auto gnome = [](QList<std::pair<const char*, const char*>> hosts) {
+        QString text = QStringLiteral("org.gnome.system.proxy mode 'manual'\n");
+        for (const auto& [kind, host] : hosts)
+            text += QStringLiteral("org.gnome.system.proxy.%1 host '%2'\norg.gnome.system.proxy.%1 port 3128\n")
+                        .arg(QLatin1String(kind), QLatin1String(host));
+        return std::optional(text);
+    };
+    const auto kde = [](QList<std::pair<const char*, const char*>> keys) {
+        QString text = QStringLiteral("[Proxy Settings]\nProxyType=1\n");
+        for (const auto& [key, value] : keys)
+            text += QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(value) + QLatin1Char('\n');
+        return std::optional(text);
+    };
+    const auto on = [](const char* type, const char* host) {
+        return ProxyReading{true, QString::fromLatin1(type), QString::fromLatin1(host)};
+    };
+    const auto gnomeBoth = gnome({{"http", "a.http.test"}, {"socks", "b.socks.test"}});
+    const auto gnomeThree = gnome({{"http", "a.http.test"}, {"https", "c.https.test"}, {"socks", "b.socks.test"}});
+    const auto gnomeOneHost = gnome({{"http", "p.example.test"}, {"socks", "p.example.test"}});
+    const QList<std::pair<const char*, QByteArray>> environment = {{"http_proxy", "http://h.env.test:3128"},
+                                                                   {"https_proxy", "http://s.env.test:3128"},
+                                                                   {"all_proxy", "socks5://a.env.test:1080"}};
+    const auto kdeAll = kde({{"httpProxy", "http://k.kde.test:3128"},
+                             {"httpsProxy", "http://ks.kde.test:3129"},
+                             {"socksProxy", "socks://kk.kde.test:1080"}});
+    const struct {
+        const char* what;
+        std::optional<QString> desktop;
+        std::optional<QString> kde;
+        QList<std::pair<const char*, QByteArray>> environment;
+        QString answer; // the portal's
+        ProxyReading expected;
+    } cases[] = {
+        {"GNOME http and SOCKS, the http one answers",
+         gnomeBoth,
+         {},
+         {},
+         "http://a.http.test:3128",
+         on("HTTP", "a.http.test")},
+        {"GNOME http and SOCKS, the SOCKS one answers",
+         gnomeBoth,
+         {},
+         {},
+         "socks://b.socks.test:1080",
+         on("SOCKS", "b.socks.test")},
+        {"GNOME http, https and SOCKS, the https one answers",
+         gnomeThree,
+         {},
+         {},
+         "http://c.https.test:3128",
+         on("HTTPS", "c.https.test")},
+        {"GNOME http and SOCKS on one host, http answers",
+         gnomeOneHost,
+         {},
+         {},
+         "http://p.example.test:3128",
+         on("HTTP", "p.example.test")},
+        {"GNOME http and SOCKS on one host, SOCKS answers",
+         gnomeOneHost,
+         {},
+         {},
+         "socks5://p.example.test:3128",
+         on("SOCKS", "p.example.test")},
+        {"the environment, http_proxy answers",
+         {},
+         {},
+         environment,
+         "http://h.env.test:3128",
+         on("HTTP", "h.env.test")},
+        {"the environment, https_proxy answers",
+         {},
+         {},
+         environment,
+         "http://s.env.test:3128",
+         on("HTTPS", "s.env.test")},
+        {"the environment, all_proxy answers",
+         {},
+         {},
+         environment,
+         "socks5://a.env.test:1080",
+         on("SOCKS", "a.env.test")},
+        {"KDE, its http proxy answers", {}, kdeAll, {}, "http://k.kde.test:3128", on("HTTP", "k.kde.test")},
+        {"KDE, its https proxy answers", {}, kdeAll, {}, "http://ks.kde.test:3129", on("HTTPS", "ks.kde.test")},
+        {"KDE, its SOCKS proxy answers", {}, kdeAll, {}, "socks://kk.kde.test:1080", on("SOCKS", "kk.kde.test")},
+        {"a host no setting names: the resolver's own reading", gnomeBoth, kdeAll, environment,
+         "http://pac.example.test:8080", on("HTTPS", "pac.example.test")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Environment env;
+        for (const char* name : proxyVariables)
+            env.unset(name);
+        for (const auto& [name, value] : c.environment)
+            env.set(name, value);
+        EXPECT_EQ(proxySource(c.desktop, {}, QStringList{c.answer}, c.kde).proxy(), c.expected);
+    }
+}
+
 // KDE's settings files as a KDE session keeps them: the user's kioslaverc over the system's, in
 // the fake home; outside a KDE session they are not read.
 TEST(LinuxStatusSource, ProxyOfKdesSettingsFiles)
@@ -548,6 +651,7 @@ TEST(LinuxStatusSource, ProxyOfKdesSettingsFiles)
     options.portalProxies = [] { return std::optional<QStringList>(); };
     options.desktopProxySettings = [] { return std::optional<QString>(); };
     options.systemProxies = [] { return QList<QNetworkProxy>{}; };
+    options.desktopReadingWaitMs = 60000;
     LinuxStatusSource source(options);
 
     env.set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
@@ -575,6 +679,7 @@ TEST(LinuxStatusSource, ProxyOfQtsQueryFromTheEnvironment)
     LinuxStatusSource::Options options;
     options.portalProxies = [] { return std::optional<QStringList>(); };
     options.desktopProxySettings = [] { return std::optional<QString>(); };
+    options.desktopReadingWaitMs = 60000;
     LinuxStatusSource source(options);
     const struct {
         const char* name;

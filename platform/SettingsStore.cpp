@@ -20,11 +20,14 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -275,6 +278,9 @@ private:
 
 std::atomic<FileFollower*> follower{nullptr};
 
+// QSettings reads a file whole; one larger than this is no settings file of ours.
+constexpr qint64 largestFile = qint64(64) << 20;
+
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -304,23 +310,158 @@ bool sameValue(const QVariant& meant, const QVariant& read)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         return read.toString() == meant.toString();
+    case QMetaType::Float:
     case QMetaType::Double: {
         bool ok = false;
         const double value = read.toString().toDouble(&ok);
-        return ok && value == meant.toDouble();
+        // "nan" is written and read as such, and never equals itself.
+        return ok && (value == meant.toDouble() || (std::isnan(value) && std::isnan(meant.toDouble())));
     }
     default:
         return read.toString() == meant.toString();
     }
 }
 
-// Gives the checked copy the file's own setup and flushes it.
+// A key as QSettings looks it up: no empty parts between slashes, none at either end.
+QString lookupKey(const QString& key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+// What a settings file holds as QSettings reads it: every key, with its value where the key can be
+// looked up by its name (a hand-written "a//b" or "/a" is listed but answers nothing by name).
+QMap<QString, std::optional<QVariant>> contentsOf(const QSettings& settings)
+{
+    QMap<QString, std::optional<QVariant>> contents;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        const QString name = lookupKey(key);
+        std::optional<QVariant>& slot = contents[name];
+        if (key == name && !key.isEmpty())
+            slot = settings.value(key);
+    }
+    return contents;
+}
+
+// The first key of `meant` that `read` does not hold as it should; empty when it holds them all.
+std::optional<QString> firstDifference(const QMap<QString, std::optional<QVariant>>& meant,
+                                       const QMap<QString, std::optional<QVariant>>& read)
+{
+    for (auto it = meant.cbegin(); it != meant.cend(); ++it) {
+        const auto there = read.constFind(it.key());
+        if (there == read.cend())
+            return it.key();
+        if (it.value() && there.value() && !sameValue(*it.value(), *there.value()))
+            return it.key();
+    }
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (!meant.contains(it.key()))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+// A line of a hand-edited file that QSettings cannot read as meant: it leaves the line out, or
+// changes it, when it writes the file again.
+struct UnreadableLine {
+    int number = 0;
+    QByteArray text;
+    const char* why = "";
+};
+
+// The lines of `bytes` that QSettings skips or only half reads, found as its reader splits them:
+// a quoted value may span lines, a backslash escapes the next character, ';' starts a comment.
+QList<UnreadableLine> unreadableLines(const QByteArray& bytes)
+{
+    QList<UnreadableLine> found;
+    int number = 1;
+    int startNumber = 1;
+    qsizetype start = 0;
+    bool inQuotes = false;
+    bool equals = false;
+    const auto endLine = [&](qsizetype end) {
+        const QByteArray line = bytes.mid(start, end - start).trimmed();
+        if (line.startsWith('[')) {
+            if (!line.contains(']'))
+                found.append({startNumber, line, "a section without its closing ], saved with one"});
+        } else if (line.startsWith('=')) {
+            found.append({startNumber, line, "a setting without a name, kept as one"});
+        } else if (!line.isEmpty() && !line.startsWith(';') && !equals) {
+            found.append({startNumber, line,
+                          line.startsWith("\xEF\xBB\xBF") ? "a byte-order mark makes it no setting (no =), left out"
+                                                          : "not a setting (no =), left out"});
+        }
+        inQuotes = false;
+        equals = false;
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\n' || (c == '\r' && !(i + 1 < bytes.size() && bytes.at(i + 1) == '\n'))) {
+            ++number;
+            if (!inQuotes) {
+                endLine(i);
+                start = i + 1;
+                startNumber = number;
+            }
+        } else if (c == '\\') {
+            ++i;
+            if (i < bytes.size() && bytes.at(i) == '\n')
+                ++number;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == '=' && !inQuotes) {
+            equals = true;
+        } else if (c == ';' && !inQuotes) {
+            while (i + 1 < bytes.size() && bytes.at(i + 1) != '\n' && bytes.at(i + 1) != '\r')
+                ++i;
+        }
+    }
+    endLine(bytes.size());
+    return found;
+}
+
+// Why a copy of the file at `target` did not come out whole. QSettings says no more than that its
+// write failed; a full file system is the usual cause.
+QString copyFailure(const QString& target, const QString& otherwise)
+{
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    struct statvfs room { };
+    if (::statvfs(QFile::encodeName(target.left(qMax(slash, 1))).constData(), &room) == 0
+        && (room.f_bavail == 0 || room.f_favail == 0))
+        return systemText(ENOSPC);
+    return otherwise;
+}
+
+// The modification time the new file gets: later than the old file's by at least a millisecond.
+// QSettings reads a file again only when its size or its time in milliseconds changed, and a file
+// system's clock may not have moved on since the old one was written.
+struct timespec newModificationTime(const struct stat& old)
+{
+    struct timespec now { };
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct timespec later = old.st_mtim;
+    later.tv_nsec += 1000000;
+    if (later.tv_nsec >= 1000000000) {
+        later.tv_nsec -= 1000000000;
+        ++later.tv_sec;
+    }
+    const bool nowIsLater = now.tv_sec > later.tv_sec || (now.tv_sec == later.tv_sec && now.tv_nsec >= later.tv_nsec);
+    return nowIsLater ? now : later;
+}
+
+// Gives the checked copy the file's own setup and a time QSettings tells from the old file's, and
+// flushes it.
 bool finishCopy(const QString& copy, const QString& target, const std::optional<struct stat>& existing)
 {
     const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool done = (!existing || keepFileSetup(fd, target, *existing)) && (::fsync(fd) == 0 || errno == EINVAL);
+    bool done = !existing || keepFileSetup(fd, target, *existing);
+    if (done && existing) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, newModificationTime(*existing)};
+        done = ::futimens(fd, times) == 0;
+    }
+    done = done && (::fsync(fd) == 0 || errno == EINVAL);
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -360,10 +501,19 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
     QByteArray current;
     std::optional<struct stat> existing;
     if (struct stat st{}; ::lstat(QFile::encodeName(target).constData(), &st) == 0) {
-        const RegularFileRead read = readRegularFile(target, qint64(4) << 20);
-        if (read.failure != RegularFileRead::Failure::none)
-            return QStringLiteral("%1: %2").arg(
-                path, read.error ? systemText(read.error) : QStringLiteral("not a regular file of the expected size"));
+        const RegularFileRead read = readRegularFile(target, largestFile);
+        switch (read.failure) {
+        case RegularFileRead::Failure::none:
+            break;
+        case RegularFileRead::Failure::notRegularFile:
+            return QStringLiteral("%1: not a regular file").arg(path);
+        case RegularFileRead::Failure::tooLarge:
+            return QStringLiteral("%1: larger than the %2 MiB a settings file may hold")
+                .arg(path)
+                .arg(largestFile >> 20);
+        default:
+            return QStringLiteral("%1: %2").arg(path, systemText(read.error ? read.error : EIO));
+        }
         current = read.bytes;
         existing = st;
     } else if (errno != ENOENT) {
@@ -392,18 +542,20 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         }
     }
 
-    QMap<QString, QVariant> meant;
+    // A hand-edited line QSettings cannot read (a stray word, a merge's conflict marker) does not
+    // stop the save, as it does not stop QSettings; it is left out as QSettings leaves it out.
+    const QList<UnreadableLine> leftOut = unreadableLines(current);
+    QMap<QString, std::optional<QVariant>> meant;
     {
         QSettings settings(written, QSettings::IniFormat);
         for (const auto& [key, value] : values)
             settings.setValue(key, value);
         settings.sync();
-        const QStringList keys = settings.allKeys();
-        for (const QString& key : keys)
-            meant.insert(key, settings.value(key));
-        if (settings.status() != QSettings::NoError) {
+        meant = contentsOf(settings);
+        // A file it could not read in full still gets written; only a failed write is an error.
+        if (settings.status() == QSettings::AccessError) {
             dropScratch();
-            return QStringLiteral("%1: %2").arg(path, systemText(EIO));
+            return QStringLiteral("%1: %2").arg(path, copyFailure(target, systemText(EIO)));
         }
     }
     if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(checked).constData()) != 0) {
@@ -412,14 +564,13 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         return QStringLiteral("%1: %2").arg(path, systemText(error));
     }
     {
-        QSettings reread(checked, QSettings::IniFormat);
-        bool whole = reread.status() == QSettings::NoError && reread.allKeys().size() == meant.size();
-        for (auto it = meant.cbegin(); whole && it != meant.cend(); ++it)
-            whole = reread.contains(it.key()) && sameValue(it.value(), reread.value(it.key()));
-        if (!whole) {
+        // QSettings commits its copy even when a buffered write ran out of room (and a failed read
+        // hides a failed write in its status), so the copy is read back before it is used.
+        const QSettings reread(checked, QSettings::IniFormat);
+        if (const std::optional<QString> lost = firstDifference(meant, contentsOf(reread))) {
             dropScratch();
-            // What QSettings lost was a write that did not fit.
-            return QStringLiteral("%1: %2").arg(path, systemText(ENOSPC));
+            return QStringLiteral("%1: %2").arg(
+                path, copyFailure(target, QStringLiteral("the setting “%1” did not read back as written").arg(*lost)));
         }
     }
     if (!finishCopy(checked, target, existing)) {
@@ -432,6 +583,11 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         dropScratch();
         return QStringLiteral("%1: %2").arg(path, systemText(error));
     }
+    for (const UnreadableLine& line : leftOut)
+        qCWarning(roror::log::model).noquote() << QStringLiteral("%1, line %2 when saving: %3: %4")
+                                                      .arg(path)
+                                                      .arg(line.number)
+                                                      .arg(QLatin1String(line.why), QString::fromUtf8(line.text));
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Smart Clean, Optimize and Settings in the window, in every state worth looking at.
 #include "tests/gallery/PageGallerySupport.h"
+#include "app/pages/common/FolderBrowser.h"
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
@@ -285,6 +286,11 @@ void showImageChooser(test::ViewFixture& view, const QString& select)
     chooser->setProperty("startFolder", QUrl::fromLocalFile(folder));
     QMetaObject::invokeMethod(chooser, "choose");
     view.settle(20);
+    // The folder is listed off the window thread.
+    auto* browser = chooser->property("browser").value<FolderBrowser*>();
+    const QDeadlineTimer deadline(FolderBrowser::answerLimit * 5);
+    while (browser && browser->listing() && !deadline.hasExpired())
+        view.settle();
     finishTransitions(view);
     if (select.isEmpty())
         return;

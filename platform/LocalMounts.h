@@ -27,6 +27,13 @@ std::optional<struct stat> statStepByStep(const QString& path, const std::functi
 // step statStepByStep takes passes pathIsOnLocalMounts. False as soon as a step would enter a share
 // or FUSE mount, even where the item is there.
 bool existsOnLocalMounts(const QString& path);
+
+// Whether following `path` (absolute) step by step as statStepByStep does, its links too, would
+// enter a network share, FUSE mount or automount that `root` does not itself lie on: true as soon
+// as a step would (that step is not looked at), whether or not the item exists. A share holding
+// `root` is the user's choice and counts as local. False where the mount table cannot be read.
+bool leadsOntoShare(const QString& path, const QString& root);
+
 // The mount points strictly below `folder` (absolute) whose file systems may keep a caller waiting:
 // network shares, FUSE, automounts and every type not known to be local. They are found in the
 // mount table alone, never looked up, and spelled under `folder` as given (the links of `folder`

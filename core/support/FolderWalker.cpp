@@ -4,6 +4,7 @@
 #include "core/support/StandardPath.h"
 #include "platform/LocalMounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <cerrno>
@@ -250,7 +251,9 @@ private:
 
 bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisitor& visitor)
 {
-    const QString rootPath = root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
+    // One spelling for every path the walk names, the mount table's: a share below "R/." or
+    // "R//" must be known as the share below "R".
+    const QString rootPath = QDir::cleanPath(root);
     const int fd = openFolderAt(AT_FDCWD, QFile::encodeName(rootPath).constData());
     if (fd < 0)
         return false;

@@ -36,6 +36,7 @@ using WalkVisitor = std::function<WalkAction(const WalkEntry&)>;
 // Depth-first walk below `root` (the root itself is not reported). Links are reported as links and
 // never entered; shares mounted below the root are passed over; an unreadable folder is reported and then passed over;
 // the walk ends when the visitor says Stop. It uses neither more stack nor more descriptors however deep the tree is.
+// Paths are named below the root as QDir::cleanPath spells it, as the mount table does.
 // Returns false when the root itself could not be opened as a folder.
 bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisitor& visitor);
 

@@ -324,3 +324,52 @@ TEST(FolderWalker, SharesInTheMountTableAreNeitherLookedAtNorEnteredTable)
     const FakeMountTable above({{t.root, QStringLiteral("nfs4")}});
     EXPECT_TRUE(t.walk({}).contains(QStringLiteral("sub/deeper/b.bin")));
 }
+
+// A root spelled with "/." or "//" over two dead shares whose names hold spaces: the walk and the
+// measure end, pass over both shares and name them, and every path as the mount table spells it.
+TEST(FolderWalker, ARootSpelledAnotherWayNeverEntersItsDeadShares)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    const QString root = env.makeDir(QStringLiteral("scan root"));
+    env.writeFile(QStringLiteral("scan root/a.txt"), QByteArray(100, 'a'));
+    env.writeFile(QStringLiteral("scan root/sub dir/b.txt"), QByteArray(200, 'b'));
+    const DeadShare first(root + QStringLiteral("/nas share"));
+    const DeadShare second(root + QStringLiteral("/sub dir/fuse mount"));
+    ASSERT_TRUE(first.problem().isEmpty()) << first.problem().toStdString();
+    ASSERT_TRUE(second.problem().isEmpty()) << second.problem().toStdString();
+
+    struct Outcome {
+        QStringList passed;
+        QStringList seen;
+        TreeSize size;
+    };
+    for (const QString& spelled :
+         {root + QStringLiteral("/."), root + QStringLiteral("//"), env.home() + QStringLiteral("//scan root"),
+          env.home() + QStringLiteral("/./scan root/./")}) {
+        SCOPED_TRACE(spelled.toStdString());
+        Outcome outcome = endsWithinBudget<Outcome>(
+            [spelled] {
+                Outcome out;
+                WalkOptions options;
+                options.onShare = [&out](const QString& path) { out.passed.append(path); };
+                walkFolder(spelled, options, [&out](const WalkEntry& e) {
+                    out.seen.append(e.path);
+                    return WalkAction::Continue;
+                });
+                out.size = measureTree(spelled);
+                return out;
+            },
+            "a walk of a folder spelled another way, holding dead shares");
+        outcome.passed.sort();
+        outcome.seen.sort();
+        EXPECT_EQ(outcome.passed, (QStringList{first.folder(), second.folder()}));
+        EXPECT_EQ(outcome.seen,
+                  (QStringList{root + QStringLiteral("/a.txt"), root + QStringLiteral("/sub dir"),
+                               root + QStringLiteral("/sub dir/b.txt")}));
+        EXPECT_EQ(outcome.size.fileCount, 2);
+        EXPECT_FALSE(outcome.size.complete) << "the shares were not measured";
+    }
+}

@@ -409,6 +409,7 @@ struct LocationWalk {
         LocationSummary before; // the totals when this folder was entered
         dev_t device = 0;
         ino_t inode = 0;
+        struct timespec modified { }; // past the held levels: when it was closed
     };
     std::vector<Level> open;
     std::vector<std::unique_ptr<char[]>> buffers; // one per held level
@@ -567,6 +568,8 @@ struct LocationWalk {
                 deepBuffer.reset(new char[kListingBufferSize]);
             if (open.size() > kMaxOpenFolders) {
                 Level& above = open.back();
+                if (::fstat(above.fd, &st) == 0)
+                    above.modified = st.st_mtim;
                 ::close(above.fd);
                 above.fd = -1;
                 above.offset = above.length = 0;
@@ -590,6 +593,12 @@ struct LocationWalk {
             return false;
         }
         up.fd = parent;
+        // Names added, removed or renamed meanwhile move the others: taken up at the old place,
+        // the listing may miss names or meet one twice (on overlayfs places are counts of names).
+        if (st.st_mtim.tv_sec != up.modified.tv_sec || st.st_mtim.tv_nsec != up.modified.tv_nsec) {
+            qCInfo(log::clean) << "preview: counting ends, a folder changed while it was counted in" << root;
+            return false;
+        }
         // Its listing goes on at the place the file system gave for the name last read.
         if (::lseek(up.fd, up.resumeAt, SEEK_SET) == up.resumeAt)
             return true;

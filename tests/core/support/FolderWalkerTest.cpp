@@ -17,6 +17,7 @@
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace roror;
 using namespace roror::test;
@@ -433,9 +434,11 @@ DeepWalk walkChanging(const QString& root, const DeepLevel& tree, Change change)
         seen.insert(e.name);
         if (e.name != QStringLiteral("bottom"))
             return WalkAction::Continue;
-        if (change == Change::renameWalked) {
+        // Once: met again, it is not changed again.
+        const Change now = std::exchange(change, Change::none);
+        if (now == Change::renameWalked) {
             EXPECT_TRUE(QDir().rename(tree.level + QStringLiteral("/walked"), tree.level + QStringLiteral("/renamed")));
-        } else if (change == Change::addNames) {
+        } else if (now == Change::addNames) {
             for (int i = 0; i < 100; ++i) {
                 QFile added(tree.level + QStringLiteral("/added%1").arg(i));
                 EXPECT_TRUE(added.open(QIODevice::WriteOnly));

@@ -148,13 +148,13 @@ struct MountLookHelper::State {
     }
 
     // Under lock: a helper that could not be started or ended before it said anything.
-    void failed()
+    void failed(const char* what = "ended before it answered")
     {
         pause = std::clamp(pause * 2, options.firstPause, options.longestPause);
         retryAt = now() + pause;
         if (!warned)
-            qWarning("roror: the mount-look helper %s does not answer; shares are left out meanwhile",
-                     qPrintable(options.program));
+            qWarning("roror: the mount-look helper %s %s; shares are left out meanwhile", qPrintable(options.program),
+                     what);
         warned = true;
     }
 
@@ -203,7 +203,7 @@ struct MountLookHelper::State {
         const QByteArray program = QFile::encodeName(options.program);
         int ends[2];
         if (program.isEmpty() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-            failed();
+            failed("could not be started");
             return false;
         }
         posix_spawn_file_actions_t actions;
@@ -221,7 +221,7 @@ struct MountLookHelper::State {
         ++starts;
         if (error != 0) {
             ::close(ends[0]);
-            failed();
+            failed("could not be started");
             return false;
         }
         pid = started;

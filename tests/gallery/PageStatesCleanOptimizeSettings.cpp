@@ -158,11 +158,12 @@ const bool cleanSheetNotWritten
                finishTransitions(view);
            },
            [](AppModelServices& s, const test::TestEnv&) {
-               s.saveCleanWhitelist = [](const CleanWhitelistState&, const QString& home) {
-                   const QString path = CleanWhitelistStore::configURL(home);
-                   throw CleanFileError(CleanFileError::Kind::notWritten, path,
-                                        QString::fromLocal8Bit(std::strerror(ENOSPC)));
-               };
+               s.saveCleanWhitelist
+                   = [](const CleanWhitelistState&, const QString& home, const std::optional<CleanWhitelistState>&) {
+                         const QString path = CleanWhitelistStore::configURL(home);
+                         throw CleanFileError(CleanFileError::Kind::notWritten, path,
+                                              QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                     };
            },
            false, true});
 

@@ -383,4 +383,10 @@ WorkKind& toolRuns()
     return *kind;
 }
 
+WorkKind& scanWaits()
+{
+    static WorkKind* kind = new WorkKind("scan waits", 4);
+    return *kind;
+}
+
 } // namespace roror

@@ -224,9 +224,11 @@ QList<Out> WorkKind::map(const QList<In>& items, const std::function<QString(con
 }
 
 // The kinds of work the scans hand off: a scan's own walk, the measuring of the folders it found,
-// and the tools it runs (git).
+// and the tools it runs (git); and the waits for a scan whose service answers only once it is done
+// (Storage Analysis), kept apart so that they never hold the threads the scans need.
 WorkKind& folderScans();
 WorkKind& folderSizes();
 WorkKind& toolRuns();
+WorkKind& scanWaits();
 
 } // namespace roror

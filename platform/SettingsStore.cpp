@@ -34,14 +34,15 @@ namespace {
 
 QMutex& pathMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    // Never destroyed, as the threads that read the path are never joined.
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 
 QString& overridePath()
 {
-    static QString path;
-    return path;
+    static QString* const path = new QString;
+    return *path;
 }
 
 // The store's writer: one thread, so writes land in the order they were handed over. It is

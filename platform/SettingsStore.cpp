@@ -37,14 +37,15 @@ namespace {
 
 QMutex& pathMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    // Never destroyed, as the threads that read the path are never joined.
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 
 QString& overridePath()
 {
-    static QString path;
-    return path;
+    static QString* const path = new QString;
+    return *path;
 }
 
 // The store's writer: one thread, so writes land in the order they were handed over. It is
@@ -180,14 +181,21 @@ CopyRead readCopy()
     return read;
 }
 
-void notifyChanged(const QStringList& keys)
+void notifyChanged(const QStringList& keys, const QString& path)
 {
     SettingsNotifier* notifier = SettingsStore::notifier();
-    if (notifier->thread() == QThread::currentThread())
+    if (notifier->thread() == QThread::currentThread()) {
         emit notifier->changed(keys);
-    else
-        QMetaObject::invokeMethod(
-            notifier, [notifier, keys] { emit notifier->changed(keys); }, Qt::QueuedConnection);
+        return;
+    }
+    // Dropped when the store was redirected meanwhile: the keys are those of another file.
+    QMetaObject::invokeMethod(
+        notifier,
+        [notifier, keys, path] {
+            if (SettingsStore::filePath() == path)
+                emit notifier->changed(keys);
+        },
+        Qt::QueuedConnection);
 }
 
 // Puts what `read` found in the copy unless a newer read is in, or the store was redirected
@@ -206,12 +214,16 @@ bool takeCopy(const CopyRead& read)
         if (!read.values && c.path == read.path)
             return false;
         const QMap<QString, QVariant> values = read.values.value_or(QMap<QString, QVariant>());
-        for (auto it = c.values.cbegin(); it != c.values.cend(); ++it) {
+        // A redirected store (a test's own folder) starts afresh: what followed the values of the
+        // old file does not take those of the new one for changes. The first read, which may come
+        // late, is announced.
+        const bool sameFile = c.path == read.path || c.taken == 0;
+        for (auto it = c.values.cbegin(); sameFile && it != c.values.cend(); ++it) {
             const auto now = values.constFind(it.key());
             if (now == values.cend() || *now != it.value())
                 changed.append(it.key());
         }
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        for (auto it = values.cbegin(); sameFile && it != values.cend(); ++it) {
             if (!c.values.contains(it.key()))
                 changed.append(it.key());
         }
@@ -220,7 +232,7 @@ bool takeCopy(const CopyRead& read)
         c.taken = read.ticket;
     }
     if (!changed.isEmpty())
-        notifyChanged(changed);
+        notifyChanged(changed, read.path);
     return read.values.has_value();
 }
 

@@ -23,17 +23,15 @@ LocalizationSettings& LocalizationSettings::shared()
         if (auto* app = QCoreApplication::instance(); app && app->thread() != QThread::currentThread())
             settings->moveToThread(app->thread());
         // A choice that reaches the store's copy later (its first read, another process's save) is
-        // taken then. Queued, so a save of ours announces its choice once, through its own caller.
-        QObject::connect(
-            SettingsStore::notifier(), &SettingsNotifier::changed, settings,
-            [settings](const QStringList& keys) {
-                if (!keys.contains(AppLocalization::preferenceKey))
-                    return;
-                const AppLanguagePreference stored = AppLocalization::storedPreference();
-                if (stored != settings->preference())
-                    settings->takeStored(stored);
-            },
-            Qt::QueuedConnection);
+        // taken then.
+        QObject::connect(SettingsStore::notifier(), &SettingsNotifier::changed, settings,
+                         [settings](const QStringList& keys) {
+                             if (!keys.contains(AppLocalization::preferenceKey))
+                                 return;
+                             const AppLanguagePreference stored = AppLocalization::storedPreference();
+                             if (stored != settings->preference())
+                                 settings->takeStored(stored);
+                         });
         return settings;
     }();
     return *instance;
@@ -41,18 +39,22 @@ LocalizationSettings& LocalizationSettings::shared()
 
 void LocalizationSettings::setPreference(AppLanguagePreference preference)
 {
+    const quint64 announced = m_announcements;
     if (const auto error = SettingsStore::write({{AppLocalization::preferenceKey, toRaw(preference)}})) {
         // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
         qCWarning(roror::log::model) << "the language choice was not saved, the earlier one stays:" << *error;
         emit preferenceChanged(m_preference);
         return;
     }
-    takeStored(preference);
+    // Once: the store's copy may have brought it already.
+    if (m_announcements == announced || m_preference != preference)
+        takeStored(preference);
 }
 
 void LocalizationSettings::takeStored(AppLanguagePreference preference)
 {
     m_preference = preference;
+    ++m_announcements;
     emit preferenceChanged(m_preference);
 }
 

@@ -43,6 +43,7 @@ signals:
 
 private:
     AppLanguagePreference m_preference;
+    quint64 m_announcements = 0;
 };
 
 // Picks between two deferred texts with the shared object's choice; only the chosen one is

@@ -1,6 +1,7 @@
 #include "core/status/ProcessControl.h"
 #include "tests/app/model/ModelTestSupport.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -202,7 +203,11 @@ TEST_F(ModelStatus, AnEmptyProcessTableIsReadAgainByEveryPriming)
 TEST_F(ModelStatus, TheSnapshotIsHandedTheLanguageInsteadOfReadingTheSettings)
 {
     useLanguage(AppLanguagePreference::chinese);
-    env.setLanguagePreference(QStringLiteral("english")); // only a fresh read of the file sees this
+    {
+        // Behind the store's back: only a fresh read of the file sees this.
+        QSettings file(env.settingsPath(), QSettings::IniFormat);
+        file.setValue(AppLocalization::preferenceKey, QStringLiteral("english"));
+    }
     QMutex lock;
     QList<AppResolvedLanguage> seen;
     services.statusSnapshot = [&](const std::optional<ProcessList>&) {

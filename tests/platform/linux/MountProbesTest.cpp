@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace roror;
 
@@ -115,9 +116,14 @@ TEST(MountProbes, EveryMountGetsItsTurn)
         const QList<MountProbes::Request> table = requests(hanging + answering);
         QHash<QString, std::optional<MountAnswer>> answers;
         QStringList missing = answering;
-        for (int call = 0; call < 200 && !missing.isEmpty(); ++call) {
+        // Calls that start nothing return at once, so the calls are spread over a budget of time:
+        // on a busy machine a look's thread may take a while to run.
+        const QDeadlineTimer budget(10000);
+        for (int call = 0; !missing.isEmpty() && (call < 200 || !budget.hasExpired()); ++call) {
             answers = probes.ask(table);
             missing.removeIf([&](const QString& path) { return shows(answers, path); });
+            if (call >= 200)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(missing.isEmpty()) << missing.size() << " answering mounts never shown, first "
                                        << missing.value(0).toStdString();

@@ -1,9 +1,11 @@
 // The program's mount-look helper: answers stat and statfs questions about mount paths for the
 // program that started it, each on a thread of its own (threads are kept and reused), so that a
-// file system that never answers holds one thread here and never the program. No Qt and little memory of its own. It
-// ends with the program: when the program's socket closes, and by a kill signal should the program end first.
+// file system that never answers holds one thread here and never the program. No Qt and little
+// memory of its own. It ends with the program: when the program's socket closes, and by a kill
+// signal should the program end first. Its main thread never touches a file system, so it answers
+// "are you there" at once however many looks are held.
 //
-// Usage (by the program only): roror-mount-look PARENT-PID, the socket on descriptor 0.
+// Usage (by the program only): roror-mount-look PARENT-PID, a message socket on descriptor 0.
 
 #include "platform/linux/MountLookWire.h"
 
@@ -33,7 +35,7 @@ pthread_mutex_t sending = PTHREAD_MUTEX_INITIALIZER;
 void answer(const Reply& reply)
 {
     pthread_mutex_lock(&sending);
-    const bool sent = roror::mountlook::sendAll(channel, &reply, sizeof reply);
+    const bool sent = roror::mountlook::sendMessage(channel, &reply, sizeof reply);
     pthread_mutex_unlock(&sending);
     if (!sent)
         ::_exit(0); // the program is gone
@@ -70,6 +72,7 @@ void look(Job* job)
 {
     Reply reply;
     reply.id = job->id;
+    reply.kind = roror::mountlook::lookKind;
     struct stat st { };
     if (::stat(job->path, &st) == 0) {
         reply.found = 1;
@@ -135,17 +138,34 @@ int main(int argc, char** argv)
             ::_exit(1);
         Job* job = nullptr;
         if (ready > 0) {
-            Query query;
-            if (!roror::mountlook::receiveAll(channel, &query, sizeof query)
-                || query.length > roror::mountlook::pathLimit)
+            // One question per message; anything else is not our program speaking.
+            static char message[sizeof(Query) + roror::mountlook::pathLimit];
+            ssize_t got = -1;
+            do {
+                got = ::recv(channel, message, sizeof message, MSG_TRUNC);
+            } while (got < 0 && errno == EINTR);
+            if (got < static_cast<ssize_t>(sizeof(Query)) || got > static_cast<ssize_t>(sizeof message))
                 ::_exit(0);
+            Query query;
+            std::memcpy(&query, message, sizeof query);
+            if (query.version != roror::mountlook::wireVersion || query.length > roror::mountlook::pathLimit
+                || static_cast<std::size_t>(got) != sizeof query + query.length)
+                ::_exit(1);
+            if (query.kind == roror::mountlook::aliveKind) {
+                Reply reply;
+                reply.kind = roror::mountlook::aliveKind;
+                reply.id = query.id;
+                answer(reply);
+                continue;
+            }
+            if (query.kind != roror::mountlook::lookKind)
+                ::_exit(1);
             job = static_cast<Job*>(std::malloc(sizeof(Job) + query.length));
             if (!job)
                 ::_exit(1);
             job->next = nullptr;
             job->id = query.id;
-            if (!roror::mountlook::receiveAll(channel, job->path, query.length))
-                ::_exit(0);
+            std::memcpy(job->path, message + sizeof query, query.length);
             job->path[query.length] = '\0';
         }
 

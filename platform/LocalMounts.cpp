@@ -70,47 +70,55 @@ bool pathIsOnLocalMounts(const QString& path)
 #endif
 }
 
-std::optional<struct stat> statStepByStep(const QString& path, const std::function<bool(const QString&)>& mayEnter,
-                                          const std::function<QString(const QString&)>& onDisk)
+namespace {
+
+// statStepByStep on the bytes of a path, so that a name that is not UTF-8 is looked at as it is.
+std::optional<struct stat> stepByStep(const QByteArray& path, const std::function<bool(const QByteArray&)>& mayEnter,
+                                      const std::function<QByteArray(const QByteArray&)>& onDisk)
 {
-    if (!QDir::isAbsolutePath(path))
+    if (!path.startsWith('/'))
         return std::nullopt;
     constexpr int kMaxLinks = 40;
-    const auto look = [&](const QString& step) -> std::optional<struct stat>
+    const auto look = [&](const QByteArray& step) -> std::optional<struct stat>
     {
         struct stat st { };
-        if (!mayEnter(step) || ::lstat(QFile::encodeName(onDisk ? onDisk(step) : step).constData(), &st) != 0)
+        if (!mayEnter(step) || ::lstat((onDisk ? onDisk(step) : step).constData(), &st) != 0)
             return std::nullopt;
         return st;
     };
-    QStringList pending = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString at; // the folders gone through, links resolved; empty for the root
+    const auto parts = [](const QByteArray& text) {
+        QList<QByteArray> found = text.split('/');
+        found.removeAll(QByteArray());
+        return found;
+    };
+    QList<QByteArray> pending = parts(path);
+    QByteArray at; // the folders gone through, links resolved; empty for the root
     std::optional<struct stat> found;
     int links = 0;
     while (!pending.isEmpty()) {
-        const QString part = pending.takeFirst();
+        const QByteArray part = pending.takeFirst();
         found.reset();
-        if (part == QLatin1String("."))
+        if (part == ".")
             continue;
-        if (part == QLatin1String("..")) {
-            at.truncate(std::max<qsizetype>(0, at.lastIndexOf(QLatin1Char('/'))));
+        if (part == "..") {
+            at.truncate(std::max<qsizetype>(0, at.lastIndexOf('/')));
             continue;
         }
-        const QString next = at + QLatin1Char('/') + part;
+        const QByteArray next = at + '/' + part;
         found = look(next);
         if (!found)
             return std::nullopt;
         if (S_ISLNK(found->st_mode)) {
             // Read here and followed step by step, never by the kernel.
             char target[PATH_MAX];
-            const QByteArray link = QFile::encodeName(onDisk ? onDisk(next) : next);
+            const QByteArray link = onDisk ? onDisk(next) : next;
             const ssize_t length = ::readlink(link.constData(), target, sizeof target);
             if (length <= 0 || length >= static_cast<ssize_t>(sizeof target) || ++links > kMaxLinks)
                 return std::nullopt;
-            const QString to = QFile::decodeName(QByteArray(target, length));
-            if (to.startsWith(QLatin1Char('/')))
+            const QByteArray to(target, length);
+            if (to.startsWith('/'))
                 at.clear();
-            pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+            pending = parts(to) + pending;
             found.reset();
             continue;
         }
@@ -119,15 +127,36 @@ std::optional<struct stat> statStepByStep(const QString& path, const std::functi
         at = next;
     }
     // Ended on a folder gone through already ("..", ".", a link to it, or the root).
-    return found ? found : look(at.isEmpty() ? QStringLiteral("/") : at);
+    return found ? found : look(at.isEmpty() ? QByteArray("/") : at);
+}
+
+} // namespace
+
+std::optional<struct stat> statStepByStep(const QString& path, const std::function<bool(const QString&)>& mayEnter,
+                                          const std::function<QString(const QString&)>& onDisk)
+{
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    std::function<QByteArray(const QByteArray&)> bytesOnDisk;
+    if (onDisk)
+        bytesOnDisk = [&](const QByteArray& step) { return QFile::encodeName(onDisk(QFile::decodeName(step))); };
+    return stepByStep(
+        QFile::encodeName(path), [&](const QByteArray& step) { return mayEnter(QFile::decodeName(step)); },
+        bytesOnDisk);
 }
 
 bool existsOnLocalMounts(const QString& path)
 {
-    // A link may lead anywhere, into a share too: so each step, a link's target's too.
-    return QDir::isAbsolutePath(path) && statStepByStep(QDir::cleanPath(path), [](const QString& step) {
-                                             return pathIsOnLocalMounts(step);
-                                         }).has_value();
+    return QDir::isAbsolutePath(path) && existsOnLocalMounts(QFile::encodeName(QDir::cleanPath(path)));
+}
+
+bool existsOnLocalMounts(const QByteArray& path)
+{
+    // A link may lead anywhere, into a share too: so each step, a link's target's too. The mount
+    // table is read as text, where a name that is not UTF-8 reads with marks: such a step is then
+    // taken for a share wherever its text meets one, never for local where it is not.
+    return stepByStep(path, [](const QByteArray& step) { return pathIsOnLocalMounts(QFile::decodeName(step)); }, {})
+        .has_value();
 }
 
 QStringList sharesBelow(const QString& folder)
@@ -155,6 +184,30 @@ QStringList sharesBelow(const QString& folder)
     return found;
 #else
     return {};
+#endif
+}
+
+QString shareHolding(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return path;
+#if defined(__linux__)
+    const QString clean = QDir::cleanPath(path);
+    Cache& c = cache();
+    const QMutexLocker lock(&c.mutex);
+    const QList<LinuxProcfs::MountEntry>& mounts = currentMounts(c);
+    if (mounts.isEmpty())
+        return clean;
+    QString share;
+    for (const LinuxProcfs::MountEntry& mount : mounts) {
+        const QString& at = mount.mountPath;
+        const bool above = at == QLatin1String("/") || clean == at || clean.startsWith(at + QLatin1Char('/'));
+        if (above && !LinuxProcfs::isLocalFileSystem(mount.fstype) && at.size() > share.size())
+            share = at;
+    }
+    return share;
+#else
+    return path;
 #endif
 }
 

@@ -27,11 +27,20 @@ std::optional<struct stat> statStepByStep(const QString& path, const std::functi
 // step statStepByStep takes passes pathIsOnLocalMounts. False as soon as a step would enter a share
 // or FUSE mount, even where the item is there.
 bool existsOnLocalMounts(const QString& path);
+// The same for a path given as its bytes on disk (absolute), for names that are not UTF-8.
+bool existsOnLocalMounts(const QByteArray& path);
+
 // The mount points strictly below `folder` (absolute) whose file systems may keep a caller waiting:
 // network shares, FUSE, automounts and every type not known to be local. They are found in the
 // mount table alone, never looked up, and spelled under `folder` as given (the links of `folder`
 // itself resolved to find them). Nothing when the table cannot be read.
 QStringList sharesBelow(const QString& folder);
+
+// The mount point of the innermost share (network, FUSE, any type not known to be local) at or
+// above `path` (absolute), from the mount table alone: where work on `path` may be kept waiting.
+// Empty when only local file systems lie on the way; `path` itself for a relative path or when the
+// table cannot be read.
+QString shareHolding(const QString& path);
 
 // The text of the mount table (mountinfo format) in place of the kernel's; an empty function
 // restores the kernel's. Either way the next question reads the table afresh.

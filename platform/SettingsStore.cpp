@@ -4,17 +4,31 @@
 #include "core/support/Log.h"
 #include "core/support/RegularFile.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
+#include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace roror {
@@ -33,21 +47,239 @@ QString& overridePath()
     return path;
 }
 
-// The store's writer: one thread, so writes land in the order they were handed over.
+// The store's writer: one thread, so writes land in the order they were handed over. It is
+// never joined (nor destroyed): a write stuck on the disk or behind another process's lock holds
+// only itself.
 struct Writer {
+    struct Job {
+        // Which settings of which file; empty for a job that writes nothing.
+        QString what;
+        std::function<void()> run;
+    };
     QMutex mutex;
+    QWaitCondition work;
     QWaitCondition idle;
-    int pending = 0;
-    QThreadPool thread;
+    std::deque<Job> queue;
+    // What the job under way writes, while one is.
+    std::optional<QString> current;
+    bool started = false;
 
-    Writer() { thread.setMaxThreadCount(1); }
+    bool pending() const { return current.has_value() || !queue.empty(); }
 };
 
 Writer& writer()
 {
-    static Writer instance;
-    return instance;
+    static Writer* const instance = new Writer;
+    return *instance;
 }
+
+void runWriter()
+{
+    Writer& w = writer();
+    for (;;) {
+        Writer::Job job;
+        {
+            QMutexLocker lock(&w.mutex);
+            while (w.queue.empty())
+                w.work.wait(&w.mutex);
+            job = std::move(w.queue.front());
+            w.queue.pop_front();
+            w.current = job.what;
+        }
+        job.run();
+        {
+            QMutexLocker lock(&w.mutex);
+            w.current.reset();
+            if (w.queue.empty())
+                w.idle.wakeAll();
+        }
+    }
+}
+
+void enqueue(Writer::Job job)
+{
+    Writer& w = writer();
+    QMutexLocker lock(&w.mutex);
+    w.queue.push_back(std::move(job));
+    if (!w.started) {
+        w.started = true;
+        std::thread(runWriter).detach();
+    }
+    w.work.wakeOne();
+}
+
+// The process's copy of the store. Reads of the file take turns by ticket, not by a lock held
+// while reading: a read that does not answer holds up no other, and one that ends after a newer
+// read was taken is dropped.
+struct Copy {
+    QMutex mutex;
+    QMap<QString, QVariant> values;
+    // The file the values are from.
+    QString path;
+    quint64 issued = 0;
+    quint64 taken = 0;
+};
+
+Copy& copy()
+{
+    static Copy* const instance = new Copy;
+    return *instance;
+}
+
+struct CopyRead {
+    quint64 ticket = 0;
+    QString path;
+    // Nothing when the file could not be read; the reason is logged.
+    std::optional<QMap<QString, QVariant>> values;
+};
+
+// The settings file in full; an absent file holds nothing. The file is judged before QSettings
+// opens it: a pipe in its place would hold the reader for ever.
+std::optional<QMap<QString, QVariant>> readValues(const QString& path, QString* error)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return QMap<QString, QVariant>();
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    if (st.st_size > (qint64(4) << 20)) {
+        *error = QStringLiteral("larger than the 4 MB a settings file may hold");
+        return std::nullopt;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() == QSettings::AccessError) {
+        *error = QString::fromLocal8Bit(std::strerror(EACCES));
+        return std::nullopt;
+    }
+    QMap<QString, QVariant> values;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+CopyRead readCopy()
+{
+    CopyRead read;
+    {
+        QMutexLocker lock(&copy().mutex);
+        read.ticket = ++copy().issued;
+    }
+    read.path = SettingsStore::filePath();
+    QString error;
+    read.values = readValues(read.path, &error);
+    if (!read.values)
+        qCWarning(roror::log::model) << "the settings file could not be read, the settings known stay:" << read.path
+                                     << error;
+    return read;
+}
+
+void notifyChanged(const QStringList& keys)
+{
+    SettingsNotifier* notifier = SettingsStore::notifier();
+    if (notifier->thread() == QThread::currentThread())
+        emit notifier->changed(keys);
+    else
+        QMetaObject::invokeMethod(
+            notifier, [notifier, keys] { emit notifier->changed(keys); }, Qt::QueuedConnection);
+}
+
+// Puts what `read` found in the copy unless a newer read is in, or the store was redirected
+// since; true when the copy holds the file as recent as the read.
+bool takeCopy(const CopyRead& read)
+{
+    if (read.path != SettingsStore::filePath())
+        return false;
+    QStringList changed;
+    {
+        Copy& c = copy();
+        QMutexLocker lock(&c.mutex);
+        if (read.ticket <= c.taken)
+            return true;
+        // A file that cannot be read keeps the values known of it, but not those of another file.
+        if (!read.values && c.path == read.path)
+            return false;
+        const QMap<QString, QVariant> values = read.values.value_or(QMap<QString, QVariant>());
+        for (auto it = c.values.cbegin(); it != c.values.cend(); ++it) {
+            const auto now = values.constFind(it.key());
+            if (now == values.cend() || *now != it.value())
+                changed.append(it.key());
+        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!c.values.contains(it.key()))
+                changed.append(it.key());
+        }
+        c.values = values;
+        c.path = read.path;
+        c.taken = read.ticket;
+    }
+    if (!changed.isEmpty())
+        notifyChanged(changed);
+    return read.values.has_value();
+}
+
+bool readIntoCopy()
+{
+    return takeCopy(readCopy());
+}
+
+// Follows the settings file on its own thread: a change of the file or of its folder (a save puts
+// a new file in place by a rename) reads it again, once the changes settle.
+class FileFollower : public QObject {
+public:
+    FileFollower()
+    {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(100);
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+        connect(&m_settle, &QTimer::timeout, this, &FileFollower::refresh);
+    }
+
+    void refresh()
+    {
+        follow();
+        readIntoCopy();
+    }
+
+private:
+    void follow()
+    {
+        const QString path = SettingsStore::filePath();
+        QStringList wanted{QFileInfo(path).absolutePath()};
+        int error = 0;
+        const QString target = saveTarget(path, &error);
+        if (!target.isEmpty()) {
+            wanted.append(QFileInfo(target).absolutePath());
+            if (QFileInfo::exists(target))
+                wanted.append(target);
+        }
+        wanted.removeDuplicates();
+        const QStringList watched = m_watcher.files() + m_watcher.directories();
+        for (const QString& old : watched) {
+            if (!wanted.contains(old))
+                m_watcher.removePath(old);
+        }
+        for (const QString& now : wanted) {
+            if (!watched.contains(now))
+                m_watcher.addPath(now);
+        }
+    }
+
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+};
+
+std::atomic<FileFollower*> follower{nullptr};
+
+// QSettings reads a file whole; one larger than this is no settings file of ours.
+constexpr qint64 largestFile = qint64(64) << 20;
 
 QString systemText(int error)
 {
@@ -78,23 +310,158 @@ bool sameValue(const QVariant& meant, const QVariant& read)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         return read.toString() == meant.toString();
+    case QMetaType::Float:
     case QMetaType::Double: {
         bool ok = false;
         const double value = read.toString().toDouble(&ok);
-        return ok && value == meant.toDouble();
+        // "nan" is written and read as such, and never equals itself.
+        return ok && (value == meant.toDouble() || (std::isnan(value) && std::isnan(meant.toDouble())));
     }
     default:
         return read.toString() == meant.toString();
     }
 }
 
-// Gives the checked copy the file's own setup and flushes it.
+// A key as QSettings looks it up: no empty parts between slashes, none at either end.
+QString lookupKey(const QString& key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+// What a settings file holds as QSettings reads it: every key, with its value where the key can be
+// looked up by its name (a hand-written "a//b" or "/a" is listed but answers nothing by name).
+QMap<QString, std::optional<QVariant>> contentsOf(const QSettings& settings)
+{
+    QMap<QString, std::optional<QVariant>> contents;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        const QString name = lookupKey(key);
+        std::optional<QVariant>& slot = contents[name];
+        if (key == name && !key.isEmpty())
+            slot = settings.value(key);
+    }
+    return contents;
+}
+
+// The first key of `meant` that `read` does not hold as it should; empty when it holds them all.
+std::optional<QString> firstDifference(const QMap<QString, std::optional<QVariant>>& meant,
+                                       const QMap<QString, std::optional<QVariant>>& read)
+{
+    for (auto it = meant.cbegin(); it != meant.cend(); ++it) {
+        const auto there = read.constFind(it.key());
+        if (there == read.cend())
+            return it.key();
+        if (it.value() && there.value() && !sameValue(*it.value(), *there.value()))
+            return it.key();
+    }
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (!meant.contains(it.key()))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+// A line of a hand-edited file that QSettings cannot read as meant: it leaves the line out, or
+// changes it, when it writes the file again.
+struct UnreadableLine {
+    int number = 0;
+    QByteArray text;
+    const char* why = "";
+};
+
+// The lines of `bytes` that QSettings skips or only half reads, found as its reader splits them:
+// a quoted value may span lines, a backslash escapes the next character, ';' starts a comment.
+QList<UnreadableLine> unreadableLines(const QByteArray& bytes)
+{
+    QList<UnreadableLine> found;
+    int number = 1;
+    int startNumber = 1;
+    qsizetype start = 0;
+    bool inQuotes = false;
+    bool equals = false;
+    const auto endLine = [&](qsizetype end) {
+        const QByteArray line = bytes.mid(start, end - start).trimmed();
+        if (line.startsWith('[')) {
+            if (!line.contains(']'))
+                found.append({startNumber, line, "a section without its closing ], saved with one"});
+        } else if (line.startsWith('=')) {
+            found.append({startNumber, line, "a setting without a name, kept as one"});
+        } else if (!line.isEmpty() && !line.startsWith(';') && !equals) {
+            found.append({startNumber, line,
+                          line.startsWith("\xEF\xBB\xBF") ? "a byte-order mark makes it no setting (no =), left out"
+                                                          : "not a setting (no =), left out"});
+        }
+        inQuotes = false;
+        equals = false;
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\n' || (c == '\r' && !(i + 1 < bytes.size() && bytes.at(i + 1) == '\n'))) {
+            ++number;
+            if (!inQuotes) {
+                endLine(i);
+                start = i + 1;
+                startNumber = number;
+            }
+        } else if (c == '\\') {
+            ++i;
+            if (i < bytes.size() && bytes.at(i) == '\n')
+                ++number;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == '=' && !inQuotes) {
+            equals = true;
+        } else if (c == ';' && !inQuotes) {
+            while (i + 1 < bytes.size() && bytes.at(i + 1) != '\n' && bytes.at(i + 1) != '\r')
+                ++i;
+        }
+    }
+    endLine(bytes.size());
+    return found;
+}
+
+// Why a copy of the file at `target` did not come out whole. QSettings says no more than that its
+// write failed; a full file system is the usual cause.
+QString copyFailure(const QString& target, const QString& otherwise)
+{
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    struct statvfs room { };
+    if (::statvfs(QFile::encodeName(target.left(qMax(slash, 1))).constData(), &room) == 0
+        && (room.f_bavail == 0 || room.f_favail == 0))
+        return systemText(ENOSPC);
+    return otherwise;
+}
+
+// The modification time the new file gets: later than the old file's by at least a millisecond.
+// QSettings reads a file again only when its size or its time in milliseconds changed, and a file
+// system's clock may not have moved on since the old one was written.
+struct timespec newModificationTime(const struct stat& old)
+{
+    struct timespec now { };
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct timespec later = old.st_mtim;
+    later.tv_nsec += 1000000;
+    if (later.tv_nsec >= 1000000000) {
+        later.tv_nsec -= 1000000000;
+        ++later.tv_sec;
+    }
+    const bool nowIsLater = now.tv_sec > later.tv_sec || (now.tv_sec == later.tv_sec && now.tv_nsec >= later.tv_nsec);
+    return nowIsLater ? now : later;
+}
+
+// Gives the checked copy the file's own setup and a time QSettings tells from the old file's, and
+// flushes it.
 bool finishCopy(const QString& copy, const QString& target, const std::optional<struct stat>& existing)
 {
     const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool done = (!existing || keepFileSetup(fd, target, *existing)) && (::fsync(fd) == 0 || errno == EINVAL);
+    bool done = !existing || keepFileSetup(fd, target, *existing);
+    if (done && existing) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, newModificationTime(*existing)};
+        done = ::futimens(fd, times) == 0;
+    }
+    done = done && (::fsync(fd) == 0 || errno == EINVAL);
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -106,7 +473,10 @@ bool finishCopy(const QString& copy, const QString& target, const std::optional<
 std::optional<QString> SettingsStore::write(const QList<std::pair<QString, QVariant>>& values)
 {
     waitForWrites();
-    return writeFile(filePath(), values);
+    const std::optional<QString> error = writeFile(filePath(), values);
+    if (!error)
+        readIntoCopy();
+    return error;
 }
 
 std::optional<QString> SettingsStore::writeFile(const QString& path, const QList<std::pair<QString, QVariant>>& values)
@@ -131,10 +501,19 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
     QByteArray current;
     std::optional<struct stat> existing;
     if (struct stat st{}; ::lstat(QFile::encodeName(target).constData(), &st) == 0) {
-        const RegularFileRead read = readRegularFile(target, qint64(4) << 20);
-        if (read.failure != RegularFileRead::Failure::none)
-            return QStringLiteral("%1: %2").arg(
-                path, read.error ? systemText(read.error) : QStringLiteral("not a regular file of the expected size"));
+        const RegularFileRead read = readRegularFile(target, largestFile);
+        switch (read.failure) {
+        case RegularFileRead::Failure::none:
+            break;
+        case RegularFileRead::Failure::notRegularFile:
+            return QStringLiteral("%1: not a regular file").arg(path);
+        case RegularFileRead::Failure::tooLarge:
+            return QStringLiteral("%1: larger than the %2 MiB a settings file may hold")
+                .arg(path)
+                .arg(largestFile >> 20);
+        default:
+            return QStringLiteral("%1: %2").arg(path, systemText(read.error ? read.error : EIO));
+        }
         current = read.bytes;
         existing = st;
     } else if (errno != ENOENT) {
@@ -163,18 +542,20 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         }
     }
 
-    QMap<QString, QVariant> meant;
+    // A hand-edited line QSettings cannot read (a stray word, a merge's conflict marker) does not
+    // stop the save, as it does not stop QSettings; it is left out as QSettings leaves it out.
+    const QList<UnreadableLine> leftOut = unreadableLines(current);
+    QMap<QString, std::optional<QVariant>> meant;
     {
         QSettings settings(written, QSettings::IniFormat);
         for (const auto& [key, value] : values)
             settings.setValue(key, value);
         settings.sync();
-        const QStringList keys = settings.allKeys();
-        for (const QString& key : keys)
-            meant.insert(key, settings.value(key));
-        if (settings.status() != QSettings::NoError) {
+        meant = contentsOf(settings);
+        // A file it could not read in full still gets written; only a failed write is an error.
+        if (settings.status() == QSettings::AccessError) {
             dropScratch();
-            return QStringLiteral("%1: %2").arg(path, systemText(EIO));
+            return QStringLiteral("%1: %2").arg(path, copyFailure(target, systemText(EIO)));
         }
     }
     if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(checked).constData()) != 0) {
@@ -183,14 +564,13 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         return QStringLiteral("%1: %2").arg(path, systemText(error));
     }
     {
-        QSettings reread(checked, QSettings::IniFormat);
-        bool whole = reread.status() == QSettings::NoError && reread.allKeys().size() == meant.size();
-        for (auto it = meant.cbegin(); whole && it != meant.cend(); ++it)
-            whole = reread.contains(it.key()) && sameValue(it.value(), reread.value(it.key()));
-        if (!whole) {
+        // QSettings commits its copy even when a buffered write ran out of room (and a failed read
+        // hides a failed write in its status), so the copy is read back before it is used.
+        const QSettings reread(checked, QSettings::IniFormat);
+        if (const std::optional<QString> lost = firstDifference(meant, contentsOf(reread))) {
             dropScratch();
-            // What QSettings lost was a write that did not fit.
-            return QStringLiteral("%1: %2").arg(path, systemText(ENOSPC));
+            return QStringLiteral("%1: %2").arg(
+                path, copyFailure(target, QStringLiteral("the setting “%1” did not read back as written").arg(*lost)));
         }
     }
     if (!finishCopy(checked, target, existing)) {
@@ -203,6 +583,11 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         dropScratch();
         return QStringLiteral("%1: %2").arg(path, systemText(error));
     }
+    for (const UnreadableLine& line : leftOut)
+        qCWarning(roror::log::model).noquote() << QStringLiteral("%1, line %2 when saving: %3: %4")
+                                                      .arg(path)
+                                                      .arg(line.number)
+                                                      .arg(QLatin1String(line.why), QString::fromUtf8(line.text));
     return std::nullopt;
 }
 
@@ -220,8 +605,13 @@ QString SettingsStore::filePath()
 void SettingsStore::setFilePath(const QString& path)
 {
     waitForWrites();
-    QMutexLocker lock(&pathMutex());
-    overridePath() = path;
+    {
+        QMutexLocker lock(&pathMutex());
+        overridePath() = path;
+    }
+    if (FileFollower* following = follower.load())
+        QMetaObject::invokeMethod(following, &FileFollower::refresh, Qt::QueuedConnection);
+    loadCopy();
 }
 
 std::unique_ptr<QSettings> SettingsStore::open()
@@ -230,41 +620,129 @@ std::unique_ptr<QSettings> SettingsStore::open()
     return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
 }
 
-std::unique_ptr<QSettings> SettingsStore::openAsWritten()
+QVariant SettingsStore::value(const QString& key, const QVariant& fallback)
 {
-    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+    Copy& c = copy();
+    QMutexLocker lock(&c.mutex);
+    const auto found = c.values.constFind(key);
+    return found == c.values.cend() ? fallback : *found;
+}
+
+bool SettingsStore::loadCopy(int timeoutMs)
+{
+    // The caller takes the read in while it waits, so its own thread hears of the change at once;
+    // a read that comes later is taken by its thread.
+    struct Handover {
+        QMutex mutex;
+        QWaitCondition ready;
+        std::optional<CopyRead> read;
+        bool abandoned = false;
+    };
+    auto handover = std::make_shared<Handover>();
+    std::thread([handover] {
+        CopyRead read = readCopy();
+        {
+            QMutexLocker lock(&handover->mutex);
+            if (!handover->abandoned) {
+                handover->read = std::move(read);
+                handover->ready.wakeAll();
+                return;
+            }
+        }
+        takeCopy(read);
+    }).detach();
+    QMutexLocker lock(&handover->mutex);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!handover->read && handover->ready.wait(&handover->mutex, deadline)) { }
+    if (!handover->read) {
+        handover->abandoned = true;
+        qCWarning(roror::log::model) << "the settings file did not answer in" << timeoutMs
+                                     << "ms; the settings known stay until it does:" << filePath();
+        return false;
+    }
+    const CopyRead read = std::move(*handover->read);
+    lock.unlock();
+    return takeCopy(read);
+}
+
+void SettingsStore::followFileChanges()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Left running to the end of the process, never joined.
+        QThread* thread = QThread::create([] {
+            FileFollower following;
+            follower.store(&following);
+            following.refresh();
+            QEventLoop loop;
+            loop.exec();
+        });
+        thread->setObjectName(QStringLiteral("settings follower"));
+        thread->start();
+    });
+}
+
+SettingsNotifier* SettingsStore::notifier()
+{
+    static SettingsNotifier* const instance = [] {
+        auto* notifier = new SettingsNotifier;
+        if (auto* app = QCoreApplication::instance(); app && app->thread() != QThread::currentThread())
+            notifier->moveToThread(app->thread());
+        return notifier;
+    }();
+    return instance;
 }
 
 void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values,
                                       std::function<void(const std::optional<QString>& error)> done)
 {
-    Writer& w = writer();
-    {
-        QMutexLocker lock(&w.mutex);
-        ++w.pending;
-    }
     // The file is the one of the moment of the call, even if the store is redirected meanwhile.
-    w.thread.start([&w, path = filePath(), values = std::move(values), done = std::move(done)] {
+    const QString path = filePath();
+    QStringList keys;
+    for (const auto& [key, value] : values)
+        keys.append(key);
+    Writer::Job job;
+    if (!keys.isEmpty())
+        job.what = QStringLiteral("%1 in %2").arg(keys.join(QStringLiteral(", ")), path);
+    job.run = [path, values = std::move(values), done = std::move(done)] {
         const std::optional<QString> error = values.isEmpty() ? std::nullopt : writeFile(path, values);
         if (error)
             qCWarning(roror::log::model) << "the settings were not saved, the earlier ones stay:" << *error;
-        // Before the count goes down, so that whoever waits for the writes also sees their notes.
+        else if (!values.isEmpty())
+            readIntoCopy();
+        // Before the job ends, so that whoever waits for the writes also sees their notes.
         if (done)
             done(error);
-        {
-            QMutexLocker lock(&w.mutex);
-            if (--w.pending == 0)
-                w.idle.wakeAll();
-        }
-    });
+    };
+    enqueue(std::move(job));
 }
 
 void SettingsStore::waitForWrites()
 {
     Writer& w = writer();
     QMutexLocker lock(&w.mutex);
-    while (w.pending > 0)
+    while (w.pending())
         w.idle.wait(&w.mutex);
+}
+
+QStringList SettingsStore::finishWrites(int timeoutMs)
+{
+    Writer& w = writer();
+    QStringList unwritten;
+    {
+        QMutexLocker lock(&w.mutex);
+        const QDeadlineTimer deadline(timeoutMs);
+        while (w.pending() && w.idle.wait(&w.mutex, deadline)) { }
+        if (w.current && !w.current->isEmpty())
+            unwritten.append(*w.current);
+        for (const Writer::Job& job : w.queue) {
+            if (!job.what.isEmpty())
+                unwritten.append(job.what);
+        }
+    }
+    for (const QString& what : unwritten)
+        qCWarning(roror::log::model) << "quitting before these settings reached the disk:" << what;
+    return unwritten;
 }
 
 } // namespace roror

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -11,16 +13,36 @@
 
 namespace roror {
 
+// Says which keys of the settings store's copy came, went or changed.
+class SettingsNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void changed(const QStringList& keys);
+};
+
 // The per-user key-value store (user defaults). The file is
 // $XDG_CONFIG_HOME/roror/settings.ini unless a test or the caller redirects it.
 class SettingsStore {
 public:
     // A fresh handle on the store; values written through one handle are seen by the next, and so
-    // are the writes handed to writeInBackground() before it (it waits for them).
+    // are the writes handed to writeInBackground() before it (it waits for them). It reads the
+    // disk and may wait for it: never on the window thread, which reads value().
     static std::unique_ptr<QSettings> open();
-    // A handle on the file as it is now, without waiting for the writes on their way (which wait
-    // for the disk); for a reader that keeps its own copy of the values it handed over.
-    static std::unique_ptr<QSettings> openAsWritten();
+
+    // The value of `key` in the process's copy of the store, `fallback` when it holds none. The
+    // copy is read from the file off the caller's thread (loadCopy()), and again after each of
+    // our saves and, once followFileChanges() runs, whenever the file changes; reading it never
+    // touches the disk nor waits for a write. notifier() says which keys changed.
+    static QVariant value(const QString& key, const QVariant& fallback = {});
+    // Reads the file into the copy on a thread of its own and waits up to `timeoutMs` for it; true
+    // once the copy holds the file as it is now. A file that does not answer keeps its read going
+    // and the copy as it was (empty at first), taken once the read ends.
+    static bool loadCopy(int timeoutMs = 5000);
+    // Reads the file again whenever it changes (another process saved it, say), on a thread of
+    // its own that also follows a redirection of the store.
+    static void followFileChanges();
+    // Lives on the application's main thread; its signal comes there.
+    static SettingsNotifier* notifier();
 
     // Sets `values` in the store now, after the background writes handed over before; nothing
     // when the file took them, else the reason. The file is replaced only by a copy that reached
@@ -38,11 +60,16 @@ public:
                                   std::function<void(const std::optional<QString>& error)> done = {});
     // Returns once every write handed over so far is in the file.
     static void waitForWrites();
+    // For the end of the program: waits at most `timeoutMs` for the writes handed over, then logs
+    // each that did not reach its file (which settings, which file) and returns them so described.
+    // The store's thread is left to itself, never joined, so a save stuck behind another process's
+    // lock or a file system that does not answer holds no one.
+    static QStringList finishWrites(int timeoutMs);
 
     static QString filePath();
 
     // Redirects the store to `path` for the whole process, after the writes under way have reached
-    // the old one; an empty path restores the default.
+    // the old one, and loads the copy from it (loadCopy()); an empty path restores the default.
     static void setFilePath(const QString& path);
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/support/StandardPath.h"
+#include "platform/SettingsStore.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -98,6 +99,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     connect(&m_liveTimer, &QTimer::timeout, this, &AppModel::liveTick);
     m_trashPool.setMaxThreadCount(1);
     m_backgroundPool.setMaxThreadCount(1);
+    connect(SettingsStore::notifier(), &SettingsNotifier::changed, this, &AppModel::takeStoredSettings);
 }
 
 AppModel::~AppModel()
@@ -123,10 +125,19 @@ QVariant AppModel::readPersisted(Persisted property) const
         unwritten != m_unwrittenPersisted.cend())
         return unwritten->value;
     const PersistedSetting& setting = persistedSetting(property);
-    // Not waiting for the writes on their way: they wait for the disk, and what they carry is
-    // answered above.
-    const auto settings = m_services.readSettings();
-    return settings->value(setting.key, setting.fallback);
+    // The store's copy, never the disk; the writes on their way are answered above.
+    return m_services.settingValue(setting.key, setting.fallback);
+}
+
+void AppModel::takeStoredSettings(const QStringList& keys)
+{
+    for (const PersistedSetting& setting : persistedSettings()) {
+        // A value on its way still shows in place of the file's.
+        if (keys.contains(setting.key) && !m_unwrittenPersisted.contains(static_cast<int>(setting.property)))
+            emit(this->*setting.signal)();
+    }
+    if (keys.contains(customWindowBackgroundChosenNameKey))
+        emit customWindowBackgroundPathChanged();
 }
 
 std::optional<QString> AppModel::writePersisted(std::initializer_list<PersistedWrite> writes)
@@ -210,7 +221,9 @@ void AppModel::chooseLanguage(AppLanguagePreference preference)
                                  relay->post([this, preference, error] {
                                      LocalizationSettings& language = LocalizationSettings::shared();
                                      if (!error) {
-                                         language.takeStored(preference);
+                                         // The store's copy may have brought it already.
+                                         if (language.preference() != preference)
+                                             language.takeStored(preference);
                                          return;
                                      }
                                      // The pickers go back to the choice that stays.

@@ -119,6 +119,10 @@ class AppModel : public QObject {
 public:
     // The user-defaults keys of the eighteen persisted properties, in declaration order.
     static const QStringList& persistedKeys();
+    // The name of the picture the user chose, beside the installed copy it belongs to, so a copy
+    // stored without it (by an earlier version) is never shown under another picture's name.
+    inline static const QString customWindowBackgroundChosenNameKey
+        = QStringLiteral("customWindowBackgroundChosenName");
 
     // With the real engines, probes, update service and platform.
     explicit AppModel(QObject* parent = nullptr);
@@ -390,9 +394,11 @@ private:
     // Runs a protection file's save off the GUI thread; `saved` sets the banner once it is written.
     QFuture<EditorSave> saveProtectionFile(const QLoggingCategory& category, std::function<void()> save,
                                            std::function<void()> saved);
-    // The stored value, or the property's default when the key is absent; a value still on its
-    // way to the file is read from the model's own copy.
+    // The stored value (from the store's copy), or the property's default when the key is absent;
+    // a value still on its way to the file is read from the model's own copy.
     QVariant readPersisted(Persisted property) const;
+    // Announces the persisted properties whose keys changed in the store's copy.
+    void takeStoredSettings(const QStringList& keys);
 
     void setVersionText(const QString& value);
     void setIsRunning(bool value);

@@ -11,9 +11,7 @@ using namespace appmodel;
 
 namespace {
 
-// The name of the picture the user chose, beside the installed copy it belongs to, so a copy
-// stored without it (by an earlier version) is never shown under another picture's name.
-const QString chosenNameKey = QStringLiteral("customWindowBackgroundChosenName");
+const QString& chosenNameKey = AppModel::customWindowBackgroundChosenNameKey;
 
 } // namespace
 
@@ -37,7 +35,7 @@ QString AppModel::customWindowBackgroundName() const
     const QString path = customWindowBackgroundPath();
     if (path.isEmpty())
         return QString();
-    const QStringList chosen = m_services.openSettings()->value(chosenNameKey).toStringList();
+    const QStringList chosen = m_services.settingValue(chosenNameKey, QVariant()).toStringList();
     if (chosen.size() == 2 && chosen.first() == path && !chosen.last().isEmpty())
         return chosen.last();
     return QFileInfo(path).fileName();

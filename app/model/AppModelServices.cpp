@@ -63,7 +63,7 @@ AppModelServices AppModelServices::real()
     s.homePath = [] { return QDir::homePath(); };
     s.now = [] { return QDateTime::currentDateTime(); };
     s.openSettings = [] { return SettingsStore::open(); };
-    s.readSettings = [] { return SettingsStore::openAsWritten(); };
+    s.settingValue = [](const QString& key, const QVariant& fallback) { return SettingsStore::value(key, fallback); };
     s.saveSettings = [](const QList<std::pair<QString, QVariant>>& values) { return SettingsStore::write(values); };
     s.writeSettings = [](QList<std::pair<QString, QVariant>> values,
                          std::function<void(const std::optional<QString>& error)> done) {

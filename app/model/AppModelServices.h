@@ -40,10 +40,11 @@ struct AppModelServices {
     std::function<QString()> homePath;
     std::function<QDateTime()> now;
     // A fresh handle on the user-defaults store; it sees every write handed to writeSettings before.
+    // It reads the disk and waits for the writes: never on the GUI thread.
     std::function<std::unique_ptr<QSettings>()> openSettings;
-    // A handle on the store's file as it is now, without waiting for the writes on their way;
+    // A value (or the fallback) from the process's copy of the store, which never touches the disk;
     // the model answers the values it handed over from its own copy until they are in.
-    std::function<std::unique_ptr<QSettings>()> readSettings;
+    std::function<QVariant(const QString& key, const QVariant& fallback)> settingValue;
     // Sets the values (key and value) in the user-defaults store now; nothing when the file took
     // them, else the reason (the file then keeps its earlier settings).
     std::function<std::optional<QString>(const QList<std::pair<QString, QVariant>>& values)> saveSettings;

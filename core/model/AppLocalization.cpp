@@ -48,18 +48,35 @@ std::optional<AppResolvedLanguage> appResolvedLanguageFromRaw(const QString& raw
 
 namespace AppLocalization {
 
-AppLanguagePreference loadPreference(QSettings& defaults)
+namespace {
+
+AppLanguagePreference preferenceFrom(const QVariant& value)
 {
-    const QVariant value = defaults.value(preferenceKey);
     if (value.typeId() != QMetaType::QString)
         return AppLanguagePreference::system;
     return appLanguagePreferenceFromRaw(value.toString()).value_or(AppLanguagePreference::system);
 }
 
+} // namespace
+
+AppLanguagePreference loadPreference(QSettings& defaults)
+{
+    return preferenceFrom(defaults.value(preferenceKey));
+}
+
+AppLanguagePreference storedPreference()
+{
+    return preferenceFrom(SettingsStore::value(preferenceKey));
+}
+
 std::optional<QString> savePreference(AppLanguagePreference preference, QSettings& defaults)
 {
-    SettingsStore::waitForWrites();
-    auto error = SettingsStore::writeFile(defaults.fileName(), {{preferenceKey, toRaw(preference)}});
+    const QList<std::pair<QString, QVariant>> values{{preferenceKey, toRaw(preference)}};
+    // The store's own file also brings its copy up to date.
+    auto error = defaults.fileName() == SettingsStore::filePath() ? SettingsStore::write(values) : [&] {
+        SettingsStore::waitForWrites();
+        return SettingsStore::writeFile(defaults.fileName(), values);
+    }();
     // The handle reads the file again, whichever it now holds.
     defaults.sync();
     return error;
@@ -111,8 +128,7 @@ AppResolvedLanguage currentLanguage()
 {
     if (scopedLanguage)
         return *scopedLanguage;
-    const auto defaults = SettingsStore::open();
-    return resolvedLanguage(loadPreference(*defaults), PreferredLanguages::current());
+    return resolvedLanguage(storedPreference(), PreferredLanguages::current());
 }
 
 QString coreText(const QString& zh, const QString& en)

@@ -24,6 +24,8 @@ inline const QString preferenceKey = QStringLiteral("roror.language.preference")
 
 // Absent, non-text or unrecognised values all mean `system`; the match is exact.
 AppLanguagePreference loadPreference(QSettings& defaults);
+// The same read from the settings store's copy, which never touches the disk.
+AppLanguagePreference storedPreference();
 // Nothing when the choice reached the file, else the reason; the file then keeps the earlier choice.
 std::optional<QString> savePreference(AppLanguagePreference preference, QSettings& defaults);
 
@@ -35,8 +37,8 @@ QString text(const QString& zh, const QString& en, AppResolvedLanguage language)
 QString text(const QString& zh, const QString& en, AppLanguagePreference preference,
              const QStringList& preferredLanguages);
 
-// The core reader: reads the stored choice and the preferred languages afresh on every call, but
-// within a LanguageScope on the same thread.
+// The core reader: reads the stored choice (from the store's copy) and the preferred languages
+// afresh on every call, but within a LanguageScope on the same thread.
 AppResolvedLanguage currentLanguage();
 QString coreText(const QString& zh, const QString& en);
 

@@ -19,10 +19,21 @@ LocalizationSettings& LocalizationSettings::shared()
 {
     // A function-local static is initialised exactly once, also under concurrent first use.
     static LocalizationSettings* const instance = [] {
-        const auto defaults = SettingsStore::open();
-        auto* settings = new LocalizationSettings(AppLocalization::loadPreference(*defaults));
+        auto* settings = new LocalizationSettings(AppLocalization::storedPreference());
         if (auto* app = QCoreApplication::instance(); app && app->thread() != QThread::currentThread())
             settings->moveToThread(app->thread());
+        // A choice that reaches the store's copy later (its first read, another process's save) is
+        // taken then. Queued, so a save of ours announces its choice once, through its own caller.
+        QObject::connect(
+            SettingsStore::notifier(), &SettingsNotifier::changed, settings,
+            [settings](const QStringList& keys) {
+                if (!keys.contains(AppLocalization::preferenceKey))
+                    return;
+                const AppLanguagePreference stored = AppLocalization::storedPreference();
+                if (stored != settings->preference())
+                    settings->takeStored(stored);
+            },
+            Qt::QueuedConnection);
         return settings;
     }();
     return *instance;
@@ -30,14 +41,11 @@ LocalizationSettings& LocalizationSettings::shared()
 
 void LocalizationSettings::setPreference(AppLanguagePreference preference)
 {
-    {
-        const auto defaults = SettingsStore::open();
-        if (const auto error = AppLocalization::savePreference(preference, *defaults)) {
-            // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
-            qCWarning(roror::log::model) << "the language choice was not saved, the earlier one stays:" << *error;
-            emit preferenceChanged(m_preference);
-            return;
-        }
+    if (const auto error = SettingsStore::write({{AppLocalization::preferenceKey, toRaw(preference)}})) {
+        // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
+        qCWarning(roror::log::model) << "the language choice was not saved, the earlier one stays:" << *error;
+        emit preferenceChanged(m_preference);
+        return;
     }
     takeStored(preference);
 }

@@ -18,8 +18,8 @@ class LocalizationSettings : public QObject {
 public:
     explicit LocalizationSettings(AppLanguagePreference preference, QObject* parent = nullptr);
 
-    // The one instance for the whole process, made on first use from the stored choice and
-    // never re-read from the store afterwards. Lives in the application's main thread.
+    // The one instance for the whole process, made on first use from the stored choice in the
+    // store's copy, and following that copy. Lives in the application's main thread.
     static LocalizationSettings& shared();
 
     AppLanguagePreference preference() const { return m_preference; }
@@ -27,7 +27,7 @@ public:
     // Writes the value to the user defaults, takes it and announces it, also when it equals the
     // old one. A value the file did not take is logged and not taken: the earlier one is announced. The store is
     // written before observers hear of the change, so a text produced by the core in reaction to the signal is already
-    // in the new language.
+    // in the new language. It waits for the disk: the window saves through the application model.
     void setPreference(AppLanguagePreference preference);
     // Takes a choice that is already in the user defaults (saved by someone else, off this thread)
     // and announces it, also when it equals the old one.

@@ -30,6 +30,19 @@ QByteArray temporaryPrefix(const QByteArray& fileName)
     return '.' + fileName + QByteArrayLiteral(".roror-");
 }
 
+QString fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a device");
+}
+
 QByteArray readLink(const QByteArray& path, int* error)
 {
     QByteArray buffer(256, Qt::Uninitialized);
@@ -104,6 +117,12 @@ SaveLock::~SaveLock() = default;
 
 std::optional<QString> SaveLock::acquire(int timeoutMs)
 {
+    // QLockFile reads a lock file it finds to judge whether its owner still lives, and opening a
+    // pipe there waits for a writer that may never come.
+    struct stat st { };
+    if (::lstat(QFile::encodeName(m_lock->fileName()).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return QStringLiteral("its lock file %1 is %2, not a regular file, so no save can take its turn")
+            .arg(m_lock->fileName(), fileKind(st.st_mode));
     if (m_lock->tryLock(timeoutMs))
         return std::nullopt;
     const int saved = errno;

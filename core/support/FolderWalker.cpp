@@ -2,6 +2,7 @@
 
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
+#include "core/support/WorkKind.h"
 #include "platform/LocalMounts.h"
 
 #include <QFile>
@@ -116,6 +117,7 @@ public:
                 entry.info.isRegularFile = child.type == DT_REG;
                 entry.info.isSymbolicLink = child.type == DT_LNK;
             }
+            WorkKind::step();
             const WalkAction action = m_visitor(entry);
             if (action == WalkAction::Stop)
                 return;

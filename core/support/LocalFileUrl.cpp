@@ -12,10 +12,12 @@ namespace {
 // The one entry of `folder` whose name reads as `name`.
 std::optional<QByteArray> entryReadingAs(const QByteArray& folder, const QString& name)
 {
-    // Listed on the window thread: never a folder on a share, which may not answer.
-    if (!LocalMounts::pathIsOnLocalMounts(folder.isEmpty() ? QStringLiteral("/") : QFile::decodeName(folder)))
+    // Listed on the window thread: never a folder on a share, which may not answer, nor one reached
+    // through a link into a share, so each step is looked at before the kernel goes through it.
+    const QByteArray at = folder.isEmpty() ? QByteArray("/") : folder;
+    if (!LocalMounts::existsOnLocalMounts(at))
         return std::nullopt;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.isEmpty() ? "/" : folder.constData()), ::closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(at.constData()), ::closedir);
     if (!dir)
         return std::nullopt;
     std::optional<QByteArray> found;

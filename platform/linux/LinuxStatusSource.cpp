@@ -494,7 +494,11 @@ bool LinuxStatusSource::isExternal(const LinuxProcfs::MountEntry& entry) const
 MountProbes::Request LinuxStatusSource::probeRequest(const LinuxProcfs::MountEntry& entry)
 {
     const QString store = entry.deviceNumber.isEmpty() ? entry.device : entry.deviceNumber;
-    return {store + QLatin1Char(' ') + entry.mountPath, entry.mountPath, !LinuxProcfs::isLocalFileSystem(entry.fstype)};
+    // One store bound at many paths is one share: a look held by it holds one place, not one per path.
+    const QString share
+        = entry.deviceNumber.isEmpty() ? entry.fstype + QLatin1Char(' ') + entry.device : entry.deviceNumber;
+    return {store + QLatin1Char(' ') + entry.mountPath, entry.mountPath, !LinuxProcfs::isLocalFileSystem(entry.fstype),
+            share};
 }
 
 VolumeReading LinuxStatusSource::volumeAt(const LinuxProcfs::MountEntry& entry,

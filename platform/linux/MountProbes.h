@@ -29,17 +29,19 @@ struct MountAnswer {
 };
 
 // Asks mounts for their figures without letting one that stops answering (a network share whose
-// server went away, a FUSE server that hangs) hold the caller. Each mount is asked on a detached
-// thread of its own, at most once at a time: the caller waits a short while for the answers and
-// takes what has come; a mount still silent is left out until it answers. When more mounts are due
-// than there are places, those looked at longest ago go first, so every mount gets its turn.
+// server went away, a FUSE server that hangs) hold the caller. Each share is asked on a detached
+// thread of its own, at most once at a time: its mounts (one share bound at many paths) are looked
+// at one after another, so a share that stops answering holds one look however many paths it is
+// bound at. The caller waits a short while for the answers and takes what has come; a share still
+// silent is left out, at every path, until it answers. When more shares are due than there are
+// places, those looked at longest ago go first, so every mount gets its turn.
 class MountProbes {
 public:
     struct Limits {
         int waitMs = 400;          // how long one call waits for the looks it starts
         int answerLimitMs = 5000;  // a look outstanding for longer means the mount is not answering
-        int outstandingLimit = 16; // looks at most under way at once within the answer limit; one
-                                   // past it holds only its own mount's place
+        int outstandingLimit = 16; // shares at most looked at once within the answer limit; one
+                                   // past it holds only its own share's place
         int shareRefreshMs = 0;    // a mount that may hang and answered this recently keeps its
                                    // answer: each look costs its server a round trip
     };
@@ -48,6 +50,7 @@ public:
         QString key;         // one per mount: a new mount at the same path has a key of its own
         QString path;        // the mount path
         bool mayHang = true; // false for a file system on this machine's own disks or memory
+        QString share;       // the store mounted (its device id or source); empty: the key
     };
     // The look itself; it may block for ever. Run on a detached thread of its own.
     using Look = std::function<std::optional<MountAnswer>(const Request& request)>;
@@ -76,6 +79,11 @@ public:
 
 private:
     struct State;
+    struct Chain;
+    // Looks at the chain's mounts one after another, each once the one before has answered.
+    static void runChain(const std::shared_ptr<State>& state, const StartLook& start,
+                         const std::shared_ptr<Chain>& chain);
+
     std::shared_ptr<State> m_state;
     StartLook m_start;
     Limits m_limits;
@@ -85,7 +93,7 @@ private:
 // executable), which shares nothing with this process but a socket: a file system that never
 // answers holds one of the helper's threads, never this program's end, and the helper ends with
 // this program. `answered` is called on the thread reading the helper's answers (or at once when
-// the helper cannot be started), with none when it ended or found nothing.
+// the helper cannot be asked), with none when it went or found nothing (MountLookHelper.h).
 void lookInHelper(const QByteArray& path, MountProbes::Answered answered);
 
 // Where the helper is looked for: beside the running executable.

@@ -76,6 +76,7 @@ void analysedDocumentsBefore(AppModelServices&, const test::TestEnv& env)
     store->setValue(QStringLiteral("lastAnalysisTotalSize"), Q_INT64_C(7'400'000'000));
     store->setValue(QStringLiteral("lastAnalysisTotalFiles"), 18'250);
     store->sync();
+    SettingsStore::loadCopy();
 }
 
 // After a restart the page opens at its first folder: the totals of ~/Documents are not its own.

@@ -3,6 +3,7 @@
 
 #include "platform/desktop/FileManager.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,8 +15,13 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <vector>
+#include <chrono>
 #include <fcntl.h>
+#include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -209,6 +215,61 @@ TEST(FileManager, NamesThatAreNotUtf8ReachTheDesktopAsTheirBytes)
     for (const QByteArray& item : {photo, accented, alike[0], alike[1], alike[2]})
         ::unlink(item.constData());
     ::rmdir(folder.constData());
+}
+
+// A name that is not UTF-8 is looked up among its folder's entries, on the window thread: below a
+// local link into a share whose server went away, reveal and open answer at once, with nothing
+// shown, rather than list a folder of the share. Two shares, one reveal below each, at once.
+TEST(FileManager, NamesThatAreNotUtf8BelowALinkIntoADeadShareAnswerAtOnce)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray root = QFile::encodeName(temporary.path());
+    QList<QByteArray> items;
+    std::vector<std::unique_ptr<test::NeverAnsweringShare>> shares;
+    for (const char* name : {"one", "two"}) {
+        const QString mount = temporary.path() + QStringLiteral("/mnt/") + QLatin1String(name);
+        shares.push_back(std::make_unique<test::NeverAnsweringShare>(mount));
+        if (!shares.back()->error().isEmpty())
+            GTEST_SKIP() << shares.back()->error().toStdString();
+        const QByteArray link = root + "/link-" + name;
+        ASSERT_EQ(::symlink(QFile::encodeName(mount).constData(), link.constData()), 0);
+        items.append(link + "/Photos-\xfe/Sunset.png");
+    }
+    Opener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    QDBusConnection noBus(QStringLiteral("roror-no-bus"));
+    ASSERT_FALSE(noBus.isConnected());
+
+    // Each asked on a thread of its own, standing for the window's: one held by a share never answers.
+    std::vector<std::future<bool>> answers;
+    std::vector<std::thread> windows;
+    for (const QByteArray& item : items) {
+        std::packaged_task<bool()> ask([path = QFile::decodeName(item), noBus] {
+            QObject context;
+            FileManager::reveal(
+                path, &context, [](bool) {}, noBus);
+            return FileManager::open(path);
+        });
+        answers.push_back(ask.get_future());
+        windows.emplace_back(std::move(ask));
+    }
+    for (std::future<bool>& answer : answers) {
+        // Not how fast: a lookup held by the share never answers, one that keeps off it answers in
+        // well under a millisecond.
+        const bool answered = answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        EXPECT_TRUE(answered) << "reveal or open waited on the dead share";
+        if (answered) {
+            EXPECT_FALSE(answer.get()) << "nothing to open in place of a name that cannot be looked up";
+        }
+    }
+    // Stopping the servers lets a lookup still waiting fail, so the threads end either way.
+    for (auto& share : shares)
+        share->stop();
+    for (std::thread& window : windows)
+        window.join();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 #include "FileManagerTest.moc"

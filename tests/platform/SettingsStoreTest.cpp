@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -8,9 +9,13 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +139,25 @@ void buildLayout(const FileLayout& layout, const QString& root)
     }
 }
 
+// The settings `bytes` hold, read from a copy at a name QSettings has not seen, so that none of
+// what it keeps of the files it read before answers instead of the bytes.
+QMap<QString, QVariant> valuesIn(const QByteArray& bytes)
+{
+    QTemporaryDir readDir;
+    const QString copy = readDir.filePath(QStringLiteral("copy.ini"));
+    QFile out(copy);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(bytes);
+        out.close();
+    }
+    QMap<QString, QVariant> values;
+    const QSettings read(copy, QSettings::IniFormat);
+    // A nameless key (a hand-written "=value") is listed, but QSettings looks up no empty name.
+    for (const QString& key : read.allKeys())
+        values.insert(key, key.isEmpty() ? QVariant() : read.value(key));
+    return values;
+}
+
 struct SavedState {
     QByteArray bytes;
     QMap<QString, QVariant> values;
@@ -156,18 +180,7 @@ SavedState savedState(const FileLayout& layout, const QString& root)
         const ssize_t length = ::readlink(path.constData(), text.data(), text.size());
         state.link = text.left(length < 0 ? 0 : length);
     }
-    // Read back from a copy at a name QSettings has not seen, so that none of what it keeps of
-    // the files it read before answers instead of the bytes.
-    QTemporaryDir readDir;
-    const QString copy = readDir.filePath(QStringLiteral("copy.ini"));
-    QFile out(copy);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(state.bytes);
-        out.close();
-    }
-    const QSettings read(copy, QSettings::IniFormat);
-    for (const QString& key : read.allKeys())
-        state.values.insert(key, read.value(key));
+    state.values = valuesIn(state.bytes);
     return state;
 }
 
@@ -224,6 +237,184 @@ TEST(SettingsStoreWrites, AWriteLeavesTheFileAsQSettingsWouldOnTheLayoutsItHandl
             }
         }
     }
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Far past the few kilobytes of a real settings file, and past any buffer of a reader.
+QByteArray largeSettings()
+{
+    QByteArray bytes("[General]\n");
+    const QByteArray value(2600, 'v');
+    for (int i = 0; bytes.size() <= (5 << 20); ++i)
+        bytes += "key" + QByteArray::number(i) + '=' + value + '\n';
+    return bytes;
+}
+
+struct HandEdited {
+    const char* name;
+    QByteArray bytes;
+    QList<std::pair<QString, QVariant>> values; // set on top of the common ones
+};
+
+TEST(SettingsStoreWrites, AHandEditedFileIsSavedAsQSettingsSavesIt)
+{
+    const QList<std::pair<QString, QVariant>> common{{QStringLiteral("showHealthAura"), false},
+                                                     {QStringLiteral("group/key"), QStringLiteral("set")}};
+    const QList<HandEdited> files{
+        {"a stray line", "[General]\nold=kept\nstray line\n[group]\nkey=before\n", {}},
+        {"merge-conflict markers",
+         "[General]\nold=kept\n<<<<<<< HEAD\nlanguage=chinese\n=======\nlanguage=english\n>>>>>>> theirs\n",
+         {}},
+        {"an unclosed section", "[General]\nold=kept\n[group\nkey=before\nother=kept\n", {}},
+        {"a NaN set", "[General]\nold=kept\n", {{QStringLiteral("ratio"), std::numeric_limits<double>::quiet_NaN()}}},
+        {"a NaN in the file", "[General]\nratio=nan\n", {{QStringLiteral("size"), 2.5}}},
+        {"a file over 4 MiB", largeSettings(), {}},
+        {"duplicate keys and sections", "[General]\na=1\na=2\n[group]\nk=1\n[group]\nk=2\nj=3\n", {}},
+        {"comments", "; top\n[General]\n# not a comment to QSettings\na=1 ; trailing\nb=\"x;y\"\n", {}},
+        {"CRLF line ends", "[General]\r\na=1\r\n[group]\r\nkey=before\r\n", {}},
+        {"a byte-order mark", "\xEF\xBB\xBF[General]\na=1\n", {}},
+        {"keys that cannot be looked up by name", "/lead=1\ntrail/=2\na//b=3\n[]\nc=4\n", {}},
+        {"a quote left open", "[General]\na=\"open\nb=2\n", {}},
+    };
+    for (const HandEdited& file : files) {
+        SCOPED_TRACE(file.name);
+        const QList<std::pair<QString, QVariant>> values = common + file.values;
+        QTemporaryDir oursDir;
+        QTemporaryDir qtDir;
+        const QString ours = oursDir.filePath(QStringLiteral("settings.ini"));
+        const QString qt = qtDir.filePath(QStringLiteral("settings.ini"));
+        writeBytes(ours, file.bytes);
+        writeBytes(qt, file.bytes);
+
+        const std::optional<QString> error = SettingsStore::writeFile(ours, values);
+        ASSERT_FALSE(error) << error->toStdString();
+        {
+            QSettings settings(qt, QSettings::IniFormat);
+            for (const auto& [key, value] : values)
+                settings.setValue(key, value);
+            settings.sync();
+        }
+        const QByteArray byUs = fileBytes(ours);
+        const QByteArray byQt = fileBytes(qt);
+        EXPECT_NE(byQt, file.bytes);
+        if (byUs.size() < 4096) {
+            EXPECT_EQ(byUs.toStdString(), byQt.toStdString());
+        } else {
+            EXPECT_TRUE(byUs == byQt) << byUs.size() << " bytes against " << byQt.size();
+        }
+        const QMap<QString, QVariant> read = valuesIn(byUs);
+        EXPECT_EQ(read, valuesIn(byQt));
+        EXPECT_EQ(read.value(QStringLiteral("showHealthAura")), QStringLiteral("false"));
+        EXPECT_EQ(read.value(QStringLiteral("group/key")), QStringLiteral("set"));
+    }
+}
+
+// Captures the warnings logged while it lives.
+struct Warnings {
+    Warnings() { previous = qInstallMessageHandler(&Warnings::take); }
+    ~Warnings() { qInstallMessageHandler(previous); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            taken().append(message);
+    }
+    static QStringList& taken()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+};
+
+TEST(SettingsStoreWrites, ALineLeftOutIsLoggedWithItsFileAndNumber)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    // A quoted value goes on over a line end; a comment may hold a quote.
+    writeBytes(path,
+               "[General]\nold=kept ; \"\nquoted=\"two\nlines\"\n<<<<<<< HEAD\nlanguage=chinese\n[group\nkey=1\n");
+    Warnings::taken().clear();
+    {
+        const Warnings warnings;
+        ASSERT_FALSE(SettingsStore::writeFile(path, {{QStringLiteral("showHealthAura"), false}}));
+    }
+    const QStringList logged = Warnings::taken().filter(path);
+    ASSERT_EQ(logged.size(), 2) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged.at(0).contains(QStringLiteral("line 5"))
+                && logged.at(0).contains(QStringLiteral("<<<<<<< HEAD")))
+        << logged.at(0).toStdString();
+    EXPECT_TRUE(logged.at(1).contains(QStringLiteral("line 7")) && logged.at(1).contains(QStringLiteral("[group")))
+        << logged.at(1).toStdString();
+}
+
+TEST(SettingsStoreWrites, AFileThatCannotBeKeptIsNamedWithItsCause)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        const char* cause;
+    };
+    const QList<Case> cases{
+        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "not a regular file"},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, "not a regular file"},
+        {"a file of 80 MiB",
+         [](const QString& path) {
+             writeBytes(path, "[General]\na=1\n");
+             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 80 << 20), 0);
+         },
+         "larger than the 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        c.make(path);
+        struct stat before { };
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        const std::optional<QString> error = SettingsStore::writeFile(path, {{QStringLiteral("a"), 2}});
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->startsWith(path + QStringLiteral(": "))) << error->toStdString();
+        EXPECT_TRUE(error->contains(QLatin1String(c.cause))) << error->toStdString();
+        struct stat after { };
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+TEST(SettingsStoreWrites, AReadRightAfterASaveSeesTheSavedValueOnTmpfs)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir dir;
+    ASSERT_EQ(mountTmpfs(dir.path(), QStringLiteral("size=4m")), QString());
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    // Every save the same size, so only the file's time can tell QSettings that it changed.
+    QStringList stale;
+    for (int round = 0; round < 300; ++round) {
+        const QString value = QStringLiteral("%1").arg(round, 3, 10, QLatin1Char('0'));
+        const std::optional<QString> error = SettingsStore::writeFile(path, {{QStringLiteral("round"), value}});
+        ASSERT_FALSE(error) << error->toStdString();
+        const QString read = QSettings(path, QSettings::IniFormat).value(QStringLiteral("round")).toString();
+        if (read != value)
+            stale.append(value + QStringLiteral(" read as ") + read);
+    }
+    ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    EXPECT_TRUE(stale.isEmpty()) << stale.size() << " of 300 reads were stale, first: " << stale.value(0).toStdString();
 }
 
 } // namespace

@@ -56,12 +56,17 @@ bool mounted(const QString& folder)
 } // namespace
 
 DeadShare::DeadShare(QString folder)
+    : DeadShare(std::move(folder), QStringLiteral("never-answering-fuse.py"), {})
+{
+}
+
+DeadShare::DeadShare(QString folder, const QString& server, const QStringList& arguments)
     : m_folder(std::move(folder))
 {
     QDir().mkpath(m_folder);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.start(QStringLiteral("/usr/bin/python3"),
-                   {fixturePath(QStringLiteral("status/never-answering-fuse.py")), m_folder});
+                   QStringList{fixturePath(QStringLiteral("status/") + server), m_folder} + arguments);
     if (!m_server.waitForStarted(10000)) {
         m_problem = QStringLiteral("the FUSE server did not start");
         return;

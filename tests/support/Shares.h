@@ -4,6 +4,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -29,6 +30,9 @@ public:
 class DeadShare {
 public:
     explicit DeadShare(QString folder);
+    // The same with another server of tests/fixtures/status: `server` and its arguments after the
+    // mount point.
+    DeadShare(QString folder, const QString& server, const QStringList& arguments);
     ~DeadShare();
     DeadShare(const DeadShare&) = delete;
     DeadShare& operator=(const DeadShare&) = delete;

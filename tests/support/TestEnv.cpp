@@ -65,6 +65,7 @@ void TestEnv::setLanguagePreference(const QString& raw) const
     auto settings = SettingsStore::open();
     settings->setValue(QStringLiteral("roror.language.preference"), raw);
     settings->sync();
+    SettingsStore::loadCopy();
 }
 
 void TestEnv::setPreferredLanguages(const QStringList& languages) const

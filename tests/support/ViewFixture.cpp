@@ -1,6 +1,7 @@
 #include "tests/support/ViewFixture.h"
 
 #include "core/model/LocalizationSettings.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,6 +66,8 @@ ViewFixture::ViewFixture(Options options)
     AppModelServices services = fakeServices(*m_env);
     if (m_options.services)
         m_options.services(services, *m_env);
+    // What the services put in the settings file is what the program would find there at start.
+    SettingsStore::loadCopy();
     m_model = std::make_unique<AppModel>(std::move(services));
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -104,6 +107,7 @@ void ViewFixture::renew(std::function<void(AppModelServices&, const TestEnv&)> s
     AppModelServices made = fakeServices(*m_env);
     if (m_options.services)
         m_options.services(made, *m_env);
+    SettingsStore::loadCopy();
     m_model = std::make_unique<AppModel>(std::move(made));
 }
 

@@ -1,9 +1,17 @@
 #include "app/pages/common/FolderBrowser.h"
 
+#include "app/model/ThreadRelay.h"
+
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QThread>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformtheme.h>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace roror {
 
@@ -14,11 +22,110 @@ QString joined(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// The folder `path` names as the user named it (a link stays a link, so Choose gives back what
+// was shown); the home folder for no path or a relative one. Text only: nothing is looked up.
+QString namedFolder(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return QDir::cleanPath(QDir::homePath());
+    return QDir::cleanPath(path);
+}
+
+// No icons and one kind for all: the default provider looks each entry up again (its type, its
+// MIME type from its contents) on the thread that receives the entries. The kind is not empty, for
+// the model shows an entry only once its gathered record differs from the bare one it starts with,
+// which has none.
+class NoIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType) const override { return {}; }
+    QIcon icon(const QFileInfo&) const override { return {}; }
+    QString type(const QFileInfo&) const override { return QStringLiteral("entry"); }
+};
+
+// The order of QDir::Name | QDir::IgnoreCase, which the chooser has always shown.
+bool shownBefore(const QString& a, const QString& b)
+{
+    const int folded = a.toLower().compare(b.toLower());
+    return folded != 0 ? folded < 0 : a < b;
+}
+
 } // namespace
+
+namespace {
+
+void startListing(const QString& path, FolderBrowser::Listed deliver)
+{
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("roror-folder-listing"));
+    auto* job = new QObject;
+    job->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, job, [job, path, deliver]() mutable {
+        QFileInfo info(path);
+        if (!info.isDir() || !info.isReadable())
+            info = QFileInfo(QDir::homePath());
+        const QString folder = QDir::cleanPath(info.absoluteFilePath());
+        auto* model = new QFileSystemModel(job);
+        static NoIconProvider noIcons; // asked from every listing's thread; it holds nothing
+        model->setIconProvider(&noIcons);
+        // Nothing is watched: adding a watch looks the folder up on this thread's behalf anyway, and
+        // the listing is taken once, as the chooser always did.
+        model->setOption(QFileSystemModel::DontWatchForChanges);
+        model->setReadOnly(true);
+        // Hidden entries left out, as the open panels do by default; links to folders or files
+        // listed as what they lead to; broken links, pipes and devices left out.
+        model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+        auto answer = [job, model, folder, deliver, answered = false]() mutable {
+            if (std::exchange(answered, true))
+                return;
+            QStringList folders;
+            QStringList files;
+            const QModelIndex root = model->index(folder);
+            for (int row = 0, rows = model->rowCount(root); row < rows; ++row) {
+                const QModelIndex entry = model->index(row, 0, root);
+                (model->isDir(entry) ? folders : files).append(model->fileName(entry));
+            }
+            deliver(folder, folders, files);
+            job->deleteLater(); // on this thread as it ends: the gatherer is idle by now
+            QThread::currentThread()->quit();
+        };
+        const auto once = std::make_shared<decltype(answer)>(answer);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, job, [model, once](const QString& loaded) {
+            if (QDir::cleanPath(loaded) == QDir::cleanPath(model->rootPath()))
+                (*once)();
+        });
+        // An invalid root: the folder went away meanwhile; an empty answer.
+        if (!model->setRootPath(folder).isValid())
+            (*once)();
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+FolderBrowser::Lister& lister()
+{
+    static FolderBrowser::Lister instance;
+    return instance;
+}
+
+} // namespace
+
+void FolderBrowser::setLister(Lister replacement)
+{
+    lister() = std::move(replacement);
+}
 
 FolderBrowser::FolderBrowser(QObject* parent)
     : QObject(parent)
+    , m_relay(std::make_shared<ThreadRelay>(this))
 {
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(answerLimit);
+    connect(&m_answerTimer, &QTimer::timeout, this, &FolderBrowser::giveUp);
+}
+
+FolderBrowser::~FolderBrowser()
+{
+    m_relay->detach();
 }
 
 bool FolderBrowser::desktopDialogAvailable()
@@ -51,17 +158,38 @@ QString FolderBrowser::chosenPath() const
 
 void FolderBrowser::show(const QString& path)
 {
-    QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir() || !info.isReadable())
-        info = QFileInfo(QDir::homePath());
-    // The folder as the user named it: a link stays a link, so Choose gives back what was shown.
-    m_folder = QDir::cleanPath(info.absoluteFilePath());
-    // Hidden folders are left out, as the open panels do by default; links to folders are listed.
-    const QDir dir(m_folder);
-    m_children = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    m_folderCount = static_cast<int>(m_children.size());
+    // The folder is shown at once by name, its entries once listed.
+    m_folder = namedFolder(path);
+    m_children.clear();
+    m_folderCount = 0;
+    m_selectedIndex = -1;
+    m_state = State::listing;
+    const quint64 request = ++m_request;
+    Listed done = [relay = m_relay, browser = this, request](const QString& folder, const QStringList& folders,
+                                                             const QStringList& files) {
+        // Run on the browser's thread, and only while it exists.
+        relay->post([browser, request, folder, folders, files] { browser->listed(request, folder, folders, files); });
+    };
+    if (lister())
+        lister()(m_folder, std::move(done));
+    else
+        startListing(m_folder, std::move(done));
+    m_answerTimer.start();
+    emit folderChanged();
+    emit selectedIndexChanged();
+}
+
+void FolderBrowser::listed(quint64 request, const QString& folder, QStringList folders, QStringList files)
+{
+    if (request != m_request)
+        return;
+    m_answerTimer.stop();
+    m_folder = folder;
+    std::sort(folders.begin(), folders.end(), shownBefore);
+    m_children = folders;
+    m_folderCount = static_cast<int>(folders.size());
     if (!m_fileExtensions.isEmpty()) {
-        const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        std::sort(files.begin(), files.end(), shownBefore);
         for (const QString& name : files) {
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             if (dot > 0 && m_fileExtensions.contains(name.mid(dot + 1).toLower()))
@@ -69,8 +197,17 @@ void FolderBrowser::show(const QString& path)
         }
     }
     m_selectedIndex = -1;
+    m_state = State::listed;
     emit folderChanged();
     emit selectedIndexChanged();
+}
+
+void FolderBrowser::giveUp()
+{
+    if (m_state != State::listing)
+        return;
+    m_state = State::notAnswering;
+    emit folderChanged();
 }
 
 void FolderBrowser::setFileExtensions(const QStringList& extensions)

@@ -2,16 +2,27 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <memory>
 
 namespace roror {
+
+class ThreadRelay;
 
 // The folder chooser's state: the folder on screen, its sub-folders, and at most one of them
 // selected. What Choose returns is the folder on screen unless a sub-folder was selected, the way
 // the system's open panels behave; nothing is selected when a folder is first shown.
 // With file extensions set it chooses a file instead: the files of those extensions (in any case)
 // follow the sub-folders, and only a selected file is a choice.
+// Folders are listed off the window thread, each listing on a thread of its own (a
+// QFileSystemModel there, whose gatherer looks at the entries), since a folder on a share, or one
+// holding a link into a share, may never answer: the window only ever gets names. A listing that
+// has not answered within answerLimit shows the folder as not answering; one that answers later
+// is still shown. A listing that never answers holds its own threads and nothing else.
 class FolderBrowser : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +35,10 @@ class FolderBrowser : public QObject {
     // Whether a file is selected (a file choice only).
     Q_PROPERTY(bool fileSelected READ fileSelected NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY folderChanged)
+    // Whether the folder on screen has not been listed yet, and whether its listing has passed
+    // answerLimit without an answer.
+    Q_PROPERTY(bool listing READ listing NOTIFY folderChanged)
+    Q_PROPERTY(bool notAnswering READ notAnswering NOTIFY folderChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString chosenPath READ chosenPath NOTIFY selectedIndexChanged)
     Q_PROPERTY(QUrl chosenUrl READ chosenUrl NOTIFY selectedIndexChanged)
@@ -33,6 +48,18 @@ class FolderBrowser : public QObject {
 
 public:
     explicit FolderBrowser(QObject* parent = nullptr);
+    ~FolderBrowser() override;
+
+    // How long a listing may take before its folder is shown as not answering.
+    static constexpr std::chrono::milliseconds answerLimit{2000};
+
+    // What lists a folder: called on the window thread with the folder named, it answers `done`
+    // from any thread with the folder it looked at and that folder's sub-folders and files, or
+    // never. The gallery puts one that never answers in place of the real one (a thread of its own
+    // with a QFileSystemModel); an empty function restores that.
+    using Listed = std::function<void(const QString& folder, const QStringList& folders, const QStringList& files)>;
+    using Lister = std::function<void(const QString& path, Listed done)>;
+    static void setLister(Lister lister);
 
     QString folder() const { return m_folder; }
     QStringList children() const { return m_children; }
@@ -41,13 +68,16 @@ public:
     int folderCount() const { return m_folderCount; }
     bool fileSelected() const { return m_selectedIndex >= m_folderCount; }
     bool canGoUp() const;
+    bool listing() const { return m_state == State::listing; }
+    bool notAnswering() const { return m_state == State::notAnswering; }
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
     QString chosenPath() const;
     QUrl chosenUrl() const { return QUrl::fromLocalFile(chosenPath()); }
     static bool desktopDialogAvailable();
 
-    // Shows `path` (the home folder when it is not a readable folder), nothing selected.
+    // Shows `path` (the home folder when it is not a readable folder), nothing selected; its entries
+    // follow once listed.
     Q_INVOKABLE void show(const QString& path);
     Q_INVOKABLE void showUrl(const QUrl& folder) { show(folder.isLocalFile() ? folder.toLocalFile() : QString()); }
     Q_INVOKABLE void enter(int index);
@@ -58,6 +88,14 @@ signals:
     void selectedIndexChanged();
 
 private:
+    enum class State { listing, listed, notAnswering };
+    void listed(quint64 request, const QString& folder, QStringList folders, QStringList files);
+    void giveUp();
+
+    std::shared_ptr<ThreadRelay> m_relay;
+    QTimer m_answerTimer;
+    quint64 m_request = 0;
+    State m_state = State::listed;
     QString m_folder;
     QStringList m_children;
     QStringList m_fileExtensions;

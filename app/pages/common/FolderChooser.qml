@@ -156,6 +156,39 @@ Popup {
                 browser: root.browser
                 onAccepted: root.accept()
             }
+
+            // A folder whose listing never came back: a share that stopped answering, or a link
+            // into one among its entries.
+            RowLayout {
+                objectName: "folderChooserNotAnswering"
+                visible: root.browser.notAnswering
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 12
+                spacing: 8
+                Accessible.role: Accessible.StaticText
+                Accessible.name: notAnsweringText.text
+                SymbolImage {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 2
+                    systemName: "exclamationmark.triangle"
+                    size: 12
+                    color: AppTheme.muted
+                }
+                Text {
+                    id: notAnsweringText
+                    objectName: "folderChooserNotAnsweringText"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: Tr.text("这个文件夹没有响应：它可能位于已停止响应的共享上，或含有指向这种共享的链接。",
+                                  "This folder is not answering: it may be on a share that stopped responding, or hold a link into one.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: AppTheme.muted
+                    font: AppTypography.font(12, Font.Normal, "default", AppTypography.usesEnglish)
+                }
+            }
         }
 
         RowLayout {

@@ -870,7 +870,7 @@ AnalysisReport checkedSnapshot(const QString& rootPath, std::chrono::millisecond
                 FolderAccessError::check(rootPath);
                 return snapshot(rootPath, 0, &progress);
             },
-            limit);
+            limit, LocalMounts::shareHolding(rootPath));
     } catch (const WorkStalled&) {
         throw FolderAccessError::stoppedAnswering(rootPath);
     }

@@ -1,17 +1,20 @@
 #include "core/engines/clean/CleanPreviewService.h"
 
 #include "core/engines/clean/LocalCleanPreview.h"
+#include "core/model/FolderAccessError.h"
+#include "platform/LocalMounts.h"
 
 #include <QDir>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace roror::CleanPreviewService {
 
-QFuture<CleanPreviewReport> snapshot()
+QFuture<CleanPreviewReport> snapshot(std::chrono::milliseconds stallLimit)
 {
-    return QtConcurrent::run(QThreadPool::globalInstance(),
-                             [] { return LocalCleanPreview::snapshot(QDir::homePath()); });
+    const QString home = QDir::homePath();
+    // The walks move the progress on by themselves.
+    return folderScans().start<CleanPreviewReport>(
+        LocalMounts::shareHolding(home), [home](std::atomic<quint64>&) { return LocalCleanPreview::snapshot(home); },
+        stallLimit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
 }
 
 } // namespace roror::CleanPreviewService

@@ -11,6 +11,7 @@
 #include "core/support/Log.h"
 #include "core/support/ProgramStop.h"
 #include "core/support/StandardPath.h"
+#include "core/support/WorkKind.h"
 #include "platform/HomeTrash.h"
 #include "platform/LocalMounts.h"
 #include "platform/ProcessNames.h"
@@ -456,6 +457,7 @@ struct LocationWalk {
         }
         const auto* item = reinterpret_cast<const dirent64*>(buffer + level.offset);
         level.offset += item->d_reclen;
+        WorkKind::step();
         if (deep)
             level.resumeAt = item->d_off;
         return item;
@@ -1149,7 +1151,10 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
     }
     SharedCounts shared(roots, count);
     std::latch firstDone(static_cast<std::ptrdiff_t>(std::min<qsizetype>(firstCount, paths.size())));
+    // The workers' walks move on the progress of the run that waits for them.
+    const WorkKind::Work owner = WorkKind::currentWork();
     auto work = [&] {
+        const WorkKind::Adopted adopted(owner);
         yieldToInterface();
         for (;;) {
             const SharedCounts::Job job = shared.next();

@@ -5,13 +5,15 @@
 #include "core/support/FolderWalker.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
+#include "core/support/StallLimit.h"
+#include "core/support/WorkKind.h"
+#include "platform/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <sys/stat.h>
 
 namespace roror::LocalPurgePreview {
@@ -179,7 +181,8 @@ void step(std::atomic<quint64>* progress)
         progress->fetch_add(1, std::memory_order_relaxed);
 }
 
-Summary directorySummary(const QString& folder, std::atomic<quint64>* progress)
+// Runs on a thread of the folder sizes, which the walk itself keeps moving.
+Summary directorySummary(const QString& folder)
 {
     Summary summary;
     WalkOptions options;
@@ -192,8 +195,7 @@ Summary directorySummary(const QString& folder, std::atomic<quint64>* progress)
         summary.complete = false;
         qCInfo(log::purge) << "not measured, a network or FUSE share:" << path;
     };
-    const bool opened = walkFolder(folder, options, [&summary, progress](const WalkEntry& item) {
-        step(progress);
+    const bool opened = walkFolder(folder, options, [&summary](const WalkEntry& item) {
         if (summary.files + summary.directories >= summaryItemLimit) {
             summary.complete = false; // more than the limit lies inside
             qCInfo(log::purge) << "measured in part, item limit reached before:" << item.path;
@@ -222,7 +224,7 @@ public:
         , m_progress(progress)
         , m_maxDepth(maxDepth)
         , m_home(standardizedPath(QDir::homePath()))
-        , m_git(gitProgram, gitLimits)
+        , m_git(std::make_shared<GitRepositories>(gitProgram, gitLimits))
     {
         // Chosen on purpose, a hidden folder of the home is searched, but what only its name marks
         // there (caches of installed tools) needs git's word.
@@ -314,14 +316,14 @@ private:
         else
             stamped = !m_insideHiddenHomeFolder;
 
-        const QString top = m_git.workTreeOf(item.path);
+        const QString top = m_git->workTreeOf(item.path);
         if (top == item.path) {
             qCInfo(log::purge) << "skipped, a repository of its own:" << item.path;
             return WalkAction::Continue;
         }
         if (!top.isEmpty()) {
             // Unknown is not "nothing tracked": a committed vendor folder carries its stamp too.
-            const std::optional<bool> tracked = m_git.tracks(top, relativeTo(top, item.path));
+            const std::optional<bool> tracked = m_git->tracks(top, relativeTo(top, item.path));
             if (!tracked) {
                 qCInfo(log::purge) << "skipped, what its repository tracks is unknown:" << item.path;
                 return WalkAction::Continue;
@@ -336,7 +338,7 @@ private:
             return WalkAction::SkipDescendants;
         }
         if (!nodeModules && !top.isEmpty() && (!isGeneric || hasManifestBeside(item.path, generic->manifests))
-            && m_git.mayAskGit(top)) {
+            && m_git->mayAskGit(top)) {
             m_pending[top].append(Pending{item.path, *target, depth});
             return WalkAction::SkipDescendants;
         }
@@ -361,11 +363,18 @@ private:
                 batch.relative.append(relativeTo(batch.workTree, folder.path));
             batches.append(batch);
         }
-        // One git run per repository; the runs wait mostly on process start-up, so they overlap.
-        QtConcurrent::blockingMap(batches, [this](Batch& batch) {
-            batch.ignored = m_git.ignoredPaths(batch.workTree, batch.relative);
-            step(m_progress);
-        });
+        // One git run per repository; the runs wait mostly on process start-up, so they overlap. A
+        // run held by a share holds a tool thread, never one of the global pool.
+        const QList<std::optional<QSet<QString>>> ignored = toolRuns().map<std::optional<QSet<QString>>, Batch>(
+            batches, [](const Batch& batch) { return LocalMounts::shareHolding(batch.workTree); },
+            [git = m_git](const Batch& batch) {
+                std::optional<QSet<QString>> paths = git->ignoredPaths(batch.workTree, batch.relative);
+                WorkKind::step();
+                return paths;
+            },
+            scanStallLimit);
+        for (qsizetype i = 0; i < batches.size(); ++i)
+            batches[i].ignored = ignored.at(i);
         QList<Pending> toSearch;
         for (const Batch& batch : batches) {
             for (qsizetype i = 0; i < batch.folders.size(); ++i) {
@@ -406,7 +415,8 @@ private:
     QString m_home;
     bool m_insideHiddenHomeFolder = false;
     QSet<QString> m_trash; // as written and with its links resolved
-    GitRepositories m_git;
+    // Shared with the git runs, which may outlive the search when a share holds them.
+    std::shared_ptr<GitRepositories> m_git;
     QSet<QString> m_recorded;
     QList<PurgePreviewReport::Entry> m_entries;
     QStringList m_skippedShares;
@@ -466,12 +476,14 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString
     QList<PurgePreviewReport::Entry> entries = search.entries();
 
     // The matched folders share nothing, so they are measured side by side; the time goes into
-    // file-system calls, which run in parallel well.
+    // file-system calls, which run in parallel well. Folders on one share are measured one after
+    // the other, so a share that stopped answering holds one thread, never one of the global pool.
     QStringList folders;
     for (const auto& entry : entries)
         folders.append(entry.path);
-    const QList<Summary> summaries = QtConcurrent::blockingMapped(
-        folders, [progress](const QString& folder) { return directorySummary(folder, progress); });
+    const QList<Summary> summaries = folderSizes().map<Summary, QString>(
+        folders, [](const QString& folder) { return LocalMounts::shareHolding(folder); },
+        [](const QString& folder) { return directorySummary(folder); }, scanStallLimit);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         entries[i].byteCount = summaries.at(i).bytes;
         entries[i].fileCount = summaries.at(i).files;

@@ -37,6 +37,8 @@ inline constexpr const char* defaultGitProgram = "/usr/bin/git";
 // off; when neither tells what a repository tracks, none of its folders is listed. A `rootPath`
 // that is itself a link is walked where it points. `progress`, when given, moves on with every item
 // met and every git answer, so a watcher can tell a scan held up by a share that stopped answering.
+// The folders found are measured and git run on threads of their own kinds (folderSizes, toolRuns);
+// when one of them stops moving for scanStallLimit, the snapshot ends with WorkStalled.
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth);
 PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString& gitProgram,
                             const GitRunLimits& gitLimits = {}, std::atomic<quint64>* progress = nullptr);

@@ -3,8 +3,7 @@
 #include "core/engines/purge/LocalPurgePreview.h"
 #include "core/model/FolderAccessError.h"
 
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
+#include "platform/LocalMounts.h"
 
 namespace roror::PurgePreviewService {
 
@@ -14,24 +13,20 @@ QFuture<PurgePreviewReport> snapshot(const QString& rootPath, const QProcessEnvi
     Q_UNUSED(environment);
     if (onProgress)
         onProgress(rootPath);
-    return QtConcurrent::run([rootPath, stallLimit](QPromise<PurgePreviewReport>& promise) {
-        try {
-            promise.addResult(runUnlessStalled<PurgePreviewReport>(
-                [rootPath](std::atomic<quint64>& progress) {
-                    // A folder that cannot be listed would otherwise read as one without any build folder.
-                    FolderAccessError::check(rootPath);
-                    return LocalPurgePreview::snapshot(
-                        rootPath, maxDepth, QString::fromLatin1(LocalPurgePreview::defaultGitProgram), {}, &progress);
-                },
-                stallLimit));
-        } catch (const FolderAccessError&) {
-            promise.setException(std::current_exception());
-        } catch (const WorkStalled&) {
-            promise.setException(std::make_exception_ptr(FolderAccessError::stoppedAnswering(rootPath)));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    // No thread of the global pool waits for the scan: its own kind runs it and gives it up.
+    return folderScans().start<PurgePreviewReport>(
+        LocalMounts::shareHolding(rootPath),
+        [rootPath](std::atomic<quint64>& progress) {
+            // A folder that cannot be listed would otherwise read as one without any build folder.
+            FolderAccessError::check(rootPath);
+            try {
+                return LocalPurgePreview::snapshot(
+                    rootPath, maxDepth, QString::fromLatin1(LocalPurgePreview::defaultGitProgram), {}, &progress);
+            } catch (const WorkStalled&) {
+                throw FolderAccessError::stoppedAnswering(rootPath);
+            }
+        },
+        stallLimit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(rootPath)));
 }
 
 } // namespace roror::PurgePreviewService

@@ -109,6 +109,7 @@ TEST_F(ModelRuns, CleanWithoutUsablePreviewScansFirstAndFallsBackToNothing)
         store->setValue(QStringLiteral("lastCleanCount"), 9);
         store->setValue(QStringLiteral("lastCleanDate"), 100.0);
         store->sync();
+        SettingsStore::loadCopy();
     }
     for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
         useLanguage(language);
@@ -188,6 +189,7 @@ TEST_F(ModelRuns, CleanStoppedByAnUnreadableProtectionListSaysSoAndCountsNothing
         store->setValue(QStringLiteral("lastCleanCount"), 4);
         store->setValue(QStringLiteral("lastCleanDate"), 100.0);
         store->sync();
+        SettingsStore::loadCopy();
     }
     AppModel model(services);
     ASSERT_TRUE(finish(model.execute(AppActionFactory::clean(true, false))));
@@ -316,6 +318,7 @@ TEST_F(ModelRuns, AFailedRunSaysSoAndWritesNoCounter)
                 store->setValue(QString::fromUtf8(c.countKey), 7);
                 store->setValue(QString::fromUtf8(c.dateKey), 100.0);
                 store->sync();
+                SettingsStore::loadCopy();
             }
             AppModelServices s = services;
             c.install(s);

@@ -123,6 +123,7 @@ TEST_F(ModelState, PersistedKeysAreTheEighteenStoreNames)
         store->setValue(QStringLiteral("showHealthAura"), false);
         store->setValue(QStringLiteral("lastInstallerCleanedBytes"), Q_INT64_C(5000000000));
         store->sync();
+        SettingsStore::loadCopy();
     }
     AppModel model(services);
     EXPECT_EQ(model.lastAnalysisPathStored(), QStringLiteral("/tmp/x"));
@@ -192,6 +193,7 @@ TEST_F(ModelState, StartupRunsItsStepsInOrder)
         auto store = SettingsStore::open();
         store->setValue(QStringLiteral("customWindowBackgroundPath"), env.home() + QStringLiteral("/gone.png"));
         store->sync();
+        SettingsStore::loadCopy();
     }
     const QString settingsPath = env.settingsPath();
     services.loadCleanWhitelist = [note](const QString&) {

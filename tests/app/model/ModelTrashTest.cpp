@@ -361,6 +361,7 @@ TEST_F(ModelTrash, AnUninstallThatMovesNoAppChangesNothingButTheBanner)
         auto store = SettingsStore::open();
         store->setValue(QStringLiteral("lastUninstallCount"), 6);
         store->sync();
+        SettingsStore::loadCopy();
     }
     auto model = makeModel();
     withUninstallReport(*model, {app(stuck, {leftover})});
@@ -479,6 +480,7 @@ TEST_F(ModelTrash, SingleMoveCountsProjectItemsAndDropsThemFromTheProjectReport)
         store->setValue(QStringLiteral("lastPurgeCleanedCount"), 10);
         store->setValue(QStringLiteral("lastPurgeCleanedBytes"), 100);
         store->sync();
+        SettingsStore::loadCopy();
     }
     auto model = makeModel();
     ASSERT_TRUE(finish(model->execute(AppActionFactory::purge(true, false))));

@@ -321,6 +321,7 @@ TEST_F(WindowBackground, TheChosenPicturesNameIsKeptBesideItsCopy)
         auto store = SettingsStore::open();
         store->remove(QStringLiteral("customWindowBackgroundChosenName"));
         store->sync();
+        SettingsStore::loadCopy();
     }
     EXPECT_EQ(model.customWindowBackgroundName(), QFileInfo(copy).fileName());
     // The path changed by a version that does not keep the name: the old name is not shown.
@@ -329,6 +330,7 @@ TEST_F(WindowBackground, TheChosenPicturesNameIsKeptBesideItsCopy)
         store->setValue(QStringLiteral("customWindowBackgroundChosenName"),
                         QStringList{folder() + QStringLiteral("/wallpaper-OTHER.png"), QStringLiteral("Old.png")});
         store->sync();
+        SettingsStore::loadCopy();
     }
     EXPECT_EQ(model.customWindowBackgroundName(), QFileInfo(copy).fileName());
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/pages/common/FolderBrowser.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QQuickItem>
+#include <algorithm>
 #include <QStringList>
 
 namespace roror::test {
@@ -57,6 +59,18 @@ inline bool settleUntil(ViewFixture& view, const std::function<bool()>& done, in
             return done();
         },
         limitMs);
+}
+
+// Waits until every folder chooser has its folder's entries, which are listed off the window
+// thread, and draws them.
+inline bool choosersListed(ViewFixture& view)
+{
+    const bool listed = settleUntil(view, [&view] {
+        const QList<FolderBrowser*> browsers = view.root()->findChildren<FolderBrowser*>();
+        return std::none_of(browsers.begin(), browsers.end(), [](FolderBrowser* b) { return b->listing(); });
+    });
+    view.grab();
+    return listed;
 }
 
 // Draws a frame, so every layout has placed its items (layouts settle when the window polishes

@@ -73,6 +73,7 @@ TEST(LanguageRule, NonTextStoredValueMeansSystem)
         auto defaults = SettingsStore::open();
         defaults->setValue(AppLocalization::preferenceKey, 2);
         defaults->sync();
+        SettingsStore::loadCopy();
     }
     auto defaults = SettingsStore::open();
     EXPECT_EQ(AppLocalization::loadPreference(*defaults), AppLanguagePreference::system);
@@ -107,6 +108,7 @@ TEST(LocalizationSettings, SetterPublishesAndStoresEvenWhenUnchanged)
         auto defaults = SettingsStore::open();
         defaults->remove(AppLocalization::preferenceKey);
         defaults->sync();
+        SettingsStore::loadCopy();
     }
     settings.setPreference(AppLanguagePreference::english);
     EXPECT_EQ(spy.count(), 2);

@@ -7,8 +7,10 @@
 #include "core/status/LocalSystemStatus.h"
 #include "platform/SettingsStore.h"
 #include "platform/linux/LinuxStatusSource.h"
+#include "platform/linux/MountLookHelper.h"
 #include "platform/linux/MountProbes.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <gtest/gtest.h>
@@ -82,6 +87,15 @@ public:
     Shares(const Shares&) = delete;
     Shares& operator=(const Shares&) = delete;
 
+    // Ends every server: what waits on their shares fails.
+    void stop()
+    {
+        for (QProcess* server : m_servers) {
+            server->kill();
+            server->waitForFinished(10000);
+        }
+    }
+
     // `count` shares named stem0, stem1, ...; their mount paths.
     QStringList add(const QString& mode, const QString& stem, int count, const QString& control = QStringLiteral("-"))
     {
@@ -114,10 +128,11 @@ private:
 
 // The real source, reading the real mount table through the helper, with a short answer limit.
 struct RealSource {
-    RealSource(int answerLimitMs = 1000)
+    RealSource(int answerLimitMs = 1000, int shareRefreshMs = 5000)
     {
         LinuxStatusSource::Options options;
         options.probeLimits.answerLimitMs = answerLimitMs;
+        options.probeLimits.shareRefreshMs = shareRefreshMs;
         LocalSystemStatus::resetStateForTesting();
         StatusSource::setCurrent(std::make_shared<LinuxStatusSource>(options));
     }
@@ -261,6 +276,127 @@ TEST(MountedShares, AHomeOnADeadShareHoldsNoSnapshot)
         ASSERT_TRUE(listed.has_value()) << "snapshot " << i << " waited on the home's share";
         EXPECT_FALSE(listed->contains(dead));
     }
+}
+
+namespace {
+
+// The threads of a process (1 when it cannot be read).
+int threadsOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return 1;
+}
+
+} // namespace
+
+// The helper killed while two dead shares hold a thread of it each: those threads keep it (and its
+// socket) until the shares answer, so it never says it ended. It is replaced, the answering share is
+// listed again through the new one, and the old one is reaped once the dead shares let it go.
+TEST(MountedShares, AHelperKilledDuringTwoStuckLooksIsReplaced)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    Shares dead(env.outside());
+    dead.add(QStringLiteral("never"), QStringLiteral("dead"), 2);
+    Shares live(env.outside());
+    const QString answering = live.add(QStringLiteral("answer"), QStringLiteral("share"), 1).value(0);
+    // Each snapshot looks at the answering share again.
+    RealSource source(1000, 0);
+    ASSERT_TRUE(snapshotsUntil([&](const QStringList& now) { return now.contains(answering); }).contains(answering));
+
+    const qint64 killed = MountLookHelper::shared().helperPid();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(killed), SIGKILL), 0);
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    // Listed again in a snapshot taken after a look sent to the killed helper has run past its
+    // answer limit (1 s): only a new helper can have answered it. The budget is the one the
+    // Overview is held to.
+    bool listed = false;
+    for (QDeadlineTimer budget(10000); !listed && !budget.hasExpired(); QThread::msleep(100)) {
+        const bool late = sinceKill.elapsed() > 2500;
+        const std::optional<QStringList> taken = snapshotWithin(10000);
+        ASSERT_TRUE(taken.has_value()) << "a snapshot did not come";
+        listed = late && taken->contains(answering);
+    }
+    EXPECT_TRUE(listed) << "the answering share is not listed again after the helper was killed";
+    const qint64 now = MountLookHelper::shared().helperPid();
+    EXPECT_TRUE(now > 0 && now != killed) << "the killed helper was not replaced";
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(killed)))
+        << "the killed helper ended although the dead shares hold its threads";
+
+    // The dead shares let go: the killed helper ends and is reaped.
+    dead.stop();
+    bool gone = false;
+    for (QDeadlineTimer budget(30000); !gone && !budget.hasExpired(); QThread::msleep(50))
+        gone = !QFileInfo::exists(QStringLiteral("/proc/%1").arg(killed));
+    EXPECT_TRUE(gone) << "the killed helper is never reaped";
+}
+
+// One share bound at 1,100 paths stops answering, beside another dead share: it holds one of the
+// helper's threads, not one per path, and the answering share is shown throughout.
+TEST(MountedShares, ADeadShareBoundAtManyPathsHoldsOneLook)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_NEEDS_SHARES();
+    test::TestEnv env;
+    const QString control = env.writeFile(env.outside() + QStringLiteral("/control"), "answer");
+    Shares shares(env.outside());
+    const QString bound = shares.add(QStringLiteral("flap"), QStringLiteral("bound"), 1, control).value(0);
+    QStringList paths{bound};
+    struct Detached {
+        QStringList* paths;
+        ~Detached()
+        {
+            for (const QString& path : std::as_const(*paths))
+                ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+        }
+    } detached{&paths};
+    for (int i = 0; i < 1100; ++i) {
+        const QString path = env.outside() + QStringLiteral("/bind/") + QString::number(i);
+        QDir().mkpath(path);
+        ASSERT_EQ(::mount(QFile::encodeName(bound).constData(), QFile::encodeName(path).constData(), nullptr, MS_BIND,
+                          nullptr),
+                  0)
+            << path.toStdString() << ": " << std::strerror(errno);
+        paths.append(path);
+    }
+    const QString dead = shares.add(QStringLiteral("never"), QStringLiteral("dead"), 1).value(0);
+    const QString answering = shares.add(QStringLiteral("answer"), QStringLiteral("share"), 1).value(0);
+    env.writeFile(control, "hang");
+
+    // A look out for 50 ms no longer takes a place: every call may start looks at new paths.
+    LinuxStatusSource::Options options;
+    options.probeLimits = {50, 50, 16, 0};
+    LinuxStatusSource source(options);
+    const auto listing = [&] {
+        QStringList mounts;
+        for (const VolumeReading& volume :
+             test::endsWithinBudget<QList<VolumeReading>>([&] { return source.volumes(); }, "a volume listing"))
+            mounts.append(volume.mountPath);
+        return mounts;
+    };
+    // Every path of the dead share is offered a place many times over.
+    QStringList last;
+    for (int call = 0; call < 100; ++call)
+        last = listing();
+    // A share's look is judged against 50 ms here: on a busy machine the answering one may miss a
+    // listing, but it must come.
+    for (QDeadlineTimer budget(30000); !last.contains(answering) && !budget.hasExpired(); QThread::msleep(50))
+        last = listing();
+    EXPECT_TRUE(last.contains(answering)) << "the answering share is not shown";
+    EXPECT_TRUE(missingFrom(last, paths + QStringList{dead}).size() == paths.size() + 1) << "a dead path is listed";
+    const qint64 helper = MountLookHelper::shared().helperPid();
+    ASSERT_GT(helper, 0);
+    // The two dead shares, the answering one, the helper's own: a few, however many paths.
+    EXPECT_LE(threadsOf(helper), 8) << "the helper's threads are held by the paths of one share";
 }
 
 namespace {

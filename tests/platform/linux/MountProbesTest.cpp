@@ -177,3 +177,68 @@ TEST(MountProbes, WhatWasLearntIsKeptAcrossCalls)
     answers = probes.ask(both);
     EXPECT_FALSE(shows(answers, slow)) << "a mount gone from the table kept its answer";
 }
+
+// One share bound at many paths, and two shares stuck at once: a share that stops answering is
+// looked at once whatever the number of paths it is bound at, is left out at every one of them,
+// and other shares still get looked at. Once it answers, its other paths are looked at in turn.
+TEST(MountProbes, AStuckShareHoldsOnePlaceAtEveryPathItIsBoundAt)
+{
+    struct Case {
+        const char* name;
+        QList<int> deadPaths; // per dead share, the paths it is bound at
+        int answeringPaths;   // of one answering share
+        int limit;
+    };
+    const Case cases[] = {
+        {"one dead share at 1,100 paths", {1100}, 1, 16},
+        {"two dead shares at 600 paths each, 3 places", {600, 600}, 1, 3},
+        {"two dead shares at one path each", {1, 1}, 3, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mounts = std::make_shared<Mounts>();
+        const Released released{mounts};
+        QList<MountProbes::Request> table;
+        QList<QStringList> dead;
+        for (int share = 0; share < c.deadPaths.size(); ++share) {
+            dead.append(paths(QStringLiteral("dead%1-").arg(share), c.deadPaths[share]));
+            for (const QString& path : dead.last()) {
+                mounts->hanging.insert(path);
+                table.append({QStringLiteral("0:1 ") + path, path, true, QStringLiteral("0:%1").arg(50 + share)});
+            }
+        }
+        const QStringList answering = paths(QStringLiteral("share"), c.answeringPaths);
+        for (const QString& path : answering)
+            table.append({QStringLiteral("0:1 ") + path, path, true, QStringLiteral("0:40")});
+        // A look out for 1 ms counts as not answering, and no longer takes a place; an answer is
+        // kept for a minute, so that paths shown stay shown.
+        MountProbes probes(lookAt(mounts), {20, 1, c.limit, 60000});
+
+        QHash<QString, std::optional<MountAnswer>> answers;
+        for (int call = 0; call < 100; ++call)
+            answers = probes.ask(table);
+        for (const QString& path : answering)
+            EXPECT_TRUE(shows(answers, path)) << path.toStdString() << " of the answering share is not shown";
+        EXPECT_EQ(probes.outstanding(), c.deadPaths.size()) << "looks held by the dead shares";
+        for (const QStringList& share : dead) {
+            int looks = 0;
+            for (const QString& path : share) {
+                EXPECT_FALSE(shows(answers, path)) << path.toStdString();
+                std::lock_guard held(mounts->lock);
+                looks += mounts->looks.value(path);
+            }
+            EXPECT_EQ(looks, 1) << "a dead share was looked at more than once at a time";
+        }
+
+        // The shares answer again: every path they are bound at comes back.
+        mounts->release();
+        QStringList missing;
+        for (const QStringList& share : dead)
+            missing += share;
+        for (QDeadlineTimer budget(60000); !missing.isEmpty() && !budget.hasExpired(); QThread::msleep(5)) {
+            answers = probes.ask(table);
+            missing.removeIf([&](const QString& path) { return shows(answers, path); });
+        }
+        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " paths of the shares never shown again";
+    }
+}

@@ -265,6 +265,7 @@ TEST_F(AnalyzeViewTest, TheHeaderShowsTheLastAnalysisOnlyOverItsOwnFolder)
         store->setValue(QStringLiteral("lastAnalysisTotalSize"), 7'000'000);
         store->setValue(QStringLiteral("lastAnalysisTotalFiles"), 99);
         store->sync();
+        SettingsStore::loadCopy();
     };
     show();
     page->setClock([] { return fixedNow(); });
@@ -466,6 +467,7 @@ TEST_F(AnalyzeViewTest, AnOddlyNamedFolderIsShownOnOneLineAndChosenAsNamed)
     const QString odd = view().env().makeDir(QStringLiteral("Library/two\nlines\u202Edlo"));
     const QString shownOdd = view().env().home() + QStringLiteral("/Library/two<U+000A>lines<U+202E>dlo");
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     ASSERT_TRUE(shown(find("folderChooserChoose")));
     QQuickItem* oddRow = nullptr;
     for (QQuickItem* row : rows(view(), QStringLiteral("folderChooserRow")))
@@ -480,6 +482,7 @@ TEST_F(AnalyzeViewTest, AnOddlyNamedFolderIsShownOnOneLineAndChosenAsNamed)
     EXPECT_EQ(textOf(find("analysisPathText")), shownOdd);
     EXPECT_EQ(find("analysisPathText")->property("lineCount").toInt(), 1);
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     EXPECT_EQ(textOf(find("folderChooserPath")), shownOdd);
     EXPECT_EQ(find("folderChooserPath")->property("lineCount").toInt(), 1);
 }
@@ -504,6 +507,7 @@ TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild
     };
 
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     ASSERT_TRUE(shown(find("folderChooserChoose")));
     EXPECT_EQ(textOf(find("folderChooserPath")), library);
     EXPECT_EQ(textOf(findIn(rows(view(), QStringLiteral("folderChooserRow")).value(0),
@@ -515,6 +519,7 @@ TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild
 
     // Selected, then chosen.
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     ASSERT_NE(rowNamed(QStringLiteral("Big")), nullptr);
     press(view(), rowNamed(QStringLiteral("Big")));
     choose();
@@ -522,13 +527,17 @@ TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild
 
     // Up twice from Big, nothing selected: the home folder. Cancel first changes nothing.
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     EXPECT_EQ(textOf(find("folderChooserPath")), library + "/Big");
     press(view(), find("folderChooserCancel"));
     view().settle();
     EXPECT_EQ(textOf(find("analysisPathText")), library + "/Big");
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     press(view(), find("folderChooserUp"));
+    choosersListed(view());
     press(view(), find("folderChooserUp"));
+    choosersListed(view());
     EXPECT_EQ(textOf(find("folderChooserPath")), view().env().home());
     choose();
     EXPECT_EQ(textOf(find("analysisPathText")), view().env().home());
@@ -537,6 +546,7 @@ TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild
     // In Chinese the buttons say so.
     view().setLanguage(AppLanguagePreference::chinese);
     press(view(), find("chooseAnalysisFolderButton"));
+    choosersListed(view());
     EXPECT_EQ(find("folderChooserChoose")->property("title").toString(), QStringLiteral("选择"));
     EXPECT_EQ(find("folderChooserCancel")->property("title").toString(), QStringLiteral("取消"));
     press(view(), find("folderChooserCancel"));

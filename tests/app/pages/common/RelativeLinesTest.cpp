@@ -79,6 +79,7 @@ TEST(RelativeLines, EveryLastRunLineReadsAsPastAndFollowsTheClockWhileShown)
                 auto store = SettingsStore::open();
                 store->setValue(QString::fromLatin1(c.storedKey), fixedNow().toMSecsSinceEpoch() / 1000.0 + 0.0006);
                 store->sync();
+                SettingsStore::loadCopy();
             }
             AppModel model(fixture.services);
             std::unique_ptr<FeaturePage> page = c.make();

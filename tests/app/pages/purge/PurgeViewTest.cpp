@@ -145,6 +145,7 @@ TEST_F(PurgeViewTest, ChooseFolderHandsTheDialogsAnswerToTheModel)
     view().env().makeDir(QStringLiteral("Documents"));
     QFile::link(home + QStringLiteral("/Documents"), home + QStringLiteral("/Adocs-link"));
     press(view(), item("chooseFolderButton"));
+    choosersListed(view());
     ASSERT_TRUE(shown(item("folderChooserChoose")));
     EXPECT_EQ(textOf(item("folderChooserPath")), home);
     ASSERT_GE(rows(view(), QStringLiteral("folderChooserRow")).size(), 3);
@@ -157,6 +158,7 @@ TEST_F(PurgeViewTest, ChooseFolderHandsTheDialogsAnswerToTheModel)
     EXPECT_EQ(view().model().scanPath(), home);
 
     press(view(), item("chooseFolderButton"));
+    choosersListed(view());
     QQuickItem* projectsRow = nullptr;
     for (QQuickItem* row : rows(view(), QStringLiteral("folderChooserRow")))
         if (textOf(findIn(row, QStringLiteral("folderChooserRowName"))) == QStringLiteral("Projects"))

@@ -1,3 +1,4 @@
+#include "app/pages/common/FolderBrowser.h"
 #include "app/pages/settings/SettingsPage.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
@@ -62,6 +63,10 @@ protected:
             chooser->setProperty("startFolder", QUrl::fromLocalFile(folder));
         clickInView(view(), item("settingsChooseBackground"));
         EXPECT_TRUE(settleUntil(view(), [&] { return chooser->property("opened").toBool(); }));
+        // Its folder is listed off the window thread.
+        auto* browser = chooser->property("browser").value<FolderBrowser*>();
+        EXPECT_TRUE(settleUntil(view(), [&] { return browser && !browser->listing(); }));
+        view().grab();
         return chooser;
     }
     // The chooser's rows by the names they show, top to bottom.

@@ -3,11 +3,15 @@
 // the rest and leaves the share alone.
 
 #include "core/engines/clean/LocalCleanExecutor.h"
+#include "core/engines/clean/CleanPreviewService.h"
 #include "core/engines/clean/LocalCleanPreview.h"
+#include "core/model/FolderAccessError.h"
+#include "core/support/WorkKind.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -58,4 +62,41 @@ TEST(DeadShareClean, PreviewAndCleanEndAndLeaveTheShareAlone)
     EXPECT_EQ(result.removedCount, 1); // the folder holding the file, whole
     EXPECT_EQ(result.failedCount, 1);  // the share, as any mount inside a cache
     EXPECT_FALSE(QFileInfo::exists(blob));
+}
+
+// A home on a share whose server went away: two previews at once end with the failure scans give a
+// folder that stopped answering, rather than waiting for ever, and hold one thread between them.
+TEST(DeadShareClean, APreviewHeldByADeadShareEndsWithAFailure)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    const DeadShare share(env.home() + QStringLiteral("/nas-home"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(share.folder()));
+
+    const QStringList failures = endsWithinBudget<QStringList>(
+        [] {
+            QList<QFuture<CleanPreviewReport>> runs;
+            for (int i = 0; i < 2; ++i)
+                runs.append(CleanPreviewService::snapshot(std::chrono::milliseconds(500)));
+            QStringList failures;
+            for (QFuture<CleanPreviewReport>& run : runs) {
+                try {
+                    run.result();
+                    failures.append(QStringLiteral("no failure"));
+                } catch (const FolderAccessError& error) {
+                    failures.append(error.description());
+                }
+            }
+            return failures;
+        },
+        "two Smart Clean previews of a home on a dead share");
+    qputenv("HOME", home);
+    const QString stopped
+        = QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(share.folder());
+    EXPECT_EQ(failures, (QStringList{stopped, stopped}));
+    EXPECT_EQ(folderScans().stuckCount(), 1);
 }

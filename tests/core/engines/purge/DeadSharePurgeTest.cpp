@@ -7,6 +7,12 @@
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
+#include "core/support/WorkKind.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +67,58 @@ TEST(DeadSharePurge, AFolderOnADeadShareEndsWithAFailure)
         },
         "the search of a folder on a dead share");
     EXPECT_EQ(failure, QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root));
+}
+
+// A share that lists its projects but never opens their node_modules: two runs at once end with the
+// failure, each share holds at most one thread of each kind, and the global pool, which every job of
+// the model uses, stays free.
+TEST(DeadSharePurge, RunsHeldByAShareLeaveTheGlobalPoolFree)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    // More projects than the pool has threads, so that a pool measuring them would be filled.
+    const int projects = 2 * QThreadPool::globalInstance()->maxThreadCount() + 2;
+    const DeadShare share(env.home() + QStringLiteral("/nas"), QStringLiteral("hanging-folder-fuse.py"),
+                          {QStringLiteral("node_modules"), QString::number(projects)});
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+
+    const QString root = share.folder();
+    for (int round = 0; round < 2; ++round) {
+        const QStringList failures = endsWithinBudget<QStringList>(
+            [root] {
+                QList<QFuture<PurgePreviewReport>> runs;
+                for (int i = 0; i < 2; ++i)
+                    runs.append(PurgePreviewService::snapshot(root, {}, {}, std::chrono::milliseconds(500)));
+                QStringList failures;
+                for (QFuture<PurgePreviewReport>& run : runs) {
+                    try {
+                        run.result();
+                        failures.append(QStringLiteral("no failure"));
+                    } catch (const FolderAccessError& error) {
+                        failures.append(error.description());
+                    }
+                }
+                return failures;
+            },
+            "two searches of a share that hangs on a folder");
+        const QString stopped = QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root);
+        EXPECT_EQ(failures, (QStringList{stopped, stopped})) << "round " << round;
+    }
+
+    // Not a timing check of the machine: a pool filled by the share never runs it at all.
+    QFuture<int> job = QtConcurrent::run(QThreadPool::globalInstance(), [] { return 7; });
+    const QDeadlineTimer deadline(1000);
+    while (!job.isFinished() && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(job.isFinished()) << "a global pool job did not run: the pool is held by the share";
+    EXPECT_EQ(job.result(), 7);
+
+    // What the share holds stays bounded: one measuring thread, no scan thread once they unwound.
+    EXPECT_LE(folderSizes().stuckCount(), 1);
+    const QDeadlineTimer unwound(60000);
+    while (folderScans().stuckCount() > 0 && !unwound.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(folderScans().stuckCount(), 0);
 }

@@ -1,0 +1,379 @@
+#include "core/support/WorkKind.h"
+
+#include <QHash>
+#include <QSet>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+namespace roror {
+
+namespace workkind {
+
+using Clock = std::chrono::steady_clock;
+
+struct Job {
+    QString place; // empty: local disks, no turn to wait for
+    std::chrono::milliseconds limit{0};
+    std::function<void(Job&)> body;
+    std::function<void()> onStall;
+    std::shared_ptr<Job> parent; // the work whose thread waits for this one
+    std::atomic<quint64> progress{0};
+    std::atomic<bool> givenUp{false};
+
+    std::mutex settleMutex;
+    std::condition_variable settledChanged;
+    bool settled = false;
+
+    // Guarded by the kind's mutex.
+    bool started = false;
+    bool finished = false;
+    quint64 seen = 0;
+    Clock::time_point movedAt;
+};
+
+struct State {
+    QString name;
+    int maxThreads = 1;
+    std::mutex mutex;
+    std::condition_variable workArrived;
+    std::condition_variable watchNeeded;
+    std::deque<std::shared_ptr<Job>> queue;
+    QList<std::shared_ptr<Job>> running;
+    QSet<QString> busy;  // places with a job running
+    QSet<QString> stuck; // places whose job was given up and still runs
+    int threads = 0;
+    int idle = 0;
+    int stuckThreads = 0;
+    quint64 finishedCount = 0;
+    bool watching = false;
+    bool closed = false; // the kind is gone; its threads end once idle
+};
+
+namespace {
+
+thread_local std::shared_ptr<Job> current;
+
+bool runnable(const State& state, const Job& job)
+{
+    return job.place.isEmpty() || !state.busy.contains(job.place);
+}
+
+// Jobs in the queue that a free thread could take now, a place counted once.
+int runnableCount(const State& state)
+{
+    int count = 0;
+    QSet<QString> places;
+    for (const auto& job : state.queue) {
+        if (!runnable(state, *job))
+            continue;
+        if (job->place.isEmpty())
+            ++count;
+        else if (!places.contains(job->place)) {
+            places.insert(job->place);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// What a queued job waits on moved: the work of its place, else any work of the kind.
+quint64 awaitedProgress(const State& state, const Job& job)
+{
+    const bool waitsForPlace = !job.place.isEmpty() && state.busy.contains(job.place);
+    quint64 sum = waitsForPlace ? 0 : state.finishedCount;
+    for (const auto& other : state.running) {
+        if (!other->givenUp.load() && (!waitsForPlace || other->place == job.place))
+            sum += other->progress.load(std::memory_order_relaxed);
+    }
+    return sum;
+}
+
+bool isSettled(Job& job)
+{
+    const std::lock_guard lock(job.settleMutex);
+    return job.settled;
+}
+
+// Marks `job` given up with the kind's mutex held; returns the jobs to settle as stalled.
+QList<std::shared_ptr<Job>> giveUpLocked(State& state, const std::shared_ptr<Job>& job)
+{
+    if (job->givenUp.exchange(true))
+        return {};
+    QList<std::shared_ptr<Job>> stalled{job};
+    if (!job->started) {
+        const auto at = std::find(state.queue.begin(), state.queue.end(), job);
+        if (at != state.queue.end())
+            state.queue.erase(at);
+        return stalled;
+    }
+    if (job->finished)
+        return stalled;
+    ++state.stuckThreads;
+    if (!job->place.isEmpty()) {
+        state.stuck.insert(job->place);
+        // Work waiting for the same place would wait on what stopped answering.
+        for (auto it = state.queue.begin(); it != state.queue.end();) {
+            if ((*it)->place == job->place) {
+                (*it)->givenUp.store(true);
+                stalled.append(*it);
+                it = state.queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return stalled;
+}
+
+void settleStalled(const QList<std::shared_ptr<Job>>& jobs)
+{
+    for (const auto& job : jobs) {
+        const std::lock_guard lock(job->settleMutex);
+        if (job->settled)
+            continue;
+        if (job->onStall)
+            job->onStall();
+        job->settled = true;
+        job->settledChanged.notify_all();
+    }
+}
+
+void work(const std::shared_ptr<State>& state)
+{
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        auto next = state->queue.end();
+        ++state->idle;
+        const bool found = state->workArrived.wait_for(lock, std::chrono::seconds(60), [&] {
+            next = std::find_if(state->queue.begin(), state->queue.end(),
+                                [&](const std::shared_ptr<Job>& job) { return runnable(*state, *job); });
+            return next != state->queue.end() || state->closed;
+        });
+        --state->idle;
+        if (!found || next == state->queue.end()) {
+            --state->threads;
+            return;
+        }
+        const std::shared_ptr<Job> job = *next;
+        state->queue.erase(next);
+        if (!job->place.isEmpty())
+            state->busy.insert(job->place);
+        job->started = true;
+        job->seen = job->progress.load();
+        job->movedAt = Clock::now();
+        state->running.append(job);
+        lock.unlock();
+
+        current = job;
+        job->body(*job);
+        current.reset();
+
+        lock.lock();
+        job->finished = true;
+        state->running.removeOne(job);
+        ++state->finishedCount;
+        if (!job->place.isEmpty())
+            state->busy.remove(job->place);
+        if (job->givenUp.load()) {
+            --state->stuckThreads;
+            state->stuck.remove(job->place);
+        }
+        state->workArrived.notify_all();
+    }
+}
+
+// Gives up the work that stopped moving for its limit: running work by its own progress, queued
+// work by the progress of what it waits for.
+void watch(const std::shared_ptr<State>& state)
+{
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        if (state->queue.empty() && state->running.isEmpty()) {
+            if (state->closed) {
+                state->watching = false;
+                return;
+            }
+            state->watchNeeded.wait(lock);
+            continue;
+        }
+        const auto now = Clock::now();
+        auto wake = now + std::chrono::hours(1);
+        QList<std::shared_ptr<Job>> overdue;
+        const auto judge = [&](const std::shared_ptr<Job>& job, quint64 moved) {
+            if (job->givenUp.load())
+                return;
+            if (moved != job->seen) {
+                job->seen = moved;
+                job->movedAt = now;
+            } else if (now - job->movedAt >= job->limit) {
+                overdue.append(job);
+                return;
+            }
+            wake = std::min(wake, job->movedAt + job->limit);
+        };
+        for (const auto& job : state->running)
+            judge(job, job->progress.load(std::memory_order_relaxed));
+        for (const auto& job : state->queue)
+            judge(job, awaitedProgress(*state, *job));
+        QList<std::shared_ptr<Job>> stalled;
+        for (const auto& job : overdue) {
+            if (!isSettled(*job))
+                stalled += giveUpLocked(*state, job);
+        }
+        if (!stalled.isEmpty()) {
+            lock.unlock();
+            settleStalled(stalled);
+            lock.lock();
+            continue;
+        }
+        state->watchNeeded.wait_until(lock, wake);
+    }
+}
+
+} // namespace
+
+} // namespace workkind
+
+using namespace workkind;
+
+WorkKind::WorkKind(const char* name, int maxThreads)
+    : m_state(std::make_shared<State>())
+{
+    m_state->name = QString::fromLatin1(name);
+    m_state->maxThreads = std::max(maxThreads, 1);
+}
+
+// The threads keep the state they share; they are never joined.
+WorkKind::~WorkKind()
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->closed = true;
+    m_state->watchNeeded.notify_all();
+    m_state->workArrived.notify_all();
+}
+
+std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::milliseconds limit,
+                                      std::function<void(Job&)> body, std::function<void()> onStall)
+{
+    auto job = std::make_shared<Job>();
+    job->place = place;
+    job->limit = limit;
+    job->body = std::move(body);
+    job->onStall = std::move(onStall);
+    job->parent = current;
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    if (!place.isEmpty() && state.stuck.contains(place)) {
+        // The share still holds the work given up there: more would only wait with it.
+        job->givenUp.store(true);
+        lock.unlock();
+        settleStalled({job});
+        return job;
+    }
+    job->movedAt = Clock::now();
+    job->seen = awaitedProgress(state, *job);
+    state.queue.push_back(job);
+    if (!state.watching) {
+        state.watching = true;
+        std::thread(watch, m_state).detach();
+    }
+    if (state.idle < runnableCount(state) && state.threads < state.maxThreads) {
+        ++state.threads;
+        std::thread(workkind::work, m_state).detach();
+    }
+    state.workArrived.notify_all();
+    state.watchNeeded.notify_all();
+    return job;
+}
+
+void WorkKind::wait(Job& waited)
+{
+    std::unique_lock lock(waited.settleMutex);
+    while (!waited.settled) {
+        // The work this thread runs may be given up meanwhile: then nobody waits for the answer.
+        waited.settledChanged.wait_for(lock, std::chrono::milliseconds(100));
+        if (!waited.settled && current && current->givenUp.load())
+            throw WorkStalled();
+    }
+}
+
+void WorkKind::giveUp(const std::shared_ptr<Job>& job)
+{
+    if (isSettled(*job))
+        return;
+    QList<std::shared_ptr<Job>> stalled;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        stalled = giveUpLocked(*m_state, job);
+    }
+    settleStalled(stalled);
+}
+
+void WorkKind::settle(Job& job, const std::function<void()>& how)
+{
+    const std::lock_guard lock(job.settleMutex);
+    if (job.settled)
+        return;
+    how();
+    job.settled = true;
+    job.settledChanged.notify_all();
+}
+
+std::atomic<quint64>& WorkKind::progressOf(Job& job)
+{
+    return job.progress;
+}
+
+int WorkKind::threadCount() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->threads;
+}
+
+int WorkKind::stuckCount() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->stuckThreads;
+}
+
+void WorkKind::step()
+{
+    for (Job* job = current.get(); job; job = job->parent.get())
+        job->progress.fetch_add(1, std::memory_order_relaxed);
+}
+
+WorkKind::Work WorkKind::currentWork()
+{
+    return current;
+}
+
+WorkKind::Adopted::Adopted(Work work)
+    : m_previous(std::exchange(current, std::move(work)))
+{
+}
+
+WorkKind::Adopted::~Adopted()
+{
+    current = std::move(m_previous);
+}
+
+WorkKind& folderScans()
+{
+    static WorkKind* kind = new WorkKind("folder scans", 8);
+    return *kind;
+}
+
+WorkKind& folderSizes()
+{
+    static WorkKind* kind = new WorkKind("folder sizes", 4);
+    return *kind;
+}
+
+WorkKind& toolRuns()
+{
+    static WorkKind* kind = new WorkKind("tool runs", 4);
+    return *kind;
+}
+
+} // namespace roror

@@ -1,0 +1,180 @@
+// The program's side of the mount-look helper: what it takes from the helper's answers, and how it
+// starts, judges and replaces the helper (the real one beside this test program, or one that ends
+// at once), with its clock in the test's hands where pauses are counted.
+
+#include "platform/linux/MountLookHelper.h"
+#include "platform/linux/MountLookWire.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <future>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+using namespace roror;
+
+namespace {
+
+using mountlook::Reply;
+
+QByteArray bytesOf(const Reply& reply)
+{
+    return QByteArray(reinterpret_cast<const char*>(&reply), sizeof reply);
+}
+
+// A look's answer, or none when it has not come within a budget only a fault runs into.
+std::optional<std::optional<MountAnswer>> lookWithin(MountLookHelper& helper, const QByteArray& path)
+{
+    const auto promise = std::make_shared<std::promise<std::optional<MountAnswer>>>();
+    std::future<std::optional<MountAnswer>> answer = promise->get_future();
+    helper.look(path, [promise](const std::optional<MountAnswer>& got) { promise->set_value(got); });
+    if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        return std::nullopt;
+    return answer.get();
+}
+
+// Looks at "/" until one is answered with figures; false when none is within the budget.
+bool answersWithFigures(MountLookHelper& helper)
+{
+    for (QDeadlineTimer budget(30000); !budget.hasExpired(); QThread::msleep(20)) {
+        const auto answer = lookWithin(helper, "/");
+        if (!answer)
+            return false;
+        if (*answer && (*answer)->figures)
+            return true;
+    }
+    return false;
+}
+
+bool processGone(qint64 pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// A clock that moves only when the test says so.
+struct TestClock {
+    std::atomic<qint64> ms{0};
+    MountLookHelper::Clock::time_point now() const
+    {
+        return MountLookHelper::Clock::time_point(std::chrono::milliseconds(ms.load()));
+    }
+};
+
+} // namespace
+
+TEST(MountLookHelper, AnswersThatCannotBeTrueAreDropped)
+{
+    Reply sound;
+    sound.id = 7;
+    sound.found = 1;
+    sound.isDirectory = 1;
+    sound.hasFigures = 1;
+    sound.blocks = 1000;
+    sound.freeBlocks = 500;
+    sound.availableBlocks = 400;
+    sound.fragmentSize = 4096;
+    constexpr quint64 top = quint64(1) << 63;
+    const MountLookMessage figures{false, 7, MountAnswer{true, FileSystemFigures{1000, 500, 400, 4096}}};
+    const MountLookMessage dropped{false, 7, std::nullopt};
+
+    struct Case {
+        const char* name;
+        std::function<void(Reply&)> change;
+        std::optional<MountLookMessage> read;
+        int sizeChange = 0;
+    };
+    const Case cases[] = {
+        {"sound figures", [](Reply&) {}, figures},
+        {"nothing found", [](Reply& r) { r.found = 0; }, dropped},
+        {"no figures", [](Reply& r) { r.hasFigures = 0; }, MountLookMessage{false, 7, MountAnswer{true, {}}}},
+        {"a file, not a folder", [](Reply& r) { r.isDirectory = 0; },
+         MountLookMessage{false, 7, MountAnswer{false, FileSystemFigures{1000, 500, 400, 4096}}}},
+        {"an empty file system", [](Reply& r) { r.blocks = r.freeBlocks = r.availableBlocks = r.fragmentSize = 0; },
+         MountLookMessage{false, 7, MountAnswer{true, FileSystemFigures{0, 0, 0, 0}}}},
+        {"are you there", [](Reply& r) { r.kind = mountlook::aliveKind; }, MountLookMessage{true, 7, std::nullopt}},
+        {"negative size", [&](Reply& r) { r.blocks = r.freeBlocks = r.availableBlocks = top; }, dropped},
+        {"negative block size", [&](Reply& r) { r.fragmentSize = top; }, dropped},
+        {"size past 64 bits", [](Reply& r) { r.blocks = quint64(1) << 52; }, dropped},
+        {"just within 63 bits", [](Reply& r) { r.blocks = (top - 1) / 4096; },
+         MountLookMessage{false, 7, MountAnswer{true, FileSystemFigures{(top - 1) / 4096, 500, 400, 4096}}}},
+        {"used past the total", [](Reply& r) { r.freeBlocks = 1001; }, dropped},
+        {"available past the total", [](Reply& r) { r.availableBlocks = 1001; }, dropped},
+        {"no block size", [](Reply& r) { r.fragmentSize = 0; }, dropped},
+        {"another wire version", [](Reply& r) { r.version = mountlook::wireVersion - 1; }, std::nullopt},
+        {"unknown kind", [](Reply& r) { r.kind = 9; }, std::nullopt},
+        {"cut short", [](Reply&) {}, std::nullopt, -1},
+        {"only the header", [](Reply&) {}, std::nullopt, -32},
+        {"too long", [](Reply&) {}, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply = sound;
+        c.change(reply);
+        QByteArray bytes = bytesOf(reply);
+        if (c.sizeChange < 0)
+            bytes.chop(-c.sizeChange);
+        else
+            bytes.append(c.sizeChange, '\0');
+        EXPECT_EQ(readMountLookMessage(bytes), c.read);
+    }
+    EXPECT_EQ(readMountLookMessage({}), std::nullopt);
+}
+
+// A helper that ends at once (here /bin/true) is started again after a pause that doubles up to a
+// minute: over a minute of looks every 100 ms, at 0, 1, 3, 7, 15 and 31 s, not at every look.
+TEST(MountLookHelper, AHelperThatEndsAtOnceIsStartedAgainAfterAGrowingPause)
+{
+    const auto clock = std::make_shared<TestClock>();
+    MountLookHelper::Options options{QStringLiteral("/bin/true")};
+    options.now = [clock] { return clock->now(); };
+    MountLookHelper helper(options);
+    for (int step = 0; step < 600; ++step) {
+        const auto answer = lookWithin(helper, "/");
+        ASSERT_TRUE(answer.has_value()) << "a look was not answered at " << clock->ms.load() << " ms";
+        EXPECT_FALSE(answer->has_value());
+        clock->ms += 100;
+    }
+    EXPECT_GE(helper.starts(), 2) << "the helper was never tried again";
+    EXPECT_LE(helper.starts(), 6) << "the helper was started again without pausing";
+
+    // After the longest pause, once a minute.
+    for (int step = 0; step < 1200; ++step) {
+        ASSERT_TRUE(lookWithin(helper, "/").has_value());
+        clock->ms += 100;
+    }
+    EXPECT_LE(helper.starts(), 8);
+}
+
+// A helper that answered and then ends or stops answering (stopped, as one killed while a file system
+// holds one of its threads, whose socket never closes) is replaced at once: the pause after a helper
+// that never answered is an hour here. The one abandoned is reaped, never waited for.
+TEST(MountLookHelper, AHelperThatAnsweredIsReplacedAtOnce)
+{
+    const QString program = mountLookHelperPath();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    MountLookHelper::Options options{program};
+    options.firstPause = std::chrono::hours(1);
+    options.quiet = std::chrono::milliseconds(100);
+    options.aliveLimit = std::chrono::milliseconds(500);
+    MountLookHelper helper(options);
+    ASSERT_TRUE(answersWithFigures(helper)) << "the helper does not answer";
+
+    for (const int signal : {SIGKILL, SIGSTOP, SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+        const qint64 before = helper.helperPid();
+        ASSERT_GT(before, 0);
+        ::kill(static_cast<pid_t>(before), signal);
+        EXPECT_TRUE(answersWithFigures(helper)) << "no helper answers after one went";
+        EXPECT_NE(helper.helperPid(), before);
+        bool gone = false;
+        for (QDeadlineTimer budget(30000); !gone && !budget.hasExpired(); QThread::msleep(20))
+            gone = processGone(before);
+        EXPECT_TRUE(gone) << "the helper left behind was not reaped";
+    }
+    EXPECT_GE(helper.starts(), 5);
+}

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 namespace roror {
 
@@ -75,6 +76,9 @@ public:
     // The backdrop as last painted, at device pixels (null before the first paint).
     QImage frame() const { return m_frame; }
 
+    // How long a reading of the desktop's wallpaper may stand still before it is given up (tests).
+    static void setDesktopReadLimit(std::chrono::milliseconds limit);
+
 signals:
     void layersChanged();
     void auraChanged();
@@ -109,7 +113,8 @@ private:
 
     bool m_dark = false;
     // The desktop's wallpaper, blurred at a quarter of the window size it was made for, and the
-    // appearance it was read for. Read and blurred off the GUI thread, one job at a time.
+    // appearance it was read for. Read and blurred off the GUI thread, one job at a time; a job given
+    // up leaves the picture as it was.
     QImage m_desktop;
     QSize m_desktopCover;
     bool m_desktopDark = false;

@@ -376,4 +376,11 @@ WorkKind& toolRuns()
     return *kind;
 }
 
+WorkKind& desktopReadings()
+{
+    // One reading at a time: every window reads the same settings and picture.
+    static WorkKind* kind = new WorkKind("desktop readings", 1);
+    return *kind;
+}
+
 } // namespace roror

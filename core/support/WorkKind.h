@@ -223,5 +223,8 @@ QList<Out> WorkKind::map(const QList<In>& items, const std::function<QString(con
 WorkKind& folderScans();
 WorkKind& folderSizes();
 WorkKind& toolRuns();
+// The window's reading of the desktop's wallpaper: its settings (a tool) and its picture, which
+// may live on a share.
+WorkKind& desktopReadings();
 
 } // namespace roror

@@ -2,10 +2,13 @@
 #include "app/shell/ContentController.h"
 #include "app/shell/WindowBackdrop.h"
 #include "core/model/AppActionFactory.h"
+#include "core/support/WorkKind.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
 #include "platform/desktop/DesktopAppearance.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TabChain.h"
 #include "tests/support/ViewFixture.h"
 #include "tests/support/TextFit.h"
@@ -15,7 +18,9 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -897,6 +902,72 @@ TEST_F(DesktopBackdrop, UnderTheCompositorsBlurTheBaseIsTranslucent)
     const QImage frame = painted->frame();
     ASSERT_FALSE(frame.isNull());
     EXPECT_LT(frame.pixelColor(frame.width() / 2, frame.height() / 2).alpha(), 200);
+}
+
+// A one-line job on the global pool starts at once: nothing stuck holds the pool's threads.
+bool globalPoolAnswers()
+{
+    const auto ran = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([ran] { ran->release(); });
+    return ran->tryAcquire(1, 1000);
+}
+
+// The dark wallpaper lives on a share that stopped answering. Readings for this window and for as
+// many more backdrops as the global pool has threads hold one thread of their own between them,
+// are given up, and keep the picture shown; more requests start no other reading while it is stuck.
+TEST_F(DesktopBackdrop, AWallpaperOnADeadShareHoldsOneThreadOfItsOwn)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    const DeadShare share(view().env().home() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    nameWallpapers(picture("day.png", QColor(220, 40, 40)), share.folder() + QStringLiteral("/night.png"));
+    show();
+    ASSERT_TRUE(layerBecomes("wallpaper"));
+    WindowBackdrop::setDesktopReadLimit(std::chrono::milliseconds(500));
+
+    DesktopAppearance::shared().setForced(true);
+    view().grab();
+    QList<QPointer<WindowBackdrop>> others;
+    for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i) {
+        auto* other = new WindowBackdrop(view().root());
+        other->setSize(QSizeF(40, 40));
+        other->setDark(true);
+        others.append(other);
+    }
+    view().grab();
+    view().settle();
+    ASSERT_TRUE(globalPoolAnswers());
+    EXPECT_LE(desktopReadings().stuckCount(), 1);
+
+    // Given up: the light picture stays shown and nothing is still being read.
+    const auto settled = [&] {
+        view().grab();
+        if (backdrop()->property("desktopReading").toBool())
+            return false;
+        return std::none_of(others.begin(), others.end(),
+                            [](const QPointer<WindowBackdrop>& other) { return other && other->desktopReading(); });
+    };
+    ASSERT_TRUE(spinUntil(settled));
+    EXPECT_EQ(backdrop()->property("desktopLayer").toString(), QStringLiteral("wallpaper"));
+    EXPECT_EQ(desktopReadings().stuckCount(), 1);
+
+    // More requests while the share holds that reading: larger windows, the appearance back and forth.
+    const QList<std::function<void()>> requests{
+        [&] { view().resize(QSize(1300, 860)); },
+        [&] { DesktopAppearance::shared().setForced(false); },
+        [&] { DesktopAppearance::shared().setForced(true); },
+        [&] { view().resize(QSize(1400, 900)); },
+    };
+    for (const auto& request : requests) {
+        request();
+        ASSERT_TRUE(spinUntil(settled));
+        ASSERT_TRUE(globalPoolAnswers());
+        EXPECT_EQ(desktopReadings().stuckCount(), 1);
+        EXPECT_EQ(desktopReadings().threadCount(), 1);
+        EXPECT_EQ(backdrop()->property("desktopLayer").toString(), QStringLiteral("wallpaper"));
+    }
 }
 
 } // namespace

@@ -936,8 +936,10 @@ TEST_F(DesktopBackdrop, AWallpaperOnADeadShareHoldsOneThreadOfItsOwn)
         other->setDark(true);
         others.append(other);
     }
-    view().grab();
-    view().settle();
+    view().window().grabWindow();
+    // The readings start (queued calls) with no frame painted after them: painting uses the global
+    // pool too, and the check is of the pool as the readings left it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     ASSERT_TRUE(globalPoolAnswers());
     EXPECT_LE(desktopReadings().stuckCount(), 1);
 

@@ -159,6 +159,38 @@ bool existsOnLocalMounts(const QByteArray& path)
         .has_value();
 }
 
+bool leadsOntoShare(const QString& path, const QString& root)
+{
+    if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(root))
+        return false;
+#if defined(__linux__)
+    // The table names mounts where they really are.
+    QString realRoot = QDir::cleanPath(root);
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(realRoot).constData(), resolved))
+        realRoot = QFile::decodeName(resolved);
+    const auto atOrAbove = [](const QString& mount, const QString& step) {
+        return mount == QLatin1String("/") || step == mount || step.startsWith(mount + QLatin1Char('/'));
+    };
+    bool share = false;
+    statStepByStep(QDir::cleanPath(path), [&](const QString& step) {
+        Cache& c = cache();
+        const QMutexLocker lock(&c.mutex);
+        for (const LinuxProcfs::MountEntry& mount : currentMounts(c)) {
+            if (atOrAbove(mount.mountPath, step) && !LinuxProcfs::isLocalFileSystem(mount.fstype)
+                && !atOrAbove(mount.mountPath, realRoot)) {
+                share = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    return share;
+#else
+    return false;
+#endif
+}
+
 QStringList sharesBelow(const QString& folder)
 {
     if (!QDir::isAbsolutePath(folder))

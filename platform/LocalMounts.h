@@ -30,6 +30,12 @@ bool existsOnLocalMounts(const QString& path);
 // The same for a path given as its bytes on disk (absolute), for names that are not UTF-8.
 bool existsOnLocalMounts(const QByteArray& path);
 
+// Whether following `path` (absolute) step by step as statStepByStep does, its links too, would
+// enter a network share, FUSE mount or automount that `root` does not itself lie on: true as soon
+// as a step would (that step is not looked at), whether or not the item exists. A share holding
+// `root` is the user's choice and counts as local. False where the mount table cannot be read.
+bool leadsOntoShare(const QString& path, const QString& root);
+
 // The mount points strictly below `folder` (absolute) whose file systems may keep a caller waiting:
 // network shares, FUSE, automounts and every type not known to be local. They are found in the
 // mount table alone, never looked up, and spelled under `folder` as given (the links of `folder`

@@ -545,6 +545,10 @@ private:
     // A list that could not be read is never saved over from its editor.
     std::optional<QString> m_cleanWhitelistLoadError;
     std::optional<QString> m_optimizeWhitelistLoadError;
+    // What the editors hold the files to be, as loaded or last saved: a save keeps what another
+    // window or process saved since.
+    std::optional<CleanWhitelistState> m_cleanWhitelistLoaded;
+    std::optional<OptimizeWhitelistState> m_optimizeWhitelistLoaded;
     // Brings results and installer reports from other threads back to the model while it exists.
     std::shared_ptr<ThreadRelay> m_relay;
     // Persisted values handed to the store and not yet known to be in its file, by property, with

@@ -3,6 +3,7 @@
 #include "app/model/AppModelInternal.h"
 #include "core/model/AppActionFactory.h"
 #include "core/support/Log.h"
+#include "core/support/StallLimit.h"
 
 namespace roror {
 
@@ -34,8 +35,15 @@ void AppModel::refreshAnalysisReport(const QString& path, Done done)
 {
     const quint64 request = startRequest(ReportSlot::analysis);
     const auto analysis = m_services.analysis;
-    runOnPool<AnalysisReport>(
-        m_relay, [analysis, path] { return analysis(path); },
+    // The walk waits on the folder's file system, which may stop answering: a thread of its own
+    // kind waits for it, never one of the global pool. The walk's own limit ends it first; this one
+    // only backs it up.
+    whenDone<AnalysisReport>(
+        m_relay,
+        [analysis, path] {
+            return scanWaits().start<AnalysisReport>(
+                QString(), [analysis, path](std::atomic<quint64>&) { return analysis(path); }, 2 * scanStallLimit);
+        },
         [this, done, request, path](Outcome<AnalysisReport> outcome) {
             if (!isCurrentRequest(ReportSlot::analysis, request)) {
                 done();

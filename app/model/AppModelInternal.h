@@ -59,6 +59,30 @@ inline QString number(qint64 value)
     return QString::number(value);
 }
 
+// An item a run could not handle, and why.
+struct LeftItem {
+    QString path;
+    QString reason;
+};
+
+// Names the items a run left with their reasons after `lead` ("Not removed:"), the first few only,
+// then how many more; empty when none.
+inline QString leftItemsText(const QList<LeftItem>& items, const QString& lead)
+{
+    if (items.isEmpty())
+        return {};
+    constexpr qsizetype shown = 3;
+    const QString form = text("“%1”（%2）", "“%1” (%2)");
+    QStringList named;
+    for (qsizetype i = 0; i < std::min(shown, items.size()); ++i)
+        named.append(form.arg(items.at(i).path, items.at(i).reason));
+    QString result = lead + text("", " ") + named.join(text("；", "; "));
+    if (items.size() > shown)
+        result += text(QStringLiteral("；另有 ") + number(items.size() - shown) + QStringLiteral(" 项"),
+                       QStringLiteral("; and ") + number(items.size() - shown) + QStringLiteral(" more"));
+    return result + text("。", ".");
+}
+
 // The outcome of work that ran elsewhere: a value, or the text of what went wrong.
 template <typename T>
 struct Outcome {

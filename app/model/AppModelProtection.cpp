@@ -15,6 +15,7 @@ void AppModel::loadCleanWhitelistEditor()
     try {
         const CleanWhitelistState state = m_services.loadCleanWhitelist(home());
         m_cleanWhitelistLoadError.reset();
+        m_cleanWhitelistLoaded = state;
         setCleanWhitelistText(state.patterns.join(QLatin1Char('\n')));
     } catch (...) {
         m_cleanWhitelistLoadError = describeError(std::current_exception());
@@ -91,12 +92,15 @@ QFuture<AppModel::EditorSave> AppModel::saveCleanWhitelistEditor()
             return QtFuture::makeReadyFuture(EditorSave::refused);
         }
     }
+    const CleanWhitelistState state{patterns};
     return saveProtectionFile(
         log::clean(),
-        [save = m_services.saveCleanWhitelist, state = CleanWhitelistState{patterns}, home = home()] {
-            save(state, home);
+        [save = m_services.saveCleanWhitelist, state, loaded = m_cleanWhitelistLoaded, home = home()] {
+            save(state, home, loaded);
         },
-        [this] {
+        [this, state] {
+            // Lines of the file this list lacks are someone else's from now on, and are kept.
+            m_cleanWhitelistLoaded = state;
             setStatusTitle(text("保护名单已更新", "Protection List Updated"));
             setStatusDetail(text("智能清理会按新的保护名单跳过对应内容。",
                                  "Smart Clean will skip items covered by the new protection list."));
@@ -109,6 +113,7 @@ void AppModel::loadOptimizeWhitelistEditor()
     try {
         const OptimizeWhitelistState state = m_services.loadOptimizeWhitelist(home());
         m_optimizeWhitelistLoadError.reset();
+        m_optimizeWhitelistLoaded = state;
         setOptimizeWhitelistSelection(state.selectedKeys);
         setOptimizeWhitelistCustomKeys(state.customKeys);
     } catch (...) {
@@ -126,12 +131,14 @@ QFuture<AppModel::EditorSave> AppModel::saveOptimizeWhitelistEditor()
                        "The safeguards could not be read, so they were not saved over."));
         return QtFuture::makeReadyFuture(EditorSave::refused);
     }
+    const OptimizeWhitelistState state{m_optimizeWhitelistSelection, m_optimizeWhitelistCustomKeys};
     return saveProtectionFile(
         log::optimize(),
-        [save = m_services.saveOptimizeWhitelist,
-         state = OptimizeWhitelistState{m_optimizeWhitelistSelection, m_optimizeWhitelistCustomKeys},
-         home = home()] { save(state, home); },
-        [this] {
+        [save = m_services.saveOptimizeWhitelist, state, loaded = m_optimizeWhitelistLoaded, home = home()] {
+            save(state, home, loaded);
+        },
+        [this, state] {
+            m_optimizeWhitelistLoaded = state;
             setStatusTitle(text("保护项已更新", "Safeguards Updated"));
             setStatusDetail(text("优化执行时会跳过已勾选的步骤。", "Optimization will skip the selected steps."));
         });

@@ -56,11 +56,24 @@ void AppModel::runCleanBranch(Done done)
                                               + number(m) + QStringLiteral(" failed."));
                         if (result.refusal)
                             detail += text(QString(), QStringLiteral(" ")) + *result.refusal;
-                        // Nothing removed and something refused or failed is no success.
-                        if (n == 0 && m > 0)
+                        QList<LeftItem> left;
+                        for (const LocalCleanResult::Failure& failure : result.failures)
+                            left.append({failure.path, failure.reason});
+                        if (!left.isEmpty())
+                            detail += text(QString(), QStringLiteral(" "))
+                                + leftItemsText(left, text("未能删除：", "Not removed:"));
+                        // Nothing removed and something refused or failed is no success; items left
+                        // behind are said on the page and in the alert, not only counted.
+                        if (n == 0 && m > 0) {
                             showFailure(log::clean(), text("清理失败", "Cleanup Failed"), detail, true);
-                        else
+                            recordPageFailure(AppFeature::clean, m_statusTitle, m_statusDetail);
+                        } else if (m > 0) {
+                            showFailure(log::clean(), text("清理完成，部分项目未能清理", "Cleanup Left Some Items"),
+                                        detail, true);
+                            recordPageFailure(AppFeature::clean, m_statusTitle, m_statusDetail);
+                        } else {
                             setStatus(text("清理完成", "Cleanup Complete"), detail);
+                        }
                         done();
                     });
             });

@@ -89,15 +89,19 @@ AppModelServices AppModelServices::real()
     };
     s.loadCleanWhitelist = [](const QString& home) { return CleanWhitelistStore::load(home); };
     s.saveCleanWhitelist
-        = [](const CleanWhitelistState& state, const QString& home) { CleanWhitelistStore::save(state, home); };
+        = [](const CleanWhitelistState& state, const QString& home, const std::optional<CleanWhitelistState>& loaded) {
+              CleanWhitelistStore::save(state, home, loaded);
+          };
 
     s.optimizePreview = [] { return OptimizePreviewService::snapshot(); };
     s.optimizeExecutor = [](const OptimizePreviewReport& report, const QSet<QString>& skippedIDs) {
         return LocalOptimizeExecutor::run(report, skippedIDs);
     };
     s.loadOptimizeWhitelist = [](const QString& home) { return OptimizeWhitelistStore::load(home); };
-    s.saveOptimizeWhitelist
-        = [](const OptimizeWhitelistState& state, const QString& home) { OptimizeWhitelistStore::save(state, home); };
+    s.saveOptimizeWhitelist = [](const OptimizeWhitelistState& state, const QString& home,
+                                 const std::optional<OptimizeWhitelistState>& loaded) {
+        OptimizeWhitelistStore::save(state, home, loaded);
+    };
 
     s.uninstallPreview = [] { return UninstallPreviewService::snapshot(); };
     s.installerPreview = [](const QString& home) {

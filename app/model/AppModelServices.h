@@ -60,14 +60,19 @@ struct AppModelServices {
     std::function<LocalCleanResult(const CleanPreviewReport& report, const QStringList& allowedRoots)>
         cleanExecutor; // pool
     std::function<CleanWhitelistState(const QString& home)> loadCleanWhitelist;
-    std::function<void(const CleanWhitelistState& state, const QString& home)> saveCleanWhitelist;
+    // `loaded` is the list the editor started from, if it loaded one: what was saved since is kept.
+    std::function<void(const CleanWhitelistState& state, const QString& home,
+                       const std::optional<CleanWhitelistState>& loaded)>
+        saveCleanWhitelist;
 
     // Optimize.
     std::function<QFuture<OptimizePreviewReport>()> optimizePreview;
     std::function<LocalOptimizeResult(const OptimizePreviewReport& report, const QSet<QString>& skippedIDs)>
         optimizeExecutor; // pool
     std::function<OptimizeWhitelistState(const QString& home)> loadOptimizeWhitelist;
-    std::function<void(const OptimizeWhitelistState& state, const QString& home)> saveOptimizeWhitelist;
+    std::function<void(const OptimizeWhitelistState& state, const QString& home,
+                       const std::optional<OptimizeWhitelistState>& loaded)>
+        saveOptimizeWhitelist;
 
     // Read-only scanners; the real ones also get the process environment.
     std::function<QFuture<UninstallPreviewReport>()> uninstallPreview;

@@ -45,10 +45,39 @@ MoveOutcome guardedMove(const TrashMover& moveToTrash, const QString& path, cons
     return outcome;
 }
 
+// An item a batch of moves left where it was, with what its move came to.
+struct LeftBehind {
+    QString path;
+    MoveOutcome outcome;
+};
+
+// Worded on the GUI thread, in the window's language.
+QList<LeftItem> leftItems(const QList<LeftBehind>& left)
+{
+    QList<LeftItem> items;
+    for (const LeftBehind& item : left) {
+        QString reason = item.outcome.error;
+        if (item.outcome.refused)
+            reason = text("不在允许范围内", "outside the allowed scope");
+        else if (reason.isEmpty())
+            reason = text("发生了未知错误", "an unknown error occurred");
+        items.append({item.path, reason});
+    }
+    return items;
+}
+
+QString notMovedText(const QList<LeftBehind>& left)
+{
+    return left.isEmpty() ? QString()
+                          : text(QString(), QStringLiteral(" "))
+            + leftItemsText(leftItems(left), text("未能移到废纸篓：", "Not moved to Trash:"));
+}
+
 struct UninstallOutcome {
     QSet<QString> removedApps;
     qint64 handled = 0;
     qint64 failed = 0;
+    QList<LeftBehind> left; // one per failure
 };
 
 // The uninstall run: an application's leftovers go only once the application itself is gone, so a
@@ -63,12 +92,14 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
         if (!appGone) {
             if (*stop)
                 return outcome;
-            if (guardedMove(moveToTrash, entry.path, home).moved) {
+            const MoveOutcome move = guardedMove(moveToTrash, entry.path, home);
+            if (move.moved) {
                 moved.insert(entry.path);
                 ++outcome.handled;
                 appGone = true;
             } else {
                 ++outcome.failed;
+                outcome.left.append({entry.path, move});
             }
         }
         if (!appGone)
@@ -79,10 +110,13 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
                 continue;
             if (*stop)
                 return outcome;
-            if (guardedMove(moveToTrash, leftover, home).moved)
+            const MoveOutcome move = guardedMove(moveToTrash, leftover, home);
+            if (move.moved) {
                 moved.insert(leftover);
-            else
+            } else {
                 ++outcome.failed;
+                outcome.left.append({leftover, move});
+            }
         }
     }
     return outcome;
@@ -173,7 +207,8 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
             const qint64 failed = outcome.failed;
             if (handled == 0) {
                 const QString title = text("没有完成", "Not Completed");
-                const QString detail = text("选中的应用没有处理成功。", "The selected apps could not be processed.");
+                const QString detail = text("选中的应用没有处理成功。", "The selected apps could not be processed.")
+                    + notMovedText(outcome.left);
                 logShownError(log::uninstall(), title + QStringLiteral(": ") + detail);
                 endTrashRun(run, std::pair(title, detail));
                 recordPageFailure(AppFeature::uninstall, title, detail);
@@ -199,6 +234,9 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
                                   + number(failed) + QStringLiteral(" 个没有成功。"),
                               QStringLiteral("Processed ") + number(handled) + QStringLiteral(" app items. ")
                                   + number(failed) + QStringLiteral(" failed."));
+            detail += notMovedText(outcome.left);
+            if (failed > 0)
+                logShownError(log::uninstall(), detail);
             endTrashRun(run, std::pair(text("卸载完成", "Uninstall Complete"), detail));
             done();
         });
@@ -270,6 +308,7 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
     struct BatchOutcome {
         QSet<QString> moved;
         qint64 failed = 0;
+        QList<LeftBehind> left; // one per failure
     };
     return track([this, paths](Done done) {
         const quint64 run = beginTrashRun(
@@ -284,10 +323,13 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                 for (const QString& path : paths) {
                     if (*stop)
                         break;
-                    if (guardedMove(move, path, homeFolder).moved)
+                    const MoveOutcome moved = guardedMove(move, path, homeFolder);
+                    if (moved.moved) {
                         outcome.moved.insert(path);
-                    else
+                    } else {
                         ++outcome.failed;
+                        outcome.left.append({path, moved});
+                    }
                 }
                 return outcome;
             },
@@ -300,7 +342,8 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                 if (movedCount == 0) {
                     const QString title = text("没有完成", "Not Completed");
                     const QString detail
-                        = text("选中的安装包没有移动成功。", "The selected installer files could not be moved.");
+                        = text("选中的安装包没有移动成功。", "The selected installer files could not be moved.")
+                        + notMovedText(outcome.left);
                     logShownError(log::installer(), title + QStringLiteral(": ") + detail);
                     endTrashRun(run, std::pair(title, detail));
                     recordPageFailure(AppFeature::installer, title, detail);
@@ -331,6 +374,9 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                                       + number(failed) + QStringLiteral(" 个没有成功。"),
                                   QStringLiteral("Moved ") + number(movedCount) + QStringLiteral(" installer files. ")
                                       + number(failed) + QStringLiteral(" failed."));
+                detail += notMovedText(outcome.left);
+                if (failed > 0)
+                    logShownError(log::installer(), detail);
                 endTrashRun(run, std::pair(text("已移到废纸篓", "Moved to Trash"), detail));
                 done();
             });

@@ -5,6 +5,7 @@
 #include "core/support/WorkKind.h"
 #include "platform/LocalMounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <cerrno>
@@ -62,7 +63,13 @@ struct Frame {
     qsizetype pathLength = 0; // of its path, the start of the walk's current path
     dev_t device = 0;         // checked when the walk climbs back to a folder it closed
     ino_t inode = 0;
+    struct timespec modified { }; // when it was closed: a name added, removed or renamed since moves it
 };
+
+bool sameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 class Walker {
 public:
@@ -170,6 +177,9 @@ private:
         // not walked is let go, and read again from where the walk left it.
         if (m_frames.size() > kHeldLevels) {
             Frame& above = m_frames.back();
+            struct stat st { };
+            if (::fstat(above.fd, &st) == 0)
+                above.modified = st.st_mtim;
             ::close(above.fd);
             above.fd = -1;
             above.resumeAt = above.children[above.next - 1].after;
@@ -233,6 +243,14 @@ private:
                 return false;
             }
             up.fd = parent;
+            // Names added, removed or renamed (the folder being walked too) meanwhile move the
+            // others: a listing taken up at the old place may miss names or meet one twice (on
+            // overlayfs places are counts of names), so the rest of it is passed over, and said.
+            if (!sameTime(st.st_mtim, up.modified)) {
+                up.listed = true;
+                if (m_options.onUnreadable)
+                    m_options.onUnreadable(m_path.left(up.pathLength), ESTALE);
+            }
         }
         ::close(done.fd);
         if (!m_frames.empty())
@@ -252,7 +270,9 @@ private:
 
 bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisitor& visitor)
 {
-    const QString rootPath = root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
+    // One spelling for every path the walk names, the mount table's: a share below "R/." or
+    // "R//" must be known as the share below "R".
+    const QString rootPath = QDir::cleanPath(root);
     const int fd = openFolderAt(AT_FDCWD, QFile::encodeName(rootPath).constData());
     if (fd < 0)
         return false;

@@ -23,7 +23,9 @@ struct WalkOptions {
     int maxDepth = -1;                   // folders at this depth are reported but not entered; -1 = no limit
     bool statItems = true;               // false: only the item type (from d_type where the file system gives it)
     // A folder that could not be opened, or one the walk could not climb back to (moved while it was
-    // walked: the walk ends there). Either way what the walk reports is not the whole tree.
+    // walked: the walk ends there), or one past the levels held open whose names changed while the
+    // walk was below it (the rest of its listing cannot be trusted and is passed over). Either way
+    // what the walk reports is not the whole tree.
     std::function<void(const QString& path, int error)> onUnreadable;
     // Mount points below the root whose file systems may never answer (network shares, FUSE,
     // automounts: the mount table decides) are neither looked at nor entered nor reported to the
@@ -36,6 +38,7 @@ using WalkVisitor = std::function<WalkAction(const WalkEntry&)>;
 // Depth-first walk below `root` (the root itself is not reported). Links are reported as links and
 // never entered; shares mounted below the root are passed over; an unreadable folder is reported and then passed over;
 // the walk ends when the visitor says Stop. It uses neither more stack nor more descriptors however deep the tree is.
+// Paths are named below the root as QDir::cleanPath spells it, as the mount table does.
 // Returns false when the root itself could not be opened as a folder.
 bool walkFolder(const QString& root, const WalkOptions& options, const WalkVisitor& visitor);
 

@@ -17,6 +17,7 @@ struct Job {
     std::chrono::milliseconds limit{0};
     std::function<void(Job&)> body;
     std::function<void()> onStall;
+    std::function<void()> afterStall;
     std::shared_ptr<Job> parent; // the work whose thread waits for this one
     std::atomic<quint64> progress{0};
     std::atomic<bool> givenUp{false};
@@ -129,13 +130,17 @@ QList<std::shared_ptr<Job>> giveUpLocked(State& state, const std::shared_ptr<Job
 void settleStalled(const QList<std::shared_ptr<Job>>& jobs)
 {
     for (const auto& job : jobs) {
-        const std::lock_guard lock(job->settleMutex);
-        if (job->settled)
-            continue;
-        if (job->onStall)
-            job->onStall();
-        job->settled = true;
-        job->settledChanged.notify_all();
+        {
+            const std::lock_guard lock(job->settleMutex);
+            if (job->settled)
+                continue;
+            if (job->onStall)
+                job->onStall();
+            job->settled = true;
+            job->settledChanged.notify_all();
+        }
+        if (job->afterStall)
+            job->afterStall();
     }
 }
 
@@ -254,13 +259,15 @@ WorkKind::~WorkKind()
 }
 
 std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::milliseconds limit,
-                                      std::function<void(Job&)> body, std::function<void()> onStall)
+                                      std::function<void(Job&)> body, std::function<void()> onStall,
+                                      std::function<void()> afterStall)
 {
     auto job = std::make_shared<Job>();
     job->place = place;
     job->limit = limit;
     job->body = std::move(body);
     job->onStall = std::move(onStall);
+    job->afterStall = std::move(afterStall);
     job->parent = current;
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
@@ -380,6 +387,12 @@ WorkKind& desktopReadings()
 {
     // One reading at a time: every window reads the same settings and picture.
     static WorkKind* kind = new WorkKind("desktop readings", 1);
+    return *kind;
+}
+
+WorkKind& scanWaits()
+{
+    static WorkKind* kind = new WorkKind("scan waits", 4);
     return *kind;
 }
 

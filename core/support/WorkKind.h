@@ -87,9 +87,10 @@ public:
 
 private:
     using Job = workkind::Job;
-    // Queues `body` (which settles the job itself); `onStall` settles it when the work is given up.
+    // Queues `body` (which settles the job itself); `onStall` settles it when the work is given up,
+    // then `afterStall` runs without any lock held (it may start the continuations of a future).
     std::shared_ptr<Job> submit(const QString& place, std::chrono::milliseconds limit, std::function<void(Job&)> body,
-                                std::function<void()> onStall);
+                                std::function<void()> onStall, std::function<void()> afterStall = {});
     // Waits until `job` is settled; WorkStalled when the work this thread runs is given up first.
     static void wait(Job& job);
     // Gives up a job not settled yet.
@@ -120,14 +121,18 @@ QFuture<T> WorkKind::start(const QString& place, std::function<T(std::atomic<qui
             } catch (...) {
                 error = std::current_exception();
             }
-            settle(job, [&] {
-                if (error)
-                    promise->setException(error);
-                else
-                    promise->addResult(std::move(*value));
-                promise->finish();
-            });
+            // The future's continuations run once no lock is held.
+            bool won = false;
+            settle(job, [&won] { won = true; });
+            if (!won)
+                return;
+            if (error)
+                promise->setException(error);
+            else
+                promise->addResult(std::move(*value));
+            promise->finish();
         },
+        {},
         [promise, stalled] {
             promise->setException(stalled);
             promise->finish();
@@ -219,10 +224,12 @@ QList<Out> WorkKind::map(const QList<In>& items, const std::function<QString(con
 }
 
 // The kinds of work the scans hand off: a scan's own walk, the measuring of the folders it found,
-// and the tools it runs (git).
+// and the tools it runs (git); and the waits for a scan whose service answers only once it is done
+// (Storage Analysis), kept apart so that they never hold the threads the scans need.
 WorkKind& folderScans();
 WorkKind& folderSizes();
 WorkKind& toolRuns();
+WorkKind& scanWaits();
 // The window's reading of the desktop's wallpaper: its settings (a tool) and its picture, which
 // may live on a share.
 WorkKind& desktopReadings();

@@ -108,6 +108,12 @@ QString downloadRefused(const char* zh, const char* en)
         .errorDescription();
 }
 
+QString stalled()
+{
+    return downloadRefused("下载停滞：服务器不再发送更新",
+                           "the download stalled: the server stopped sending the update");
+}
+
 QString tooManyRedirects()
 {
     return downloadRefused("下载地址重定向的次数太多", "the download address redirected too many times");
@@ -441,6 +447,9 @@ struct UpdateInstaller::Download {
     QElapsedTimer started;
     std::unique_ptr<QTimer> timeCheck;
     std::unique_ptr<QTimer> stall; // restarted by everything that arrives
+    std::unique_ptr<QTimer> rateCheck;
+    // (elapsed ms, bytes received) noted at each rate check past the grace, oldest first
+    QList<std::pair<qint64, qint64>> arrivals;
 };
 
 UpdateInstaller::RelaunchContext UpdateInstaller::RelaunchContext::current()
@@ -573,10 +582,14 @@ void UpdateInstaller::download(const QUrl& url)
     connect(task->stall.get(), &QTimer::timeout, this, [this] {
         qCWarning(roror::log::update) << "download stopped: nothing arrived for" << m_limits.downloadStall.count()
                                       << "ms";
-        stopDownload(downloadRefused("下载停滞：服务器不再发送更新",
-                                     "the download stalled: the server stopped sending the update"));
+        stopDownload(stalled());
     });
     task->stall->start();
+    // A tenth of the window between looks: the window judged is at most a tenth longer than set.
+    task->rateCheck = std::make_unique<QTimer>();
+    task->rateCheck->setInterval(std::max<qint64>(m_limits.downloadRateWindow.count() / 10, 1));
+    connect(task->rateCheck.get(), &QTimer::timeout, this, [this, generation] { checkDownloadRate(generation); });
+    task->rateCheck->start();
     m_downloadTask = std::move(task);
 
     connect(fetch, &UpdateFetch::redirected, this, [this](const QUrl& target) {
@@ -662,6 +675,32 @@ void UpdateInstaller::checkDownloadTime(quint64 generation)
                                  "the download timed out: the server sent the update too slowly"));
 }
 
+void UpdateInstaller::checkDownloadRate(quint64 generation)
+{
+    if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->fetch)
+        return;
+    Download& task = *m_downloadTask;
+    const qint64 now = task.started.elapsed();
+    if (now < m_limits.downloadGrace.count())
+        return;
+    task.arrivals.append({now, task.received});
+    // The latest look at least a window back; the ones before it are no longer needed.
+    const qint64 window = m_limits.downloadRateWindow.count();
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < task.arrivals.size() && task.arrivals.at(i).first <= now - window; ++i)
+        from = i;
+    if (from < 0)
+        return;
+    task.arrivals.remove(0, from);
+    const auto [then, had] = task.arrivals.first();
+    const qint64 rate = std::max<qint64>(m_limits.downloadMinimumRate, 1);
+    if ((task.received - had) * 1000 >= rate * (now - then))
+        return;
+    qCWarning(roror::log::update) << "download stopped:" << task.received - had << "bytes in the last" << now - then
+                                  << "ms";
+    stopDownload(stalled());
+}
+
 void UpdateInstaller::finishDownload(quint64 generation)
 {
     if (!m_downloadTask || m_downloadTask->generation != generation || !m_downloadTask->fetch)
@@ -673,6 +712,7 @@ void UpdateInstaller::finishDownload(quint64 generation)
     // Stopped, not deleted: one of them may be what ended the transfer.
     task.timeCheck->stop();
     task.stall->stop();
+    task.rateCheck->stop();
 
     QString failure = task.failure;
     if (failure.isEmpty() && fetch->refusal() == UpdateFetch::Refusal::insecureAddress)
@@ -733,6 +773,7 @@ void UpdateInstaller::cancelTransfer()
     m_downloadTask->file.reset();
     m_downloadTask->timeCheck.reset();
     m_downloadTask->stall.reset();
+    m_downloadTask->rateCheck.reset();
 }
 
 void UpdateInstaller::cancel()

@@ -48,12 +48,15 @@ public:
         qint64 downloadBytes = qint64(1) << 30; // the downloaded archive
         qint64 unpackedRatio = 20;              // unpacked bytes per downloaded byte
         qint64 unpackedBytes = qint64(2) << 30; // unpacked, whatever the ratio
-        // A download ends as stalled when no byte arrives for downloadStall. One that keeps trickling
-        // ends as timed out once it passes downloadGrace plus its announced size (or what has arrived,
-        // when none was announced) at downloadMinimumRate bytes per second: a rate far below any
+        // A download ends as stalled when no byte arrives for downloadStall, and also when, past
+        // downloadGrace, any downloadRateWindow of it brings less than downloadMinimumRate bytes per
+        // second on average: a server that sends a byte now and then never stalls. One that keeps
+        // above that ends as timed out once it passes downloadGrace plus its announced size (or what
+        // has arrived, when none was announced) at downloadMinimumRate. The rate is far below any
         // real link, so a slow one still completes.
         std::chrono::milliseconds downloadStall{60000};
         std::chrono::milliseconds downloadGrace{60000};
+        std::chrono::milliseconds downloadRateWindow{300000};
         qint64 downloadMinimumRate = 1024;
     };
 
@@ -96,6 +99,9 @@ private:
     // Ends the running download as timed out once it passes its time (Limits); else looks again
     // when it next could.
     void checkDownloadTime(quint64 generation);
+    // Ends the running download as stalled when the last downloadRateWindow past the grace brought
+    // less than the minimum rate; else notes what has arrived so far.
+    void checkDownloadRate(quint64 generation);
     // Ends the running download with `failure` unless it has already been given one.
     void stopDownload(const QString& failure);
 

@@ -148,14 +148,45 @@ struct MountLookHelper::State {
     }
 
     // Under lock: a helper that could not be started or ended before it said anything.
-    void failed()
+    void failed(const char* what = "ended before it answered")
     {
         pause = std::clamp(pause * 2, options.firstPause, options.longestPause);
         retryAt = now() + pause;
         if (!warned)
-            qWarning("roror: the mount-look helper %s does not answer; shares are left out meanwhile",
-                     qPrintable(options.program));
+            qWarning("roror: the mount-look helper %s %s; shares are left out meanwhile", qPrintable(options.program),
+                     what);
         warned = true;
+    }
+
+    // Under lock: when the question out longest was sent.
+    std::optional<Clock::time_point> oldestSent() const
+    {
+        std::optional<Clock::time_point> oldest;
+        for (const auto& [id, question] : pending) {
+            if (question.sent && (!oldest || question.sentAt < *oldest))
+                oldest = question.sentAt;
+        }
+        return oldest;
+    }
+
+    // Under lock: how long the serving thread may sleep before the helper is judged again, or an
+    // abandoned one looked for; -1 while there is nothing to judge. At most a second, so that a
+    // clock set by a test is followed.
+    int nextCheckMs() const
+    {
+        int wait = abandoned.empty() ? -1 : 1000;
+        if (channel < 0)
+            return wait;
+        std::optional<Clock::time_point> due;
+        if (aliveAsked) {
+            due = aliveAskedAt + options.aliveLimit;
+        } else if (const auto oldest = oldestSent()) {
+            due = std::max(*oldest, lastHeard) + options.quiet;
+        }
+        if (!due)
+            return wait;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now()).count();
+        return static_cast<int>(std::clamp<qint64>(left, 10, 1000));
     }
 
     void reap()
@@ -172,7 +203,7 @@ struct MountLookHelper::State {
         const QByteArray program = QFile::encodeName(options.program);
         int ends[2];
         if (program.isEmpty() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-            failed();
+            failed("could not be started");
             return false;
         }
         posix_spawn_file_actions_t actions;
@@ -190,7 +221,7 @@ struct MountLookHelper::State {
         ++starts;
         if (error != 0) {
             ::close(ends[0]);
-            failed();
+            failed("could not be started");
             return false;
         }
         pid = started;
@@ -217,11 +248,7 @@ struct MountLookHelper::State {
                     unanswered.push_back(std::move(question.answered));
                 s.pending.clear();
             } else if (s.channel >= 0) {
-                std::optional<Clock::time_point> oldest;
-                for (const auto& [id, question] : s.pending) {
-                    if (question.sent && (!oldest || question.sentAt < *oldest))
-                        oldest = question.sentAt;
-                }
+                const std::optional<Clock::time_point> oldest = s.oldestSent();
                 if (s.broken || (s.aliveAsked && now - s.aliveAskedAt >= s.options.aliveLimit)) {
                     s.abandon(unanswered);
                 } else if (!s.aliveAsked && oldest && now - std::max(*oldest, s.lastHeard) >= s.options.quiet) {
@@ -248,6 +275,7 @@ struct MountLookHelper::State {
             }
             const bool ending = s.closing && s.abandoned.empty();
             const int channel = s.channel;
+            const int waitMs = s.nextCheckMs();
             lock.unlock();
 
             for (auto& [answered, answer] : answers)
@@ -262,9 +290,8 @@ struct MountLookHelper::State {
                 return;
             }
 
-            // A short tick: a helper that went silent and abandoned ones are looked at again.
             pollfd watched[2] = {{s.wake[0], POLLIN, 0}, {channel, POLLIN, 0}};
-            ::poll(watched, channel >= 0 ? 2 : 1, 50);
+            ::poll(watched, channel >= 0 ? 2 : 1, waitMs);
             char drained[64];
             while (::read(s.wake[0], drained, sizeof drained) > 0) { }
             std::vector<QByteArray> messages;
@@ -358,13 +385,16 @@ void MountLookHelper::look(const QByteArray& path, MountProbes::Answered answere
         answered(std::nullopt);
         return;
     }
+    // The serving thread sleeps without a limit while no question is out: it is woken to judge
+    // the helper by this one.
+    const bool firstOut = !s.oldestSent();
     const quint32 id = s.nextId();
     State::Pending& question = s.pending[id];
     question.path = path;
     question.answered = std::move(answered);
     if (s.channel >= 0 && !s.broken)
         s.sendQuestion(id, question);
-    if (!question.sent)
+    if (!question.sent || firstOut)
         s.wakeServer();
 }
 

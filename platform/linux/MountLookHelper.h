@@ -66,9 +66,8 @@ public:
     // The program's own, running the helper beside its executable; never destroyed.
     static MountLookHelper& shared();
 
-    struct State;
-
 private:
+    struct State;
     std::shared_ptr<State> m_state;
 };
 

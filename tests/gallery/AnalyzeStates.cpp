@@ -1,10 +1,13 @@
 #include "tests/gallery/PageGallerySupport.h"
 
+#include "app/pages/common/FolderBrowser.h"
 #include "core/model/AppActionFactory.h"
 #include "platform/SettingsStore.h"
 #include "core/model/FolderAccessError.h"
 
+#include <QDeadlineTimer>
 #include <QSettings>
+#include <QUrl>
 #include <QThread>
 #include <QTimer>
 
@@ -228,6 +231,54 @@ const bool shareStopped = add({QStringLiteral("analyze-share-stopped"),
                                        throw FolderAccessError::stoppedAnswering(root);
                                    };
                                }});
+
+// The page's folder chooser (the window's own, as on a desktop without a dialog) over the fixture
+// home, listed off the window thread as always; and over a folder whose listing never comes back
+// (a share that stopped answering, or a link into one among its entries): it says so. The lister
+// that never answers stands in for the listing a dead share holds.
+void showFolderChooser(test::ViewFixture& view, const QString& folder)
+{
+    showAnalyze(view);
+    QObject* page = shownPage(view);
+    QObject* chooser = page ? page->findChild<QObject*>(QStringLiteral("analysisFolderDialog")) : nullptr;
+    if (!chooser)
+        return;
+    chooser->setProperty("startFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(chooser, "choose");
+    auto* browser = chooser->property("browser").value<FolderBrowser*>();
+    const QDeadlineTimer deadline(FolderBrowser::answerLimit * 5);
+    while (browser && browser->listing() && !deadline.hasExpired())
+        view.settle();
+    finishTransitions(view);
+}
+
+void closeFolderChooser(test::ViewFixture& view)
+{
+    if (QObject* page = shownPage(view)) {
+        if (QObject* chooser = page->findChild<QObject*>(QStringLiteral("analysisFolderDialog")))
+            QMetaObject::invokeMethod(chooser, "reject");
+    }
+    FolderBrowser::setLister({});
+    finishTransitions(view);
+}
+
+const bool folderChooser = add({QStringLiteral("analyze-folder-chooser"),
+                                [](test::ViewFixture& view) { showFolderChooser(view, view.env().home()); },
+                                {},
+                                false,
+                                true,
+                                closeFolderChooser});
+
+const bool folderChooserNotAnswering
+    = add({QStringLiteral("analyze-folder-chooser-not-answering"),
+           [](test::ViewFixture& view) {
+               FolderBrowser::setLister([](const QString&, const FolderBrowser::Listed&) {});
+               showFolderChooser(view, view.env().home() + QStringLiteral("/Shares/nas"));
+           },
+           {},
+           false,
+           true,
+           closeFolderChooser});
 
 } // namespace
 } // namespace roror::gallery

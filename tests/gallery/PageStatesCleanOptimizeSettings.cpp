@@ -1,8 +1,10 @@
 // Smart Clean, Optimize and Settings in the window, in every state worth looking at.
 #include "tests/gallery/PageGallerySupport.h"
+#include "app/pages/common/FolderBrowser.h"
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
+#include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
 #include "tests/gallery/GalleryHome.h"
@@ -12,6 +14,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QPromise>
 #include <QThread>
 #include <cerrno>
@@ -100,6 +103,55 @@ const bool cleanCleaned = add({QStringLiteral("clean-after-clean"),
                                    s.now = [] { return QDateTime::currentDateTime().addSecs(-3 * 86400); };
                                }});
 
+// A clean that left a file the system refused to delete (immutable in a cache): the engines' own
+// preview and result, made before the window shows them so that the file can be released again.
+void itemsLeft(AppModelServices& s, const test::TestEnv& env)
+{
+    const QString home = env.makeDir(env.outside() + QStringLiteral("/left/tester"));
+    env.writeFile(home + QStringLiteral("/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
+    const QString kept = env.writeFile(home + QStringLiteral("/Library/Caches/app/locked.db"), QByteArray(9000, 'l'));
+    const auto chattr = [](const char* flag, const QString& path) {
+        return QProcess::execute(QStringLiteral("/usr/bin/chattr"), {QString::fromLatin1(flag), path}) == 0;
+    };
+    const bool locked = chattr("+i", kept);
+    // The Trash is found through XDG_DATA_HOME, so it points into that home for the walks.
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    const CleanPreviewReport before = LocalCleanPreview::snapshot(home);
+    LocalCleanResult result = LocalCleanExecutor::clean(before, {home});
+    const CleanPreviewReport after = LocalCleanPreview::snapshot(home);
+    qputenv("XDG_DATA_HOME", data);
+    if (locked)
+        chattr("-i", kept);
+    else // a file system without the flag: the result the engine gives where it has it
+        result = {1, 1, 40960, std::nullopt, std::nullopt, {{kept, QString::fromLocal8Bit(std::strerror(EPERM))}}};
+    const auto previews = std::make_shared<QList<CleanPreviewReport>>(QList<CleanPreviewReport>{before, after});
+    s.cleanPreview = [previews] {
+        return QtFuture::makeReadyFuture(previews->size() > 1 ? previews->takeFirst() : previews->first());
+    };
+    s.cleanExecutor = [result](const CleanPreviewReport&, const QStringList&) { return result; };
+}
+
+void cleanLeavingItems(test::ViewFixture& view, bool dismissAlert)
+{
+    showWindow(view, AppFeature::clean);
+    view.model().request(AppActionFactory::clean(true, false));
+    settleRuns(view);
+    view.model().request(AppActionFactory::clean(false, false));
+    view.model().confirmPendingAction();
+    view.settle(5);
+    settleRuns(view);
+    if (dismissAlert)
+        view.model().setAlertMessage(std::nullopt);
+    view.settle();
+    finishTransitions(view);
+}
+
+const bool cleanLeft = add(
+    {QStringLiteral("clean-items-left"), [](test::ViewFixture& view) { cleanLeavingItems(view, true); }, itemsLeft});
+const bool cleanLeftAlert = add({QStringLiteral("clean-items-left-alert"),
+                                 [](test::ViewFixture& view) { cleanLeavingItems(view, false); }, itemsLeft});
+
 const bool cleanSheet = add({QStringLiteral("clean-protection-sheet"),
                              [](test::ViewFixture& view) {
                                  showWindow(view, AppFeature::clean);
@@ -157,11 +209,12 @@ const bool cleanSheetNotWritten
                finishTransitions(view);
            },
            [](AppModelServices& s, const test::TestEnv&) {
-               s.saveCleanWhitelist = [](const CleanWhitelistState&, const QString& home) {
-                   const QString path = CleanWhitelistStore::configURL(home);
-                   throw CleanFileError(CleanFileError::Kind::notWritten, path,
-                                        QString::fromLocal8Bit(std::strerror(ENOSPC)));
-               };
+               s.saveCleanWhitelist
+                   = [](const CleanWhitelistState&, const QString& home, const std::optional<CleanWhitelistState>&) {
+                         const QString path = CleanWhitelistStore::configURL(home);
+                         throw CleanFileError(CleanFileError::Kind::notWritten, path,
+                                              QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                     };
            },
            false, true});
 
@@ -285,6 +338,11 @@ void showImageChooser(test::ViewFixture& view, const QString& select)
     chooser->setProperty("startFolder", QUrl::fromLocalFile(folder));
     QMetaObject::invokeMethod(chooser, "choose");
     view.settle(20);
+    // The folder is listed off the window thread.
+    auto* browser = chooser->property("browser").value<FolderBrowser*>();
+    const QDeadlineTimer deadline(FolderBrowser::answerLimit * 5);
+    while (browser && browser->listing() && !deadline.hasExpired())
+        view.settle();
     finishTransitions(view);
     if (select.isEmpty())
         return;

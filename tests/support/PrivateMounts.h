@@ -38,6 +38,9 @@ public:
     // Why it is not mounted (no /dev/fuse, no python3-fusepy, the server failed); empty once it is.
     QString error() const { return m_error; }
     void stop();
+    // The server's process id, for a watchdog on another thread to end it with a signal (stop()
+    // belongs to the thread that made the share).
+    qint64 serverProcessId() const { return m_server.processId(); }
 
 private:
     QString m_folder;

@@ -16,13 +16,30 @@
 
 namespace roror::test {
 
+namespace {
+
+// As the kernel's tables write a path: a space, tab, newline or backslash as an octal escape.
+QByteArray mountTableSpelling(const QString& path)
+{
+    QByteArray escaped;
+    for (const char c : QFile::encodeName(path)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\')
+            escaped += '\\' + QByteArray::number(static_cast<unsigned char>(c), 8).rightJustified(3, '0');
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
 FakeMountTable::FakeMountTable(const QList<std::pair<QString, QString>>& mounts)
 {
     QByteArray table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     int id = 2;
     for (const auto& [at, type] : mounts) {
         const int mount = id++;
-        table += QByteArray::number(mount) + " 1 0:" + QByteArray::number(40 + mount) + " / " + QFile::encodeName(at)
+        table += QByteArray::number(mount) + " 1 0:" + QByteArray::number(40 + mount) + " / " + mountTableSpelling(at)
             + " rw - " + type.toUtf8() + " server:/export rw\n";
     }
     LocalMounts::setMountTableReader([table] { return table; });
@@ -50,7 +67,7 @@ bool mounted(const QString& folder)
     QFile table(QStringLiteral("/proc/self/mountinfo"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    return table.readAll().contains(" " + QFile::encodeName(folder) + " ");
+    return table.readAll().contains(" " + mountTableSpelling(folder) + " ");
 }
 
 } // namespace

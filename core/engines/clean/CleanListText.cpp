@@ -7,6 +7,7 @@
 #include "core/support/StandardPath.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -157,6 +158,27 @@ bool holdsControlCharacter(const QString& line)
 QString visibleLine(const QString& line)
 {
     return ShownText::visible(line);
+}
+
+QStringList mergeLines(const QStringList& base, const QStringList& mine, const QStringList& theirs)
+{
+    const QSet<QString> loaded(base.cbegin(), base.cend());
+    const QSet<QString> kept(mine.cbegin(), mine.cend());
+    QStringList merged;
+    QSet<QString> taken;
+    for (const QString& line : theirs) {
+        if ((loaded.contains(line) && !kept.contains(line)) || taken.contains(line))
+            continue;
+        taken.insert(line);
+        merged.append(line);
+    }
+    for (const QString& line : mine) {
+        if (loaded.contains(line) || taken.contains(line))
+            continue;
+        taken.insert(line);
+        merged.append(line);
+    }
+    return merged;
 }
 
 } // namespace roror::CleanListText

@@ -33,6 +33,12 @@ struct ListFile {
 // or that is no folder. None when every candidate is absent.
 std::optional<ListFile> readListFile(const QString& home, const QStringList& candidates);
 
+// The lines of a list saved from an editor that loaded `base`, over a file that holds `theirs`
+// since another window or process saved it: the file's lines in its order, less those the editor
+// removed, then the editor's new lines. A line the other side added stays; one the editor removed
+// stays removed, and so does one the other side removed that the editor kept.
+QStringList mergeLines(const QStringList& base, const QStringList& mine, const QStringList& theirs);
+
 // `line` with every control character (and every line break or direction control) shown as
 // <U+XXXX>, for a message that names the line.
 QString visibleLine(const QString& line);

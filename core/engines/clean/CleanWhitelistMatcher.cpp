@@ -2,6 +2,7 @@
 
 #include "core/engines/clean/CleanListText.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 
 #include <QFile>
 #include <algorithm>
@@ -236,7 +237,9 @@ QString CleanWhitelistMatcher::resolvedAsFarAsItExists(const QString& path)
         struct stat st { };
         const QByteArray encoded = QFile::encodeName(next);
         char buffer[PATH_MAX];
-        if (::lstat(encoded.constData(), &st) != 0
+        // A step onto a share (a link into one too) is taken as missing: never looked at, since
+        // its server may never answer.
+        if (LocalMounts::leadsOntoShare(next, m_home) || ::lstat(encoded.constData(), &st) != 0
             || (S_ISLNK(st.st_mode) && !::realpath(encoded.constData(), buffer))) {
             // The first missing component (or a link to nothing): the rest stays as written.
             m_resolvedFolders.insert(written, std::nullopt);
@@ -296,6 +299,7 @@ QString CleanWhitelistMatcher::composedName(const char* name)
 CleanWhitelistMatcher::CleanWhitelistMatcher(const QStringList& patterns, const QString& home)
 {
     const QString standardizedHome = standardizedPath(home);
+    m_home = standardizedHome;
     m_rules.reserve(static_cast<size_t>(patterns.size()));
     for (const QString& pattern : patterns) {
         const Rule rule = makeRule(pattern, standardizedHome);

@@ -137,6 +137,7 @@ private:
     QHash<QString, std::shared_ptr<Anchor>> m_anchors;
     // Folders as written, with their links resolved; nothing where nothing is there.
     QHash<QString, std::optional<QString>> m_resolvedFolders;
+    QString m_home; // standardized: shares it lies on are the user's own
     bool m_finder = false;
 };
 

@@ -116,24 +116,33 @@ CleanWhitelistState loadForClean(const QString& home)
     return state;
 }
 
-void save(const CleanWhitelistState& state, const QString& home)
+void save(const CleanWhitelistState& state, const QString& home, const std::optional<CleanWhitelistState>& loaded)
 {
     const QString folder = configFolder(home);
     if (!QDir().mkpath(folder))
         throw CleanFileError(CleanFileError::Kind::folderNotCreated, folder);
 
+    const QString path = configURL(home);
+    AtomicFile file(path);
+    if (!file.open())
+        throw CleanFileError(CleanFileError::Kind::notWritten, path, file.errorString());
+    // Comment-looking patterns are kept here; the next load reads them as comments.
+    QStringList patterns = trimmedUnique(state.patterns, /*dropComments=*/false);
+    if (loaded) {
+        // Read under the lock the write holds, so nothing saved in between is lost.
+        const CleanWhitelistState now = load(home);
+        if (now != *loaded)
+            patterns = CleanListText::mergeLines(loaded->patterns, patterns, now.patterns);
+    }
     QStringList lines = {
         QStringLiteral("# Roror Whitelist - Protected paths won't be deleted"),
         QStringLiteral("# Add one path or pattern per line to keep it safe."),
         QString(),
     };
-    // Comment-looking patterns are kept here; the next load reads them as comments.
-    lines += trimmedUnique(state.patterns, /*dropComments=*/false);
+    lines += patterns;
     const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-
-    const QString path = configURL(home);
-    if (const auto error = writeFileAtomically(path, content))
-        throw CleanFileError(CleanFileError::Kind::notWritten, path, *error);
+    if (!file.write(content) || !file.commit())
+        throw CleanFileError(CleanFileError::Kind::notWritten, path, file.errorString());
 }
 
 } // namespace roror::CleanWhitelistStore

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace roror::CleanWhitelistStore {
 
@@ -28,7 +29,11 @@ CleanWhitelistState load(const QString& home);
 CleanWhitelistState loadForClean(const QString& home);
 
 // Writes the list atomically to the current location (header, blank line, one pattern per line).
-// Throws CleanFileError when the folder cannot be created or the file cannot be written.
-void save(const CleanWhitelistState& state, const QString& home);
+// With `loaded`, the list the editor started from, the file is read again under the save's lock
+// and, where another window or process saved it since, what they saved is kept
+// (CleanListText::mergeLines). Throws CleanFileError when the folder cannot be created, the file
+// cannot be read again or cannot be written.
+void save(const CleanWhitelistState& state, const QString& home,
+          const std::optional<CleanWhitelistState>& loaded = std::nullopt);
 
 } // namespace roror::CleanWhitelistStore

@@ -41,7 +41,8 @@ struct Outcome {
     qint64 removed = 0;
     qint64 failed = 0;
     qint64 bytes = 0;
-    bool kept = false; // something protected stays inside, so the folder must stay too
+    bool kept = false;                         // something protected stays inside, so the folder must stay too
+    QList<LocalCleanResult::Failure> failures; // one per item counted in `failed`
 
     Outcome& operator+=(const Outcome& other)
     {
@@ -49,7 +50,16 @@ struct Outcome {
         failed += other.failed;
         bytes += other.bytes;
         kept = kept || other.kept;
+        failures += other.failures;
         return *this;
+    }
+
+    // Counts an item that stays against the clean's will; the log and the result both name it.
+    void fail(const QString& path, const char* why, const QString& reason)
+    {
+        qCWarning(log::clean).noquote() << "clean: failed," << why << path << "-" << reason;
+        failed += 1;
+        failures.append({path, reason});
     }
 };
 
@@ -75,6 +85,24 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString shareReason()
+{
+    return AppLocalization::coreText(QStringLiteral("在网络或 FUSE 共享上"),
+                                     QStringLiteral("on a network or FUSE share"));
+}
+
+QString otherFileSystemReason()
+{
+    return AppLocalization::coreText(QStringLiteral("是挂载点或在另一个文件系统上"),
+                                     QStringLiteral("a mount point or on another file system"));
+}
+
+QString movedReason()
+{
+    return AppLocalization::coreText(QStringLiteral("清理时被移动或替换"),
+                                     QStringLiteral("moved or replaced while it was cleaned"));
+}
+
 class Cleaner {
 public:
     using Scope = CleanWhitelistMatcher::Scope;
@@ -96,8 +124,9 @@ public:
     Outcome removeFile(int parentFd, const QByteArray& name, const struct stat& st, const QString& path)
     {
         if (::unlinkat(parentFd, name.constData(), 0) != 0) {
-            qCInfo(log::clean) << "clean: failed, cannot be removed:" << path << systemError(errno);
-            return {.failed = 1};
+            Outcome outcome;
+            outcome.fail(path, "cannot be removed:", systemError(errno));
+            return outcome;
         }
         return {.removed = 1, .bytes = freedBytes(st)};
     }
@@ -115,8 +144,9 @@ public:
         auto names = namesIn(folderFd);
         Fd current(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
         if (!names || !current.valid()) {
-            qCInfo(log::clean) << "clean: failed, cannot be listed:" << paths.first();
-            return {.failed = 1};
+            Outcome outcome;
+            outcome.fail(paths.first(), "cannot be listed:", systemError(errno));
+            return outcome;
         }
 
         struct Frame {
@@ -169,15 +199,16 @@ public:
                 }
                 if (!m_shares.isEmpty() && m_shares.contains(pathOf(name))) {
                     // Even a look at a share's mount point may wait for ever on its server.
-                    top.inner.failed += 1;
-                    qCInfo(log::clean) << "clean: failed, a network or FUSE share:" << pathOf(name);
+                    top.inner.fail(pathOf(name), "a network or FUSE share:", shareReason());
                     continue;
                 }
                 ItemStat item;
-                if (!statItem(current.get(), name.constData(), 0, item) || !device.holds(item)) {
-                    top.inner.failed += 1; // vanished, unreadable, or on another file system
-                    qCInfo(log::clean) << "clean: failed, vanished, unreadable or on another file system:"
-                                       << pathOf(name);
+                if (!statItem(current.get(), name.constData(), 0, item)) {
+                    top.inner.fail(pathOf(name), "vanished or unreadable:", systemError(errno));
+                    continue;
+                }
+                if (!device.holds(item)) {
+                    top.inner.fail(pathOf(name), "on another file system:", otherFileSystemReason());
                     continue;
                 }
                 const auto leads = [&] {
@@ -196,12 +227,15 @@ public:
                 Fd childFd(::openat(current.get(), name.constData(), kOpenDirFlags));
                 ItemStat opened;
                 std::optional<std::vector<QByteArray>> childNames;
-                if (childFd.valid() && statItem(childFd.get(), "", AT_EMPTY_PATH, opened)
-                    && opened.st.st_ino == item.st.st_ino && device.holds(opened))
-                    childNames = namesIn(childFd.get());
+                int openError = 0;
+                if (!childFd.valid() || !statItem(childFd.get(), "", AT_EMPTY_PATH, opened))
+                    openError = errno;
+                else if (opened.st.st_ino == item.st.st_ino && device.holds(opened)
+                         && !(childNames = namesIn(childFd.get())))
+                    openError = errno;
                 if (!childNames) {
-                    top.inner.failed += 1;
-                    qCInfo(log::clean) << "clean: failed, cannot be opened:" << pathOf(name);
+                    top.inner.fail(pathOf(name),
+                                   "cannot be opened:", openError != 0 ? systemError(openError) : movedReason());
                     continue;
                 }
                 std::vector<Scope> scopes;
@@ -230,11 +264,10 @@ public:
                 || parentStat.st_dev != stack.back().st.st_dev || parentStat.st_ino != stack.back().st.st_ino) {
                 // The tree was moved while it was being emptied: stop rather than act on a folder
                 // that is no longer where the walk found it.
-                qCInfo(log::clean) << "clean: failed, moved while it was emptied:" << pathOf(done.name);
                 Outcome total = done.inner;
                 for (const Frame& frame : stack)
                     total += frame.inner;
-                total.failed += 1;
+                total.fail(pathOf(done.name), "moved while it was emptied:", movedReason());
                 return total;
             }
             std::swap(current, parent);
@@ -244,9 +277,9 @@ public:
                 continue;
             }
             if (::unlinkat(current.get(), done.name.constData(), AT_REMOVEDIR) != 0) {
-                qCInfo(log::clean) << "clean: failed, cannot be removed:" << pathOf(done.name) << systemError(errno);
+                const QString reason = systemError(errno);
                 up.inner += done.inner;
-                up.inner.failed += 1;
+                up.inner.fail(pathOf(done.name), "cannot be removed:", reason);
                 continue;
             }
             up.inner.removed += 1;
@@ -329,10 +362,8 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
     std::optional<QString> refusal;
     const auto passOver
         = [](const QString& path, const char* why) { qCInfo(log::clean) << "clean: passed over," << why << path; };
-    const auto fail = [&total](const QString& path, const char* why) {
-        qCInfo(log::clean) << "clean: failed," << why << path;
-        total.failed += 1;
-    };
+    const auto fail
+        = [&total](const QString& path, const char* why, const QString& reason) { total.fail(path, why, reason); };
     for (const CleanPreviewReport::Entry& entry : report.entries) {
         if (programStopping())
             break;
@@ -353,7 +384,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         }
         if (std::any_of(shares.begin(), shares.end(),
                         [&](const QString& share) { return isPathInside(target, share); })) {
-            fail(target, "on a network or FUSE share:");
+            fail(target, "on a network or FUSE share:", shareReason());
             continue;
         }
 
@@ -364,7 +395,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             if (isMissing(errno))
                 passOver(target, "missing:");
             else
-                fail(target, "its folder cannot be opened:");
+                fail(target, "its folder cannot be opened:", systemError(errno));
             continue;
         }
         const auto way = roots.wayTo(parentFd.get(), target);
@@ -374,7 +405,10 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         }
         if (!way->inside) {
             // Refused, as the preview refuses it: a clean that removes nothing for this says so.
-            fail(target, "leads outside the allowed roots:");
+            fail(target, "leads outside the allowed roots:",
+                 way->refusal.isEmpty() ? AppLocalization::coreText(QStringLiteral("通向允许范围之外"),
+                                                                    QStringLiteral("leads outside the allowed folders"))
+                                        : way->refusal);
             if (!refusal)
                 refusal = way->refusal;
             continue;
@@ -400,7 +434,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             if (isMissing(errno))
                 passOver(target, "missing:");
             else
-                fail(target, "cannot be read:");
+                fail(target, "cannot be read:", systemError(errno));
             continue;
         }
         if (S_ISLNK(item.st.st_mode)) {
@@ -411,12 +445,12 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         // (a bind mount of another folder too) is never entered or removed.
         ItemStat parent;
         if (!statItem(parentFd.get(), "", AT_EMPTY_PATH, parent)) {
-            fail(target, "its folder cannot be read:");
+            fail(target, "its folder cannot be read:", systemError(errno));
             continue;
         }
         const Device parentDevice{parent.st.st_dev, parent.mountId};
         if (!parentDevice.holds(item)) {
-            fail(target, "a mount point or on another file system:");
+            fail(target, "a mount point or on another file system:", otherFileSystemReason());
             continue;
         }
         if (!S_ISDIR(item.st.st_mode)) {
@@ -426,11 +460,11 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         const Fd dirFd(::openat(parentFd.get(), encodedName.constData(), kOpenDirFlags));
         ItemStat opened;
         if (!dirFd.valid() || !statItem(dirFd.get(), "", AT_EMPTY_PATH, opened)) {
-            fail(target, "cannot be opened:"); // a folder the clean was asked to empty
+            fail(target, "cannot be opened:", systemError(errno)); // a folder the clean was asked to empty
             continue;
         }
         if (opened.st.st_ino != item.st.st_ino || !parentDevice.holds(opened)) {
-            fail(target, "replaced or mounted over while it was opened:");
+            fail(target, "replaced or mounted over while it was opened:", movedReason());
             continue;
         }
         const QStringList contentFolders = target == trash ? HomeTrash::contentFolders() : QStringList();
@@ -462,7 +496,8 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             ItemStat contentOpened;
             if (!contentFd.valid() || !statItem(contentFd.get(), "", AT_EMPTY_PATH, contentOpened)
                 || !Device{opened.st.st_dev, opened.mountId}.holds(contentOpened)) {
-                fail(contentPaths.first(), "cannot be opened, or on another file system:");
+                fail(contentPaths.first(), "cannot be opened, or on another file system:",
+                     contentFd.valid() ? otherFileSystemReason() : systemError(errno));
                 itemsLeft = itemsLeft || isItems;
                 continue;
             }
@@ -480,6 +515,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
     }
     LocalCleanResult result{total.removed, total.failed, total.bytes, std::nullopt};
     result.refusal = refusal;
+    result.failures = total.failures;
     return result;
 }
 

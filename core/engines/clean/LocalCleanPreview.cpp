@@ -17,6 +17,7 @@
 #include "platform/ProcessNames.h"
 #include "platform/ToolRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -409,6 +410,7 @@ struct LocationWalk {
         LocationSummary before; // the totals when this folder was entered
         dev_t device = 0;
         ino_t inode = 0;
+        struct timespec modified { }; // past the held levels: when it was closed
     };
     std::vector<Level> open;
     std::vector<std::unique_ptr<char[]>> buffers; // one per held level
@@ -481,7 +483,7 @@ struct LocationWalk {
             const CleanWhitelistMatcher::ChildName childName(name);
             if (matcher && matcher->coversChild(level.scope, childName))
                 continue;
-            if (!shares.isEmpty() && shares.contains(QFile::decodeName(level.path + '/' + name)))
+            if (!shares.isEmpty() && shares.contains(QDir::cleanPath(QFile::decodeName(level.path + '/' + name))))
                 continue;
             if (std::any_of(level.onTheWay.begin(), level.onTheWay.end(), [&](int index) {
                     return nested[static_cast<size_t>(index)].first.at(static_cast<qsizetype>(depth)) == name;
@@ -568,6 +570,8 @@ struct LocationWalk {
                 deepBuffer.reset(new char[kListingBufferSize]);
             if (open.size() > kMaxOpenFolders) {
                 Level& above = open.back();
+                if (::fstat(above.fd, &st) == 0)
+                    above.modified = st.st_mtim;
                 ::close(above.fd);
                 above.fd = -1;
                 above.offset = above.length = 0;
@@ -591,6 +595,12 @@ struct LocationWalk {
             return false;
         }
         up.fd = parent;
+        // Names added, removed or renamed meanwhile move the others: taken up at the old place,
+        // the listing may miss names or meet one twice (on overlayfs places are counts of names).
+        if (st.st_mtim.tv_sec != up.modified.tv_sec || st.st_mtim.tv_nsec != up.modified.tv_nsec) {
+            qCInfo(log::clean) << "preview: counting ends, a folder changed while it was counted in" << root;
+            return false;
+        }
         // Its listing goes on at the place the file system gave for the name last read.
         if (::lseek(up.fd, up.resumeAt, SEEK_SET) == up.resumeAt)
             return true;
@@ -661,6 +671,8 @@ struct LocationWalk {
 
     void walk(int rootFd, const Scope& rootScope, Root* ownRoot, const QByteArray& rootPath = {})
     {
+        // Spelled as the mount table spells the shares ("R/./x" and "R//x" are "R/x").
+        root = QDir::cleanPath(root);
         for (const QString& share : LocalMounts::sharesBelow(root))
             shares.insert(share);
         Level first{rootFd};
@@ -964,20 +976,30 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
 {
     // Not even a look inside a share below the home: its server may never answer.
     const QStringList shares = LocalMounts::sharesBelow(roots.home());
+    // Compared as the table spells the shares: "~//.cache" is "~/.cache".
+    const QString path = standardizedPath(location.path);
     Measured measured;
+    const auto onShare = [&] {
+        measured.refusal = shareNote(AppLocalization::currentLanguage());
+        return measured;
+    };
     for (const QString& share : shares) {
-        if (isPathInside(location.path, share)) {
+        if (isPathInside(path, share)) {
             qCInfo(log::clean) << "preview: not counted, on a network or FUSE share:" << location.path;
-            measured.refusal = shareNote(AppLocalization::currentLanguage());
-            return measured;
+            return onShare();
         }
         const bool inside = location.contentFolders.isEmpty()
-            ? isPathInside(share, location.path)
-            : std::any_of(location.contentFolders.begin(), location.contentFolders.end(), [&](const QString& content) {
-                  return isPathInside(share, joinPath(location.path, content));
-              });
+            ? isPathInside(share, path)
+            : std::any_of(location.contentFolders.begin(), location.contentFolders.end(),
+                          [&](const QString& content) { return isPathInside(share, joinPath(path, content)); });
         if (inside)
             measured.sharesInside.append(share);
+    }
+    // A link on the way (~/.npm kept on a share mounted elsewhere) is followed one step at a time:
+    // the kernel, following it, would wait on the share.
+    if (LocalMounts::leadsOntoShare(path, roots.home())) {
+        qCInfo(log::clean) << "preview: not counted, leads onto a network or FUSE share:" << location.path;
+        return onShare();
     }
     if (!existsFollowingLinks(location.path))
         return std::nullopt;
@@ -992,6 +1014,11 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
     }
     for (const QString& content : location.contentFolders) {
         const QString folder = joinPath(location.path, content);
+        if (LocalMounts::leadsOntoShare(folder, roots.home())) {
+            qCInfo(log::clean) << "preview: not counted, leads onto a network or FUSE share:" << folder;
+            measured.sharesInside.append(folder);
+            continue;
+        }
         if (!existsFollowingLinks(folder) || !judge(folder, roots).measurable)
             continue;
         const LocationSummary part = summarize(folder, matcher, shared, index);

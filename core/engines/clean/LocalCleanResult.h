@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,14 @@ struct LocalCleanResult {
     // Why the first entry counted as failed was refused (a link on its way leads outside the allowed
     // roots), for the user; the run went on with the other entries.
     std::optional<QString> refusal;
+    // Every item counted as failed, in the order met: its path and why it stays (the system's own
+    // words where the system refused).
+    struct Failure {
+        QString path;
+        QString reason;
+        bool operator==(const Failure&) const = default;
+    };
+    QList<Failure> failures;
 
     bool operator==(const LocalCleanResult&) const = default;
 };

@@ -162,7 +162,7 @@ InstallerPreviewReport snapshot(const QString& home, const QString& sharedRoot, 
         if (Clock::now() >= deadline)
             break;
         if (std::any_of(shares.begin(), shares.end(),
-                        [&](const QString& share) { return isPathInside(location.path, share); }))
+                        [&](const QString& share) { return isPathInside(standardizedPath(location.path), share); }))
             continue;
         found.append(scanInstallers(location.path, location.source, maxDepth, deadline));
     }

@@ -72,6 +72,22 @@ QSet<QString> catalogueIds()
     throw OptimizeWhitelistStoreError(AppLocalization::coreText(zh, en));
 }
 
+// The keys as the file lists them: the protected steps in catalogue order, then the other keys.
+QStringList linesOf(const OptimizeWhitelistState& state)
+{
+    QStringList lines;
+    for (const OptimizeWhitelistOption& option : options()) {
+        if (state.selectedKeys.contains(option.id))
+            lines.append(option.id);
+    }
+    QStringList custom;
+    for (const QString& key : state.customKeys) {
+        if (!state.selectedKeys.contains(key))
+            custom.append(key);
+    }
+    return lines + deduplicated(custom);
+}
+
 } // namespace
 
 QList<OptimizeWhitelistOption> options()
@@ -115,7 +131,7 @@ OptimizeWhitelistState load(const QString& home)
     return state;
 }
 
-void save(const OptimizeWhitelistState& state, const QString& home)
+void save(const OptimizeWhitelistState& state, const QString& home, const std::optional<OptimizeWhitelistState>& loaded)
 {
     const QString path = optimizeConfigURL(home);
     const QString folder = QFileInfo(path).path();
@@ -123,22 +139,23 @@ void save(const OptimizeWhitelistState& state, const QString& home)
         fail(QStringLiteral("无法创建文件夹“%1”。").arg(folder),
              QStringLiteral("The folder “%1” could not be created.").arg(folder));
 
-    QStringList lines{header, QString()};
-    for (const OptimizeWhitelistOption& option : options()) {
-        if (state.selectedKeys.contains(option.id))
-            lines.append(option.id);
+    const auto notWritten = [&path](const QString& error) {
+        fail(QStringLiteral("无法写入优化白名单“%1”：%2").arg(path, error),
+             QStringLiteral("The optimization whitelist “%1” could not be written: %2").arg(path, error));
+    };
+    AtomicFile file(path);
+    if (!file.open())
+        notWritten(file.errorString());
+    QStringList keys = linesOf(state);
+    if (loaded) {
+        // Read under the lock the write holds, so nothing saved in between is lost.
+        const OptimizeWhitelistState now = load(home);
+        if (now != *loaded)
+            keys = CleanListText::mergeLines(linesOf(*loaded), keys, linesOf(now));
     }
-    QStringList custom;
-    for (const QString& key : state.customKeys) {
-        if (!state.selectedKeys.contains(key))
-            custom.append(key);
-    }
-    lines.append(deduplicated(custom));
-    const QString text = lines.join(QLatin1Char('\n')).trimmed() + QLatin1Char('\n');
-
-    if (const auto error = writeFileAtomically(path, text.toUtf8()))
-        fail(QStringLiteral("无法写入优化白名单“%1”：%2").arg(path, *error),
-             QStringLiteral("The optimization whitelist “%1” could not be written: %2").arg(path, *error));
+    const QString text = (QStringList{header, QString()} + keys).join(QLatin1Char('\n')).trimmed() + QLatin1Char('\n');
+    if (!file.write(text.toUtf8()) || !file.commit())
+        notWritten(file.errorString());
 }
 
 } // namespace OptimizeWhitelistStore

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace roror {
@@ -38,8 +39,11 @@ QSet<QString> defaultSelectedKeys();
 OptimizeWhitelistState load(const QString& home);
 
 // Throws OptimizeWhitelistStoreError when the folder cannot be created or the file not written;
-// an earlier file then stays as it was.
-void save(const OptimizeWhitelistState& state, const QString& home);
+// an earlier file then stays as it was. With `loaded`, the safeguards the editor started from, the
+// file is read again under the save's lock and what another window or process saved since is kept
+// (CleanListText::mergeLines over the file's lines); a file that cannot be read then also throws.
+void save(const OptimizeWhitelistState& state, const QString& home,
+          const std::optional<OptimizeWhitelistState>& loaded = std::nullopt);
 
 } // namespace OptimizeWhitelistStore
 

@@ -240,4 +240,114 @@ TEST_F(ModelEditors, UnreadableSafeguardsKeepTheFieldsAndRefuseTheSave)
     EXPECT_EQ(read(optimizeFile()), broken);
 }
 
+// Two windows (two models on one home) open a sheet on the same file; the second saves first.
+struct TwoWindowCase {
+    const char* name;
+    QStringList first;  // what the first window's sheet holds when it saves, last
+    QStringList second; // what the second window's sheet holds when it saves, first
+    QStringList file;   // what the file holds after both
+};
+
+TEST_F(ModelEditors, TwoWindowsSavingTheProtectionListKeepWhatTheOtherSaved)
+{
+    const QStringList base{QStringLiteral("~/base1"), QStringLiteral("~/base2")};
+    const QString one = QStringLiteral("~/one");
+    const QString two = QStringLiteral("~/two");
+    const QList<TwoWindowCase> cases{
+        {"both add a line", base + QStringList{one}, base + QStringList{two}, base + QStringList{two, one}},
+        {"the other removed a line this one kept, this one adds", base + QStringList{one},
+         QStringList{QStringLiteral("~/base2")}, QStringList{QStringLiteral("~/base2"), one}},
+        {"this one removes a line, the other adds", QStringList{QStringLiteral("~/base1")}, base + QStringList{two},
+         QStringList{QStringLiteral("~/base1"), two}},
+        {"both remove the same line", QStringList{QStringLiteral("~/base1")}, QStringList{QStringLiteral("~/base1")},
+         QStringList{QStringLiteral("~/base1")}},
+        {"the other's sheet saved unchanged", base + QStringList{one}, base, base + QStringList{one}},
+    };
+    for (const TwoWindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanWhitelistStore::save(CleanWhitelistState{base}, env.home());
+        AppModel first(services);
+        AppModel second(services);
+        first.loadCleanWhitelistEditor();
+        second.loadCleanWhitelistEditor();
+
+        second.setCleanWhitelistText(c.second.join(QLatin1Char('\n')));
+        ASSERT_EQ(outcomeOf(second.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
+        first.setCleanWhitelistText(c.first.join(QLatin1Char('\n')));
+        ASSERT_EQ(outcomeOf(first.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
+        EXPECT_FALSE(first.alertMessage());
+        EXPECT_EQ(CleanWhitelistStore::load(env.home()).patterns, c.file);
+
+        // The first window's sheet, still open, saves again after the second saved once more.
+        second.setCleanWhitelistText((c.second + QStringList{QStringLiteral("~/later")}).join(QLatin1Char('\n')));
+        ASSERT_EQ(outcomeOf(second.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
+        first.setCleanWhitelistText((c.first + QStringList{QStringLiteral("~/last")}).join(QLatin1Char('\n')));
+        ASSERT_EQ(outcomeOf(first.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
+        EXPECT_EQ(CleanWhitelistStore::load(env.home()).patterns,
+                  (c.file + QStringList{QStringLiteral("~/later"), QStringLiteral("~/last")}));
+    }
+}
+
+TEST_F(ModelEditors, TwoWindowsSavingTheSafeguardsKeepWhatTheOtherSaved)
+{
+    QStringList steps;
+    for (const OptimizeWhitelistOption& option : OptimizeWhitelistStore::options())
+        steps.append(option.id);
+    ASSERT_GE(steps.size(), 3);
+    const QString custom = QStringLiteral("my_custom_key");
+    const struct {
+        const char* name;
+        QSet<QString> first;
+        QSet<QString> second;
+        QSet<QString> file;
+    } cases[] = {
+        {"both check a step", {steps[0], steps[2]}, {steps[0], steps[1]}, {steps[0], steps[1], steps[2]}},
+        {"the other unchecked a step this one kept, this one checks one", {steps[0], steps[1]}, {}, {steps[1]}},
+        {"this one unchecks a step, the other checks one", {}, {steps[0], steps[2]}, {steps[2]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.writeFile(optimizeFile(), (steps[0] + QLatin1Char('\n') + custom + QLatin1Char('\n')).toUtf8());
+        AppModel first(services);
+        AppModel second(services);
+        first.loadOptimizeWhitelistEditor();
+        second.loadOptimizeWhitelistEditor();
+
+        second.setOptimizeWhitelistSelection(c.second);
+        ASSERT_EQ(outcomeOf(second.saveOptimizeWhitelistEditor()), AppModel::EditorSave::saved);
+        first.setOptimizeWhitelistSelection(c.first);
+        ASSERT_EQ(outcomeOf(first.saveOptimizeWhitelistEditor()), AppModel::EditorSave::saved);
+        EXPECT_FALSE(first.alertMessage());
+        const OptimizeWhitelistState saved = OptimizeWhitelistStore::load(env.home());
+        EXPECT_EQ(saved.selectedKeys, c.file);
+        EXPECT_EQ(saved.customKeys, QStringList{custom});
+    }
+}
+
+TEST_F(ModelEditors, AListThatTurnedUnreadableSinceTheSheetOpenedIsNotSavedOver)
+{
+    env.writeFile(cleanFile(), "~/kept\n");
+    env.writeFile(optimizeFile(), "my_custom_key\n");
+    AppModel model(services);
+    model.loadCleanWhitelistEditor();
+    model.loadOptimizeWhitelistEditor();
+    const QByteArray broken("~/kept\n\xff\xfe\n");
+    env.writeFile(cleanFile(), broken);
+    env.writeFile(optimizeFile(), broken);
+
+    model.setCleanWhitelistText(QStringLiteral("~/kept\n~/new"));
+    EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::notWritten);
+    ASSERT_TRUE(model.alertMessage());
+    EXPECT_TRUE(model.alertMessage()->contains(cleanFile())) << model.alertMessage()->toStdString();
+    EXPECT_EQ(read(cleanFile()), broken);
+    EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/kept\n~/new"));
+
+    model.setAlertMessage(std::nullopt);
+    model.setOptimizeWhitelistSelection({OptimizeWhitelistStore::options().first().id});
+    EXPECT_EQ(outcomeOf(model.saveOptimizeWhitelistEditor()), AppModel::EditorSave::notWritten);
+    ASSERT_TRUE(model.alertMessage());
+    EXPECT_TRUE(model.alertMessage()->contains(optimizeFile())) << model.alertMessage()->toStdString();
+    EXPECT_EQ(read(optimizeFile()), broken);
+}
+
 } // namespace

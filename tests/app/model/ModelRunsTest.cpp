@@ -74,7 +74,7 @@ TEST_F(ModelRuns, CleanUsesTheStoredPreviewThenReplacesItAndCounts)
     EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/left"));
     EXPECT_EQ(model.lastCleanCount(), 3);
     EXPECT_EQ(model.lastCleanDate(), 1700000000.0);
-    EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Complete"));
+    EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Left Some Items"));
     EXPECT_EQ(model.statusDetail(), QStringLiteral("Cleaned 3 items. 2 failed."));
 }
 
@@ -158,9 +158,24 @@ TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
          true},
         {"some refused, some removed",
          {3, 1, 4096, std::nullopt, why},
-         "Cleanup Complete",
+         "Cleanup Left Some Items",
          "Cleaned 3 items. 1 failed. " + why,
-         false},
+         true},
+        // Each item left is named with the system's reason, the first three of them.
+        {"some left, named",
+         {1,
+          4,
+          4096,
+          std::nullopt,
+          std::nullopt,
+          {{"/h/a", "Operation not permitted"},
+           {"/h/b", "Permission denied"},
+           {"/h/c", "Read-only file system"},
+           {"/h/d", "Operation not permitted"}}},
+         "Cleanup Left Some Items",
+         "Cleaned 1 items. 4 failed. Not removed: “/h/a” (Operation not permitted); “/h/b” (Permission denied); "
+         "“/h/c” (Read-only file system); and 1 more.",
+         true},
         {"nothing to remove", {0, 0, 0, std::nullopt, std::nullopt}, "Cleanup Complete", "Cleaned 0 items.", false},
     };
     for (const auto& c : table) {
@@ -174,6 +189,12 @@ TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
         EXPECT_EQ(model.statusDetail(), c.detail);
         EXPECT_EQ(model.alertMessage().has_value(), c.alert);
         EXPECT_EQ(model.lastCleanCount(), c.result.removedCount);
+        // The page keeps saying what was left once the banner has moved on.
+        const auto onPage = model.pageFailure(AppFeature::clean);
+        EXPECT_EQ(onPage.has_value(), c.result.failedCount > 0);
+        if (onPage) {
+            EXPECT_EQ(*onPage, (AppModel::PageFailure{c.title, c.detail}));
+        }
     }
 }
 

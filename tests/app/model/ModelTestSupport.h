@@ -135,11 +135,12 @@ inline AppModelServices fakeServices(const TestEnv& env)
     s.cleanPreview = [] { return ready(CleanPreviewReport{}); };
     s.cleanExecutor = [](const CleanPreviewReport&, const QStringList&) { return LocalCleanResult{}; };
     s.loadCleanWhitelist = [](const QString&) { return CleanWhitelistState{}; };
-    s.saveCleanWhitelist = [](const CleanWhitelistState&, const QString&) {};
+    s.saveCleanWhitelist = [](const CleanWhitelistState&, const QString&, const std::optional<CleanWhitelistState>&) {};
     s.optimizePreview = [] { return ready(OptimizePreviewReport{}); };
     s.optimizeExecutor = [](const OptimizePreviewReport&, const QSet<QString>&) { return LocalOptimizeResult{}; };
     s.loadOptimizeWhitelist = [](const QString&) { return OptimizeWhitelistState{}; };
-    s.saveOptimizeWhitelist = [](const OptimizeWhitelistState&, const QString&) {};
+    s.saveOptimizeWhitelist
+        = [](const OptimizeWhitelistState&, const QString&, const std::optional<OptimizeWhitelistState>&) {};
     s.uninstallPreview = [] { return ready(UninstallPreviewReport{}); };
     s.installerPreview = [](const QString&) { return ready(InstallerPreviewReport{}); };
     s.purgePreview = [](const QString&) { return ready(PurgePreviewReport{}); };

@@ -336,8 +336,11 @@ TEST_F(ModelTrash, AnAppThatDoesNotMoveKeepsItsLeftoversAndItsRow)
     EXPECT_TRUE(exists(stuckData));
     EXPECT_TRUE(exists(outsideData));
     EXPECT_FALSE(exists(moving));
-    // Failures: the missing leftover, the stuck app and the refused app.
-    EXPECT_EQ(model->statusDetail(), QStringLiteral("Processed 1 app items. 3 failed."));
+    // Failures: the missing leftover, the stuck app and the refused app, each named with its reason.
+    EXPECT_EQ(model->statusDetail(),
+              QStringLiteral("Processed 1 app items. 3 failed. Not moved to Trash: “%1” (Could not move to Trash: No "
+                             "such file or directory); “%2” (refused by the test); “%3” (outside the allowed scope).")
+                  .arg(missingLeftover, stuck, outsideApp));
     EXPECT_EQ(model->lastUninstallCount(), 1);
     QStringList left;
     const UninstallPreviewReport after = *model->uninstallPreviewReport();
@@ -349,7 +352,10 @@ TEST_F(ModelTrash, AnAppThatDoesNotMoveKeepsItsLeftoversAndItsRow)
     const QString other = env.makeDir(QStringLiteral("Applications/Other.app"));
     model->uninstallSelectedApps({app(other, {missingLeftover})});
     ASSERT_TRUE(spinUntil([&] { return model->statusTitle() == QStringLiteral("卸载完成"); }));
-    EXPECT_EQ(model->statusDetail(), QStringLiteral("已处理 1 个应用项目，1 个没有成功。"));
+    EXPECT_EQ(model->statusDetail(),
+              QStringLiteral("已处理 1 个应用项目，1 个没有成功。未能移到废纸篓：“%1”（无法移到废纸篓：No such file or "
+                             "directory）。")
+                  .arg(missingLeftover));
 }
 
 TEST_F(ModelTrash, AnUninstallThatMovesNoAppChangesNothingButTheBanner)
@@ -368,11 +374,13 @@ TEST_F(ModelTrash, AnUninstallThatMovesNoAppChangesNothingButTheBanner)
     const auto report = model->uninstallPreviewReport();
     model->uninstallSelectedApps({app(stuck, {leftover})});
     ASSERT_TRUE(spinUntil([&] { return model->statusTitle() == QLatin1String("Not Completed"); }));
-    EXPECT_EQ(model->statusDetail(), QStringLiteral("The selected apps could not be processed."));
+    const QString detail
+        = QStringLiteral("The selected apps could not be processed. Not moved to Trash: “%1” (refused by the test).")
+              .arg(stuck);
+    EXPECT_EQ(model->statusDetail(), detail);
     // The page says so too, after the banner has gone with the run.
     EXPECT_EQ(model->pageFailure(AppFeature::uninstall),
-              (AppModel::PageFailure{QStringLiteral("Not Completed"),
-                                     QStringLiteral("The selected apps could not be processed.")}));
+              (AppModel::PageFailure{QStringLiteral("Not Completed"), detail}));
     EXPECT_TRUE(exists(leftover));
     EXPECT_EQ(model->uninstallPreviewReport(), report);
     EXPECT_EQ(model->lastUninstallCount(), 6);
@@ -421,7 +429,9 @@ TEST_F(ModelTrash, InstallerBatchCountsAndRemovesOnlyWhatReallyMoved)
     EXPECT_FALSE(exists(a));
     EXPECT_FALSE(exists(b));
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Moved to Trash"));
-    EXPECT_EQ(model->statusDetail(), QStringLiteral("Moved 2 installer files. 1 failed."));
+    EXPECT_EQ(model->statusDetail(),
+              QStringLiteral("Moved 2 installer files. 1 failed. Not moved to Trash: “%1” (outside the allowed scope).")
+                  .arg(outside));
     EXPECT_EQ(model->lastInstallerCleanedCount(), 2);
     EXPECT_EQ(model->lastInstallerCleanedBytes(), 21000);
     EXPECT_EQ(model->lastInstallerScanDate(), 1700000000.0);
@@ -444,14 +454,17 @@ TEST_F(ModelTrash, InstallerBatchWithNothingMovedOrNothingChosen)
     EXPECT_EQ(model->alertMessage(), QStringLiteral("Choose the installer files you want to clean up first."));
     EXPECT_TRUE(calls->isEmpty());
 
-    ASSERT_TRUE(finish(model->moveInstallersToTrash(
-        {env.home() + QStringLiteral("/Downloads/missing.dmg"), QStringLiteral("/etc/hosts")})));
+    const QString missing = env.home() + QStringLiteral("/Downloads/missing.dmg");
+    ASSERT_TRUE(finish(model->moveInstallersToTrash({missing, QStringLiteral("/etc/hosts")})));
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Not Completed"));
-    EXPECT_EQ(model->statusDetail(), QStringLiteral("The selected installer files could not be moved."));
+    const QString detail = QStringLiteral("The selected installer files could not be moved. Not moved to Trash: “%1” "
+                                          "(Could not move to Trash: No such file or directory); “/etc/hosts” "
+                                          "(outside the allowed scope).")
+                               .arg(missing);
+    EXPECT_EQ(model->statusDetail(), detail);
     EXPECT_FALSE(model->installerPreviewReport());
     EXPECT_EQ(model->pageFailure(AppFeature::installer),
-              (AppModel::PageFailure{QStringLiteral("Not Completed"),
-                                     QStringLiteral("The selected installer files could not be moved.")}));
+              (AppModel::PageFailure{QStringLiteral("Not Completed"), detail}));
     EXPECT_EQ(model->lastInstallerScanDate(), 0.0);
 
     ASSERT_TRUE(finish(model->moveInstallersToTrash({file(QStringLiteral("Downloads/x.dmg"))})));

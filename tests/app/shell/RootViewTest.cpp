@@ -393,8 +393,8 @@ TEST_F(RootView, ARefusedProtectionListIsToldOverItsOpenSheet)
     auto saved = std::make_shared<QStringList>();
     options.services = [saved](AppModelServices& services, const TestEnv&) {
         services.loadCleanWhitelist = [](const QString&) { return CleanWhitelistState{{QStringLiteral("~/keep")}}; };
-        services.saveCleanWhitelist
-            = [saved](const CleanWhitelistState& state, const QString&) { *saved = state.patterns; };
+        services.saveCleanWhitelist = [saved](const CleanWhitelistState& state, const QString&,
+                                              const std::optional<CleanWhitelistState>&) { *saved = state.patterns; };
     };
     show();
     view().window().requestActivate();

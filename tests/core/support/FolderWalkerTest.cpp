@@ -10,10 +10,14 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace roror;
 using namespace roror::test;
@@ -323,4 +327,186 @@ TEST(FolderWalker, SharesInTheMountTableAreNeitherLookedAtNorEnteredTable)
     // The share itself, or a share above the root, is the user's choice: it is walked.
     const FakeMountTable above({{t.root, QStringLiteral("nfs4")}});
     EXPECT_TRUE(t.walk({}).contains(QStringLiteral("sub/deeper/b.bin")));
+}
+
+// A root spelled with "/." or "//" over two dead shares whose names hold spaces: the walk and the
+// measure end, pass over both shares and name them, and every path as the mount table spells it.
+TEST(FolderWalker, ARootSpelledAnotherWayNeverEntersItsDeadShares)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    const QString root = env.makeDir(QStringLiteral("scan root"));
+    env.writeFile(QStringLiteral("scan root/a.txt"), QByteArray(100, 'a'));
+    env.writeFile(QStringLiteral("scan root/sub dir/b.txt"), QByteArray(200, 'b'));
+    const DeadShare first(root + QStringLiteral("/nas share"));
+    const DeadShare second(root + QStringLiteral("/sub dir/fuse mount"));
+    ASSERT_TRUE(first.problem().isEmpty()) << first.problem().toStdString();
+    ASSERT_TRUE(second.problem().isEmpty()) << second.problem().toStdString();
+
+    struct Outcome {
+        QStringList passed;
+        QStringList seen;
+        TreeSize size;
+    };
+    for (const QString& spelled :
+         {root + QStringLiteral("/."), root + QStringLiteral("//"), env.home() + QStringLiteral("//scan root"),
+          env.home() + QStringLiteral("/./scan root/./")}) {
+        SCOPED_TRACE(spelled.toStdString());
+        Outcome outcome = endsWithinBudget<Outcome>(
+            [spelled] {
+                Outcome out;
+                WalkOptions options;
+                options.onShare = [&out](const QString& path) { out.passed.append(path); };
+                walkFolder(spelled, options, [&out](const WalkEntry& e) {
+                    out.seen.append(e.path);
+                    return WalkAction::Continue;
+                });
+                out.size = measureTree(spelled);
+                return out;
+            },
+            "a walk of a folder spelled another way, holding dead shares");
+        outcome.passed.sort();
+        outcome.seen.sort();
+        EXPECT_EQ(outcome.passed, (QStringList{first.folder(), second.folder()}));
+        EXPECT_EQ(outcome.seen,
+                  (QStringList{root + QStringLiteral("/a.txt"), root + QStringLiteral("/sub dir"),
+                               root + QStringLiteral("/sub dir/b.txt")}));
+        EXPECT_EQ(outcome.size.fileCount, 2);
+        EXPECT_FALSE(outcome.size.complete) << "the shares were not measured";
+    }
+}
+
+namespace {
+
+// A level deeper than the walk holds open, with a folder the walk goes into and names beside it.
+struct DeepLevel {
+    QString level;
+    int files = 0; // regular files in the whole tree
+};
+
+// Below `base`: 40 levels, past the 32 the walk holds open.
+DeepLevel deepLevel(const QString& base)
+{
+    DeepLevel level;
+    level.level = base;
+    for (int depth = 0; depth < 40; ++depth)
+        level.level += QStringLiteral("/d");
+    level.files = 201;
+    return level;
+}
+
+DeepLevel makeDeepLevel(const QString& base)
+{
+    const DeepLevel made = deepLevel(base);
+    EXPECT_TRUE(QDir().mkpath(made.level + QStringLiteral("/walked/inner")));
+    for (int i = 0; i < 200; ++i) {
+        QFile file(made.level + QStringLiteral("/f%1").arg(i, 3, 10, QLatin1Char('0')));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+    }
+    QFile bottom(made.level + QStringLiteral("/walked/inner/bottom"));
+    EXPECT_TRUE(bottom.open(QIODevice::WriteOnly));
+    return made;
+}
+
+enum class Change { none, renameWalked, addNames };
+
+struct DeepWalk {
+    int unreadable = 0;
+    int files = 0;
+    int metTwice = 0;
+};
+
+// Walks `root`; once the walk is at the bottom, below the level, the level is changed.
+DeepWalk walkChanging(const QString& root, const DeepLevel& tree, Change change)
+{
+    DeepWalk result;
+    QSet<QString> seen;
+    WalkOptions options;
+    options.onUnreadable = [&result](const QString&, int) { ++result.unreadable; };
+    walkFolder(root, options, [&](const WalkEntry& e) {
+        if (!e.info.isRegularFile)
+            return WalkAction::Continue;
+        ++result.files;
+        result.metTwice += seen.contains(e.name) ? 1 : 0;
+        seen.insert(e.name);
+        if (e.name != QStringLiteral("bottom"))
+            return WalkAction::Continue;
+        // Once: met again, it is not changed again.
+        const Change now = std::exchange(change, Change::none);
+        if (now == Change::renameWalked) {
+            EXPECT_TRUE(QDir().rename(tree.level + QStringLiteral("/walked"), tree.level + QStringLiteral("/renamed")));
+        } else if (now == Change::addNames) {
+            for (int i = 0; i < 100; ++i) {
+                QFile added(tree.level + QStringLiteral("/added%1").arg(i));
+                EXPECT_TRUE(added.open(QIODevice::WriteOnly));
+            }
+        }
+        return WalkAction::Continue;
+    });
+    return result;
+}
+
+} // namespace
+
+// Past the levels held open, a level is reopened and its listing taken up where the walk left it.
+// Where names changed there meanwhile, that place cannot be trusted (on overlayfs it counts names,
+// elsewhere a renamed folder comes round again): the walk says so instead of missing names or
+// meeting them twice. A level left alone is walked whole, with no alarm.
+TEST(FolderWalker, ALevelChangedWhileWalkedBelowIsNamedNotMissedOrMetTwice)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString memory = temporary.path() + QStringLiteral("/memory");
+    ASSERT_EQ(mountTmpfs(memory, QStringLiteral("size=64m")), QString());
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(memory).constData(), MNT_DETACH); });
+
+    enum class Fs { disk, memory, overlay };
+    struct Case {
+        const char* what;
+        Fs fs;
+        Change change;
+    };
+    const Case cases[] = {
+        {"on the disk, left alone", Fs::disk, Change::none},
+        {"on the disk, the folder walked renamed", Fs::disk, Change::renameWalked},
+        {"in memory, left alone", Fs::memory, Change::none},
+        {"in memory, the folder walked renamed", Fs::memory, Change::renameWalked},
+        {"on an overlay, left alone", Fs::overlay, Change::none},
+        {"on an overlay, names added", Fs::overlay, Change::addNames},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = (c.fs == Fs::disk ? temporary.path() : memory) + QStringLiteral("/%1").arg(run++);
+        QString root = base + QStringLiteral("/tree");
+        std::optional<DeepLevel> tree;
+        if (c.fs == Fs::overlay) {
+            for (const char* folder : {"/lower", "/upper", "/work", "/merged"})
+                ASSERT_TRUE(QDir().mkpath(base + QLatin1String(folder)));
+            makeDeepLevel(base + QStringLiteral("/lower/tree"));
+            const QByteArray options = "lowerdir=" + QFile::encodeName(base)
+                + "/lower,upperdir=" + QFile::encodeName(base) + "/upper,workdir=" + QFile::encodeName(base) + "/work";
+            const QByteArray merged = QFile::encodeName(base + QStringLiteral("/merged"));
+            ASSERT_EQ(::mount("overlay", merged.constData(), "overlay", 0, options.constData()), 0)
+                << "overlay: " << std::strerror(errno);
+            root = base + QStringLiteral("/merged/tree");
+            tree = deepLevel(root);
+        } else {
+            tree = makeDeepLevel(root);
+        }
+        const DeepWalk walked = walkChanging(root, *tree, c.change);
+        if (c.fs == Fs::overlay)
+            ::umount2(QFile::encodeName(base + QStringLiteral("/merged")).constData(), MNT_DETACH);
+        EXPECT_EQ(walked.metTwice, 0);
+        if (c.change == Change::none) {
+            EXPECT_EQ(walked.unreadable, 0);
+            EXPECT_EQ(walked.files, tree->files);
+        } else {
+            EXPECT_EQ(walked.unreadable, 1) << "the walk did not say its figure is short";
+        }
+    }
 }

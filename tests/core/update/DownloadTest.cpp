@@ -450,16 +450,20 @@ TEST_F(UpdateDownloadTest, FollowsRedirectChainsUpToTwentyHops)
 }
 
 // The default limits, time scaled down a thousandfold (and rates up as much): a link of 16 KiB/s
-// brings a 20 MB archive, and one that stops sending ends as stalled, saying so, whether it stops
-// before the answer, in the body, or after a redirect.
+// brings a 20 MB archive; one that sends a byte every 30 s under an announced 1 GiB, which never
+// trips the stall limit and would be given twelve days by its size, ends as stalled once its rate
+// over the window is known; and one that stops sending ends as stalled, saying so, whether it
+// stops before the answer, in the body, or after a redirect.
 TEST_F(UpdateDownloadTest, ASlowLinkCompletesAStalledOneEndsSayingSo)
 {
     constexpr int scale = 1000;
     const UpdateInstaller::Limits defaults;
     UpdateInstaller::Limits scaled = defaults;
     scaled.downloadGrace = defaults.downloadGrace / scale;
+    scaled.downloadRateWindow = defaults.downloadRateWindow / scale;
     scaled.downloadMinimumRate = defaults.downloadMinimumRate * scale;
-    // A steady link never pauses; the stall is not what this part judges.
+    // A steady link never pauses, and a trickle never pauses for long: the stall limit, kept as it
+    // is, is not what this part judges.
     installer.setLimits(scaled);
     const QByteArray image = imageBytes(20 * 1000 * 1000);
     HttpResponse steady{200, "OK", image};
@@ -472,6 +476,24 @@ TEST_F(UpdateDownloadTest, ASlowLinkCompletesAStalledOneEndsSayingSo)
     ASSERT_EQ(updateFolders().size(), 1);
     EXPECT_EQ(QFileInfo(QDir(QDir::tempPath()).filePath(updateFolders().first() + QStringLiteral("/Roror.dmg"))).size(),
               image.size());
+
+    HttpResponse trickle{200, "OK", imageBytes(100000), {{"Content-Length", "1073741824"}}, false};
+    trickle.trickleEveryMs = 30 * 1000 / scale;
+    server.route(QStringLiteral("/trickle"), trickle);
+    for (const auto& [preference, message] :
+         {std::pair{"english", "Download failed: the download stalled: the server stopped sending the update"},
+          std::pair{"chinese", "下载失败：下载停滞：服务器不再发送更新"}}) {
+        SCOPED_TRACE(preference);
+        env.setLanguagePreference(QString::fromUtf8(preference));
+        reports.clear();
+        const int closedBefore = server.closedCount();
+        installer.download(server.url(QStringLiteral("/trickle")));
+        ASSERT_TRUE(test::waitFor([&] { return ended(); }));
+        EXPECT_EQ(reports.last(), UpdateInstallerState::failed(QString::fromUtf8(message)));
+        EXPECT_TRUE(test::waitFor([&] { return server.closedCount() > closedBefore; }));
+        EXPECT_TRUE(partialFiles().isEmpty());
+    }
+    env.setLanguagePreference(QStringLiteral("english"));
 
     // Stalls, with a scaled-down stall limit and every other limit as it is by default.
     UpdateInstaller::Limits stalling = defaults;

@@ -21,10 +21,11 @@ protected:
                 throw std::runtime_error("whitelist is not UTF-8");
             return CleanWhitelistState{stored};
         };
-        services.saveCleanWhitelist = [this](const CleanWhitelistState& state, const QString&) {
-            ++saves;
-            stored = state.patterns;
-        };
+        services.saveCleanWhitelist
+            = [this](const CleanWhitelistState& state, const QString&, const std::optional<CleanWhitelistState>&) {
+                  ++saves;
+                  stored = state.patterns;
+              };
     }
 
     void open(AppModel& model) { model.request(AppActionFactory::cleanWhitelist()); }
@@ -126,7 +127,9 @@ TEST_F(CleanProtectionSheetTest, AListThatFailedToLoadIsShownAndNeverSavedOver)
 TEST_F(CleanProtectionSheetTest, AFailedWriteKeepsTheSheetOpenAndTheAlertSaysWhy)
 {
     services.saveCleanWhitelist
-        = [](const CleanWhitelistState&, const QString&) { throw std::runtime_error("disk full"); };
+        = [](const CleanWhitelistState&, const QString&, const std::optional<CleanWhitelistState>&) {
+              throw std::runtime_error("disk full");
+          };
     AppModel model(services);
     CleanProtectionEditor editor;
     editor.setModel(&model);

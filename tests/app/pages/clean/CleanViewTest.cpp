@@ -53,12 +53,13 @@ protected:
                     throw std::runtime_error("the list is not UTF-8 text");
                 return CleanWhitelistState{stored};
             };
-            s.saveCleanWhitelist = [this](const CleanWhitelistState& state, const QString&) {
-                if (failSave)
-                    throw std::runtime_error("No space left on device");
-                ++saves;
-                stored = state.patterns;
-            };
+            s.saveCleanWhitelist
+                = [this](const CleanWhitelistState& state, const QString&, const std::optional<CleanWhitelistState>&) {
+                      if (failSave)
+                          throw std::runtime_error("No space left on device");
+                      ++saves;
+                      stored = state.patterns;
+                  };
         };
     }
 

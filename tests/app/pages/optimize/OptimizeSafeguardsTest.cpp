@@ -21,7 +21,8 @@ protected:
                 throw OptimizeWhitelistStoreError(QStringLiteral("safeguards file unreadable"));
             return stored;
         };
-        services.saveOptimizeWhitelist = [this](const OptimizeWhitelistState& state, const QString&) {
+        services.saveOptimizeWhitelist = [this](const OptimizeWhitelistState& state, const QString&,
+                                                const std::optional<OptimizeWhitelistState>&) {
             ++saves;
             stored = state;
         };

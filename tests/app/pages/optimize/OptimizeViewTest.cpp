@@ -42,7 +42,8 @@ protected:
                     throw OptimizeWhitelistStoreError(QStringLiteral("whitelist_optimize is not UTF-8 text"));
                 return stored;
             };
-            s.saveOptimizeWhitelist = [this](const OptimizeWhitelistState& state, const QString&) {
+            s.saveOptimizeWhitelist = [this](const OptimizeWhitelistState& state, const QString&,
+                                             const std::optional<OptimizeWhitelistState>&) {
                 ++saves;
                 stored = state;
             };

@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace roror;
@@ -343,6 +346,37 @@ TEST(CleanWhitelistStore, SaveFailuresThrowAndKeepTheOldFile)
         EXPECT_EQ(error.kind(), CleanFileError::Kind::folderNotCreated);
         EXPECT_FALSE(error.description().isEmpty());
     }
+}
+
+TEST(CleanWhitelistStore, EditorsSavingAtOnceKeepEveryLineTheOthersAdded)
+{
+    TestEnv env;
+    const CleanWhitelistState loaded{{QStringLiteral("~/base")}};
+    CleanWhitelistStore::save(loaded, env.home());
+    // Each one started from the same list and adds its own line; each reads the file again only
+    // once it holds the save's lock, so none saves over a line another one added.
+    constexpr int editors = 3;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int i = 0; i < editors; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                CleanWhitelistStore::save(
+                    CleanWhitelistState{loaded.patterns + QStringList{QStringLiteral("~/editor%1").arg(i)}}, env.home(),
+                    loaded);
+            } catch (...) {
+                ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    const QStringList saved = CleanWhitelistStore::load(env.home()).patterns;
+    ASSERT_EQ(saved.size(), editors + 1) << saved.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(saved.first(), QStringLiteral("~/base"));
+    for (int i = 0; i < editors; ++i)
+        EXPECT_TRUE(saved.contains(QStringLiteral("~/editor%1").arg(i))) << i;
 }
 
 TEST(CleanWhitelistMatcher, PatternTable)

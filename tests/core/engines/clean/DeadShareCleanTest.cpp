@@ -6,6 +6,7 @@
 #include "core/engines/clean/CleanPreviewService.h"
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/model/FolderAccessError.h"
+#include "core/support/StandardPath.h"
 #include "core/support/WorkKind.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
@@ -99,4 +100,83 @@ TEST(DeadShareClean, APreviewHeldByADeadShareEndsWithAFailure)
         = QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(share.folder());
     EXPECT_EQ(failures, (QStringList{stopped, stopped}));
     EXPECT_EQ(folderScans().stuckCount(), 1);
+}
+
+namespace {
+
+std::pair<QList<std::pair<QString, QString>>, QStringList> skippedAndCleanable(const CleanPreviewReport& preview)
+{
+    QList<std::pair<QString, QString>> skipped;
+    QStringList cleanable;
+    for (const CleanPreviewReport::Entry& entry : preview.entries) {
+        // Locations are named as the home was spelled; shares as the mount table names them.
+        const QString path = standardizedPath(entry.path);
+        if (entry.status == Status::skipped)
+            skipped.append({path, entry.note.value_or(QString())});
+        else if (entry.status == Status::cleanable)
+            cleanable.append(path);
+    }
+    return {skipped, cleanable};
+}
+
+} // namespace
+
+// A home spelled with "/." or "//" (a HOME with a trailing slash): its locations are still known
+// to lie on, or hold, the shares the mount table names, so no walk enters either of two dead ones.
+TEST(DeadShareClean, AHomeSpelledAnotherWayNeverEntersItsShares)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    env.writeFile(QStringLiteral("Library/Caches/app data/blob"), QByteArray(4096, 'b'));
+    const DeadShare inCaches(env.home() + QStringLiteral("/Library/Caches/nas share"));
+    const DeadShare asLocation(env.home() + QStringLiteral("/Library/Saved Application State"));
+    ASSERT_TRUE(inCaches.problem().isEmpty()) << inCaches.problem().toStdString();
+    ASSERT_TRUE(asLocation.problem().isEmpty()) << asLocation.problem().toStdString();
+
+    const QString note = QStringLiteral("skipped: a network or FUSE share");
+    for (const QString& home :
+         {env.home() + QStringLiteral("/."), env.home() + QStringLiteral("//"), env.home() + QStringLiteral("/./")}) {
+        SCOPED_TRACE(home.toStdString());
+        const CleanPreviewReport preview = endsWithinBudget<CleanPreviewReport>(
+            [home] { return LocalCleanPreview::snapshot(home, [] { return QSet<QString>(); }); },
+            "the Smart Clean preview of a home spelled another way, holding dead shares");
+        const auto [skipped, cleanable] = skippedAndCleanable(preview);
+        EXPECT_EQ(
+            skipped,
+            (QList<std::pair<QString, QString>>{
+                {inCaches.folder(), note}, {asLocation.folder(), QStringLiteral("Saved app states \u00B7 ") + note}}));
+        EXPECT_EQ(cleanable, QStringList{env.home() + QStringLiteral("/Library/Caches")});
+    }
+}
+
+// Caches kept on shares mounted outside the home, reached through links (~/.npm, ~/.gradle/caches):
+// the links are followed a step at a time, so the preview ends and names both locations skipped.
+TEST(DeadShareClean, ALocationLinkedOntoADeadShareElsewhereIsSkipped)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    env.writeFile(QStringLiteral("Library/Caches/app/blob"), QByteArray(4096, 'b'));
+    const DeadShare npm(env.outside() + QStringLiteral("/npm on nas"));
+    const DeadShare gradle(env.outside() + QStringLiteral("/gradle share"));
+    ASSERT_TRUE(npm.problem().isEmpty()) << npm.problem().toStdString();
+    ASSERT_TRUE(gradle.problem().isEmpty()) << gradle.problem().toStdString();
+    const QString home = env.home();
+    ASSERT_TRUE(QFile::link(npm.folder(), home + QStringLiteral("/.npm")));
+    env.makeDir(QStringLiteral(".gradle"));
+    ASSERT_TRUE(QFile::link(gradle.folder() + QStringLiteral("/caches"), home + QStringLiteral("/.gradle/caches")));
+
+    const CleanPreviewReport preview = endsWithinBudget<CleanPreviewReport>(
+        [home] { return LocalCleanPreview::snapshot(home, [] { return QSet<QString>(); }); },
+        "the Smart Clean preview of a home linking into dead shares");
+    const QString note = QStringLiteral("skipped: a network or FUSE share");
+    const auto [skipped, cleanable] = skippedAndCleanable(preview);
+    EXPECT_EQ(skipped,
+              (QList<std::pair<QString, QString>>{
+                  {home + QStringLiteral("/.npm"), QStringLiteral("npm cache \u00B7 ") + note},
+                  {home + QStringLiteral("/.gradle/caches"), QStringLiteral("Gradle cache \u00B7 ") + note}}));
+    EXPECT_EQ(cleanable, QStringList{home + QStringLiteral("/Library/Caches")});
 }

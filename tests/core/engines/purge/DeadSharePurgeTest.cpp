@@ -2,6 +2,8 @@
 // searched for build folders: the search ends, names the share and finds the rest.
 
 #include "core/engines/purge/LocalPurgePreview.h"
+#include "core/model/AppActionFactory.h"
+#include "tests/app/model/ModelTestSupport.h"
 #include "core/engines/purge/PurgePreviewService.h"
 #include "core/model/FolderAccessError.h"
 #include "tests/support/PrivateMounts.h"
@@ -114,6 +116,13 @@ TEST(DeadSharePurge, RunsHeldByAShareLeaveTheGlobalPoolFree)
         QThread::msleep(10);
     ASSERT_TRUE(job.isFinished()) << "a global pool job did not run: the pool is held by the share";
     EXPECT_EQ(job.result(), 7);
+
+    // The model's own jobs run too: a status refresh ends.
+    {
+        AppModel model(fakeServices(env));
+        EXPECT_TRUE(finish(model.execute(AppActionFactory::status(false))))
+            << "a status refresh through the model did not end";
+    }
 
     // What the share holds stays bounded: one measuring thread, no scan thread once they unwound.
     EXPECT_LE(folderSizes().stuckCount(), 1);

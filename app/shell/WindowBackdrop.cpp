@@ -26,6 +26,13 @@ std::chrono::milliseconds& desktopReadLimit()
     return limit;
 }
 
+// Long enough for decoding a large picture.
+std::chrono::milliseconds& imageReadLimit()
+{
+    static std::chrono::milliseconds limit = std::chrono::seconds(10);
+    return limit;
+}
+
 } // namespace
 
 WindowBackdrop::WindowBackdrop(QQuickItem* parent)
@@ -228,19 +235,70 @@ void WindowBackdrop::loadImageIfNeeded()
     const QString path = m_imageUrl.isLocalFile() ? m_imageUrl.toLocalFile() : QString();
     if (path == m_imagePath && m_imageRevision == m_imageReadRevision)
         return;
+    if (path.isEmpty()) {
+        m_imagePath = path;
+        m_imageReadRevision = m_imageRevision;
+        m_image = QImage();
+        return;
+    }
+    // The answer of the reading under way asks for this one again.
+    if (m_imageJob)
+        return;
     m_imagePath = path;
     m_imageReadRevision = m_imageRevision;
-    m_image = QImage();
-    if (path.isEmpty())
-        return;
     // Decoded for the largest area the window can cover on its screen, so a resize never reads
     // the file again.
     QSize cover = size().toSize();
     if (window() && window()->screen())
         cover = cover.expandedTo(window()->screen()->virtualSize());
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_image = readBackdropImage(path, (QSizeF(cover) * ratio).toSize());
+    startImageRead(path, m_imageRevision, (QSizeF(cover) * ratio).toSize());
+}
+
+void WindowBackdrop::setImageReadLimit(std::chrono::milliseconds limit)
+{
+    imageReadLimit() = limit;
+}
+
+void WindowBackdrop::startImageRead(const QString& path, int revision, QSize cover)
+{
+    m_imageJob = true;
     ++m_imageReads;
+    // The stored copy lies in the settings folder, which may be on a share that stopped answering.
+    // Every window reads it at one place: while a reading stays stuck there, the next is refused at
+    // once instead of taking another thread.
+    QPointer<WindowBackdrop> self(this);
+    backgroundReadings()
+        .start<QImage>(
+            QStringLiteral("window background"),
+            [path, cover](std::atomic<quint64>&) { return readBackdropImage(path, cover); }, imageReadLimit())
+        .then([self, path, revision](QFuture<QImage> read) {
+            // Nothing when the reading was given up: the picture shown so far stays.
+            std::optional<QImage> picture;
+            try {
+                picture = read.result();
+            } catch (const WorkStalled&) {
+            } catch (...) {
+                picture = QImage();
+            }
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return; // the program is ending
+            QMetaObject::invokeMethod(
+                app,
+                [self, path, revision, picture = std::move(picture)] {
+                    if (!self)
+                        return;
+                    self->m_imageJob = false;
+                    // A picture asked for since then is read next; this one is only shown if still wanted.
+                    const QUrl& wanted = self->m_imageUrl;
+                    if (picture && wanted.isLocalFile() && wanted.toLocalFile() == path
+                        && self->m_imageRevision == revision)
+                        self->m_image = *picture;
+                    self->polish();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void WindowBackdrop::updatePolish()

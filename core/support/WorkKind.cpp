@@ -390,6 +390,13 @@ WorkKind& desktopReadings()
     return *kind;
 }
 
+WorkKind& backgroundReadings()
+{
+    // One reading at a time: every window reads the same stored picture.
+    static WorkKind* kind = new WorkKind("background readings", 1);
+    return *kind;
+}
+
 WorkKind& scanWaits()
 {
     static WorkKind* kind = new WorkKind("scan waits", 4);

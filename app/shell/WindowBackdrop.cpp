@@ -2,6 +2,7 @@
 
 #include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
+#include "core/support/WorkKind.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
 
@@ -9,13 +10,30 @@
 #include <QQuickWindow>
 #include <QPointer>
 #include <QSGImageNode>
-#include <QThreadPool>
 #include <QTimer>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace roror {
+namespace {
+
+// Long enough for the settings tool's own time limit and for decoding a large picture.
+std::chrono::milliseconds& desktopReadLimit()
+{
+    static std::chrono::milliseconds limit = std::chrono::seconds(10);
+    return limit;
+}
+
+// Long enough for decoding a large picture.
+std::chrono::milliseconds& imageReadLimit()
+{
+    static std::chrono::milliseconds limit = std::chrono::seconds(10);
+    return limit;
+}
+
+} // namespace
 
 WindowBackdrop::WindowBackdrop(QQuickItem* parent)
     : QQuickItem(parent)
@@ -131,37 +149,61 @@ void WindowBackdrop::loadDesktopIfNeeded()
         && m_desktopCover.height() >= cover.height())
         return;
     // The settings are read (possibly through a helper program) and the picture decoded and
-    // blurred on a pool thread; the window shows its plain base until the picture arrives. The
-    // job starts once this frame's own painting (which uses the pool too) is done.
+    // blurred off the GUI thread; the window shows its plain base until the picture arrives. The
+    // job starts once this frame's own painting is done.
     m_desktopJob = true;
     const bool dark = m_dark;
     QPointer<WindowBackdrop> self(this);
     QTimer::singleShot(0, this, [self, dark, cover] { startDesktopRead(self, dark, cover); });
 }
 
+void WindowBackdrop::setDesktopReadLimit(std::chrono::milliseconds limit)
+{
+    desktopReadLimit() = limit;
+}
+
 void WindowBackdrop::startDesktopRead(QPointer<WindowBackdrop> self, bool dark, QSize cover)
 {
-    QThreadPool::globalInstance()->start([self, dark, cover] {
-        const auto path = DesktopWallpaper::currentPath(dark);
-        QImage picture = path ? blurredDesktopImage(*path, cover) : QImage();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return; // the program is ending
-        QMetaObject::invokeMethod(
-            app,
-            [self, dark, cover, picture = std::move(picture)] {
-                if (!self)
-                    return;
-                self->m_desktopJob = false;
-                self->m_desktopRead = true;
-                self->m_desktopDark = dark;
-                self->m_desktopCover = cover;
-                self->m_desktop = picture;
-                self->publishDesktopShown();
-                self->polish();
+    // Every window reads the same settings and picture, so they all wait on one place: while a
+    // reading stays stuck there, the next is refused at once instead of taking another thread.
+    desktopReadings()
+        .start<QImage>(
+            QStringLiteral("desktop wallpaper"),
+            [dark, cover](std::atomic<quint64>&) {
+                const auto path = DesktopWallpaper::currentPath(dark);
+                // The settings answered: decoding the picture gets a limit of its own.
+                WorkKind::step();
+                return path ? blurredDesktopImage(*path, cover) : QImage();
             },
-            Qt::QueuedConnection);
-    });
+            desktopReadLimit())
+        .then([self, dark, cover](QFuture<QImage> read) {
+            // Nothing when the reading was given up: the picture shown so far stays.
+            std::optional<QImage> picture;
+            try {
+                picture = read.result();
+            } catch (const WorkStalled&) {
+            } catch (...) {
+                picture = QImage();
+            }
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return; // the program is ending
+            QMetaObject::invokeMethod(
+                app,
+                [self, dark, cover, picture = std::move(picture)] {
+                    if (!self)
+                        return;
+                    self->m_desktopJob = false;
+                    self->m_desktopRead = true;
+                    self->m_desktopDark = dark;
+                    self->m_desktopCover = cover;
+                    if (picture)
+                        self->m_desktop = *picture;
+                    self->publishDesktopShown();
+                    self->polish();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 QString WindowBackdrop::auraTone() const
@@ -193,19 +235,70 @@ void WindowBackdrop::loadImageIfNeeded()
     const QString path = m_imageUrl.isLocalFile() ? m_imageUrl.toLocalFile() : QString();
     if (path == m_imagePath && m_imageRevision == m_imageReadRevision)
         return;
+    if (path.isEmpty()) {
+        m_imagePath = path;
+        m_imageReadRevision = m_imageRevision;
+        m_image = QImage();
+        return;
+    }
+    // The answer of the reading under way asks for this one again.
+    if (m_imageJob)
+        return;
     m_imagePath = path;
     m_imageReadRevision = m_imageRevision;
-    m_image = QImage();
-    if (path.isEmpty())
-        return;
     // Decoded for the largest area the window can cover on its screen, so a resize never reads
     // the file again.
     QSize cover = size().toSize();
     if (window() && window()->screen())
         cover = cover.expandedTo(window()->screen()->virtualSize());
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_image = readBackdropImage(path, (QSizeF(cover) * ratio).toSize());
+    startImageRead(path, m_imageRevision, (QSizeF(cover) * ratio).toSize());
+}
+
+void WindowBackdrop::setImageReadLimit(std::chrono::milliseconds limit)
+{
+    imageReadLimit() = limit;
+}
+
+void WindowBackdrop::startImageRead(const QString& path, int revision, QSize cover)
+{
+    m_imageJob = true;
     ++m_imageReads;
+    // The stored copy lies in the settings folder, which may be on a share that stopped answering.
+    // Every window reads it at one place: while a reading stays stuck there, the next is refused at
+    // once instead of taking another thread.
+    QPointer<WindowBackdrop> self(this);
+    backgroundReadings()
+        .start<QImage>(
+            QStringLiteral("window background"),
+            [path, cover](std::atomic<quint64>&) { return readBackdropImage(path, cover); }, imageReadLimit())
+        .then([self, path, revision](QFuture<QImage> read) {
+            // Nothing when the reading was given up: the picture shown so far stays.
+            std::optional<QImage> picture;
+            try {
+                picture = read.result();
+            } catch (const WorkStalled&) {
+            } catch (...) {
+                picture = QImage();
+            }
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return; // the program is ending
+            QMetaObject::invokeMethod(
+                app,
+                [self, path, revision, picture = std::move(picture)] {
+                    if (!self)
+                        return;
+                    self->m_imageJob = false;
+                    // A picture asked for since then is read next; this one is only shown if still wanted.
+                    const QUrl& wanted = self->m_imageUrl;
+                    if (picture && wanted.isLocalFile() && wanted.toLocalFile() == path
+                        && self->m_imageRevision == revision)
+                        self->m_image = *picture;
+                    self->polish();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void WindowBackdrop::updatePolish()

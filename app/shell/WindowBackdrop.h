@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 namespace roror {
 
@@ -41,6 +42,8 @@ class WindowBackdrop : public QQuickItem {
     Q_PROPERTY(bool imageShown READ imageShown NOTIFY frameChanged)
     // How many times the image file was read (it is read once per path and revision).
     Q_PROPERTY(int imageReads READ imageReads NOTIFY frameChanged)
+    // True while the image file is being read (off the GUI thread); the last picture stays meanwhile.
+    Q_PROPERTY(bool imageReading READ imageReading NOTIFY frameChanged)
 
 public:
     explicit WindowBackdrop(QQuickItem* parent = nullptr);
@@ -71,9 +74,15 @@ public:
     qreal sheenTopOpacity() const;
     bool imageShown() const { return !m_image.isNull(); }
     int imageReads() const { return m_imageReads; }
+    bool imageReading() const { return m_imageJob; }
 
     // The backdrop as last painted, at device pixels (null before the first paint).
     QImage frame() const { return m_frame; }
+
+    // How long a reading of the desktop's wallpaper may stand still before it is given up (tests).
+    static void setDesktopReadLimit(std::chrono::milliseconds limit);
+    // The same for a reading of the background image.
+    static void setImageReadLimit(std::chrono::milliseconds limit);
 
 signals:
     void layersChanged();
@@ -91,6 +100,7 @@ private:
     void loadImageIfNeeded();
     void loadDesktopIfNeeded();
     static void startDesktopRead(QPointer<WindowBackdrop> self, bool dark, QSize cover);
+    void startImageRead(const QString& path, int revision, QSize cover);
     void publishDesktopShown();
 
     bool m_hasScore = false;
@@ -101,15 +111,18 @@ private:
     QColor m_auraSoft;
     QColor m_auraOrb;
 
-    // The decoded image and the path and revision it was read for.
+    // The decoded image, and the path and revision last asked for. Read and decoded off the GUI
+    // thread, one job at a time; until its answer (or when it is given up) the last picture stays.
     QImage m_image;
     QString m_imagePath;
     int m_imageReadRevision = -1;
     int m_imageReads = 0;
+    bool m_imageJob = false;
 
     bool m_dark = false;
     // The desktop's wallpaper, blurred at a quarter of the window size it was made for, and the
-    // appearance it was read for. Read and blurred off the GUI thread, one job at a time.
+    // appearance it was read for. Read and blurred off the GUI thread, one job at a time; a job given
+    // up leaves the picture as it was.
     QImage m_desktop;
     QSize m_desktopCover;
     bool m_desktopDark = false;

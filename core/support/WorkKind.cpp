@@ -383,6 +383,20 @@ WorkKind& toolRuns()
     return *kind;
 }
 
+WorkKind& desktopReadings()
+{
+    // One reading at a time: every window reads the same settings and picture.
+    static WorkKind* kind = new WorkKind("desktop readings", 1);
+    return *kind;
+}
+
+WorkKind& backgroundReadings()
+{
+    // One reading at a time: every window reads the same stored picture.
+    static WorkKind* kind = new WorkKind("background readings", 1);
+    return *kind;
+}
+
 WorkKind& scanWaits()
 {
     static WorkKind* kind = new WorkKind("scan waits", 4);

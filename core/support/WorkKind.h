@@ -230,5 +230,11 @@ WorkKind& folderScans();
 WorkKind& folderSizes();
 WorkKind& toolRuns();
 WorkKind& scanWaits();
+// The window's reading of the desktop's wallpaper: its settings (a tool) and its picture, which
+// may live on a share.
+WorkKind& desktopReadings();
+// The window's reading of its custom background picture, whose stored copy lives in the settings
+// folder, which may lie on a share.
+WorkKind& backgroundReadings();
 
 } // namespace roror

@@ -88,7 +88,7 @@ public:
         {
         }
         std::optional<QString> value;
-        // Whether the run's tool, left behind, is still running (it sits in a file system that stopped answering).
+        // Whether the run's tool, left behind after a kill, still runs (held by a file system).
         std::function<bool()> stillRunning;
     };
 

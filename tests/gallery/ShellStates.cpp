@@ -104,6 +104,14 @@ const bool background = add({QStringLiteral("window-background"),
                              [](test::ViewFixture& view) {
                                  test::finish(view.model().chooseWindowBackgroundImage(eveningPicture(view)));
                                  showWindow(view, AppFeature::dashboard);
+                                 // The picture is decoded off the GUI thread.
+                                 QQuickItem* backdrop = view.find(QStringLiteral("backdrop"));
+                                 test::spinUntil([&] {
+                                     view.grab();
+                                     return backdrop && backdrop->property("imageShown").toBool()
+                                         && !backdrop->property("imageReading").toBool();
+                                 });
+                                 view.settle();
                              },
                              {}});
 

@@ -40,6 +40,8 @@ public:
     // Empty when mounted; else why not (the test should skip or fail).
     const QString& problem() const { return m_problem; }
     const QString& folder() const { return m_folder; }
+    // The server's process id, for a watchdog on another thread to end it with a signal.
+    qint64 serverProcessId() const { return m_server.processId(); }
 
 private:
     QString m_folder;

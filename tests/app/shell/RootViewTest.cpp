@@ -2,22 +2,34 @@
 #include "app/shell/ContentController.h"
 #include "app/shell/WindowBackdrop.h"
 #include "core/model/AppActionFactory.h"
+#include "core/support/WorkKind.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
 #include "platform/desktop/DesktopAppearance.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TabChain.h"
 #include "tests/support/ViewFixture.h"
 #include "tests/support/TextFit.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QMutex>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <sys/types.h>
+#include <thread>
 #include <utility>
 
 namespace roror::test {
@@ -775,9 +787,14 @@ TEST_F(RootView, BackdropReadsTheImageOncePerPathAndRevision)
     const QString file = view().env().home() + QStringLiteral("/sky.png");
     ASSERT_TRUE(picture.save(file));
 
-    // The backdrop paints when the window renders its next frame; grab() renders one.
+    // The backdrop asks for the picture when the window renders its next frame (grab() renders one)
+    // and shows it once it is decoded, off the GUI thread.
+    const auto pictureRead = [&] {
+        view().grab();
+        return !backdrop->property("imageReading").toBool();
+    };
     ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(file)));
-    view().grab();
+    ASSERT_TRUE(spinUntil(pictureRead));
     EXPECT_TRUE(backdrop->property("imageShown").toBool());
     EXPECT_EQ(backdrop->property("imageReads").toInt(), 1);
     // A resize repaints from the decoded image.
@@ -788,7 +805,7 @@ TEST_F(RootView, BackdropReadsTheImageOncePerPathAndRevision)
 
     // The same file chosen again is a new revision: read again.
     ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(file)));
-    view().grab();
+    ASSERT_TRUE(spinUntil(pictureRead));
     EXPECT_EQ(backdrop->property("imageReads").toInt(), 2);
 
     // Cleared: back to the plain backdrop.
@@ -858,8 +875,10 @@ TEST_F(DesktopBackdrop, TheDesktopsWallpaperIsDrawnForTheAppearanceAndSaidOnlyWh
     // A custom image replaces the desktop; clearing it brings the desktop back.
     const QString mine = picture("mine.png", QColor(30, 200, 30));
     ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(mine)));
-    shown = view().grab().pixelColor(700, 700);
-    EXPECT_GT(shown.green(), shown.blue() + 40);
+    ASSERT_TRUE(spinUntil([&] {
+        const QColor c = view().grab().pixelColor(700, 700);
+        return c.green() > c.blue() + 40;
+    }));
     ASSERT_TRUE(finish(view().model().clearWindowBackgroundImage()));
     shown = view().grab().pixelColor(700, 700);
     EXPECT_GT(shown.blue(), shown.green() + 30);
@@ -897,6 +916,175 @@ TEST_F(DesktopBackdrop, UnderTheCompositorsBlurTheBaseIsTranslucent)
     const QImage frame = painted->frame();
     ASSERT_FALSE(frame.isNull());
     EXPECT_LT(frame.pixelColor(frame.width() / 2, frame.height() / 2).alpha(), 200);
+}
+
+// A one-line job on the global pool starts at once: nothing stuck holds the pool's threads.
+bool globalPoolAnswers()
+{
+    const auto ran = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([ran] { ran->release(); });
+    return ran->tryAcquire(1, 1000);
+}
+
+// The dark wallpaper lives on a share that stopped answering. Readings for this window and for as
+// many more backdrops as the global pool has threads hold one thread of their own between them,
+// are given up, and keep the picture shown; more requests start no other reading while it is stuck.
+TEST_F(DesktopBackdrop, AWallpaperOnADeadShareHoldsOneThreadOfItsOwn)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    const DeadShare share(view().env().home() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    nameWallpapers(picture("day.png", QColor(220, 40, 40)), share.folder() + QStringLiteral("/night.png"));
+    show();
+    ASSERT_TRUE(layerBecomes("wallpaper"));
+    WindowBackdrop::setDesktopReadLimit(std::chrono::milliseconds(500));
+
+    DesktopAppearance::shared().setForced(true);
+    view().grab();
+    QList<QPointer<WindowBackdrop>> others;
+    for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i) {
+        auto* other = new WindowBackdrop(view().root());
+        other->setSize(QSizeF(40, 40));
+        other->setDark(true);
+        others.append(other);
+    }
+    view().window().grabWindow();
+    // The readings start (queued calls) with no frame painted after them: painting uses the global
+    // pool too, and the check is of the pool as the readings left it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(globalPoolAnswers());
+    EXPECT_LE(desktopReadings().stuckCount(), 1);
+
+    // Given up: the light picture stays shown and nothing is still being read.
+    const auto settled = [&] {
+        view().grab();
+        if (backdrop()->property("desktopReading").toBool())
+            return false;
+        return std::none_of(others.begin(), others.end(),
+                            [](const QPointer<WindowBackdrop>& other) { return other && other->desktopReading(); });
+    };
+    ASSERT_TRUE(spinUntil(settled));
+    EXPECT_EQ(backdrop()->property("desktopLayer").toString(), QStringLiteral("wallpaper"));
+    EXPECT_EQ(desktopReadings().stuckCount(), 1);
+
+    // More requests while the share holds that reading: larger windows, the appearance back and forth.
+    const QList<std::function<void()>> requests{
+        [&] { view().resize(QSize(1300, 860)); },
+        [&] { DesktopAppearance::shared().setForced(false); },
+        [&] { DesktopAppearance::shared().setForced(true); },
+        [&] { view().resize(QSize(1400, 900)); },
+    };
+    for (const auto& request : requests) {
+        request();
+        ASSERT_TRUE(spinUntil(settled));
+        ASSERT_TRUE(globalPoolAnswers());
+        EXPECT_EQ(desktopReadings().stuckCount(), 1);
+        EXPECT_EQ(desktopReadings().threadCount(), 1);
+        EXPECT_EQ(backdrop()->property("desktopLayer").toString(), QStringLiteral("wallpaper"));
+    }
+}
+
+// The stored copy of the custom background lies on a share that stopped answering. While this
+// window and a second backdrop ask for it, the window thread keeps serving its events; the readings
+// hold one thread of their own between them, are given up, and the picture shown before stays.
+TEST_F(RootView, ABackgroundOnADeadShareLeavesTheWindowFree)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    const DeadShare share(view().env().home() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    show();
+    auto* backdrop = qobject_cast<WindowBackdrop*>(view().find(QStringLiteral("backdrop")));
+    ASSERT_NE(backdrop, nullptr);
+    QImage sky(640, 400, QImage::Format_RGB32);
+    sky.fill(QColor(30, 90, 160));
+    const QString local = view().env().home() + QStringLiteral("/sky.png");
+    ASSERT_TRUE(sky.save(local));
+    ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(local)));
+    ASSERT_TRUE(spinUntil([&] {
+        view().grab();
+        return backdrop->imageShown() && !backdrop->imageReading();
+    }));
+    WindowBackdrop::setImageReadLimit(std::chrono::milliseconds(1500));
+
+    // A window thread held by the share would never come back, nor could the process end while a
+    // call of it waits on the share: then the server is ended, which lets that call fail.
+    std::atomic<int> ticks{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> held{false};
+    const qint64 server = share.serverProcessId();
+    std::thread watchdog([&] {
+        int seen = -1;
+        QElapsedTimer still;
+        still.start();
+        while (!finished.load()) {
+            const int now = ticks.load();
+            if (now != seen) {
+                seen = now;
+                still.restart();
+            } else if (still.hasExpired(5000)) {
+                std::printf("the window thread waits on the dead share: its server is ended\n");
+                std::fflush(nullptr);
+                held.store(true);
+                ::kill(static_cast<pid_t>(server), SIGKILL);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+
+    auto* other = new WindowBackdrop(view().root());
+    other->setSize(QSizeF(40, 40));
+    const QUrl onShare = QUrl::fromLocalFile(share.folder() + QStringLiteral("/background.png"));
+    backdrop->setBackgroundImageUrl(onShare);
+    other->setBackgroundImageUrl(onShare);
+    view().window().grabWindow();
+    // Not how fast: a window held by the share never gets here; one that is not gets here at once.
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    EXPECT_TRUE(backdrop->imageReading() && other->imageReading()) << "the picture was read on the window thread";
+    const int before = ticks.load();
+    EXPECT_TRUE(spinUntil([&] { return ticks.load() > before; }, 5000));
+    EXPECT_LT(sinceAsked.elapsed(), 100) << "the window thread waited on the dead share";
+    EXPECT_LE(backgroundReadings().threadCount(), 1);
+
+    // Given up: the picture shown before stays.
+    const auto settled = [&] {
+        view().grab();
+        return !backdrop->imageReading() && !other->imageReading();
+    };
+    ASSERT_TRUE(spinUntil(settled));
+    // The window's own frame (the glass surfaces show whichever backdrop painted last).
+    const auto showsSky = [&] {
+        const QImage frame = backdrop->frame();
+        const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        return c.blue() > c.red() + 60;
+    };
+    EXPECT_TRUE(backdrop->imageShown());
+    EXPECT_TRUE(showsSky());
+    EXPECT_EQ(backgroundReadings().stuckCount(), 1);
+
+    // More requests while the share holds that reading start no other.
+    for (int revision = 1; revision <= 3; ++revision) {
+        backdrop->setBackgroundImageRevision(backdrop->backgroundImageRevision() + 1);
+        other->setBackgroundImageRevision(revision);
+        ASSERT_TRUE(spinUntil(settled));
+        EXPECT_EQ(backgroundReadings().stuckCount(), 1);
+        EXPECT_EQ(backgroundReadings().threadCount(), 1);
+        EXPECT_TRUE(backdrop->imageShown());
+    }
+    EXPECT_TRUE(showsSky());
+
+    finished.store(true);
+    watchdog.join();
+    EXPECT_FALSE(held.load()) << "the window thread waited on the dead share";
 }
 
 } // namespace

@@ -54,8 +54,9 @@ public:
     };
 
     // How long a place's change (a process moved there, arrived or ended there) keeps clicks off it:
-    // longer than its motion, and than a pointer takes from the row it was aimed at to its button.
-    static constexpr qint64 settleMs = 600;
+    // longer than its motion, and than a user takes from looking at a row to clicking its button
+    // (the eyes settle, the pointer travels, the click follows: up to about 1.1 s).
+    static constexpr qint64 settleMs = 1200;
 
     explicit ProcessUsageListModel(QObject* parent = nullptr);
 

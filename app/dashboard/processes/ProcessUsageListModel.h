@@ -54,9 +54,10 @@ public:
     };
 
     // How long a place's change (a process moved there, arrived or ended there) keeps clicks off it:
-    // longer than its motion, and than a user takes from looking at a row to clicking its button
-    // (the eyes settle, the pointer travels, the click follows: up to about 1.1 s).
-    static constexpr qint64 settleMs = 1200;
+    // its motion (0.25 s) and a frame or two a loaded machine holds back, then as long as a user
+    // takes from looking at a row to clicking its button (the pointer travels, the click follows:
+    // up to about 1.1 s).
+    static constexpr qint64 settleMs = 1500;
 
     explicit ProcessUsageListModel(QObject* parent = nullptr);
 

@@ -336,14 +336,15 @@ TEST_F(Page, OnlyASettledRowTakesAQuitClick)
         // A user looked at the row, then moved the pointer to it and clicked: 0.6-1.1 s.
         {"re-sorted 700 ms before", Change::resorted, 700, std::nullopt, 300},
         {"re-sorted 1100 ms before", Change::resorted, 1100, std::nullopt, 300},
-        {"re-sorted 1199 ms before", Change::resorted, 1199, std::nullopt, 300},
-        {"re-sorted 1200 ms before", Change::resorted, 1200, 300, std::nullopt},
+        // ... counted from the end of the row's motion, on a machine that may draw it late.
+        {"re-sorted 1499 ms before", Change::resorted, 1499, std::nullopt, 300},
+        {"re-sorted 1500 ms before", Change::resorted, 1500, 300, std::nullopt},
         {"arrived 100 ms before", Change::arrived, 100, std::nullopt, 303},
-        {"arrived 1100 ms before", Change::arrived, 1100, std::nullopt, 303},
-        {"arrived 1300 ms before", Change::arrived, 1300, 303, std::nullopt},
+        {"arrived 1400 ms before", Change::arrived, 1400, std::nullopt, 303},
+        {"arrived 1600 ms before", Change::arrived, 1600, 303, std::nullopt},
         {"ended 100 ms before", Change::ended, 100, std::nullopt, std::nullopt},
-        {"ended 1100 ms before", Change::ended, 1100, std::nullopt, std::nullopt},
-        {"ended 1300 ms before", Change::ended, 1300, std::nullopt, std::nullopt},
+        {"ended 1400 ms before", Change::ended, 1400, std::nullopt, std::nullopt},
+        {"ended 1600 ms before", Change::ended, 1600, std::nullopt, std::nullopt},
     };
     // Each way a row's click reaches its process: the quit button, the force-quit question, the menu.
     enum class Click { quit, forceQuit, menuQuit, menuForceQuit };

@@ -957,10 +957,10 @@ TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
         {"quit button 150 ms after", false, 150},
         {"menu 150 ms after", true, 150},
         // Looked at before the change, clicked at a user's pace.
-        {"quit button 1100 ms after", false, 1100},
-        {"menu 1100 ms after", true, 1100},
-        {"quit button 1300 ms after", false, 1300},
-        {"menu 1300 ms after", true, 1300},
+        {"quit button 1400 ms after", false, 1400},
+        {"menu 1400 ms after", true, 1400},
+        {"quit button 1600 ms after", false, 1600},
+        {"menu 1600 ms after", true, 1600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

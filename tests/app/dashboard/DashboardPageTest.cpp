@@ -51,6 +51,10 @@ protected:
     void SetUp() override
     {
         useLanguage(AppLanguagePreference::english);
+        // Kernel threads listed by a real snapshot of an earlier test would make the fixture's
+        // pids ones that may not be ended.
+        ProcessControl::rememberListedProcesses({}, {});
+        ProcessControl::rememberListedProcesses({}, {});
         status.install(services);
         services.liveStatusIntervalMs = 10;
         status.setTable({proc(300, QStringLiteral("editor"), 10.0, 40.0, QStringLiteral("/usr/bin/editor")),

@@ -34,7 +34,7 @@ ColumnLayout {
                 model: disks.body.diskCount
                 DiskCapsuleRow {
                     required property int index
-                    width: volumeColumn.width
+                    width: volumeColumn.width // qmllint disable unqualified
                     item: disks.body.disk(index) // qmllint disable unqualified
                 }
             }

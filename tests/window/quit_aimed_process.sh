@@ -36,12 +36,11 @@ for length in $(seq 2 14); do
   ln -s "$(readlink -f /bin/sh)" "$bin/$(printf 'm%.0s' $(seq "$length"))"
 done
 
-# Runs inside the namespace as its first process: uses up the pids up to 100 (the program never
-# ends those), starts the burners, then the program.
+# Runs inside the namespace as its first process: starts the burners (their loop keeps a pid up
+# to 100, which the program never ends), uses up the pids up to 120, then starts the program.
 cat >"$work/inside.sh" <<'EOF'
 #!/bin/bash
 bin=$1 termed=$2 roror=$3
-for _ in $(seq 120); do /bin/true; done
 burn() {
   local k=0 length name life
   while :; do
@@ -57,6 +56,7 @@ burn() {
   done
 }
 burn &
+for _ in $(seq 120); do /bin/true; done
 "$roror"
 EOF
 chmod +x "$work/inside.sh"
@@ -78,51 +78,39 @@ list="848x290+278+414"
 quit_x=$((278 + 848 - 14 - 14))
 slot_y() { echo $((422 + 55 * $1 + 24)); }
 
-# The name in each slot of a list picture (binary PPM), from its dark pixels in the name's line
-# (the row's first line, 260 wide: the longest burner's name is 170): "slot N left width height
-# stems" (stems: dark runs across the line's middle), or "slot N none".
-names_in() {
-  # The header: "P6", width, height, maxval, each followed by one white space.
-  local header width
-  header=$(head -c 20 "$1" | tr '\n' ' ')
-  width=$(awk '{ print $2 }' <<<"$header")
-  local skip=$(($(awk '{ print length($1) + length($2) + length($3) + length($4) + 4 }' <<<"$header")))
-  tail -c +$((skip + 1)) "$1" | od -An -v -tu1 -w$((width * 3)) | awk -v width="$width" '
+# The length of the burner's name shown whole at its place in a slot of a list picture (binary
+# PPM, 848x290: a 15-byte header), nothing when the slot shows no burner: from the dark pixels of
+# the name's line (the row's first line, 260 wide; the longest burner's name is 170), a name that
+# starts 14-15 in, is only as high as an "m", 12 wider per letter and has 3 more stems (dark runs
+# across the line's middle).
+burner_in() {
+  od -An -v -tu1 -j15 -w2544 "$1" | awk -v slot="$2" '
     {
-      y = NR - 1
-      slot = int((y - 16) / 55); within = (y - 16) % 55
-      if (y < 16 || slot > 4 || within >= 17) next
+      within = NR - 1 - (16 + 55 * slot)
+      if (within < 0 || within >= 17) next
       for (x = 0; x < 260; x++) {
         lum = 0.2126 * $(3 * x + 1) + 0.7152 * $(3 * x + 2) + 0.0722 * $(3 * x + 3)
         if (lum >= 0.6 * 255) continue
-        if (!(slot in left) || x < left[slot]) left[slot] = x
-        if (!(slot in right) || x > right[slot]) right[slot] = x
-        if (!(slot in high)) high[slot] = within
-        low[slot] = within
-        dark[slot, within, x] = 1
+        if (left == "" || x < left) left = x
+        if (right == "" || x > right) right = x
+        if (high == "") high = within
+        low = within
+        dark[within, x] = 1
       }
     }
     END {
-      for (slot = 0; slot < 5; slot++) {
-        if (!(slot in left) || right[slot] >= 256) { print "slot", slot, "none"; continue }
-        middle = int((high[slot] + low[slot]) / 2); stems = 0; was = 0
-        for (x = left[slot]; x <= right[slot]; x++) {
-          d = ((slot, middle, x) in dark)
-          if (d && !was) stems++
-          was = d
-        }
-        print "slot", slot, left[slot], right[slot] - left[slot] + 1, low[slot] - high[slot] + 1, stems
+      if (left == "" || right >= 256) exit
+      middle = int((high + low) / 2); stems = 0; was = 0
+      for (x = left; x <= right; x++) {
+        d = ((middle, x) in dark)
+        if (d && !was) stems++
+        was = d
       }
+      w = right - left + 1
+      l = int((w + 16) / 12 + 0.5); off = w - (12 * l - 16)
+      if (left >= 14 && left <= 15 && low - high + 1 <= 8 && off >= -2 && off <= 2 && stems == 3 * (l - 1) && l >= 2 && l <= 14)
+        print l
     }'
-}
-
-# The rows showing a burner's name whole at its place, "slot length" each: a name starting 14-15
-# in, only as high as an "m", 12 wider per letter and 3 more stems.
-burners_in() {
-  awk '$3 != "none" {
-    l = int(($4 + 16) / 12 + 0.5); d = $4 - (12 * l - 16)
-    if ($3 >= 14 && $3 <= 15 && $5 <= 8 && d >= -2 && d <= 2 && $6 == 3 * (l - 1) && l >= 2 && l <= 14) print $2, l
-  }' "$1"
 }
 
 pause() { sleep "$(awk -v a="$1" -v b="$2" -v r="$RANDOM" 'BEGIN { printf "%.3f", (a + (b - a) * r / 32767) / 1000 }')"; }
@@ -130,13 +118,12 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 done_clicks=0
 looks=0
-late=0
 : >"$work/clicks"
 deadline=$((SECONDS + budget))
 while [ "$done_clicks" -lt "$clicks" ]; do
   # A machine too loaded to click at a user's pace gets fewer clicks; half of them still judge.
   if [ "$SECONDS" -ge "$deadline" ]; then
-    [ "$done_clicks" -ge $((clicks / 2)) ] || fail "only $done_clicks clicks within $budget s ($looks looks, $late too slow)"
+    [ "$done_clicks" -ge $((clicks / 2)) ] || fail "only $done_clicks clicks within $budget s ($looks looks)"
     break
   fi
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/roror.log")"
@@ -154,15 +141,15 @@ while [ "$done_clicks" -lt "$clicks" ]; do
     pause 300 600
   fi
   looks=$((looks + 1))
-  # The user looks at one of the five rows and brings the pointer to its quit button: in four
-  # steps over 300-500 ms, one run of xdotool, so that a loaded machine does not stretch it; the
-  # click comes 250-450 ms after, 0.8-1.1 s after the look. The picture is read meanwhile: a row
-  # that did not show a burner whole at its place gets no click, nor does one the machine could
-  # not click in time.
+  # The user looks at one of the five rows and brings the pointer to its quit button in four
+  # steps over 300-500 ms, and clicks 250-450 ms after (0.6-0.95 s from the look): one run of
+  # xdotool started at once, so that a loaded machine does not stretch it. The picture is read
+  # meanwhile: a row that does not show a burner whole at its place gets no click.
   slot=$((RANDOM % 5))
   target_y=$(slot_y "$slot")
   moving=$((300 + RANDOM % 200))
-  total=$((850 + RANDOM % 250))
+  waiting=$((250 + RANDOM % 200))
+  [ $((moving + waiting)) -ge 600 ] || waiting=$((600 - moving))
   # The helper reads the window's pixels last, just before it returns.
   "$still_picture" "$window" "$list" 0 2000 "$work/look.ppm" >/dev/null 2>&1 || continue
   look_at=$(now_ms)
@@ -171,23 +158,20 @@ while [ "$done_clicks" -lt "$clicks" ]; do
     chain+=(mousemove --window "$window" $((from_x + (quit_x - from_x) * i / 4))
       $((from_y + (target_y - from_y) * i / 4)) sleep "0.$(printf '%03d' $((moving / 4)))")
   done
+  chain+=(sleep "0.$(printf '%03d' "$waiting")" click 1)
+  clicked_at=${EPOCHREALTIME/./}
   xdotool "${chain[@]}" &
   mover=$!
-  names_in "$work/look.ppm" >"$work/names"
-  length=$(burners_in "$work/names" | awk -v slot="$slot" '$1 == slot { print $2 }')
-  wait "$mover" || true
-  [ -n "$length" ] || continue
-  left=$((look_at + total - 60 - $(now_ms)))
-  if [ $((total - left)) -lt $((moving + 250)) ] || [ "$left" -lt 0 ]; then
-    late=$((late + 1))
+  length=$(burner_in "$work/look.ppm" "$slot")
+  # No burner whole in that row: the click is called off, unless it came already.
+  if [ -z "$length" ] && kill "$mover" 2>/dev/null; then
+    wait "$mover" || true
     continue
   fi
-  sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+  wait "$mover" || true
+  took=$(($(now_ms) - look_at))
   cp "$work/look.ppm" "$work/look-$done_clicks.ppm"
-  clicked_at=${EPOCHREALTIME/./}
-  xdotool click 1
-  # Look to click, from the end of the click's run.
-  echo "${clicked_at}000 $length $slot $(($(now_ms) - look_at))" >>"$work/clicks"
+  echo "${clicked_at}000 ${length:-0} $slot $took" >>"$work/clicks"
   done_clicks=$((done_clicks + 1))
   # A process that ended by itself before the click is told in an alert; Escape answers it.
   xdotool mousemove --window "$window" "$rest_x" "$rest_y" sleep 0.2 key --window "$window" Escape
@@ -209,5 +193,5 @@ while read -r name at; do
   fail "a click ${took} ms after the look aimed at the ${length}-letter process in slot $slot ended the ${#name}-letter one"
 done <"$termed"
 [ "$ended" -ge 1 ] || fail "none of $done_clicks clicks ended the process aimed at"
-echo "quit clicks: $done_clicks clicks at a user's pace on a list of processes coming and going ($late looks read too late to click, $slow clicks made late), $ended ended a process, none but the one looked at"
+echo "quit clicks: $done_clicks clicks at a user's pace on a list of processes coming and going ($slow made late by the machine), $ended ended a process, none but the one looked at"
 exit 0

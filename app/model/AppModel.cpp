@@ -92,7 +92,13 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
     const QString library = joinPath(home(), QStringLiteral("Library"));
     m_analysisPath = QFileInfo(library).isDir() ? library : home();
-    m_updateStatusDetail = text("还没有检查更新。", "Updates have not been checked yet.");
+    m_updateStatusTexts = {QStringLiteral("还没有检查更新。"), QStringLiteral("Updates have not been checked yet.")};
+    m_updateStatusDetail = text(m_updateStatusTexts.first, m_updateStatusTexts.second);
+    connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this, [this] {
+        const QString shown = text(m_updateStatusTexts.first, m_updateStatusTexts.second);
+        if (shown != m_updateStatusDetail)
+            setUpdateStatusDetail(m_updateStatusTexts.first, m_updateStatusTexts.second);
+    });
     if (m_services.makeUpdateInstaller)
         m_updateInstaller = m_services.makeUpdateInstaller();
     m_liveTimer.setSingleShot(true);
@@ -349,9 +355,10 @@ void AppModel::setIsCheckingForUpdates(bool value)
 {
     assign(m_isCheckingForUpdates, value, &AppModel::isCheckingForUpdatesChanged);
 }
-void AppModel::setUpdateStatusDetail(const QString& value)
+void AppModel::setUpdateStatusDetail(const QString& zh, const QString& en)
 {
-    assign(m_updateStatusDetail, value, &AppModel::updateStatusDetailChanged);
+    m_updateStatusTexts = {zh, en};
+    assign(m_updateStatusDetail, text(zh, en), &AppModel::updateStatusDetailChanged);
 }
 void AppModel::setLatestUpdateVersionText(const std::optional<QString>& value)
 {

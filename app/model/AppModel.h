@@ -434,7 +434,8 @@ private:
     void setRecentScanPaths(const QStringList& value);
     void setOptimizeWhitelistCustomKeys(const QStringList& value);
     void setIsCheckingForUpdates(bool value);
-    void setUpdateStatusDetail(const QString& value);
+    // The line in both languages: the one shown follows the language choice at once.
+    void setUpdateStatusDetail(const QString& zh, const QString& en);
     void setLatestUpdateVersionText(const std::optional<QString>& value);
     void setUpdateDownloadURL(const std::optional<QUrl>& value);
     void setWindowBackgroundRevision(int value);
@@ -527,6 +528,7 @@ private:
     std::optional<QString> m_alertMessage;
     bool m_isCheckingForUpdates = false;
     QString m_updateStatusDetail;
+    std::pair<QString, QString> m_updateStatusTexts;
     std::optional<QString> m_latestUpdateVersionText;
     std::optional<QUrl> m_updateDownloadURL;
     UpdateInstallerState m_updateInstallerState;

@@ -21,7 +21,8 @@ void AppModel::checkForUpdates(bool silent, Done done)
         feed = std::nullopt;
     }
     if (!feed) {
-        setUpdateStatusDetail(text("还没有配置更新地址。", "The update feed URL has not been configured."));
+        setUpdateStatusDetail(QStringLiteral("还没有配置更新地址。"),
+                              QStringLiteral("The update feed URL has not been configured."));
         setLatestUpdateVersionText(std::nullopt);
         setUpdateDownloadURL(std::nullopt);
         done();
@@ -42,22 +43,22 @@ void AppModel::checkForUpdates(bool silent, Done done)
                 setUpdateDownloadURL(info.installableDownloadURL(currentVersion, currentBuild));
                 if (UpdateVersionComparator::isUpdateAvailable(currentVersion, currentBuild, info.version,
                                                                info.build)) {
-                    setUpdateStatusDetail(
-                        text(QStringLiteral("发现新版本 ") + shown + QStringLiteral("。"),
-                             QStringLiteral("New version available: ") + shown + QStringLiteral(".")));
+                    setUpdateStatusDetail(QStringLiteral("发现新版本 ") + shown + QStringLiteral("。"),
+                                          QStringLiteral("New version available: ") + shown + QStringLiteral("."));
                     if (!silent)
                         setStatus(text("发现新版本", "Update Available"), m_updateStatusDetail);
                 } else {
-                    setUpdateStatusDetail(text("当前已经是最新版。", "You are already on the latest version."));
+                    setUpdateStatusDetail(QStringLiteral("当前已经是最新版。"),
+                                          QStringLiteral("You are already on the latest version."));
                     if (!silent)
                         setStatus(text("已是最新版", "Up to Date"), m_updateStatusDetail);
                 }
             } else {
                 const QString description = outcome.error;
                 // Shown on the Settings page even when the check was silent.
-                const QString detail = text("检查更新失败：", "Update check failed: ") + description;
-                logShownError(log::update(), detail);
-                setUpdateStatusDetail(detail);
+                setUpdateStatusDetail(QStringLiteral("检查更新失败：") + description,
+                                      QStringLiteral("Update check failed: ") + description);
+                logShownError(log::update(), m_updateStatusDetail);
                 if (!silent)
                     setAlertMessage(description);
             }

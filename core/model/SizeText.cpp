@@ -3,6 +3,7 @@
 #include "core/model/AppLocalization.h"
 #include "core/support/ByteCountFormat.h"
 
+#include <QLocale>
 #include <charconv>
 
 namespace roror::SizeText {
@@ -32,6 +33,14 @@ QString percent(std::optional<double> value)
     if (ec != std::errc())
         return QString::number(*value) + QLatin1Char('%');
     return QString::fromLatin1(buffer, end - buffer) + QLatin1Char('%');
+}
+
+QString count(qint64 value, AppResolvedLanguage language)
+{
+    // The language's own grouping, not the process locale's (which may be "C").
+    const QLocale locale = language == AppResolvedLanguage::chinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                                                    : QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale.toString(value);
 }
 
 } // namespace roror::SizeText

@@ -108,6 +108,10 @@ struct MountInfo {
 // Output of the mount tool: mount path -> device and file-system type.
 QMap<QString, MountInfo> parseMounts(const QString& text);
 
+// The name of a network or FUSE share, from what the mount table says of its source
+// ("me@nas05:/data", "//nas05/data"), else the mount point's last folder; nothing for a volume
+// that is no share.
+std::optional<QString> shareName(const VolumeReading& volume);
 // One volume as the status report shows it (name, capacities, external flag).
 SystemReport::Disk diskFromVolume(const VolumeReading& volume);
 // Drops "/" when the data volume is listed and repeats; internal volumes first, each group by

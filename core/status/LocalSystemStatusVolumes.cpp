@@ -74,6 +74,30 @@ QMap<QString, MountInfo> parseMounts(const QString& text)
     return table;
 }
 
+std::optional<QString> shareName(const VolumeReading& volume)
+{
+    static const QStringList networkTypes
+        = {QStringLiteral("nfs"),   QStringLiteral("nfs4"),  QStringLiteral("cifs"),    QStringLiteral("smb3"),
+           QStringLiteral("smbfs"), QStringLiteral("afpfs"), QStringLiteral("webdav"),  QStringLiteral("davfs"),
+           QStringLiteral("ceph"),  QStringLiteral("9p"),    QStringLiteral("afs"),     QStringLiteral("glusterfs"),
+           QStringLiteral("sshfs"), QStringLiteral("fuse"),  QStringLiteral("macfuse"), QStringLiteral("osxfuse")};
+    const QString type = volume.fstype.value_or(QString());
+    const QString source = volume.device.value_or(QString()).trimmed();
+    const bool fuse = type.startsWith(QLatin1String("fuse."));
+    if (source.startsWith(QLatin1String("/dev/")) || (!fuse && !networkTypes.contains(type)))
+        return std::nullopt;
+    // A source that only repeats the kind of file system ("fuse", "sshfs") or says nothing names
+    // no share.
+    const QString kind = fuse ? type.mid(5) : type;
+    if (!source.isEmpty() && source != QLatin1String("none") && source != type && source != kind)
+        return source;
+    QString path = volume.mountPath;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return last.isEmpty() ? path : last;
+}
+
 SystemReport::Disk diskFromVolume(const VolumeReading& volume)
 {
     SystemReport::Disk disk;
@@ -85,7 +109,7 @@ SystemReport::Disk diskFromVolume(const VolumeReading& volume)
     if (path == dataVolumePath)
         disk.name = AppLocalization::coreText(QStringLiteral("内置磁盘"), QStringLiteral("Internal Disk"));
     else
-        disk.name = volume.name.value_or(path);
+        disk.name = volume.name ? *volume.name : shareName(volume).value_or(path);
     disk.external = path.startsWith(externalPrefix) || volume.removable.value_or(false);
     return disk;
 }

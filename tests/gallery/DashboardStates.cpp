@@ -1,5 +1,6 @@
 #include "app/dashboard/overview/DashboardPage.h"
 #include "app/kit/PointerOver.h"
+#include "core/status/LocalSystemStatus.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 #include "tests/gallery/PageGallerySupport.h"
 
@@ -238,6 +239,53 @@ const bool rested = add({QStringLiteral("dashboard-processes-rested"),
                                  = [] { return restedTableIsLater ? laterProcesses() : recordedProcesses(); };
                          },
                          false, true});
+
+// The root disk and 31 shares, named as the status probe names them from a mount table: by
+// their source, a few without one by their mount point's last folder.
+SystemReport manyShares()
+{
+    SystemReport r = test::recordedReport();
+    QList<SystemReport::Disk> disks{r.disks->first()};
+    const char* const types[] = {"fuse.sshfs", "nfs4", "cifs"};
+    const char* const hosts[] = {"nas05", "nas06", "backup-01", "studio"};
+    const char* const folders[] = {"data", "photos", "projects", "music", "archive-2019", "home/me/renders"};
+    for (int i = 0; i < 31; ++i) {
+        const QString type = QString::fromUtf8(types[i % 3]);
+        const QString host = QString::fromUtf8(hosts[i % 4]);
+        const QString folder = QString::fromUtf8(folders[i % 6]);
+        VolumeReading v;
+        v.mountPath = QStringLiteral("/home/me/mnt/%1-%2").arg(host).arg(i + 1);
+        v.fstype = type;
+        v.device = i % 10 == 9                    ? QString()
+            : type == QLatin1String("cifs")       ? QStringLiteral("//%1/%2").arg(host, folder)
+            : type == QLatin1String("fuse.sshfs") ? QStringLiteral("me@%1:/%2").arg(host, folder)
+                                                  : QStringLiteral("%1:/%2").arg(host, folder);
+        v.totalCapacity = 4'000'000'000'000LL;
+        v.availableCapacity = 4'000'000'000'000LL / 32 * (i + 1);
+        disks.append(LocalSystemStatus::diskFromVolume(v));
+    }
+    r.disks = LocalSystemStatus::deduplicatedDisks(disks);
+    return r;
+}
+
+const bool shares = add({QStringLiteral("dashboard-disk-shares"),
+                         [](test::ViewFixture& view) {
+                             loadDashboard(view);
+                             scrollAndSettle(view, view.find(QStringLiteral("cardGrid")));
+                         },
+                         snapshot(manyShares, recordedProcesses())});
+
+// The same scrolled inside the card to its last volumes.
+const bool sharesScrolled
+    = add({QStringLiteral("dashboard-disk-shares-scrolled"),
+           [](test::ViewFixture& view) {
+               loadDashboard(view);
+               scrollAndSettle(view, view.find(QStringLiteral("cardGrid")));
+               if (QQuickItem* volumes = view.find(QStringLiteral("diskVolumes")))
+                   volumes->setProperty("contentY", volumes->property("contentHeight").toReal() - volumes->height());
+               letAnimationsFinish(view, 300);
+           },
+           snapshot(manyShares, recordedProcesses())});
 
 // Names programs gave themselves: a line break, a direction override, an escape and a tab, a
 // right-to-left script, markup.

@@ -11,12 +11,33 @@ ColumnLayout {
     readonly property color hintTone: body.hintIsCritical ? AppTheme.danger : AppTheme.amber
     spacing: 10
 
-    Repeater {
-        model: disks.body.diskCount
-        DiskCapsuleRow {
-            required property int index
-            Layout.fillWidth: true
-            item: disks.body.disk(index) // qmllint disable unqualified
+    // Up to three volumes stand whole in the card; past that the card keeps the height of three
+    // and a half and the rest scroll into it, the fourth cut at the edge to show there are more.
+    Flickable {
+        id: volumes
+        objectName: "diskVolumes"
+        readonly property int shownWhole: 3
+        readonly property Item cut: volumeRows.count > volumes.shownWhole ? volumeRows.itemAt(volumes.shownWhole) : null
+        Layout.fillWidth: true
+        Layout.preferredHeight: volumes.cut ? Math.round(volumes.cut.y + volumes.cut.height / 2) : volumeColumn.implicitHeight
+        contentWidth: width
+        contentHeight: volumeColumn.implicitHeight
+        interactive: volumes.cut !== null
+        clip: volumes.cut !== null
+        boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: volumeColumn
+            width: volumes.width
+            spacing: disks.spacing
+            Repeater {
+                id: volumeRows
+                model: disks.body.diskCount
+                DiskCapsuleRow {
+                    required property int index
+                    width: volumeColumn.width // qmllint disable unqualified
+                    item: disks.body.disk(index) // qmllint disable unqualified
+                }
+            }
         }
     }
     Rectangle {

@@ -108,9 +108,14 @@ void DashboardPage::setWindow(QQuickWindow* window)
     if (window == m_window)
         return;
     disconnect(m_firstFrame);
+    disconnect(m_framesShown);
     m_window = window;
     m_windowDrawn = false;
+    m_processes.setDrawnFramesTold(m_window != nullptr);
     if (m_window) {
+        // A row's change counts from the frame that shows it.
+        m_framesShown = connect(
+            m_window, &QQuickWindow::frameSwapped, this, [this] { m_processes.placesDrawn(); }, Qt::QueuedConnection);
         // Swapped on the render thread where there is one; the start runs back on this one.
         m_firstFrame = connect(
             m_window, &QQuickWindow::frameSwapped, this,

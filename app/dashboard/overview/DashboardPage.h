@@ -159,6 +159,7 @@ private:
     // While QML sets the properties, `live` can come before `window`: nothing starts until all are set.
     bool m_completing = false;
     QMetaObject::Connection m_firstFrame;
+    QMetaObject::Connection m_framesShown;
     bool m_hasReport = false;
     OverviewHeroCard m_hero;
     mutable StatusCardListModel m_cards;

@@ -247,18 +247,28 @@ QList<DiskVisualBody::Item> mapDiskItems(const QString& prefix, const QList<Syst
                                          Language language)
 {
     QList<DiskVisualBody::Item> items;
+    // Only volumes without a name of their own (shares are named by their source) are numbered.
+    const auto named = [](const SystemReport::Disk& d) { return nonEmpty(d.name) && d.name != d.mount; };
+    const qsizetype unnamed = std::count_if(disks.begin(), disks.end(), [&](const auto& d) { return !named(d); });
+    qsizetype number = 0;
     for (qsizetype i = 0; i < disks.size(); ++i) {
         const SystemReport::Disk& d = disks[i];
         DiskVisualBody::Item item;
         item.id = prefix + QLatin1Char('-') + QString::number(i) + QLatin1Char('-') + d.mount.value_or(QString());
-        item.label = disks.size() < 2 ? prefix : prefix + QString::number(i + 1);
-        if (nonEmpty(d.name) && d.name != d.mount)
+        if (named(d)) {
+            item.label = prefix;
             item.volumeName = d.name;
+        } else {
+            ++number;
+            item.label = unnamed < 2 ? prefix : prefix + QString::number(number);
+        }
         item.usedText = bytes(d.used, language);
         item.freeText = bytes(freeBytes(d), language);
         if (d.total)
             item.totalText = bytes(d.total, language);
-        item.deviceText = d.device;
+        // A share named by its source says it once.
+        if (d.device != item.volumeName)
+            item.deviceText = d.device;
         item.isExternal = d.external.value_or(false);
         item.percent = d.usedPercent;
         QStringList detail;

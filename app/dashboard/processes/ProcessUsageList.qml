@@ -132,7 +132,9 @@ ColumnLayout {
             id: pointerOver
             objectName: "processPointer"
             item: processView
-            restAfter: 2500
+            // Under 2.5 s with room for a late timer on a busy machine; a click on a row that the
+            // catching up changed is kept off by the list model's settle time.
+            restAfter: 2000
             onMoved: list.quitButtonsWait = false
         }
         // Also while a row's menu or the force-quit question is open (each stays with the row it was

@@ -27,9 +27,30 @@ void ProcessUsageListModel::setClock(std::function<qint64()> now)
     std::fill(m_changedAt.begin(), m_changedAt.end(), std::nullopt);
 }
 
+void ProcessUsageListModel::setDrawnFramesTold(bool told)
+{
+    m_drawnFramesTold = told;
+    m_undrawn.clear();
+}
+
+void ProcessUsageListModel::placesDrawn()
+{
+    if (m_undrawn.isEmpty())
+        return;
+    const qint64 now = m_now();
+    for (const int row : std::as_const(m_undrawn)) {
+        if (row < m_changedAt.size())
+            m_changedAt[row] = now;
+    }
+    m_undrawn.clear();
+}
+
 bool ProcessUsageListModel::takeClick(int row)
 {
     if (row < 0 || row >= m_changedAt.size())
+        return false;
+    // Not on screen yet: what the user saw there was the process before.
+    if (m_undrawn.contains(row))
         return false;
     std::optional<qint64>& changed = m_changedAt[row];
     const qint64 now = m_now();
@@ -195,7 +216,10 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const bool same = i < old.size() && old[i].key == entries[i].key && old[i].ended == entries[i].ended;
         changedAt[i] = same && i < m_changedAt.size() ? m_changedAt[i] : std::optional<qint64>(m_now());
+        if (m_drawnFramesTold && !same)
+            m_undrawn.insert(static_cast<int>(i));
     }
+    m_undrawn.removeIf([&](int row) { return row >= entries.size(); });
     m_changedAt = changedAt;
 
     // Places at the end that go away, their processes leaving with them: one whose process moved

@@ -54,8 +54,10 @@ public:
     };
 
     // How long a place's change (a process moved there, arrived or ended there) keeps clicks off it:
-    // longer than its motion, and than a pointer takes from the row it was aimed at to its button.
-    static constexpr qint64 settleMs = 600;
+    // its motion (0.25 s) and a frame or two a loaded machine holds back, then as long as a user
+    // takes from looking at a row to clicking its button (the pointer travels, the click follows:
+    // up to about 1.1 s).
+    static constexpr qint64 settleMs = 1500;
 
     explicit ProcessUsageListModel(QObject* parent = nullptr);
 
@@ -83,6 +85,10 @@ public:
     // Test seam: the time in ms that places settle in (a steady clock by default). Changes seen
     // before count as settled.
     void setClock(std::function<qint64()> now);
+    // With a window: a place's change counts from the first frame that shows it, not from when
+    // the model took it (a loaded machine draws late). placesDrawn() is told of each frame shown.
+    void setDrawnFramesTold(bool told);
+    void placesDrawn();
 
 signals:
     void heldChanged();
@@ -108,6 +114,9 @@ private:
 
     // When each place last changed; none once settled.
     QList<std::optional<qint64>> m_changedAt;
+    // Places whose change no frame has shown yet (only while frames are told).
+    QSet<int> m_undrawn;
+    bool m_drawnFramesTold = false;
     std::function<qint64()> m_now;
     // Keys of rows that are new or moved by the latest change.
     QSet<QString> m_placeChanged;

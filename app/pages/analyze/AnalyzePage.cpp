@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/pages/analyze/AnalyzeTexts.h"
+#include "core/model/SizeText.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ScanPathGuard.h"
@@ -122,17 +123,17 @@ QString AnalyzePage::scannedNote() const
 
 QString AnalyzePage::filesValue() const
 {
-    return m_shown ? AnalyzeTexts::filesValue(*m_shown) : QString();
+    return m_shown ? AnalyzeTexts::filesValue(*m_shown, language()) : QString();
 }
 
 QString AnalyzePage::topItemsValue() const
 {
-    return m_shown ? QString::number(m_shown->entries.size()) : QString();
+    return m_shown ? SizeText::count(m_shown->entries.size(), language()) : QString();
 }
 
 QString AnalyzePage::largeFilesValue() const
 {
-    return m_shown ? QString::number(m_shown->largeFiles.size()) : QString();
+    return m_shown ? SizeText::count(m_shown->largeFiles.size(), language()) : QString();
 }
 
 void AnalyzePage::setShowAdvancedResults(bool value)

@@ -15,7 +15,7 @@ std::optional<QString> lastAnalysisText(double lastAnalysisDate, qint64 totalSiz
         return std::nullopt;
     const QString relative = *phrase;
     const QString size = SizeText::bytes(totalSize);
-    const QString files = QString::number(totalFiles);
+    const QString files = SizeText::count(totalFiles, language);
     return AppLocalization::text(QStringLiteral("上次分析 ") + relative + QStringLiteral(" · ") + files
                                      + QStringLiteral(" 个文件 · ") + size,
                                  QStringLiteral("Last analysis ") + relative + QStringLiteral(" · ") + files
@@ -52,9 +52,9 @@ QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language)
     return AppLocalization::text(QStringLiteral("选中的位置"), QStringLiteral("Selected location"), language);
 }
 
-QString filesValue(const AnalysisReport& report)
+QString filesValue(const AnalysisReport& report, AppResolvedLanguage language)
 {
-    return QString::number(report.totalFiles.value_or(0));
+    return SizeText::count(report.totalFiles.value_or(0), language);
 }
 
 QString entryName(const AnalysisReport::Entry& entry, AppResolvedLanguage language)

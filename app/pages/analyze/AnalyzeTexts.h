@@ -23,7 +23,7 @@ bool parentPathUnavailable(const QString& path);
 // The four summary tiles' values and the first tile's note.
 QString scannedValue(const AnalysisReport& report);
 QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language);
-QString filesValue(const AnalysisReport& report);
+QString filesValue(const AnalysisReport& report, AppResolvedLanguage language);
 
 // A row's name, "Untitled" when it has none.
 QString entryName(const AnalysisReport::Entry& entry, AppResolvedLanguage language);

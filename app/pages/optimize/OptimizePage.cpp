@@ -12,6 +12,9 @@ namespace roror {
 OptimizePage::OptimizePage(QObject* parent)
     : RunReportPage(AppFeature::optimize, parent)
 {
+    // The rows hold their texts in both languages and show the one now chosen.
+    connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, &m_rows,
+            &OptimizeTaskRows::languageChanged);
 }
 
 void OptimizePage::connectModel(AppModel& model)

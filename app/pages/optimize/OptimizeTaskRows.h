@@ -12,6 +12,8 @@ public:
 
     // Rows whose ids are the same, in the same order, keep their identity and are updated in place.
     void setEntries(const QList<OptimizePreviewReport::Entry>& entries);
+    // The rows' texts are read again in the language now chosen.
+    void languageChanged();
 };
 
 } // namespace roror

@@ -389,7 +389,8 @@ void countFile(const struct statx& st, Folder* folder, uint32_t index, uint32_t 
     tally.totalSize += size;
     ++tally.totalFiles;
     tally.addToSlot(slot, size);
-    if (!folder->inBundle)
+    // An empty file takes no space, however many of them there are.
+    if (!folder->inBundle && size > 0)
         tally.offerLargeFile(size, folder, index, name, shared.rootPath);
 }
 

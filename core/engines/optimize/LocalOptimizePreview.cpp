@@ -1,6 +1,7 @@
 #include "core/engines/optimize/LocalOptimizePreview.h"
 
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
+#include "core/model/AppLocalization.h"
 
 #include <QDir>
 
@@ -18,7 +19,11 @@ OptimizePreviewReport snapshot(const OptimizeDetailSnapshot& details)
     OptimizePreviewReport report;
     for (const OptimizePreviewCatalog::Item& item : OptimizePreviewCatalog::items()) {
         OptimizePreviewReport::Entry entry = item.localizedEntry();
-        entry.detail = details.detail(entry.id);
+        if (const auto texts = details.detailTexts(entry.id)) {
+            entry.detail = AppLocalization::coreText(texts->first, texts->second);
+            entry.chinese->detail = texts->first;
+            entry.english->detail = texts->second;
+        }
         report.entries.append(entry);
     }
     return report;

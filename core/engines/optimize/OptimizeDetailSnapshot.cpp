@@ -180,23 +180,31 @@ WalkOptions detailWalkOptions(bool statItems)
 
 std::optional<QString> OptimizeDetailSnapshot::detail(const QString& id) const
 {
+    const std::optional<Texts> texts = detailTexts(id);
+    if (!texts)
+        return std::nullopt;
+    return AppLocalization::coreText(texts->first, texts->second);
+}
+
+std::optional<OptimizeDetailSnapshot::Texts> OptimizeDetailSnapshot::detailTexts(const QString& id) const
+{
     for (const DetailRow& row : detailRows()) {
         if (row.id != id)
             continue;
         switch (row.kind) {
         case DetailKind::spotlight:
-            return spotlightStatusDetail();
+            return spotlightStatusTexts();
         case DetailKind::memory:
-            return memoryDetail();
+            return memoryTexts();
         case DetailKind::fixed:
-            return AppLocalization::coreText(row.zh, row.en);
+            return Texts{row.zh, row.en};
         case DetailKind::count:
-            return countDetail(row.zh, row.en, joinPath(home, row.paths.value(0)), filterOf(row));
+            return countTexts(row.zh, row.en, joinPath(home, row.paths.value(0)), filterOf(row));
         case DetailKind::size: {
             QStringList paths;
             for (const QString& relative : row.paths)
                 paths.append(joinPath(home, relative));
-            return sizeDetail(row.zh, row.en, paths, filterOf(row));
+            return sizeTexts(row.zh, row.en, paths, filterOf(row));
         }
         }
     }
@@ -205,40 +213,67 @@ std::optional<QString> OptimizeDetailSnapshot::detail(const QString& id) const
 
 QString OptimizeDetailSnapshot::spotlightStatusDetail() const
 {
+    const Texts texts = spotlightStatusTexts();
+    return AppLocalization::coreText(texts.first, texts.second);
+}
+
+OptimizeDetailSnapshot::Texts OptimizeDetailSnapshot::spotlightStatusTexts() const
+{
     const std::optional<QString> output = runCommand(QStringLiteral("/usr/bin/mdutil"), {QStringLiteral("-s"), home});
     if (!output)
-        return AppLocalization::coreText(QStringLiteral("Spotlight 状态：无法读取"),
-                                         QStringLiteral("Spotlight status: unavailable"));
+        return {QStringLiteral("Spotlight 状态：无法读取"), QStringLiteral("Spotlight status: unavailable")};
     if (output->toLower().contains(QLatin1String("enabled")))
-        return AppLocalization::coreText(QStringLiteral("Spotlight 状态：") + QStringLiteral("已开启"),
-                                         QStringLiteral("Spotlight status: ") + QStringLiteral("enabled"));
-    return AppLocalization::coreText(QStringLiteral("Spotlight 状态：") + QStringLiteral("未开启或不可用"),
-                                     QStringLiteral("Spotlight status: ") + QStringLiteral("disabled or unavailable"));
+        return {QStringLiteral("Spotlight 状态：") + QStringLiteral("已开启"),
+                QStringLiteral("Spotlight status: ") + QStringLiteral("enabled")};
+    return {QStringLiteral("Spotlight 状态：") + QStringLiteral("未开启或不可用"),
+            QStringLiteral("Spotlight status: ") + QStringLiteral("disabled or unavailable")};
 }
 
 QString OptimizeDetailSnapshot::sizeDetail(const QString& titleZh, const QString& titleEn, const QStringList& paths,
                                            const std::optional<QString>& extensionFilter) const
 {
+    const Texts texts = sizeTexts(titleZh, titleEn, paths, extensionFilter);
+    return AppLocalization::coreText(texts.first, texts.second);
+}
+
+OptimizeDetailSnapshot::Texts OptimizeDetailSnapshot::sizeTexts(const QString& titleZh, const QString& titleEn,
+                                                                const QStringList& paths,
+                                                                const std::optional<QString>& extensionFilter) const
+{
     qint64 total = 0;
     for (const QString& path : paths)
         total += directorySize(path, extensionFilter);
-    return AppLocalization::coreText(titleZh + QStringLiteral("：") + SizeText::bytes(total),
-                                     titleEn + QStringLiteral(": ") + SizeText::bytes(total));
+    return {titleZh + QStringLiteral("：") + SizeText::bytes(total),
+            titleEn + QStringLiteral(": ") + SizeText::bytes(total)};
 }
 
 QString OptimizeDetailSnapshot::countDetail(const QString& titleZh, const QString& titleEn, const QString& path,
                                             const std::optional<QString>& extensionFilter) const
 {
+    const Texts texts = countTexts(titleZh, titleEn, path, extensionFilter);
+    return AppLocalization::coreText(texts.first, texts.second);
+}
+
+OptimizeDetailSnapshot::Texts OptimizeDetailSnapshot::countTexts(const QString& titleZh, const QString& titleEn,
+                                                                 const QString& path,
+                                                                 const std::optional<QString>& extensionFilter) const
+{
     const QString count = QString::number(itemCount(path, extensionFilter));
-    return AppLocalization::coreText(titleZh + QStringLiteral("：") + count + QStringLiteral(" 项"),
-                                     titleEn + QStringLiteral(": ") + count + QStringLiteral(" items"));
+    return {titleZh + QStringLiteral("：") + count + QStringLiteral(" 项"),
+            titleEn + QStringLiteral(": ") + count + QStringLiteral(" items")};
 }
 
 QString OptimizeDetailSnapshot::memoryDetail()
 {
+    const Texts texts = memoryTexts();
+    return AppLocalization::coreText(texts.first, texts.second);
+}
+
+OptimizeDetailSnapshot::Texts OptimizeDetailSnapshot::memoryTexts()
+{
     const qint64 memory = physicalMemory();
-    return AppLocalization::coreText(QStringLiteral("物理内存：") + SizeText::bytes(memory),
-                                     QStringLiteral("Physical memory: ") + SizeText::bytes(memory));
+    return {QStringLiteral("物理内存：") + SizeText::bytes(memory),
+            QStringLiteral("Physical memory: ") + SizeText::bytes(memory)};
 }
 
 int OptimizeDetailSnapshot::itemCount(const QString& path, const std::optional<QString>& extensionFilter)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace roror {
 
@@ -19,8 +20,13 @@ struct OptimizeDetailSnapshot {
     QString home;
     CommandRunner commandRunner; // empty: the platform's tool runner
 
+    // A line in Chinese and in English, from one measurement.
+    using Texts = std::pair<QString, QString>;
+
     // The line for a catalogue step; nothing for an id the table does not know.
     std::optional<QString> detail(const QString& id) const;
+    // The same in both languages.
+    std::optional<Texts> detailTexts(const QString& id) const;
 
     QString spotlightStatusDetail() const;
     // `paths` are absolute; their sizes are added up in order.
@@ -29,6 +35,12 @@ struct OptimizeDetailSnapshot {
     QString countDetail(const QString& titleZh, const QString& titleEn, const QString& path,
                         const std::optional<QString>& extensionFilter) const;
     static QString memoryDetail();
+    Texts spotlightStatusTexts() const;
+    Texts sizeTexts(const QString& titleZh, const QString& titleEn, const QStringList& paths,
+                    const std::optional<QString>& extensionFilter) const;
+    Texts countTexts(const QString& titleZh, const QString& titleEn, const QString& path,
+                     const std::optional<QString>& extensionFilter) const;
+    static Texts memoryTexts();
 
     // Items at any depth (folders too), hidden items and package contents left out; 0..walkLimit.
     static int itemCount(const QString& path, const std::optional<QString>& extensionFilter);

@@ -23,6 +23,8 @@ OptimizePreviewReport::Entry Item::localizedEntry() const
     entry.id = id;
     entry.name = AppLocalization::coreText(zhName, enName);
     entry.description = AppLocalization::coreText(zhDescription, enDescription);
+    entry.chinese = OptimizePreviewReport::Entry::Texts{zhName, zhDescription, std::nullopt};
+    entry.english = OptimizePreviewReport::Entry::Texts{enName, enDescription, std::nullopt};
     entry.safe = true;
     return entry;
 }

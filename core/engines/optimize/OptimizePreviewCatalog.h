@@ -16,7 +16,7 @@ struct Item {
     QString zhDescription;
     QString enDescription;
 
-    // The step's entry in the current language, safe and without detail.
+    // The step's entry in the current language (and its texts in both), safe and without detail.
     OptimizePreviewReport::Entry localizedEntry() const;
 
     bool operator==(const Item&) const = default;

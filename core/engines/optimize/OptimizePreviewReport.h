@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/AppLocalization.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -14,6 +16,26 @@ struct OptimizePreviewReport {
         QString description;
         bool safe = true;
         std::optional<QString> detail; // the live line measured on this machine
+
+        // The texts above in one language.
+        struct Texts {
+            QString name;
+            QString description;
+            std::optional<QString> detail;
+
+            bool operator==(const Texts&) const = default;
+        };
+        // The same texts in each language, where the entry was built with both: a language switch
+        // shows them at once instead of when the preview is run again.
+        std::optional<Texts> chinese;
+        std::optional<Texts> english;
+
+        // The texts to show in `language`: its own where the entry has them, else those above.
+        Texts shown(AppResolvedLanguage language) const
+        {
+            const std::optional<Texts>& own = language == AppResolvedLanguage::chinese ? chinese : english;
+            return own.value_or(Texts{name, description, detail});
+        }
 
         bool operator==(const Entry&) const = default;
     };

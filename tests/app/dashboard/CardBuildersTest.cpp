@@ -249,6 +249,24 @@ TEST(StatusCards, DiskItemsInternalFirstWithTheirTexts)
     EXPECT_EQ(lone[0].id, QStringLiteral("INTR-0-"));
     EXPECT_EQ(lone[0].label, QStringLiteral("INTR"));
     EXPECT_EQ(lone[0].detail, std::nullopt);
+
+    // Shares named by their source are not numbered among the volumes without a name, and say
+    // their source once.
+    QList<SystemReport::Disk> shared{a};
+    for (const char* source : {"me@nas05:/data", "//nas05/music"}) {
+        SystemReport::Disk share = disk(QString::fromUtf8(source), QStringLiteral("/mnt/x"), 1000, 10, 1.0);
+        share.device = QString::fromUtf8(source);
+        share.fstype = QStringLiteral("fuse.sshfs");
+        shared.append(share);
+    }
+    const auto named = DashboardView::mapDiskItems(QStringLiteral("INTR"), shared, en);
+    ASSERT_EQ(named.size(), 3);
+    EXPECT_EQ(named[0].displayName(), QStringLiteral("INTR"));
+    EXPECT_EQ(named[0].deviceText, QStringLiteral("/dev/sda2"));
+    EXPECT_EQ(named[1].displayName(), QStringLiteral("me@nas05:/data"));
+    EXPECT_EQ(named[1].deviceText, std::nullopt);
+    EXPECT_EQ(named[1].detail, QStringLiteral("FUSE.SSHFS · /mnt/x"));
+    EXPECT_EQ(named[2].displayName(), QStringLiteral("//nas05/music"));
 }
 
 TEST(StatusCards, PowerCardChipsAndTexts)

@@ -24,10 +24,10 @@ inline SystemReport::ProcessInfo proc(std::optional<qint64> pid, std::optional<Q
 }
 
 // A clock for the process list's settling (DashboardPage::setClock) in tests about something
-// else: each reading comes a second after the last, so every row has settled by its click.
+// else: each reading comes three seconds after the last, so every row has settled by its click.
 inline std::function<qint64()> unhurriedClock()
 {
-    return [now = qint64(0)]() mutable { return now += 1000; };
+    return [now = qint64(0)]() mutable { return now += 3000; };
 }
 
 inline SystemReport::Disk disk(std::optional<QString> name, std::optional<QString> mount, std::optional<qint64> total,

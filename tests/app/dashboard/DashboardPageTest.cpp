@@ -51,6 +51,10 @@ protected:
     void SetUp() override
     {
         useLanguage(AppLanguagePreference::english);
+        // Kernel threads listed by a real snapshot of an earlier test would make the fixture's
+        // pids ones that may not be ended.
+        ProcessControl::rememberListedProcesses({}, {});
+        ProcessControl::rememberListedProcesses({}, {});
         status.install(services);
         services.liveStatusIntervalMs = 10;
         status.setTable({proc(300, QStringLiteral("editor"), 10.0, 40.0, QStringLiteral("/usr/bin/editor")),
@@ -333,12 +337,18 @@ TEST_F(Page, OnlyASettledRowTakesAQuitClick)
     };
     const Case cases[] = {
         {"re-sorted 100 ms before", Change::resorted, 100, std::nullopt, 300},
-        {"re-sorted 599 ms before", Change::resorted, 599, std::nullopt, 300},
-        {"re-sorted 700 ms before", Change::resorted, 700, 300, std::nullopt},
+        // A user looked at the row, then moved the pointer to it and clicked: 0.6-1.1 s.
+        {"re-sorted 700 ms before", Change::resorted, 700, std::nullopt, 300},
+        {"re-sorted 1100 ms before", Change::resorted, 1100, std::nullopt, 300},
+        // ... counted from the end of the row's motion, on a machine that may draw it late.
+        {"re-sorted 1499 ms before", Change::resorted, 1499, std::nullopt, 300},
+        {"re-sorted 1500 ms before", Change::resorted, 1500, 300, std::nullopt},
         {"arrived 100 ms before", Change::arrived, 100, std::nullopt, 303},
-        {"arrived 700 ms before", Change::arrived, 700, 303, std::nullopt},
+        {"arrived 1400 ms before", Change::arrived, 1400, std::nullopt, 303},
+        {"arrived 1600 ms before", Change::arrived, 1600, 303, std::nullopt},
         {"ended 100 ms before", Change::ended, 100, std::nullopt, std::nullopt},
-        {"ended 700 ms before", Change::ended, 700, std::nullopt, std::nullopt},
+        {"ended 1400 ms before", Change::ended, 1400, std::nullopt, std::nullopt},
+        {"ended 1600 ms before", Change::ended, 1600, std::nullopt, std::nullopt},
     };
     // Each way a row's click reaches its process: the quit button, the force-quit question, the menu.
     enum class Click { quit, forceQuit, menuQuit, menuForceQuit };

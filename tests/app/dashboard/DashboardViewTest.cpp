@@ -1,5 +1,6 @@
 #include "app/dashboard/hero/HeroGlow.h"
 #include "app/dashboard/overview/DashboardPage.h"
+#include "core/status/LocalSystemStatus.h"
 #include "app/kit/GlassSource.h"
 #include "app/kit/RingGaugeArc.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
@@ -955,6 +956,77 @@ TEST_F(DashboardViewTest, AnOddlyNamedVolumeIsShownOnOneLine)
 // A volume mounted at a long path, or with a long name, stays inside the Disk card: nothing the
 // card holds reaches past its edge, and no text runs out of its own box, in both languages at both
 // window sizes.
+// However many shares are mounted, the Disk card keeps about the height of three volumes and
+// the rest scroll inside it, and the cards beside it keep their own height; each share is named by
+// its source.
+TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
+{
+    const auto cardOf = [&](const char* kind) -> QQuickItem* {
+        for (QQuickItem* c : view().findAll(QStringLiteral("statusCard"))) {
+            if (c->property("bodyKind").toString() == QLatin1String(kind))
+                return c;
+        }
+        return nullptr;
+    };
+    qreal fewHeight = 0;
+    qreal cpuHeight = 0;
+    for (const int shares : {1, 2, 31}) {
+        SCOPED_TRACE(std::to_string(shares) + " shares");
+        status.adjust = [shares](SystemReport& report) {
+            QList<SystemReport::Disk> disks{report.disks->first()};
+            for (int i = 0; i < shares; ++i) {
+                VolumeReading v;
+                v.mountPath = QStringLiteral("/home/me/mnt/share%1").arg(i);
+                v.fstype = QStringLiteral("fuse.sshfs");
+                v.device = QStringLiteral("me@nas%1:/data").arg(i, 2, 10, QLatin1Char('0'));
+                v.totalCapacity = 1'000'000'000'000;
+                v.availableCapacity = 400'000'000'000;
+                disks.append(LocalSystemStatus::diskFromVolume(v));
+            }
+            report.disks = disks;
+        };
+        load();
+        ASSERT_TRUE(waitForReport());
+        view().resize(QSize(1180, 780));
+        view().grab();
+        QQuickItem* disk = cardOf("DiskVisualBody");
+        QQuickItem* cpu = cardOf("CPUVisualBody");
+        QQuickItem* volumes = view().find(QStringLiteral("diskVolumes"));
+        ASSERT_TRUE(disk && cpu && volumes);
+        QStringList names;
+        for (QQuickItem* text : view().findAll(QStringLiteral("diskName")))
+            names.append(text->property("text").toString());
+        EXPECT_TRUE(names.contains(QStringLiteral("me@nas00:/data"))) << names.join(' ').toStdString();
+        EXPECT_FALSE(names.contains(QStringLiteral("INTR2"))) << names.join(' ').toStdString();
+        if (shares < 3) {
+            // Every volume whole, nothing to scroll.
+            EXPECT_FALSE(volumes->property("interactive").toBool());
+            EXPECT_EQ(volumes->height(), volumes->property("contentHeight").toReal());
+            fewHeight = std::max(fewHeight, disk->height());
+            cpuHeight = cpu->height();
+            continue;
+        }
+        EXPECT_TRUE(volumes->property("interactive").toBool());
+        EXPECT_LT(volumes->height(), volumes->property("contentHeight").toReal() / 8);
+        // About one volume more than with three, never the column of all of them.
+        EXPECT_LT(disk->height(), fewHeight + 120);
+        EXPECT_LE(cpu->height(), std::max(cpuHeight, disk->height()));
+        EXPECT_LT(cpu->height(), 600);
+        // The last volume is reached by scrolling inside the card.
+        volumes->setProperty("contentY", volumes->property("contentHeight").toReal() - volumes->height());
+        view().grab();
+        QQuickItem* last = nullptr;
+        for (QQuickItem* text : view().findAll(QStringLiteral("diskName"))) {
+            if (text->property("text").toString() == QStringLiteral("me@nas30:/data"))
+                last = text;
+        }
+        ASSERT_NE(last, nullptr);
+        const QPointF inCard = last->mapToItem(volumes, QPointF(0, 0));
+        EXPECT_GE(inCard.y(), 0);
+        EXPECT_LE(inCard.y() + last->height(), volumes->height());
+    }
+}
+
 TEST_F(DashboardViewTest, ALongMountPathOrVolumeNameStaysInsideTheDiskCard)
 {
     QString mount = QStringLiteral("/media/me");

@@ -534,3 +534,32 @@ TEST(ProcessListModel, RowsNewOrMovedByTheLatestChangeSaySo)
     model.settlePlaces();
     EXPECT_EQ(placeChanged(), QStringList());
 }
+
+// In a window a place's change counts from the first frame that shows it: a loaded machine may
+// draw the change late, and until then the user still sees the process before.
+TEST(ProcessListModel, AChangeCountsFromTheFrameThatShowsIt)
+{
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "frames told" : "no window");
+        ProcessUsageListModel model;
+        qint64 now = 0;
+        model.setClock([&] { return now; });
+        model.setDrawnFramesTold(told);
+        model.setEntries(entriesOf({QStringLiteral("a"), QStringLiteral("b")}));
+        now += 5000;
+        model.placesDrawn();
+        now += ProcessUsageListModel::settleMs;
+        ASSERT_TRUE(model.takeClick(0));
+        // b moves to the top; the frame that shows it comes 800 ms later.
+        model.setEntries(entriesOf({QStringLiteral("b"), QStringLiteral("a")}));
+        now += 800;
+        if (told) {
+            EXPECT_FALSE(model.takeClick(0)) << "a change no frame has shown yet";
+            model.placesDrawn();
+        }
+        now += ProcessUsageListModel::settleMs - 1;
+        EXPECT_EQ(model.takeClick(1), !told) << "1499 ms after the frame, 2299 ms after the change";
+        now += 1;
+        EXPECT_TRUE(model.takeClick(0));
+    }
+}

@@ -888,6 +888,60 @@ TEST_F(ProcessListView, AfterAQuitTheRowsCatchUpAndTheNextQuitWaitsForTheAim)
     EXPECT_TRUE(killShown(gamma));
 }
 
+// A busy process stays at the top while everything below it comes, goes and re-ranks: the user
+// looks at it just after a refresh, brings the pointer to its quit button and clicks at a user's
+// pace, and the first click ends it, through the button and through the menu.
+TEST_F(ProcessListView, ABusyTopProcessIsQuitWithANormalClick)
+{
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "menu" : "quit button");
+        terminations.clear();
+        BusyTable busy(5, 12);
+        int round = 0;
+        const auto withTop = [&] {
+            ProcessList table = busy.table();
+            table.prepend(proc(2999, QStringLiteral("encoder"), 150.0 + round % 7, 2.0));
+            return table;
+        };
+        ASSERT_NO_FATAL_FAILURE(open(withTop()));
+        QTest::mouseMove(&view().window(),
+                         view().find(QStringLiteral("processHeader"))->mapToScene(QPointF(4, 4)).toPoint());
+        settle();
+        for (; round < 6; ++round) {
+            busy.change();
+            setTable(withTop());
+            ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+            run(round < 5 ? 2000 : 16);
+        }
+        QQuickItem* row = rowsInView().value(0);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->property("name").toString(), QStringLiteral("encoder"));
+        QQuickItem* kill = killButton(row);
+        const QPoint onQuit = kill->mapToScene(QPointF(kill->width() / 2, kill->height() / 2)).toPoint();
+        // 400 ms on the way, the click 300 ms after the pointer arrived.
+        QTest::mouseMove(&view().window(), onQuit - QPoint(120, 0));
+        run(200);
+        QTest::mouseMove(&view().window(), onQuit - QPoint(1, 0));
+        run(200);
+        QTest::mouseMove(&view().window(), onQuit);
+        run(300);
+        if (!menu) {
+            ASSERT_TRUE(killShown(row));
+            QTest::mouseClick(&view().window(), Qt::LeftButton, Qt::NoModifier, onQuit);
+            run(16);
+        } else {
+            QTest::mouseClick(&view().window(), Qt::RightButton, Qt::NoModifier, onQuit);
+            run(300);
+            const QList<QQuickItem*> entries = shownEntries(QStringLiteral("quitItem"));
+            ASSERT_EQ(entries.size(), 1) << "no menu on the first right click";
+            view().click(entries[0]);
+            run(16);
+        }
+        EXPECT_EQ(terminations, (QList<std::pair<qint64, bool>>{{2999, false}}));
+        clock.reset();
+    }
+}
+
 // The pointer is brought to a row's quit button just after a refresh re-ranked the rows: the row
 // now shows another process than the user looked at. A click there within a moment of the change
 // ends nobody and only settles the row; the next click ends the process the row shows. So does a
@@ -902,8 +956,11 @@ TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
     const Case cases[] = {
         {"quit button 150 ms after", false, 150},
         {"menu 150 ms after", true, 150},
-        {"quit button 700 ms after", false, 700},
-        {"menu 700 ms after", true, 700},
+        // Looked at before the change, clicked at a user's pace.
+        {"quit button 1400 ms after", false, 1400},
+        {"menu 1400 ms after", true, 1400},
+        {"quit button 1600 ms after", false, 1600},
+        {"menu 1600 ms after", true, 1600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -337,6 +337,46 @@ TEST_F(ModelUpdate, AFailedCheckKeepsWhatWasKnownAndAlertsOnlyWhenAsked)
     EXPECT_EQ(model.statusTitle(), QStringLiteral("准备就绪"));
 }
 
+// The line follows a language switch at once, whatever the last check said: it is not written
+// again only by the next check.
+TEST_F(ModelUpdate, TheUpdateLineFollowsALanguageSwitchAtOnce)
+{
+    const struct {
+        const char* what;
+        std::optional<const char*> version; // the feed's answer; none: the check failed
+        bool feedSet;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {"newer", "2.0.0", true, "New version available: v2.0.0.", "发现新版本 v2.0.0。"},
+        {"same", "1.2.3", true, "You are already on the latest version.", "当前已经是最新版。"},
+        {"failed", std::nullopt, true, "Update check failed: feed unreachable", "检查更新失败：feed unreachable"},
+        {"no feed", std::nullopt, false, "The update feed URL has not been configured.", "还没有配置更新地址。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        useLanguage(AppLanguagePreference::english);
+        feed = c.feedSet ? std::optional<QUrl>(QUrl(QStringLiteral("https://127.0.0.1/feed.json"))) : std::nullopt;
+        AppModel model(services);
+        if (c.feedSet)
+            check(model, true, c.version ? std::optional(release(*c.version)) : std::nullopt);
+        else
+            ASSERT_TRUE(finish(model.checkForUpdates(true)));
+        ASSERT_EQ(model.updateStatusDetail(), QString::fromUtf8(c.english));
+        QSignalSpy changed(&model, &AppModel::updateStatusDetailChanged);
+        useLanguage(AppLanguagePreference::chinese);
+        EXPECT_EQ(model.updateStatusDetail(), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(changed.count(), 1);
+        useLanguage(AppLanguagePreference::english);
+        EXPECT_EQ(model.updateStatusDetail(), QString::fromUtf8(c.english));
+    }
+    // Before any check.
+    AppModel fresh(services);
+    useLanguage(AppLanguagePreference::chinese);
+    EXPECT_EQ(fresh.updateStatusDetail(), QStringLiteral("还没有检查更新。"));
+    useLanguage(AppLanguagePreference::english);
+}
+
 TEST_F(ModelUpdate, NoFeedClearsTheOfferWithoutCheckingOrAlerting)
 {
     AppModel model(services);

@@ -97,13 +97,14 @@ TEST_F(ModelState, StartsWithTheDocumentedValuesAndWritesNothing)
     EXPECT_EQ(settingsBytes(), before);
 }
 
-TEST_F(ModelState, UpdateTextKeepsTheLanguageOfCreation)
+// The update line follows a language switch at once; the status title keeps its first text.
+TEST_F(ModelState, UpdateTextFollowsTheLanguage)
 {
     useLanguage(AppLanguagePreference::chinese);
     AppModel model(services);
     EXPECT_EQ(model.updateStatusDetail(), QStringLiteral("还没有检查更新。"));
     useLanguage(AppLanguagePreference::english);
-    EXPECT_EQ(model.updateStatusDetail(), QStringLiteral("还没有检查更新。"));
+    EXPECT_EQ(model.updateStatusDetail(), QStringLiteral("Updates have not been checked yet."));
     EXPECT_EQ(model.statusTitle(), QStringLiteral("准备就绪"));
 }
 

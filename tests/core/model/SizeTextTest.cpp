@@ -1,6 +1,7 @@
 #include "core/model/SizeText.h"
 #include "tests/support/TestEnv.h"
 
+#include <QLocale>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,31 @@ TEST(SizeText, PercentKeepsTheValueAndShowsOneDecimal)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SizeText::percent(c.value), QString::fromUtf8(c.text)) << c.value;
+}
+
+// Counts follow the language given, never the process locale: a "C" or German locale would write
+// them without separators or with dots.
+TEST(SizeText, CountsAreGroupedByTheLanguagesSeparators)
+{
+    TestEnv env;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+        qint64 value;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {0, "0", "0"},
+        {80, "80", "80"},
+        {1000, "1,000", "1,000"},
+        {1'000'000, "1,000,000", "1,000,000"},
+        {-12'345, "-12,345", "-12,345"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SizeText::count(c.value, AppResolvedLanguage::english), QString::fromUtf8(c.english)) << c.value;
+        EXPECT_EQ(SizeText::count(c.value, AppResolvedLanguage::chinese), QString::fromUtf8(c.chinese)) << c.value;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(SizeText, MissingValuesAreUnknownInTheCurrentLanguage)

@@ -73,6 +73,57 @@ TEST(Volumes, OneVolumeRecord)
               QStringLiteral("Internal Disk"));
 }
 
+// A share is named by what the mount table says of its source, else by its mount point's last
+// folder; a disk and a local file system keep their own name or the mount path.
+TEST(Volumes, ASharesNameIsItsSource)
+{
+    test::TestEnv env;
+    const struct {
+        const char* fstype;
+        const char* source;
+        const char* mount;
+        std::optional<const char*> share; // shareName()
+        const char* name;                 // the disk's name
+    } cases[] = {
+        {"nfs", "nas05:/data", "/mnt/data", "nas05:/data", "nas05:/data"},
+        {"nfs4", "nas05.lan:/export/home/me", "/home/me/nas", "nas05.lan:/export/home/me", "nas05.lan:/export/home/me"},
+        {"cifs", "//nas05/data", "/mnt/smb", "//nas05/data", "//nas05/data"},
+        {"smbfs", "//me@nas05/Public", "/Volumes/Public", "//me@nas05/Public", "//me@nas05/Public"},
+        {"fuse.sshfs", "me@nas05:/data", "/home/me/mnt/nas05", "me@nas05:/data", "me@nas05:/data"},
+        {"fuse.rclone", "gdrive:", "/home/me/gdrive", "gdrive:", "gdrive:"},
+        // A source that is empty, "none" or only the kind of file system names nothing.
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", "/run/user/1000/gvfs", "gvfs", "gvfs"},
+        {"fuse.sshfs", "", "/home/me/mnt/nas05/", "nas05", "nas05"},
+        {"fuse", "fuse", "/srv/shares/photos", "photos", "photos"},
+        {"fuse.mergerfs", "mergerfs", "/srv/pool", "pool", "pool"},
+        {"nfs", "none", "/mnt/archive", "archive", "archive"},
+        {"cifs", "  ", "/", "/", "/"},
+        // No shares: a disk, a disk through FUSE, a local file system.
+        {"ext4", "/dev/sda2", "/data", std::nullopt, "/data"},
+        {"fuseblk", "/dev/sdb1", "/media/win", std::nullopt, "/media/win"},
+        {"fuse.ntfs-3g", "/dev/sdb1", "/mnt/win", std::nullopt, "/mnt/win"},
+        {"tmpfs", "tmpfs", "/tmp", std::nullopt, "/tmp"},
+        {"overlay", "overlay", "/", std::nullopt, "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fstype) + " " + c.source + " on " + c.mount);
+        VolumeReading v = volume(QString::fromUtf8(c.mount), std::nullopt, 1000, 400);
+        v.fstype = QString::fromUtf8(c.fstype);
+        v.device = QString::fromUtf8(c.source);
+        const std::optional<QString> expected
+            = c.share ? std::optional<QString>(QString::fromUtf8(*c.share)) : std::nullopt;
+        EXPECT_EQ(shareName(v), expected);
+        EXPECT_EQ(diskFromVolume(v).name, QString::fromUtf8(c.name));
+        // A name the source gives (a label) wins.
+        v.name = QStringLiteral("Label");
+        EXPECT_EQ(diskFromVolume(v).name, QStringLiteral("Label"));
+    }
+    // No source at all.
+    VolumeReading bare = volume(QStringLiteral("/mnt/backup"));
+    bare.fstype = QStringLiteral("nfs");
+    EXPECT_EQ(shareName(bare), QStringLiteral("backup"));
+}
+
 TEST(Volumes, RepeatsAndOrder)
 {
     Disk root(QStringLiteral("Macintosh HD"), QStringLiteral("/"), {}, {}, {}, {}, {}, false);

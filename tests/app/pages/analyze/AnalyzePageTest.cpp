@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -80,7 +81,7 @@ TEST(AnalyzeTexts, LastAnalysisLineParentStepAndFallbacks)
     EXPECT_FALSE(AnalyzeTexts::lastAnalysisText(0, 1, 1, now, en, en));
     EXPECT_FALSE(AnalyzeTexts::lastAnalysisText(-3, 1, 1, now, en, en));
     EXPECT_EQ(AnalyzeTexts::lastAnalysisText(minutesAgo, 1'500'000'000, 123456, now, en, en),
-              QStringLiteral("Last analysis 5 min. ago · 123456 files · 1.5 GB"));
+              QStringLiteral("Last analysis 5 min. ago · 123,456 files · 1.5 GB"));
     EXPECT_EQ(AnalyzeTexts::lastAnalysisText(minutesAgo, 1'500'000'000, 9, now, zh, zh),
               QStringLiteral("上次分析 5分钟前 · 9 个文件 · 1.5 GB"));
 
@@ -103,7 +104,17 @@ TEST(AnalyzeTexts, LastAnalysisLineParentStepAndFallbacks)
     EXPECT_EQ(AnalyzeTexts::scannedNote(report, zh), QStringLiteral("选中的位置"));
     report.path = QStringLiteral("/home/me/two\nlines/\u202Edlo");
     EXPECT_EQ(AnalyzeTexts::scannedNote(report, en), QStringLiteral("/home/me/two<U+000A>lines/<U+202E>dlo"));
-    EXPECT_EQ(AnalyzeTexts::filesValue(report), QStringLiteral("0"));
+    EXPECT_EQ(AnalyzeTexts::filesValue(report, en), QStringLiteral("0"));
+    // Counts are grouped as each language writes them.
+    for (const auto& [files, english, chinese] :
+         {std::tuple{qint64(999), "999", "999"}, std::tuple{qint64(1000), "1,000", "1,000"},
+          std::tuple{qint64(1'000'000), "1,000,000", "1,000,000"}}) {
+        report.totalFiles = files;
+        EXPECT_EQ(AnalyzeTexts::filesValue(report, en), QString::fromUtf8(english));
+        EXPECT_EQ(AnalyzeTexts::filesValue(report, zh), QString::fromUtf8(chinese));
+        EXPECT_EQ(AnalyzeTexts::lastAnalysisText(minutesAgo, 1, files, now, zh, zh),
+                  QStringLiteral("上次分析 5分钟前 · %1 个文件 · 1 KB").arg(QString::fromUtf8(chinese)));
+    }
     EXPECT_EQ(AnalyzeTexts::entryName(item(std::nullopt, 1, false), en), QStringLiteral("Untitled"));
     EXPECT_EQ(AnalyzeTexts::entryName(item(std::nullopt, 1, false), zh), QStringLiteral("未命名"));
 

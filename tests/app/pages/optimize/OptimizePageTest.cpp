@@ -1,11 +1,14 @@
 #include "app/pages/optimize/OptimizePage.h"
 #include "app/pages/optimize/OptimizeTaskRows.h"
+#include "core/engines/optimize/LocalOptimizePreview.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppActionFactory.h"
 #include "platform/PreferredLanguages.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/app/pages/PageTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -68,6 +71,51 @@ TEST(OptimizeTaskRowsTest, DetailLineOnlyWhenThereIsOneAndRowsKeepTheirIdentity)
     EXPECT_TRUE(field(rows.index(0), "hasDetail").toBool());
     rows.setEntries({task(QStringLiteral("memory"))});
     EXPECT_EQ(reset.count(), 1);
+}
+
+// A preview made in one language shows in the other as soon as the user switches: names,
+// descriptions and the measured lines, without running the preview again.
+TEST(OptimizeTaskRowsTest, APreviewFollowsALanguageSwitchAtOnce)
+{
+    TestEnv env;
+    useLanguage(AppLanguagePreference::english);
+    QDir().mkpath(env.home() + QStringLiteral("/Library/Fonts"));
+    for (const char* font : {"a.ttf", "b.otf"}) {
+        QFile file(env.home() + QStringLiteral("/Library/Fonts/") + QString::fromUtf8(font));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    OptimizeDetailSnapshot details;
+    details.home = env.home();
+    details.commandRunner = [](const QString&, const QStringList&) { return std::optional<QString>(); };
+    const OptimizePreviewReport report = LocalOptimizePreview::snapshot(details);
+
+    OptimizePage page;
+    OptimizeTaskRows& rows = *page.rows();
+    rows.setEntries(report.entries);
+    const auto rowOf = [&](const char* id) {
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            if (field(rows.index(i), "taskId").toString() == QLatin1String(id))
+                return rows.index(i);
+        }
+        return QModelIndex();
+    };
+    const QModelIndex fonts = rowOf("font_cache_rebuild");
+    const QModelIndex network = rowOf("network_optimization");
+    ASSERT_TRUE(fonts.isValid() && network.isValid());
+    EXPECT_EQ(field(fonts, "name").toString(), QStringLiteral("Font Cache Rebuild"));
+    EXPECT_EQ(field(fonts, "detail").toString(), QStringLiteral("User fonts: 2 items"));
+
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    useLanguage(AppLanguagePreference::chinese);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(field(fonts, "name").toString(), QStringLiteral("字体缓存重建"));
+    EXPECT_EQ(field(fonts, "detail").toString(), QStringLiteral("用户字体：2 项"));
+    EXPECT_EQ(field(network, "detail").toString(), QStringLiteral("会刷新 DNS 缓存并检查当前代理配置。"));
+    const OptimizePreviewCatalog::Item& item = OptimizePreviewCatalog::items()[fonts.row()];
+    EXPECT_EQ(field(fonts, "description").toString(), item.zhDescription);
+    useLanguage(AppLanguagePreference::english);
+    EXPECT_EQ(field(fonts, "detail").toString(), QStringLiteral("User fonts: 2 items"));
+    EXPECT_EQ(field(fonts, "description").toString(), item.enDescription);
 }
 
 class OptimizePageModel : public ::testing::Test {

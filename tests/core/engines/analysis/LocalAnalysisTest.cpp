@@ -74,8 +74,8 @@ bool anyPathContains(const QList<AnalysisReport::Entry>& entries, const QString&
 }
 
 // A plain single-threaded transcription of the walk on the shared depth-first walker: the listing
-// seeds the top-level records, bundles are summed separately, every other regular file is a large-
-// file candidate in walk order, and both lists are sorted stably and cut. Equal-sized top-level
+// seeds the top-level records, bundles are summed separately, every other regular file with a size
+// is a large-file candidate in walk order, and both lists are sorted stably and cut. Equal-sized top-level
 // entries keep the listing order.
 AnalysisReport referenceWalk(const QString& rootPath)
 {
@@ -144,7 +144,8 @@ AnalysisReport referenceWalk(const QString& rootPath)
             totalSize += item.info.logicalSize;
             ++totalFiles;
             addToTopLevel(item.path, item.info.logicalSize);
-            large.append({item.name, item.path, item.info.logicalSize, false});
+            if (item.info.logicalSize > 0)
+                large.append({item.name, item.path, item.info.logicalSize, false});
         }
         return roror::WalkAction::Continue;
     });
@@ -193,6 +194,27 @@ TEST_F(LocalAnalysisTest, LargestChildrenComeFirstAndCountInTheTotals)
     EXPECT_EQ(report.largeFiles[0].name, QStringLiteral("blob"));
     EXPECT_EQ(report.largeFiles[0].isDirectory, false);
     EXPECT_EQ(report.largeFiles[3].name, QStringLiteral("note.txt"));
+}
+
+// Empty files are counted but are no large files: a folder of thousands of them lists only the
+// files with a size, however few, and an all-empty folder lists none.
+TEST_F(LocalAnalysisTest, LargeFilesHaveASize)
+{
+    const QString root = makeFolder(env.outside() + QStringLiteral("/root"));
+    for (int i = 0; i < 3000; ++i)
+        makeFile(root + QStringLiteral("/empty/%1").arg(i), 0);
+    makeFile(root + QStringLiteral("/empty/one.bin"), 1);
+    makeFile(root + QStringLiteral("/some.log"), 4096);
+
+    AnalysisReport report = LocalAnalysis::snapshot(root);
+    EXPECT_EQ(report.totalFiles, 3002);
+    EXPECT_EQ(names(report.largeFiles), (QStringList{"some.log", "one.bin"}));
+
+    QFile::remove(root + QStringLiteral("/empty/one.bin"));
+    QFile::remove(root + QStringLiteral("/some.log"));
+    report = LocalAnalysis::snapshot(root);
+    EXPECT_EQ(report.totalFiles, 3000);
+    EXPECT_TRUE(report.largeFiles.isEmpty()) << names(report.largeFiles).join(' ').toStdString();
 }
 
 TEST_F(LocalAnalysisTest, HomeRootLeavesOutThePersonalFolders)

@@ -75,10 +75,14 @@ TEST(OptimizePreviewCatalogTest, EntryUsesTheCatalogueOrTheFallbacks)
     const auto withFallbacks = OptimizePreviewCatalog::entry("custom_step", QString("Mine"), QString("Does it"), true);
     EXPECT_EQ(withFallbacks, (OptimizePreviewReport::Entry{"custom_step", "Mine", "Does it", true, std::nullopt}));
 
+    // A catalogue step carries its texts in both languages too.
     const auto known = OptimizePreviewCatalog::entry("dock_refresh", QString("Ignored"), QString("Ignored"), false);
+    using Texts = OptimizePreviewReport::Entry::Texts;
     EXPECT_EQ(known,
-              (OptimizePreviewReport::Entry{"dock_refresh", "Dock Refresh",
-                                            "Refresh the Dock to fix icon and visual issues.", false, std::nullopt}));
+              (OptimizePreviewReport::Entry{
+                  "dock_refresh", "Dock Refresh", "Refresh the Dock to fix icon and visual issues.", false,
+                  std::nullopt, Texts{"Dock 刷新", "刷新 Dock，修复图标异常和视觉问题。", std::nullopt},
+                  Texts{"Dock Refresh", "Refresh the Dock to fix icon and visual issues.", std::nullopt}}));
 }
 
 TEST(LocalOptimizePreviewTest, ReportFollowsTheCatalogueAndTheLanguageOfTheMoment)
@@ -104,6 +108,14 @@ TEST(LocalOptimizePreviewTest, ReportFollowsTheCatalogueAndTheLanguageOfTheMomen
     }
     EXPECT_EQ(english.entries[2].detail, QStringLiteral("Saved states: 0 items"));
     EXPECT_EQ(chinese.entries[2].detail, QStringLiteral("保存状态：0 项"));
+    // Each carries both languages' texts from the one measurement, whichever language it was made in.
+    for (const OptimizePreviewReport* report : {&chinese, &english}) {
+        EXPECT_EQ(report->entries[2].shown(AppResolvedLanguage::english).detail,
+                  QStringLiteral("Saved states: 0 items"));
+        EXPECT_EQ(report->entries[2].shown(AppResolvedLanguage::chinese).detail, QStringLiteral("保存状态：0 项"));
+        EXPECT_EQ(report->entries[2].shown(AppResolvedLanguage::chinese).name,
+                  OptimizePreviewCatalog::items()[2].zhName);
+    }
     // Nothing changed in between, so a second preview is equal.
     EXPECT_EQ(LocalOptimizePreview::snapshot(), english);
 }

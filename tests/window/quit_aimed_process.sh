@@ -81,8 +81,8 @@ slot_y() { echo $((422 + 55 * $1 + 24)); }
 # The length of the burner's name shown whole at its place in a slot of a list picture (binary
 # PPM, 848x290: a 15-byte header), nothing when the slot shows no burner: from the dark pixels of
 # the name's line (the row's first line, 260 wide; the longest burner's name is 170), a name that
-# starts 14-15 in, is only as high as an "m", 12 wider per letter and has 3 more stems (dark runs
-# across the line's middle).
+# starts 14-15 in, is only as high as an "m", has 3 stems per letter (dark runs across the line's
+# middle) and is as wide as that many letters: 11.6 per letter, less 2 (33 for "mmm", 126 for 11).
 burner_in() {
   od -An -v -tu1 -j15 -w2544 "$1" | awk -v slot="$2" '
     {
@@ -107,8 +107,8 @@ burner_in() {
         was = d
       }
       w = right - left + 1
-      l = int((w + 16) / 12 + 0.5); off = w - (12 * l - 16)
-      if (left >= 14 && left <= 15 && low - high + 1 <= 8 && off >= -2 && off <= 2 && stems == 3 * (l - 1) && l >= 2 && l <= 14)
+      l = int(stems / 3); off = w - (11.625 * l - 1.875)
+      if (left >= 14 && left <= 15 && low - high + 1 <= 8 && off >= -2 && off <= 2 && stems == 3 * l && l >= 2 && l <= 14)
         print l
     }'
 }

@@ -53,7 +53,8 @@ TEST(DeadShareHome, PageRunsHeldByTheHomeLeaveTheGlobalPoolFree)
         AppActionFactory::uninstall(true, false), AppActionFactory::clean(false, false),
     };
     QList<QFuture<void>> runs;
-    while (runs.size() <= QThreadPool::globalInstance()->maxThreadCount()) {
+    // Each round holds two threads on the share (the installer previews read the home itself).
+    while (runs.size() <= jobs.size() * QThreadPool::globalInstance()->maxThreadCount() / 2) {
         for (const AppAction& job : jobs)
             runs.append(model.execute(job));
     }

@@ -3,6 +3,7 @@
 // Helpers shared by the files that implement AppModel; internal to app/model.
 
 #include "app/model/AppModel.h"
+#include "core/engines/PageRun.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/support/Log.h"
 
@@ -121,7 +122,19 @@ void whenDone(const std::shared_ptr<ThreadRelay>& relay, const std::function<QFu
             [relay, continuation]() mutable { relay->post([continuation]() mutable { continuation(Outcome<T>{}); }); });
 }
 
-// Runs `work` on a pool thread and hands its outcome to `continuation` on the model's thread.
+// Runs `work` on a thread of the page runs, held by the share `home` lies on (never on the global
+// pool, which a share that stopped answering would fill), and hands its outcome to `continuation`
+// on the model's thread.
+template <typename T, typename F>
+void runAsPageRun(const std::shared_ptr<ThreadRelay>& relay, const QString& home, std::function<T()> work,
+                  F continuation)
+{
+    whenDone<T>(
+        relay, [home, work = std::move(work)] { return startPageRun<T>(home, work); }, std::move(continuation));
+}
+
+// Runs `work` on a pool thread and hands its outcome to `continuation` on the model's thread; only
+// for work that never waits on a share.
 template <typename T, typename F>
 void runOnPool(const std::shared_ptr<ThreadRelay>& relay, std::function<T()> work, F continuation)
 {

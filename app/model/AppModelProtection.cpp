@@ -30,8 +30,8 @@ QFuture<AppModel::EditorSave> AppModel::saveProtectionFile(const QLoggingCategor
     auto promise = std::make_shared<QPromise<EditorSave>>();
     promise->start();
     QFuture<EditorSave> future = promise->future();
-    runOnPool<bool>(
-        m_relay,
+    runAsPageRun<bool>(
+        m_relay, home(),
         [save = std::move(save)] {
             save();
             return true;

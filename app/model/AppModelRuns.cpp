@@ -19,8 +19,8 @@ void AppModel::runCleanBranch(Done done)
     const auto cleanReport = [this, done, fail](const CleanPreviewReport& report) {
         const auto executor = m_services.cleanExecutor;
         const QStringList roots{home()};
-        runOnPool<LocalCleanResult>(
-            m_relay, [executor, report, roots] { return executor(report, roots); },
+        runAsPageRun<LocalCleanResult>(
+            m_relay, home(), [executor, report, roots] { return executor(report, roots); },
             [this, done, fail](Outcome<LocalCleanResult> outcome) {
                 if (!outcome.value) {
                     fail(outcome.error);
@@ -115,8 +115,8 @@ void AppModel::runOptimizeBranch(Done done)
             return;
         }
         const auto executor = m_services.optimizeExecutor;
-        runOnPool<LocalOptimizeResult>(
-            m_relay, [executor, report, skipped] { return executor(report, skipped); },
+        runAsPageRun<LocalOptimizeResult>(
+            m_relay, home(), [executor, report, skipped] { return executor(report, skipped); },
             [this, done, fail](Outcome<LocalOptimizeResult> outcome) {
                 if (!outcome.value) {
                     fail(outcome.error);

@@ -15,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 struct Job {
     QString place; // empty: local disks, no turn to wait for
     std::chrono::milliseconds limit{0};
+    bool limitWhileRunning = true; // false: the limit counts only while the job waits its turn
     std::function<void(Job&)> body;
     std::function<void()> onStall;
     std::function<void()> afterStall;
@@ -217,8 +218,10 @@ void watch(const std::shared_ptr<State>& state)
             }
             wake = std::min(wake, job->movedAt + job->limit);
         };
-        for (const auto& job : state->running)
-            judge(job, job->progress.load(std::memory_order_relaxed));
+        for (const auto& job : state->running) {
+            if (job->limitWhileRunning)
+                judge(job, job->progress.load(std::memory_order_relaxed));
+        }
         for (const auto& job : state->queue)
             judge(job, awaitedProgress(*state, *job));
         QList<std::shared_ptr<Job>> stalled;
@@ -260,7 +263,7 @@ WorkKind::~WorkKind()
 
 std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::milliseconds limit,
                                       std::function<void(Job&)> body, std::function<void()> onStall,
-                                      std::function<void()> afterStall)
+                                      std::function<void()> afterStall, bool limitWhileRunning)
 {
     auto job = std::make_shared<Job>();
     job->place = place;
@@ -268,6 +271,7 @@ std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::millise
     job->body = std::move(body);
     job->onStall = std::move(onStall);
     job->afterStall = std::move(afterStall);
+    job->limitWhileRunning = limitWhileRunning;
     job->parent = current;
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
@@ -400,6 +404,12 @@ WorkKind& backgroundReadings()
 WorkKind& scanWaits()
 {
     static WorkKind* kind = new WorkKind("scan waits", 4);
+    return *kind;
+}
+
+WorkKind& pageRuns()
+{
+    static WorkKind* kind = new WorkKind("page runs", 4);
     return *kind;
 }
 

@@ -51,6 +51,13 @@ public:
     QFuture<T> start(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
                      std::chrono::milliseconds limit, std::exception_ptr stalled = {});
 
+    // The same for work that must never be abandoned once it runs (a clean that deletes) or that
+    // moves no progress on (tools): `queueLimit` holds only while it waits its turn behind other work
+    // of its place, so that a share already held answers at once as stopped rather than never.
+    template <typename T>
+    QFuture<T> startUnlimited(const QString& place, std::function<T()> work, std::chrono::milliseconds queueLimit,
+                              std::exception_ptr stalled = {});
+
     // The same, waited for on the calling thread. Inside work of another kind, the wait also ends with
     // WorkStalled as soon as that work is given up.
     template <typename T>
@@ -90,7 +97,11 @@ private:
     // Queues `body` (which settles the job itself); `onStall` settles it when the work is given up,
     // then `afterStall` runs without any lock held (it may start the continuations of a future).
     std::shared_ptr<Job> submit(const QString& place, std::chrono::milliseconds limit, std::function<void(Job&)> body,
-                                std::function<void()> onStall, std::function<void()> afterStall = {});
+                                std::function<void()> onStall, std::function<void()> afterStall = {},
+                                bool limitWhileRunning = true);
+    template <typename T>
+    QFuture<T> startJob(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
+                        std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning);
     // Waits until `job` is settled; WorkStalled when the work this thread runs is given up first.
     static void wait(Job& job);
     // Gives up a job not settled yet.
@@ -105,6 +116,22 @@ private:
 template <typename T>
 QFuture<T> WorkKind::start(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
                            std::chrono::milliseconds limit, std::exception_ptr stalled)
+{
+    return startJob<T>(place, std::move(work), limit, std::move(stalled), true);
+}
+
+template <typename T>
+QFuture<T> WorkKind::startUnlimited(const QString& place, std::function<T()> work, std::chrono::milliseconds queueLimit,
+                                    std::exception_ptr stalled)
+{
+    return startJob<T>(
+        place, [work = std::move(work)](std::atomic<quint64>&) { return work(); }, queueLimit, std::move(stalled),
+        false);
+}
+
+template <typename T>
+QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
+                              std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning)
 {
     if (!stalled)
         stalled = std::make_exception_ptr(WorkStalled());
@@ -136,7 +163,8 @@ QFuture<T> WorkKind::start(const QString& place, std::function<T(std::atomic<qui
         [promise, stalled] {
             promise->setException(stalled);
             promise->finish();
-        });
+        },
+        limitWhileRunning);
     return future;
 }
 
@@ -236,5 +264,8 @@ WorkKind& desktopReadings();
 // The window's reading of its custom background picture, whose stored copy lives in the settings
 // folder, which may lie on a share.
 WorkKind& backgroundReadings();
+// The pages' own runs (previews, cleans, optimizations, the protection files), kept off the global
+// pool: a home on a share that stopped answering holds one of these threads, not the pool's.
+WorkKind& pageRuns();
 
 } // namespace roror

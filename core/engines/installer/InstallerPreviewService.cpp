@@ -2,7 +2,7 @@
 
 #include "core/engines/installer/LocalInstallerPreview.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/engines/PageRun.h"
 
 namespace roror::InstallerPreviewService {
 
@@ -14,7 +14,8 @@ QString sharedRoot()
 QFuture<InstallerPreviewReport> snapshot(const QString& home, const QProcessEnvironment& environment)
 {
     Q_UNUSED(environment);
-    return QtConcurrent::run([home] { return LocalInstallerPreview::snapshot(home, sharedRoot(), maxDepth); });
+    return startPageRun<InstallerPreviewReport>(
+        home, [home] { return LocalInstallerPreview::snapshot(home, sharedRoot(), maxDepth); });
 }
 
 } // namespace roror::InstallerPreviewService

@@ -1,14 +1,16 @@
 #include "core/engines/optimize/OptimizePreviewService.h"
 
+#include "core/engines/PageRun.h"
 #include "core/engines/optimize/LocalOptimizePreview.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QDir>
 
 namespace roror::OptimizePreviewService {
 
 QFuture<OptimizePreviewReport> snapshot()
 {
-    return QtConcurrent::run([] { return LocalOptimizePreview::snapshot(); });
+    // Its tools and the files it reads live under the home.
+    return startPageRun<OptimizePreviewReport>(QDir::homePath(), [] { return LocalOptimizePreview::snapshot(); });
 }
 
 } // namespace roror::OptimizePreviewService

@@ -6,7 +6,7 @@
 
 namespace roror::OptimizePreviewService {
 
-// LocalOptimizePreview::snapshot() on a pool thread.
+// LocalOptimizePreview::snapshot() on the page runs.
 QFuture<OptimizePreviewReport> snapshot();
 
 } // namespace roror::OptimizePreviewService

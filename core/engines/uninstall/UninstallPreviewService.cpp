@@ -1,15 +1,16 @@
 #include "core/engines/uninstall/UninstallPreviewService.h"
 
+#include "core/engines/PageRun.h"
 #include "core/engines/uninstall/LocalUninstallPreview.h"
 
 #include <QDir>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace roror::UninstallPreviewService {
 
 QFuture<UninstallPreviewReport> snapshot()
 {
-    return QtConcurrent::run([] { return LocalUninstallPreview::snapshot(QDir::homePath()); });
+    const QString home = QDir::homePath();
+    return startPageRun<UninstallPreviewReport>(home, [home] { return LocalUninstallPreview::snapshot(home); });
 }
 
 } // namespace roror::UninstallPreviewService

@@ -6,7 +6,7 @@
 
 namespace roror::UninstallPreviewService {
 
-// Runs LocalUninstallPreview::snapshot for the current user's home folder on a pool thread.
+// Runs LocalUninstallPreview::snapshot for the current user's home folder on the page runs.
 QFuture<UninstallPreviewReport> snapshot();
 
 } // namespace roror::UninstallPreviewService

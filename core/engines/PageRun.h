@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/model/FolderAccessError.h"
+#include "core/support/StallLimit.h"
+#include "core/support/WorkKind.h"
+#include "platform/LocalMounts.h"
+
+#include <QFuture>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace roror {
+
+// Starts a page's run over `home` on the page runs. Once it runs it is never given up: a clean
+// must not be abandoned while it deletes, and tools move no progress on. One still waiting behind
+// another run on the same share after `queueLimit` ends as the folder having stopped answering.
+template <typename T>
+QFuture<T> startPageRun(const QString& home, std::function<T()> work,
+                        std::chrono::milliseconds queueLimit = scanStallLimit)
+{
+    return pageRuns().startUnlimited<T>(LocalMounts::shareHolding(home), std::move(work), queueLimit,
+                                        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
+}
+
+} // namespace roror

@@ -33,6 +33,19 @@ std::chrono::milliseconds& imageReadLimit()
     return limit;
 }
 
+// The picture a reading brought, or nothing when it was given up (the picture shown so far stays);
+// a reading that failed gives the plain base.
+std::optional<QImage> pictureRead(QFuture<QImage>& read)
+{
+    try {
+        return read.result();
+    } catch (const WorkStalled&) {
+        return std::nullopt;
+    } catch (...) {
+        return QImage();
+    }
+}
+
 } // namespace
 
 WindowBackdrop::WindowBackdrop(QQuickItem* parent)
@@ -177,14 +190,7 @@ void WindowBackdrop::startDesktopRead(QPointer<WindowBackdrop> self, bool dark, 
             },
             desktopReadLimit())
         .then([self, dark, cover](QFuture<QImage> read) {
-            // Nothing when the reading was given up: the picture shown so far stays.
-            std::optional<QImage> picture;
-            try {
-                picture = read.result();
-            } catch (const WorkStalled&) {
-            } catch (...) {
-                picture = QImage();
-            }
+            std::optional<QImage> picture = pictureRead(read);
             QCoreApplication* app = QCoreApplication::instance();
             if (!app)
                 return; // the program is ending
@@ -273,14 +279,7 @@ void WindowBackdrop::startImageRead(const QString& path, int revision, QSize cov
             QStringLiteral("window background"),
             [path, cover](std::atomic<quint64>&) { return readBackdropImage(path, cover); }, imageReadLimit())
         .then([self, path, revision](QFuture<QImage> read) {
-            // Nothing when the reading was given up: the picture shown so far stays.
-            std::optional<QImage> picture;
-            try {
-                picture = read.result();
-            } catch (const WorkStalled&) {
-            } catch (...) {
-                picture = QImage();
-            }
+            std::optional<QImage> picture = pictureRead(read);
             QCoreApplication* app = QCoreApplication::instance();
             if (!app)
                 return; // the program is ending

@@ -1,15 +1,18 @@
 #include "app/pages/common/FolderBrowser.h"
 
 #include "app/model/ThreadRelay.h"
+#include "core/support/WorkKind.h"
+#include "platform/LocalMounts.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QThread>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformtheme.h>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -53,52 +56,56 @@ bool shownBefore(const QString& a, const QString& b)
 
 namespace {
 
-void startListing(const QString& path, FolderBrowser::Listed deliver)
+// The listings of every chooser. One at a time per share: a share that stopped answering holds one
+// listing (its thread and the model's gatherer) until it answers, and a folder there asked for
+// meanwhile is refused at once. A few in all, however many folders are stuck.
+WorkKind& folderListings()
 {
-    auto* thread = new QThread;
-    thread->setObjectName(QStringLiteral("roror-folder-listing"));
-    auto* job = new QObject;
-    job->moveToThread(thread);
-    QObject::connect(thread, &QThread::started, job, [job, path, deliver]() mutable {
-        QFileInfo info(path);
-        if (!info.isDir() || !info.isReadable())
-            info = QFileInfo(QDir::homePath());
-        const QString folder = QDir::cleanPath(info.absoluteFilePath());
-        auto* model = new QFileSystemModel(job);
-        static NoIconProvider noIcons; // asked from every listing's thread; it holds nothing
-        model->setIconProvider(&noIcons);
-        // Nothing is watched: adding a watch looks the folder up on this thread's behalf anyway, and
-        // the listing is taken once, as the chooser always did.
-        model->setOption(QFileSystemModel::DontWatchForChanges);
-        model->setReadOnly(true);
-        // Hidden entries left out, as the open panels do by default; links to folders or files
-        // listed as what they lead to; broken links, pipes and devices left out.
-        model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-        auto answer = [job, model, folder, deliver, answered = false]() mutable {
-            if (std::exchange(answered, true))
-                return;
-            QStringList folders;
-            QStringList files;
-            const QModelIndex root = model->index(folder);
-            for (int row = 0, rows = model->rowCount(root); row < rows; ++row) {
-                const QModelIndex entry = model->index(row, 0, root);
-                (model->isDir(entry) ? folders : files).append(model->fileName(entry));
-            }
-            deliver(folder, folders, files);
-            job->deleteLater(); // on this thread as it ends: the gatherer is idle by now
-            QThread::currentThread()->quit();
-        };
-        const auto once = std::make_shared<decltype(answer)>(answer);
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, job, [model, once](const QString& loaded) {
-            if (QDir::cleanPath(loaded) == QDir::cleanPath(model->rootPath()))
-                (*once)();
-        });
-        // An invalid root: the folder went away meanwhile; an empty answer.
-        if (!model->setRootPath(folder).isValid())
-            (*once)();
+    static WorkKind* kind = new WorkKind("folder listings", 4);
+    return *kind;
+}
+
+// Lists `path` on the calling thread through a QFileSystemModel, whose gatherer thread looks at the
+// entries; each batch it brings moves `progress` on.
+bool listFolder(const QString& path, const FolderBrowser::Listed& deliver, std::atomic<quint64>& progress)
+{
+    // First: the model's timers need an event dispatcher on this thread, which the loop brings.
+    QEventLoop loop;
+    QFileInfo info(path);
+    if (!info.isDir() || !info.isReadable())
+        info = QFileInfo(QDir::homePath());
+    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    QFileSystemModel model;
+    static NoIconProvider noIcons; // asked from every listing's thread; it holds nothing
+    model.setIconProvider(&noIcons);
+    // Nothing is watched: adding a watch looks the folder up on this thread's behalf anyway, and
+    // the listing is taken once, as the chooser always did.
+    model.setOption(QFileSystemModel::DontWatchForChanges);
+    model.setReadOnly(true);
+    // Hidden entries left out, as the open panels do by default; links to folders or files
+    // listed as what they lead to; broken links, pipes and devices left out.
+    model.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    bool loaded = false;
+    QObject::connect(&model, &QFileSystemModel::directoryLoaded, &loop, [&](const QString& at) {
+        if (QDir::cleanPath(at) == QDir::cleanPath(model.rootPath())) {
+            loaded = true;
+            loop.quit();
+        }
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop,
+                     [&progress] { progress.fetch_add(1, std::memory_order_relaxed); });
+    // An invalid root: the folder went away meanwhile; an empty answer.
+    if (model.setRootPath(folder).isValid() && !loaded)
+        loop.exec();
+    QStringList folders;
+    QStringList files;
+    const QModelIndex root = model.index(folder);
+    for (int row = 0, rows = model.rowCount(root); row < rows; ++row) {
+        const QModelIndex entry = model.index(row, 0, root);
+        (model.isDir(entry) ? folders : files).append(model.fileName(entry));
+    }
+    deliver(folder, folders, files);
+    return true;
 }
 
 FolderBrowser::Lister& lister()
@@ -170,11 +177,22 @@ void FolderBrowser::show(const QString& path)
         // Run on the browser's thread, and only while it exists.
         relay->post([browser, request, folder, folders, files] { browser->listed(request, folder, folders, files); });
     };
-    if (lister())
-        lister()(m_folder, std::move(done));
-    else
-        startListing(m_folder, std::move(done));
     m_answerTimer.start();
+    if (lister()) {
+        lister()(m_folder, std::move(done));
+    } else {
+        // The answer comes through `done`, also after the listing was given up: only a refusal
+        // shows in the future, which then ends at once without a value.
+        const QString path = m_folder;
+        const QFuture<bool> listing = folderListings().start<bool>(
+            LocalMounts::shareHolding(path),
+            [path, done = std::move(done)](std::atomic<quint64>& progress) { return listFolder(path, done, progress); },
+            answerLimit);
+        if (listing.isFinished() && listing.resultCount() == 0) {
+            m_answerTimer.stop();
+            m_state = State::notAnswering;
+        }
+    }
     emit folderChanged();
     emit selectedIndexChanged();
 }

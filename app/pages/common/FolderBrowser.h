@@ -18,11 +18,13 @@ class ThreadRelay;
 // the system's open panels behave; nothing is selected when a folder is first shown.
 // With file extensions set it chooses a file instead: the files of those extensions (in any case)
 // follow the sub-folders, and only a selected file is a choice.
-// Folders are listed off the window thread, each listing on a thread of its own (a
-// QFileSystemModel there, whose gatherer looks at the entries), since a folder on a share, or one
-// holding a link into a share, may never answer: the window only ever gets names. A listing that
-// has not answered within answerLimit shows the folder as not answering; one that answers later
-// is still shown. A listing that never answers holds its own threads and nothing else.
+// Folders are listed off the window thread, on threads kept for listings (a QFileSystemModel
+// there, whose gatherer looks at the entries), since a folder on a share, or one holding a link
+// into a share, may never answer: the window only ever gets names. A listing that has not answered
+// within answerLimit shows the folder as not answering; one that answers later is still shown.
+// Listings on one share take turns, so a share that stopped answering holds one listing's threads,
+// and a folder there shows as not answering at once until that listing comes back; the listings of
+// all choosers together hold a few threads at most.
 class FolderBrowser : public QObject {
     Q_OBJECT
     QML_ELEMENT

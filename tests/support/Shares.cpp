@@ -77,13 +77,15 @@ DeadShare::DeadShare(QString folder)
 {
 }
 
-DeadShare::DeadShare(QString folder, const QString& server, const QStringList& arguments)
+DeadShare::DeadShare(QString folder, const QString& server, const QStringList& arguments, MountPoint given)
     : m_folder(std::move(folder))
 {
     QDir().mkpath(m_folder);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    const QString script = fixturePath(QStringLiteral("status/") + server);
     m_server.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{fixturePath(QStringLiteral("status/") + server), m_folder} + arguments);
+                   given == MountPoint::first ? QStringList{script, m_folder} + arguments
+                                              : QStringList{script} + arguments + QStringList{m_folder});
     if (!m_server.waitForStarted(10000)) {
         m_problem = QStringLiteral("the FUSE server did not start");
         return;

@@ -31,8 +31,10 @@ class DeadShare {
 public:
     explicit DeadShare(QString folder);
     // The same with another server of tests/fixtures/status: `server` and its arguments after the
-    // mount point.
-    DeadShare(QString folder, const QString& server, const QStringList& arguments);
+    // mount point, or before it for a server that takes it last (fuse-shares.py).
+    enum class MountPoint { first, last };
+    DeadShare(QString folder, const QString& server, const QStringList& arguments,
+              MountPoint given = MountPoint::first);
     ~DeadShare();
     DeadShare(const DeadShare&) = delete;
     DeadShare& operator=(const DeadShare&) = delete;

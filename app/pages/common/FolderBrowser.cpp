@@ -177,20 +177,28 @@ void FolderBrowser::show(const QString& path)
         // Run on the browser's thread, and only while it exists.
         relay->post([browser, request, folder, folders, files] { browser->listed(request, folder, folders, files); });
     };
-    m_answerTimer.start();
+    m_answerTimer.stop();
     if (lister()) {
         lister()(m_folder, std::move(done));
+        m_answerTimer.start();
     } else {
-        // The answer comes through `done`, also after the listing was given up: only a refusal
-        // shows in the future, which then ends at once without a value.
+        // The entries come through `done`, also after the listing was given up; the future says
+        // only that it was given up, or refused at once while its share holds one given up before.
         const QString path = m_folder;
-        const QFuture<bool> listing = folderListings().start<bool>(
+        QFuture<bool> listing = folderListings().start<bool>(
             LocalMounts::shareHolding(path),
             [path, done = std::move(done)](std::atomic<quint64>& progress) { return listFolder(path, done, progress); },
             answerLimit);
         if (listing.isFinished() && listing.resultCount() == 0) {
-            m_answerTimer.stop();
             m_state = State::notAnswering;
+        } else {
+            listing.onFailed([relay = m_relay, browser = this, request](const WorkStalled&) {
+                relay->post([browser, request] {
+                    if (request == browser->m_request)
+                        browser->giveUp();
+                });
+                return false;
+            });
         }
     }
     emit folderChanged();

@@ -20,8 +20,9 @@ class ThreadRelay;
 // follow the sub-folders, and only a selected file is a choice.
 // Folders are listed off the window thread, on threads kept for listings (a QFileSystemModel
 // there, whose gatherer looks at the entries), since a folder on a share, or one holding a link
-// into a share, may never answer: the window only ever gets names. A listing that has not answered
-// within answerLimit shows the folder as not answering; one that answers later is still shown.
+// into a share, may never answer: the window only ever gets names. A listing that brought no
+// entries for answerLimit is given up and shows the folder as not answering; one that answers
+// later is still shown.
 // Listings on one share take turns, so a share that stopped answering holds one listing's threads,
 // and a folder there shows as not answering at once until that listing comes back; the listings of
 // all choosers together hold a few threads at most.
@@ -52,7 +53,7 @@ public:
     explicit FolderBrowser(QObject* parent = nullptr);
     ~FolderBrowser() override;
 
-    // How long a listing may take before its folder is shown as not answering.
+    // How long a listing may go without bringing entries before its folder is shown as not answering.
     static constexpr std::chrono::milliseconds answerLimit{2000};
 
     // What lists a folder: called on the window thread with the folder named, it answers `done`

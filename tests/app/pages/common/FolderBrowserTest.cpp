@@ -4,7 +4,9 @@
 
 #include "app/pages/common/FolderBrowser.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WindowThreadWatch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -189,6 +191,78 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
     watchdog.join();
     // Stopping the server lets the listings still waiting fail, so their threads end.
     share.stop();
+}
+
+// Two choosers opened again and again on folders of two shares that stopped answering, each on
+// both shares in turn: each share holds one listing, and while it is stuck a folder there shows as
+// not answering at once; the process's threads stay few and the window keeps serving its events.
+// Once a share answers again and its listing comes back, it is listed as before.
+TEST(FolderBrowser, ListingsStuckOnDeadSharesHoldOneThreadEach)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env; // a folder that is not there lists the home folder
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    // Both shares wait while this file says so.
+    const QString control = temporary.path() + QStringLiteral("/control");
+    const auto answer = [&](const char* how) {
+        QFile file(control);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(how) > 0;
+    };
+    ASSERT_TRUE(answer("never"));
+    const QStringList flapping{QStringLiteral("flap"), control};
+    const DeadShare one(temporary.path() + QStringLiteral("/mnt/one"), QStringLiteral("fuse-shares.py"), flapping,
+                        DeadShare::MountPoint::last);
+    ASSERT_TRUE(one.problem().isEmpty()) << one.problem().toStdString();
+    const DeadShare two(temporary.path() + QStringLiteral("/mnt/two"), QStringLiteral("fuse-shares.py"), flapping,
+                        DeadShare::MountPoint::last);
+    ASSERT_TRUE(two.problem().isEmpty()) << two.problem().toStdString();
+    const DeadShare* shares[] = {&one, &two};
+
+    WindowThreadWatch watch({one.serverProcessId(), two.serverProcessId()});
+    const auto threads
+        = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const qsizetype before = threads();
+    // The listings' own few threads, each with its model's gatherer, and their watcher.
+    const qsizetype few = 9;
+
+    FolderBrowser first;
+    FolderBrowser second;
+    FolderBrowser* choosers[] = {&first, &second};
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 2; ++i) {
+            FolderBrowser& chooser = *choosers[(round + i) % 2];
+            const QString folder = shares[i]->folder() + QStringLiteral("/Folder ") + QString::number(round);
+            chooser.show(folder);
+            EXPECT_EQ(chooser.folder(), folder);
+            if (round > 0) {
+                EXPECT_TRUE(chooser.notAnswering()) << "a folder on a share whose listing is stuck was listed again";
+            }
+        }
+        EXPECT_TRUE(watch.servesAgain()) << "the window thread waited on the dead share";
+        ASSERT_TRUE(settles([&] { return first.notAnswering() && second.notAnswering(); }));
+        EXPECT_LE(threads() - before, few) << "listings stuck on the shares piled up threads";
+    }
+    watch.stop();
+    EXPECT_FALSE(watch.held()) << "the window thread waited on the dead share";
+
+    // The shares answer again: their stuck listings come back, and each lists as before.
+    ASSERT_TRUE(answer("answer"));
+    for (const DeadShare* share : shares) {
+        SCOPED_TRACE(share->folder().toStdString());
+        first.show(share->folder());
+        // Refused while the stuck listing is still on its way back.
+        ASSERT_TRUE(settles([&] {
+            if (first.notAnswering())
+                first.show(share->folder());
+            return listed(first);
+        }));
+        EXPECT_EQ(first.folder(), share->folder());
+        EXPECT_TRUE(first.children().isEmpty());
+    }
 }
 
 } // namespace roror::test

@@ -141,23 +141,12 @@ TEST(SettingsStuckBehindALock, ReadingTheSettingsAnswersAtOnce)
     SettingsStore::writeInBackground({{QStringLiteral("lastCleanCount"), 6}});
     SettingsStore::writeInBackground({{QStringLiteral("showHealthAura"), false}});
 
-    const struct {
-        const char* what;
-        std::function<QString()> read;
-        QString expected;
-    } reads[] = {
+    expectReadsAtOnce({
         {"a setting", [] { return SettingsStore::value(QStringLiteral("lastCleanCount")).toString(); },
          QStringLiteral("5")},
         {"a core text", [] { return AppLocalization::coreText(QStringLiteral("中"), QStringLiteral("en")); },
          QStringLiteral("中")},
-    };
-    for (const auto& read : reads) {
-        QElapsedTimer clock;
-        clock.start();
-        const QString value = read.read();
-        EXPECT_LT(clock.elapsed(), 50) << read.what << " waited for the saves";
-        EXPECT_EQ(value, read.expected) << read.what;
-    }
+    });
     ASSERT_TRUE(other.waitForEnd(20000));
     SettingsStore::waitForWrites();
     EXPECT_EQ(SettingsStore::value(QStringLiteral("lastCleanCount")).toInt(), 6);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,6 +67,17 @@ void LockHolder::actIfChild()
     QThread::msleep(role.left(colon).toULong());
     lock.unlock();
     std::_Exit(0);
+}
+
+void expectReadsAtOnce(const QList<WindowRead>& reads)
+{
+    for (const WindowRead& read : reads) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString value = read.read();
+        EXPECT_LT(clock.elapsed(), 50) << read.what << " waited for the saves";
+        EXPECT_EQ(value, read.expected) << read.what;
+    }
 }
 
 } // namespace roror::test

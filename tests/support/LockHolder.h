@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -28,5 +30,16 @@ private:
     std::unique_ptr<QProcess> m_child;
     bool m_held = false;
 };
+
+// Something the window reads while saves wait for another process: what it is, how it is read,
+// and what it must give.
+struct WindowRead {
+    const char* what;
+    std::function<QString()> read;
+    QString expected;
+};
+
+// Each read gives what it must at once (well within the other process's hold), not after the saves.
+void expectReadsAtOnce(const QList<WindowRead>& reads);
 
 } // namespace roror::test

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -106,6 +108,25 @@ DeadShare::~DeadShare()
     ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
     m_server.kill();
     m_server.waitForFinished(10000);
+}
+
+QString stoppedAnswering(const QString& folder)
+{
+    return QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(folder);
+}
+
+::testing::AssertionResult globalPoolRunsAJob()
+{
+    // Not a timing check of the machine: a pool filled by the share never runs it at all.
+    QFuture<int> job = QtConcurrent::run(QThreadPool::globalInstance(), [] { return 7; });
+    const QDeadlineTimer deadline(1000);
+    while (!job.isFinished() && !deadline.hasExpired())
+        QThread::msleep(10);
+    if (!job.isFinished())
+        return ::testing::AssertionFailure() << "a global pool job did not run: the pool is held by the share";
+    if (job.result() != 7)
+        return ::testing::AssertionFailure() << "a global pool job gave " << job.result() << ", not 7";
+    return ::testing::AssertionSuccess();
 }
 
 namespace detail {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/model/FolderAccessError.h"
+#include "tests/support/PrivateMounts.h"
+
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -54,11 +59,31 @@ private:
 // Why a dead share cannot be mounted here (no /dev/fuse, no python3-fusepy); empty when it can.
 QString deadShareUnavailable();
 
+// Skips the test where no dead share can be mounted, else runs the rest of it in a private mount
+// namespace (ROROR_IN_PRIVATE_MOUNTS).
+#define ROROR_WITH_DEAD_SHARES()                                                                                       \
+    do {                                                                                                               \
+        if (const QString rororWhyNot = ::roror::test::deadShareUnavailable(); !rororWhyNot.isEmpty())                 \
+            GTEST_SKIP() << rororWhyNot.toStdString();                                                                 \
+        ROROR_IN_PRIVATE_MOUNTS();                                                                                     \
+    } while (false)
+
+// What a run that gave up on `folder` says: the file system it lies on stopped answering.
+QString stoppedAnswering(const QString& folder);
+
+// Whether a job handed to the global pool runs at all: a pool filled by a share never runs it.
+::testing::AssertionResult globalPoolRunsAJob();
+
 // Runs `work` on a thread of its own and waits for it within a generous budget. Work that never
 // ends (held by a share) is a failure: it is reported and the process ends, since the thread can
 // be neither joined nor left behind by the test runner.
 template <typename T>
 T endsWithinBudget(std::function<T()> work, const char* what);
+
+// Starts `count` runs with `start`, all at once, and waits for them within a generous budget (as
+// endsWithinBudget): what each one failed with (FolderAccessError), or "no failure".
+template <typename T>
+QStringList failuresOfRunsAtOnce(int count, std::function<QFuture<T>()> start, const char* what);
 
 namespace detail {
 // Waits for `done` up to the budget; on expiry reports `what` as failed and ends the process.
@@ -87,6 +112,28 @@ T endsWithinBudget(std::function<T()> work, const char* what)
     if (state->error)
         std::rethrow_exception(state->error);
     return std::move(*state->value);
+}
+
+template <typename T>
+QStringList failuresOfRunsAtOnce(int count, std::function<QFuture<T>()> start, const char* what)
+{
+    return endsWithinBudget<QStringList>(
+        [count, start = std::move(start)] {
+            QList<QFuture<T>> runs;
+            for (int i = 0; i < count; ++i)
+                runs.append(start());
+            QStringList failures;
+            for (QFuture<T>& run : runs) {
+                try {
+                    run.result();
+                    failures.append(QStringLiteral("no failure"));
+                } catch (const FolderAccessError& error) {
+                    failures.append(error.description());
+                }
+            }
+            return failures;
+        },
+        what);
 }
 
 } // namespace roror::test

@@ -9,10 +9,7 @@
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +18,7 @@ using namespace roror::test;
 
 TEST(DeadShareHome, PageRunsHeldByTheHomeLeaveTheGlobalPoolFree)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
@@ -60,13 +55,7 @@ TEST(DeadShareHome, PageRunsHeldByTheHomeLeaveTheGlobalPoolFree)
     }
     drainEvents();
 
-    // Not a timing check of the machine: a pool filled by the share never runs it at all.
-    QFuture<int> job = QtConcurrent::run(QThreadPool::globalInstance(), [] { return 7; });
-    const QDeadlineTimer deadline(1000);
-    while (!job.isFinished() && !deadline.hasExpired())
-        QThread::msleep(10);
-    ASSERT_TRUE(job.isFinished()) << "a global pool job did not run: the pool is held by the share";
-    EXPECT_EQ(job.result(), 7);
+    ASSERT_TRUE(globalPoolRunsAJob());
 
     EXPECT_TRUE(finish(model.execute(AppActionFactory::status(false))))
         << "a status refresh through the model did not end";

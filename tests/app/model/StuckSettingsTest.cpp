@@ -7,7 +7,6 @@
 #include "tests/support/LockHolder.h"
 #include "tests/support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,24 +34,13 @@ TEST(StuckSettings, TheWindowReadsWhileTwoSavesWaitForAnotherProcess)
 
     model.setShowHealthAura(false);
     model.chooseLanguage(AppLanguagePreference::english);
-    const struct {
-        const char* what;
-        std::function<QString()> read;
-        QString expected;
-    } reads[] = {
+    expectReadsAtOnce({
         {"the background's name", [&] { return model.customWindowBackgroundName(); }, QStringLiteral("Beach.png")},
         {"an update text", [] { return AppLocalization::coreText(QStringLiteral("中"), QStringLiteral("en")); },
          QStringLiteral("中")},
         {"the toggle", [&] { return model.showHealthAura() ? QStringLiteral("on") : QStringLiteral("off"); },
          QStringLiteral("off")},
-    };
-    for (const auto& read : reads) {
-        QElapsedTimer clock;
-        clock.start();
-        const QString value = read.read();
-        EXPECT_LT(clock.elapsed(), 50) << read.what << " waited for the saves";
-        EXPECT_EQ(value, read.expected) << read.what;
-    }
+    });
 
     ASSERT_TRUE(other.waitForEnd(20000));
     ASSERT_TRUE(

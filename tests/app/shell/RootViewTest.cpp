@@ -12,6 +12,7 @@
 #include "tests/support/TabChain.h"
 #include "tests/support/ViewFixture.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WindowThreadWatch.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -22,14 +23,8 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
-#include <QTimer>
 #include <gtest/gtest.h>
-#include <atomic>
-#include <csignal>
-#include <cstdio>
 #include <memory>
-#include <sys/types.h>
-#include <thread>
 #include <utility>
 
 namespace roror::test {
@@ -1010,35 +1005,7 @@ TEST_F(RootView, ABackgroundOnADeadShareLeavesTheWindowFree)
     }));
     WindowBackdrop::setImageReadLimit(std::chrono::milliseconds(1500));
 
-    // A window thread held by the share would never come back, nor could the process end while a
-    // call of it waits on the share: then the server is ended, which lets that call fail.
-    std::atomic<int> ticks{0};
-    std::atomic<bool> finished{false};
-    std::atomic<bool> held{false};
-    const qint64 server = share.serverProcessId();
-    std::thread watchdog([&] {
-        int seen = -1;
-        QElapsedTimer still;
-        still.start();
-        while (!finished.load()) {
-            const int now = ticks.load();
-            if (now != seen) {
-                seen = now;
-                still.restart();
-            } else if (still.hasExpired(5000)) {
-                std::printf("the window thread waits on the dead share: its server is ended\n");
-                std::fflush(nullptr);
-                held.store(true);
-                ::kill(static_cast<pid_t>(server), SIGKILL);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start();
+    WindowThreadWatch watch({share.serverProcessId()});
 
     auto* other = new WindowBackdrop(view().root());
     other->setSize(QSizeF(40, 40));
@@ -1050,8 +1017,7 @@ TEST_F(RootView, ABackgroundOnADeadShareLeavesTheWindowFree)
     QElapsedTimer sinceAsked;
     sinceAsked.start();
     EXPECT_TRUE(backdrop->imageReading() && other->imageReading()) << "the picture was read on the window thread";
-    const int before = ticks.load();
-    EXPECT_TRUE(spinUntil([&] { return ticks.load() > before; }, 5000));
+    EXPECT_TRUE(watch.servesAgain());
     EXPECT_LT(sinceAsked.elapsed(), 100) << "the window thread waited on the dead share";
     EXPECT_LE(backgroundReadings().threadCount(), 1);
 
@@ -1082,9 +1048,8 @@ TEST_F(RootView, ABackgroundOnADeadShareLeavesTheWindowFree)
     }
     EXPECT_TRUE(showsSky());
 
-    finished.store(true);
-    watchdog.join();
-    EXPECT_FALSE(held.load()) << "the window thread waited on the dead share";
+    watch.stop();
+    EXPECT_FALSE(watch.held()) << "the window thread waited on the dead share";
 }
 
 } // namespace

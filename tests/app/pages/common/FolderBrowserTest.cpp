@@ -14,14 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <atomic>
-#include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <thread>
 
 namespace roror::test {
 namespace {
@@ -135,33 +129,7 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
         folders.append(folder);
     }
 
-    // A window thread held by the share would never come back, nor could the process end while a
-    // call of it waits on the share: then the server is ended, which lets that call fail.
-    std::atomic<int> ticks{0};
-    std::atomic<bool> finished{false};
-    const qint64 server = share.serverProcessId();
-    std::thread watchdog([&] {
-        int seen = -1;
-        QElapsedTimer still;
-        still.start();
-        while (!finished.load()) {
-            const int now = ticks.load();
-            if (now != seen) {
-                seen = now;
-                still.restart();
-            } else if (still.hasExpired(5000)) {
-                std::printf("the window thread waits on the dead share: its server is ended\n");
-                std::fflush(nullptr);
-                ::kill(static_cast<pid_t>(server), SIGKILL);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start();
+    WindowThreadWatch watch({share.serverProcessId()});
 
     FolderBrowser first;
     FolderBrowser second;
@@ -170,8 +138,7 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
     first.show(folders.at(0));
     second.show(folders.at(1));
     // Not how fast: a window held by the share never gets here; one that is not gets here at once.
-    const int before = ticks.load();
-    EXPECT_TRUE(settles([&] { return ticks.load() > before; }, 5000));
+    EXPECT_TRUE(watch.servesAgain());
     EXPECT_LT(sinceShown.elapsed(), 100) << "the window thread waited on the dead share";
 
     EXPECT_EQ(first.folder(), folders.at(0));
@@ -187,8 +154,7 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
     EXPECT_TRUE(first.children().contains(QStringLiteral("One")));
     EXPECT_TRUE(second.notAnswering());
 
-    finished.store(true);
-    watchdog.join();
+    watch.stop();
     // Stopping the server lets the listings still waiting fail, so their threads end.
     share.stop();
 }
@@ -199,9 +165,7 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
 // Once a share answers again and its listing comes back, it is listed as before.
 TEST(FolderBrowser, ListingsStuckOnDeadSharesHoldOneThreadEach)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env; // a folder that is not there lists the home folder
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());

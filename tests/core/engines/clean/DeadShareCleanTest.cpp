@@ -5,7 +5,6 @@
 #include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/CleanPreviewService.h"
 #include "core/engines/clean/LocalCleanPreview.h"
-#include "core/model/FolderAccessError.h"
 #include "core/support/StandardPath.h"
 #include "core/support/WorkKind.h"
 #include "tests/support/PrivateMounts.h"
@@ -22,9 +21,7 @@ using Status = CleanPreviewEntryStatus;
 
 TEST(DeadShareClean, PreviewAndCleanEndAndLeaveTheShareAlone)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const QString blob = env.writeFile(QStringLiteral("Library/Caches/app/blob"), QByteArray(4096, 'b'));
     env.makeDir(QStringLiteral("Library/Logs"));
@@ -69,35 +66,18 @@ TEST(DeadShareClean, PreviewAndCleanEndAndLeaveTheShareAlone)
 // folder that stopped answering, rather than waiting for ever, and hold one thread between them.
 TEST(DeadShareClean, APreviewHeldByADeadShareEndsWithAFailure)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas-home"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(share.folder()));
 
-    const QStringList failures = endsWithinBudget<QStringList>(
-        [] {
-            QList<QFuture<CleanPreviewReport>> runs;
-            for (int i = 0; i < 2; ++i)
-                runs.append(CleanPreviewService::snapshot(std::chrono::milliseconds(500)));
-            QStringList failures;
-            for (QFuture<CleanPreviewReport>& run : runs) {
-                try {
-                    run.result();
-                    failures.append(QStringLiteral("no failure"));
-                } catch (const FolderAccessError& error) {
-                    failures.append(error.description());
-                }
-            }
-            return failures;
-        },
+    const QStringList failures = failuresOfRunsAtOnce<CleanPreviewReport>(
+        2, [] { return CleanPreviewService::snapshot(std::chrono::milliseconds(500)); },
         "two Smart Clean previews of a home on a dead share");
     qputenv("HOME", home);
-    const QString stopped
-        = QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(share.folder());
+    const QString stopped = stoppedAnswering(share.folder());
     EXPECT_EQ(failures, (QStringList{stopped, stopped}));
     EXPECT_EQ(folderScans().stuckCount(), 1);
 }
@@ -125,9 +105,7 @@ std::pair<QList<std::pair<QString, QString>>, QStringList> skippedAndCleanable(c
 // to lie on, or hold, the shares the mount table names, so no walk enters either of two dead ones.
 TEST(DeadShareClean, AHomeSpelledAnotherWayNeverEntersItsShares)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     env.writeFile(QStringLiteral("Library/Caches/app data/blob"), QByteArray(4096, 'b'));
     const DeadShare inCaches(env.home() + QStringLiteral("/Library/Caches/nas share"));
@@ -155,9 +133,7 @@ TEST(DeadShareClean, AHomeSpelledAnotherWayNeverEntersItsShares)
 // the links are followed a step at a time, so the preview ends and names both locations skipped.
 TEST(DeadShareClean, ALocationLinkedOntoADeadShareElsewhereIsSkipped)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     env.writeFile(QStringLiteral("Library/Caches/app/blob"), QByteArray(4096, 'b'));
     const DeadShare npm(env.outside() + QStringLiteral("/npm on nas"));

@@ -5,7 +5,6 @@
 #include "core/model/AppActionFactory.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "core/engines/purge/PurgePreviewService.h"
-#include "core/model/FolderAccessError.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
@@ -14,7 +13,6 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +21,7 @@ using namespace roror::test;
 
 TEST(DeadSharePurge, ASearchHoldingADeadShareEndsAndNamesIt)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     env.writeFile(QStringLiteral("Projects/web/package.json"), "{}");
     env.writeFile(QStringLiteral("Projects/web/node_modules/left-pad/index.js"), QByteArray(200, 'j'));
@@ -50,25 +46,16 @@ TEST(DeadSharePurge, ASearchHoldingADeadShareEndsAndNamesIt)
 
 TEST(DeadSharePurge, AFolderOnADeadShareEndsWithAFailure)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
 
     const QString root = share.folder();
-    const QString failure = endsWithinBudget<QString>(
-        [root]() -> QString {
-            try {
-                PurgePreviewService::snapshot(root, {}, {}, std::chrono::milliseconds(500)).result();
-            } catch (const FolderAccessError& error) {
-                return error.description();
-            }
-            return QStringLiteral("no failure");
-        },
+    const QStringList failures = failuresOfRunsAtOnce<PurgePreviewReport>(
+        1, [root] { return PurgePreviewService::snapshot(root, {}, {}, std::chrono::milliseconds(500)); },
         "the search of a folder on a dead share");
-    EXPECT_EQ(failure, QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root));
+    EXPECT_EQ(failures, QStringList{stoppedAnswering(root)});
 }
 
 // A share that lists its projects but never opens their node_modules: two runs at once end with the
@@ -76,9 +63,7 @@ TEST(DeadSharePurge, AFolderOnADeadShareEndsWithAFailure)
 // the model uses, stays free.
 TEST(DeadSharePurge, RunsHeldByAShareLeaveTheGlobalPoolFree)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     // More projects than the pool has threads, so that a pool measuring them would be filled.
     const int projects = 2 * QThreadPool::globalInstance()->maxThreadCount() + 2;
@@ -88,34 +73,14 @@ TEST(DeadSharePurge, RunsHeldByAShareLeaveTheGlobalPoolFree)
 
     const QString root = share.folder();
     for (int round = 0; round < 2; ++round) {
-        const QStringList failures = endsWithinBudget<QStringList>(
-            [root] {
-                QList<QFuture<PurgePreviewReport>> runs;
-                for (int i = 0; i < 2; ++i)
-                    runs.append(PurgePreviewService::snapshot(root, {}, {}, std::chrono::milliseconds(500)));
-                QStringList failures;
-                for (QFuture<PurgePreviewReport>& run : runs) {
-                    try {
-                        run.result();
-                        failures.append(QStringLiteral("no failure"));
-                    } catch (const FolderAccessError& error) {
-                        failures.append(error.description());
-                    }
-                }
-                return failures;
-            },
+        const QStringList failures = failuresOfRunsAtOnce<PurgePreviewReport>(
+            2, [root] { return PurgePreviewService::snapshot(root, {}, {}, std::chrono::milliseconds(500)); },
             "two searches of a share that hangs on a folder");
-        const QString stopped = QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root);
+        const QString stopped = stoppedAnswering(root);
         EXPECT_EQ(failures, (QStringList{stopped, stopped})) << "round " << round;
     }
 
-    // Not a timing check of the machine: a pool filled by the share never runs it at all.
-    QFuture<int> job = QtConcurrent::run(QThreadPool::globalInstance(), [] { return 7; });
-    const QDeadlineTimer deadline(1000);
-    while (!job.isFinished() && !deadline.hasExpired())
-        QThread::msleep(10);
-    ASSERT_TRUE(job.isFinished()) << "a global pool job did not run: the pool is held by the share";
-    EXPECT_EQ(job.result(), 7);
+    ASSERT_TRUE(globalPoolRunsAJob());
 
     // The model's own jobs run too: a status refresh ends.
     {

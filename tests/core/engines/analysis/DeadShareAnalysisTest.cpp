@@ -13,17 +13,6 @@
 using namespace roror;
 using namespace roror::test;
 
-namespace {
-
-#define ROROR_WITH_DEAD_SHARES()                                                                                       \
-    do {                                                                                                               \
-        if (const QString why = deadShareUnavailable(); !why.isEmpty())                                                \
-            GTEST_SKIP() << why.toStdString();                                                                         \
-        ROROR_IN_PRIVATE_MOUNTS();                                                                                     \
-    } while (false)
-
-} // namespace
-
 TEST(DeadShareAnalysis, AFolderHoldingADeadShareIsAnalysedWithoutIt)
 {
     ROROR_WITH_DEAD_SHARES();
@@ -61,6 +50,6 @@ TEST(DeadShareAnalysis, AFolderOnADeadShareEndsWithAFailure)
                 return QStringLiteral("no failure");
             },
             "the analysis of a folder on a dead share");
-        EXPECT_EQ(failure, QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(root));
+        EXPECT_EQ(failure, stoppedAnswering(root));
     }
 }

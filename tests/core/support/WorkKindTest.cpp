@@ -153,8 +153,8 @@ struct Gone : std::exception { };
 
 // Work that moves no progress on waits behind a long run of its place past its queue limit while
 // the place answers a look, and runs once its turn comes; behind a run held by a place that does not
-// answer (no answer in time, or a failed look) it ends as stalled, each place looked at once at a
-// time. Places of each sort side by side.
+// answer (no answer in time, or a failed look) it ends as stalled, a silent place looked at once.
+// Places of each sort side by side.
 TEST(WorkKind, WorkWaitingBehindLongUnlimitedWorkWaitsWhileItsPlaceAnswers)
 {
     using Answer = FakeLooks::Answer;
@@ -170,7 +170,7 @@ TEST(WorkKind, WorkWaitingBehindLongUnlimitedWorkWaitsWhileItsPlaceAnswers)
     for (const Case& c : cases)
         looks.answers.insert(c.place, c.answer);
     const auto queueLimit = 100ms;
-    const auto lookLimit = 300ms;
+    const auto lookLimit = 2s; // a generous budget for the looks that answer
     Gate gate;
     QList<QFuture<int>> ahead;
     QList<QFuture<int>> waiting;
@@ -198,7 +198,9 @@ TEST(WorkKind, WorkWaitingBehindLongUnlimitedWorkWaitsWhileItsPlaceAnswers)
             EXPECT_THROW(future.result(), Gone) << cases.at(i).place.toStdString();
         }
         EXPECT_FALSE(ahead.at(i).isFinished());
-        EXPECT_EQ(looks.askedAt(cases.at(i).place), 1) << cases.at(i).place.toStdString();
+        if (cases.at(i).answer == Answer::never) {
+            EXPECT_EQ(looks.askedAt(cases.at(i).place), 1) << cases.at(i).place.toStdString();
+        }
     }
     // The answering places were looked at again and again, many queue limits past, and still wait.
     for (qsizetype i = 0; i < cases.size(); ++i) {

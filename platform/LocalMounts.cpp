@@ -12,6 +12,7 @@
 
 #if defined(__linux__)
 #include "platform/linux/LinuxProcfs.h"
+#include "platform/linux/MountProbes.h"
 #endif
 
 namespace roror::LocalMounts {
@@ -252,6 +253,18 @@ void setMountTableReader(std::function<std::optional<QByteArray>()> reader)
     c.readAt.reset();
 #else
     Q_UNUSED(reader);
+#endif
+}
+
+void lookAtShare(const QString& mountPoint, std::function<void(bool answered)> answered)
+{
+#if defined(__linux__)
+    lookInHelper(
+        QFile::encodeName(mountPoint),
+        [answered = std::move(answered)](const std::optional<MountAnswer>& answer) { answered(answer.has_value()); });
+#else
+    Q_UNUSED(mountPoint);
+    answered(false);
 #endif
 }
 

@@ -48,6 +48,11 @@ QStringList sharesBelow(const QString& folder);
 // table cannot be read.
 QString shareHolding(const QString& path);
 
+// Starts a look at the share mounted at `mountPoint` (stat and statfs) in our mount-look helper
+// program, so that no thread of this program waits on it; `answered` is called once, from any
+// thread, with whether the look came back, or never while the share does not answer.
+void lookAtShare(const QString& mountPoint, std::function<void(bool answered)> answered);
+
 // The text of the mount table (mountinfo format) in place of the kernel's; an empty function
 // restores the kernel's. Either way the next question reads the table afresh.
 void setMountTableReader(std::function<std::optional<QByteArray>()> reader);

@@ -12,15 +12,21 @@
 
 namespace roror {
 
+// Longest a look at a share may take before the share counts as not answering (as the Overview
+// judges its volumes).
+inline constexpr std::chrono::seconds shareLookLimit{5};
+
 // Starts a page's run over `home` on the page runs. Once it runs it is never given up: a clean
 // must not be abandoned while it deletes, and tools move no progress on. One still waiting behind
-// another run on the same share after `queueLimit` ends as the folder having stopped answering.
+// another run on the same share after `queueLimit` has the share looked at: it waits on while the
+// share answers, and ends as the folder having stopped answering once it does not.
 template <typename T>
 QFuture<T> startPageRun(const QString& home, std::function<T()> work,
                         std::chrono::milliseconds queueLimit = scanStallLimit)
 {
     return pageRuns().startUnlimited<T>(LocalMounts::shareHolding(home), std::move(work), queueLimit,
-                                        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
+                                        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)),
+                                        PlaceLook{&LocalMounts::lookAtShare, shareLookLimit});
 }
 
 } // namespace roror

@@ -20,6 +20,7 @@ struct Job {
     std::function<void()> onStall;
     std::function<void()> afterStall;
     std::shared_ptr<Job> parent; // the work whose thread waits for this one
+    PlaceLook look;              // how to ask whether its place still answers, if at all
     std::atomic<quint64> progress{0};
     std::atomic<bool> givenUp{false};
 
@@ -44,6 +45,12 @@ struct State {
     QList<std::shared_ptr<Job>> running;
     QSet<QString> busy;  // places with a job running
     QSet<QString> stuck; // places whose job was given up and still runs
+    struct Look {
+        quint64 id = 0;
+        Clock::time_point since;
+    };
+    QHash<QString, Look> looking; // places with a look out
+    quint64 looks = 0;
     int threads = 0;
     int idle = 0;
     int stuckThreads = 0;
@@ -55,6 +62,9 @@ struct State {
 namespace {
 
 thread_local std::shared_ptr<Job> current;
+
+// Look limits after which a look that never answered stops standing for its place.
+constexpr int lookForgottenAfter = 12;
 
 bool runnable(const State& state, const Job& job)
 {
@@ -145,6 +155,35 @@ void settleStalled(const QList<std::shared_ptr<Job>>& jobs)
     }
 }
 
+// Starts a look at `place` for the work waiting behind other work there: while it answers, that work
+// waits on; once it says it does not, the work overdue is given up. Called with no lock held.
+void lookAt(const std::shared_ptr<State>& state, const QString& place, const PlaceLook& look, quint64 id)
+{
+    look.start(place, [state, place, id](bool answered) {
+        QList<std::shared_ptr<Job>> stalled;
+        {
+            const std::lock_guard lock(state->mutex);
+            const auto out = state->looking.constFind(place);
+            if (out != state->looking.constEnd() && out->id == id)
+                state->looking.erase(out);
+            const auto now = Clock::now();
+            QList<std::shared_ptr<Job>> overdue;
+            for (const auto& job : state->queue) {
+                if (job->place != place || !job->look.start || job->givenUp.load())
+                    continue;
+                if (answered)
+                    job->movedAt = now;
+                else if (now - job->movedAt >= job->limit)
+                    overdue.append(job);
+            }
+            for (const auto& job : overdue)
+                stalled += giveUpLocked(*state, job);
+            state->watchNeeded.notify_all();
+        }
+        settleStalled(stalled);
+    });
+}
+
 void work(const std::shared_ptr<State>& state)
 {
     std::unique_lock lock(state->mutex);
@@ -206,6 +245,7 @@ void watch(const std::shared_ptr<State>& state)
         const auto now = Clock::now();
         auto wake = now + std::chrono::hours(1);
         QList<std::shared_ptr<Job>> overdue;
+        QList<std::pair<std::shared_ptr<Job>, quint64>> toLook;
         const auto judge = [&](const std::shared_ptr<Job>& job, quint64 moved) {
             if (job->givenUp.load())
                 return;
@@ -213,6 +253,27 @@ void watch(const std::shared_ptr<State>& state)
                 job->seen = moved;
                 job->movedAt = now;
             } else if (now - job->movedAt >= job->limit) {
+                // Work ahead that moves no progress on may be long rather than stuck: its place
+                // decides, as long as a look at it answers in time.
+                if (!job->started && job->look.start && !job->place.isEmpty() && state->busy.contains(job->place)) {
+                    // A look that never came back (its helper went) is forgotten after a while, so
+                    // that a share that answers again is not judged by it for ever.
+                    auto out = state->looking.find(job->place);
+                    if (out != state->looking.end() && now - out->since >= lookForgottenAfter * job->look.limit) {
+                        state->looking.erase(out);
+                        out = state->looking.end();
+                    }
+                    if (out == state->looking.end()) {
+                        state->looking.insert(job->place, {++state->looks, now});
+                        toLook.append({job, state->looks});
+                        wake = std::min(wake, now + job->look.limit);
+                        return;
+                    }
+                    if (now - out->since < job->look.limit) {
+                        wake = std::min(wake, out->since + job->look.limit);
+                        return;
+                    }
+                }
                 overdue.append(job);
                 return;
             }
@@ -224,6 +285,13 @@ void watch(const std::shared_ptr<State>& state)
         }
         for (const auto& job : state->queue)
             judge(job, awaitedProgress(*state, *job));
+        if (!toLook.isEmpty()) {
+            lock.unlock();
+            for (const auto& [job, id] : toLook)
+                lookAt(state, job->place, job->look, id);
+            lock.lock();
+            continue;
+        }
         QList<std::shared_ptr<Job>> stalled;
         for (const auto& job : overdue) {
             if (!isSettled(*job))
@@ -263,7 +331,7 @@ WorkKind::~WorkKind()
 
 std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::milliseconds limit,
                                       std::function<void(Job&)> body, std::function<void()> onStall,
-                                      std::function<void()> afterStall, bool limitWhileRunning)
+                                      std::function<void()> afterStall, bool limitWhileRunning, PlaceLook look)
 {
     auto job = std::make_shared<Job>();
     job->place = place;
@@ -272,6 +340,7 @@ std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::millise
     job->onStall = std::move(onStall);
     job->afterStall = std::move(afterStall);
     job->limitWhileRunning = limitWhileRunning;
+    job->look = std::move(look);
     job->parent = current;
     State& state = *m_state;
     std::unique_lock lock(state.mutex);

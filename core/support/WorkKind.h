@@ -21,6 +21,15 @@ public:
     const char* what() const noexcept override { return "the work stopped moving"; }
 };
 
+// How to learn whether a place still answers without entering it on a thread of this program:
+// `start` starts a look at the place and calls `answered` once (from any thread, also before it
+// returns) with whether the place answered, or never while it does not. A look still out after
+// `limit` means the place stopped answering; no second look at it starts until the first ends.
+struct PlaceLook {
+    std::function<void(const QString& place, std::function<void(bool answered)> answered)> start;
+    std::chrono::milliseconds limit{5000};
+};
+
 namespace workkind {
 struct Job;
 struct State;
@@ -54,9 +63,12 @@ public:
     // The same for work that must never be abandoned once it runs (a clean that deletes) or that
     // moves no progress on (tools): `queueLimit` holds only while it waits its turn behind other work
     // of its place, so that a share already held answers at once as stopped rather than never.
+    // With `look`, work still waiting behind other work of its place at the queue limit has the
+    // place looked at: it keeps waiting while the place answers (the work ahead is long, not stuck)
+    // and ends as stalled once it does not.
     template <typename T>
     QFuture<T> startUnlimited(const QString& place, std::function<T()> work, std::chrono::milliseconds queueLimit,
-                              std::exception_ptr stalled = {});
+                              std::exception_ptr stalled = {}, PlaceLook look = {});
 
     // The same, waited for on the calling thread. Inside work of another kind, the wait also ends with
     // WorkStalled as soon as that work is given up.
@@ -98,10 +110,11 @@ private:
     // then `afterStall` runs without any lock held (it may start the continuations of a future).
     std::shared_ptr<Job> submit(const QString& place, std::chrono::milliseconds limit, std::function<void(Job&)> body,
                                 std::function<void()> onStall, std::function<void()> afterStall = {},
-                                bool limitWhileRunning = true);
+                                bool limitWhileRunning = true, PlaceLook look = {});
     template <typename T>
     QFuture<T> startJob(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
-                        std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning);
+                        std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning,
+                        PlaceLook look = {});
     // Waits until `job` is settled; WorkStalled when the work this thread runs is given up first.
     static void wait(Job& job);
     // Gives up a job not settled yet.
@@ -122,16 +135,17 @@ QFuture<T> WorkKind::start(const QString& place, std::function<T(std::atomic<qui
 
 template <typename T>
 QFuture<T> WorkKind::startUnlimited(const QString& place, std::function<T()> work, std::chrono::milliseconds queueLimit,
-                                    std::exception_ptr stalled)
+                                    std::exception_ptr stalled, PlaceLook look)
 {
     return startJob<T>(
         place, [work = std::move(work)](std::atomic<quint64>&) { return work(); }, queueLimit, std::move(stalled),
-        false);
+        false, std::move(look));
 }
 
 template <typename T>
 QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
-                              std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning)
+                              std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning,
+                              PlaceLook look)
 {
     if (!stalled)
         stalled = std::make_exception_ptr(WorkStalled());
@@ -164,7 +178,7 @@ QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<
             promise->setException(stalled);
             promise->finish();
         },
-        limitWhileRunning);
+        limitWhileRunning, std::move(look));
     return future;
 }
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
@@ -124,10 +125,13 @@ public:
         std::optional<size_t> location;
     };
 
-    SharedCounts(const QStringList& roots, size_t locationCount)
-        : m_offered(locationCount)
-        , m_walked(std::make_unique<std::atomic<qint64>[]>(locationCount))
-        , m_locationCount(locationCount)
+    // `places` names each location's share (LocalMounts::shareHolding), empty on local disks.
+    SharedCounts(const QStringList& roots, const QStringList& places)
+        : m_offered(static_cast<size_t>(places.size()))
+        , m_walked(std::make_unique<std::atomic<qint64>[]>(static_cast<size_t>(places.size())))
+        , m_locationCount(static_cast<size_t>(places.size()))
+        , m_places(places)
+        , m_taken(static_cast<size_t>(places.size()), false)
     {
         for (const QString& root : roots) {
             const QByteArray path = QFile::encodeName(standardizedPath(root));
@@ -282,20 +286,31 @@ public:
     // A measured location needs nothing more: what it offered and did not use is dropped.
     void measured(size_t location) { m_walked[location].store(itemLimit, std::memory_order_relaxed); }
 
-    // Branches first, then the next location; waits while walks that may still offer are going.
+    // Whether the walks of `location` offer their folders to the other threads: not on a share,
+    // where one thread at a time waits on it.
+    bool offers(size_t location) const { return placeOf(location).isEmpty(); }
+
+    // Branches first, then the next location whose share no other thread is in; waits while walks
+    // that may still offer are going. Nothing (done) once only locations on shares held by other
+    // threads are left: those threads take them in turn.
     Job next()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (Root* branch = takeBranch()) {
                 ++m_running;
+                ++m_offering;
                 return {branch, std::nullopt};
             }
-            if (m_nextLocation < m_locationCount) {
+            if (const std::optional<size_t> location = takeLocation()) {
                 ++m_running;
-                return {nullptr, m_nextLocation++};
+                if (offers(*location))
+                    ++m_offering;
+                else
+                    m_busyPlaces.insert(placeOf(*location));
+                return {nullptr, location};
             }
-            if (m_running == 0)
+            if (m_running == 0 || m_offering == 0)
                 return {};
             ++m_idle;
             m_work.wait(lock);
@@ -311,18 +326,41 @@ public:
     }
 
     // Ends a job handed out by `next`.
-    void finished()
+    void finished(const Job& job)
     {
-        bool last = false;
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
-            last = --m_running == 0;
+            wake = --m_running == 0;
+            if (job.branch || offers(*job.location)) {
+                // Idle threads end once nothing is left that could offer them work.
+                wake = --m_offering == 0 || wake;
+            } else {
+                m_busyPlaces.remove(placeOf(*job.location));
+                wake = true;
+            }
         }
-        if (last)
+        if (wake)
             m_work.notify_all();
     }
 
 private:
+    const QString& placeOf(size_t location) const { return m_places.at(static_cast<qsizetype>(location)); }
+
+    // The first location not handed out whose share is free.
+    std::optional<size_t> takeLocation()
+    {
+        for (size_t location = m_nextLocation; location < m_locationCount; ++location) {
+            if (m_taken[location] || (!offers(location) && m_busyPlaces.contains(placeOf(location))))
+                continue;
+            m_taken[location] = true;
+            while (m_nextLocation < m_locationCount && m_taken[m_nextLocation])
+                ++m_nextLocation;
+            return location;
+        }
+        return std::nullopt;
+    }
+
     Root* takeBranch()
     {
         for (size_t location = 0; location < m_offered.size(); ++location) {
@@ -350,8 +388,12 @@ private:
     std::vector<std::deque<Root*>> m_offered; // per location
     std::unique_ptr<std::atomic<qint64>[]> m_walked;
     size_t m_locationCount = 0;
-    size_t m_nextLocation = 0;
+    QStringList m_places;       // per location
+    std::vector<bool> m_taken;  // per location: handed out
+    size_t m_nextLocation = 0;  // none before it is left
+    QSet<QString> m_busyPlaces; // shares a thread measures a location on
     int m_running = 0;
+    int m_offering = 0; // jobs running whose walks may offer branches
     std::atomic<int> m_idle{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -846,7 +888,7 @@ LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matc
     walk.shared = shared;
     walk.root = path;
     if (shared) {
-        walk.offering = true;
+        walk.offering = shared->offers(location);
         walk.location = location;
         walk.walkedInLocation = &shared->walked(location);
     }
@@ -1176,7 +1218,19 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
         for (const QString& content : location.contentFolders)
             roots.append(joinPath(location.path, content));
     }
-    SharedCounts shared(roots, count);
+    // Locations on one share are measured one after another by one thread, so a share that stopped
+    // answering holds one thread, not one per location on it; local ones go side by side.
+    QStringList places;
+    QSet<QString> shares;
+    qsizetype local = 0;
+    for (const Location& location : paths) {
+        places.append(LocalMounts::shareHolding(location.path));
+        if (places.last().isEmpty())
+            ++local;
+        else
+            shares.insert(places.last());
+    }
+    SharedCounts shared(roots, places);
     std::latch firstDone(static_cast<std::ptrdiff_t>(std::min<qsizetype>(firstCount, paths.size())));
     // The workers' walks move on the progress of the run that waits for them.
     const WorkKind::Work owner = WorkKind::currentWork();
@@ -1187,7 +1241,7 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
             const SharedCounts::Job job = shared.next();
             if (job.branch) {
                 countBranch(job.branch, matcher, &shared, true);
-                shared.finished();
+                shared.finished(job);
                 continue;
             }
             if (!job.location)
@@ -1196,13 +1250,13 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
             results[index]
                 = measureIfExists(paths.at(static_cast<qsizetype>(index)), matcher, allowedRoots, &shared, index);
             shared.measured(index);
-            shared.finished();
+            shared.finished(job);
             if (static_cast<qsizetype>(index) < firstCount)
                 firstDone.count_down();
         }
     };
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workerCount = std::min<size_t>(hardware, count);
+    const size_t workerCount = std::min<size_t>(hardware, static_cast<size_t>(local + shares.size()));
     std::vector<std::thread> workers;
     workers.reserve(workerCount);
     for (size_t i = 0; i < workerCount; ++i)

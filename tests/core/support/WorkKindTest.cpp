@@ -2,7 +2,10 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QHash>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -111,4 +114,108 @@ TEST(WorkKind, WorkInsideWorkThatIsGivenUpIsGivenUpToo)
     EXPECT_EQ(inner.stuckCount(), 1);                                 // one share, one thread
     gate.open.set_value();
     EXPECT_TRUE(eventually([&] { return inner.stuckCount() == 0; }));
+}
+
+namespace {
+
+// Looks the test answers by hand, counted per place.
+struct FakeLooks {
+    enum class Answer { yes, no, never };
+    QHash<QString, Answer> answers;
+    std::mutex mutex;
+    QHash<QString, int> asked;
+
+    PlaceLook look(std::chrono::milliseconds limit)
+    {
+        return {
+            [this](const QString& place, std::function<void(bool)> answered) {
+                Answer answer = Answer::never;
+                {
+                    const std::lock_guard lock(mutex);
+                    ++asked[place];
+                    answer = answers.value(place, Answer::never);
+                }
+                if (answer != Answer::never)
+                    std::thread([answered = std::move(answered), answer] { answered(answer == Answer::yes); }).detach();
+            },
+            limit};
+    }
+    int askedAt(const QString& place)
+    {
+        const std::lock_guard lock(mutex);
+        return asked.value(place);
+    }
+};
+
+struct Gone : std::exception { };
+
+} // namespace
+
+// Work that moves no progress on waits behind a long run of its place past its queue limit while
+// the place answers a look, and runs once its turn comes; behind a run held by a place that does not
+// answer (no answer in time, or a failed look) it ends as stalled, a silent place looked at once.
+// Places of each sort side by side.
+TEST(WorkKind, WorkWaitingBehindLongUnlimitedWorkWaitsWhileItsPlaceAnswers)
+{
+    using Answer = FakeLooks::Answer;
+    struct Case {
+        QString place;
+        Answer answer;
+    };
+    const QList<Case> cases{{QStringLiteral("/long-a"), Answer::yes},   {QStringLiteral("/long-b"), Answer::yes},
+                            {QStringLiteral("/dead-a"), Answer::never}, {QStringLiteral("/dead-b"), Answer::never},
+                            {QStringLiteral("/gone-a"), Answer::no},    {QStringLiteral("/gone-b"), Answer::no}};
+    WorkKind kind("test", int(cases.size()));
+    FakeLooks looks;
+    for (const Case& c : cases)
+        looks.answers.insert(c.place, c.answer);
+    const auto queueLimit = 100ms;
+    const auto lookLimit = 2s; // a generous budget for the looks that answer
+    Gate gate;
+    QList<QFuture<int>> ahead;
+    QList<QFuture<int>> waiting;
+    for (const Case& c : cases) {
+        ahead.append(kind.startUnlimited<int>(
+            c.place,
+            [opened = gate.opened] {
+                opened.wait();
+                return 0;
+            },
+            queueLimit, {}, looks.look(lookLimit)));
+        // Two behind each: one look a place at a time serves both.
+        for (int n = 1; n <= 2; ++n)
+            waiting.append(kind.startUnlimited<int>(
+                c.place, [n] { return n; }, queueLimit, std::make_exception_ptr(Gone()), looks.look(lookLimit)));
+    }
+
+    // The places that do not answer end their waiting work while the work ahead still runs.
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        if (cases.at(i).answer == Answer::yes)
+            continue;
+        for (qsizetype n = 0; n < 2; ++n) {
+            QFuture<int> future = waiting.at(2 * i + n);
+            ASSERT_TRUE(eventually([&] { return future.isFinished(); })) << cases.at(i).place.toStdString();
+            EXPECT_THROW(future.result(), Gone) << cases.at(i).place.toStdString();
+        }
+        EXPECT_FALSE(ahead.at(i).isFinished());
+        if (cases.at(i).answer == Answer::never) {
+            EXPECT_EQ(looks.askedAt(cases.at(i).place), 1) << cases.at(i).place.toStdString();
+        }
+    }
+    // The answering places were looked at again and again, many queue limits past, and still wait.
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        if (cases.at(i).answer != Answer::yes)
+            continue;
+        ASSERT_TRUE(eventually([&] { return looks.askedAt(cases.at(i).place) >= 3; }));
+        EXPECT_FALSE(waiting.at(2 * i).isFinished());
+        EXPECT_FALSE(waiting.at(2 * i + 1).isFinished());
+    }
+    gate.open.set_value();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(ahead.at(i).result(), 0);
+        if (cases.at(i).answer == Answer::yes) {
+            EXPECT_EQ(waiting.at(2 * i).result() + waiting.at(2 * i + 1).result(), 3)
+                << cases.at(i).place.toStdString();
+        }
+    }
 }

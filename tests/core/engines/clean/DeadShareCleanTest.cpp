@@ -7,12 +7,16 @@
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/support/StandardPath.h"
 #include "core/support/WorkKind.h"
+#include "platform/LocalMounts.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -155,4 +159,67 @@ TEST(DeadShareClean, ALocationLinkedOntoADeadShareElsewhereIsSkipped)
                   {home + QStringLiteral("/.npm"), QStringLiteral("npm cache \u00B7 ") + note},
                   {home + QStringLiteral("/.gradle/caches"), QStringLiteral("Gradle cache \u00B7 ") + note}}));
     EXPECT_EQ(cleanable, QStringList{home + QStringLiteral("/Library/Caches")});
+}
+
+namespace {
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// Homes on two shares that stopped answering once the previews had read their protection lists,
+// every location on them: two previews at once each end with the failure of a folder that stopped
+// answering, and each share holds one thread measuring its locations (besides the preview's own),
+// not one per location.
+TEST(DeadShareClean, PreviewsOfHomesOnDeadSharesHoldOneMeasuringThreadPerShare)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    const DeadShare first(env.outside() + QStringLiteral("/nas-a"), QStringLiteral("hanging-home-fuse.py"), {});
+    const DeadShare second(env.outside() + QStringLiteral("/nas-b"), QStringLiteral("hanging-home-fuse.py"), {});
+    ASSERT_TRUE(first.problem().isEmpty()) << first.problem().toStdString();
+    ASSERT_TRUE(second.problem().isEmpty()) << second.problem().toStdString();
+    const QStringList homes{first.folder(), second.folder()};
+    // The kind's own watcher, there once any scan ran.
+    folderScans().run<int>(
+        QString(), [](std::atomic<quint64>&) { return 0; }, std::chrono::seconds(60));
+    const int before = threadsOfThisProcess();
+
+    const QStringList failures = endsWithinBudget<QStringList>(
+        [homes] {
+            QList<QFuture<CleanPreviewReport>> runs;
+            for (const QString& home : homes)
+                runs.append(folderScans().start<CleanPreviewReport>(
+                    LocalMounts::shareHolding(home),
+                    [home](std::atomic<quint64>&) {
+                        return LocalCleanPreview::snapshot(home, [] { return QSet<QString>(); });
+                    },
+                    std::chrono::milliseconds(500),
+                    std::make_exception_ptr(FolderAccessError::stoppedAnswering(home))));
+            QStringList failures;
+            for (QFuture<CleanPreviewReport>& run : runs) {
+                try {
+                    run.result();
+                    failures.append(QStringLiteral("no failure"));
+                } catch (const FolderAccessError& error) {
+                    failures.append(error.path());
+                }
+            }
+            return failures;
+        },
+        "two Smart Clean previews of homes on dead shares");
+    EXPECT_EQ(failures, homes);
+    EXPECT_EQ(folderScans().stuckCount(), 2);
+    // Per preview: its own thread and the one measuring on its share. Threads that found nothing
+    // left to do end by themselves, maybe a moment after.
+    const int bound = before + 2 * 2;
+    const QDeadlineTimer settle(60000);
+    while (threadsOfThisProcess() > bound && !settle.hasExpired())
+        QThread::msleep(20);
+    EXPECT_LE(threadsOfThisProcess(), bound);
 }

@@ -2,6 +2,7 @@
 // construction and its start never read the home on the window thread, which keeps answering.
 
 #include "app/model/AppModel.h"
+#include "app/shell/RororApplication.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
@@ -9,7 +10,10 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QMetaObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QThread>
 #include <atomic>
 #include <csignal>
@@ -70,6 +74,17 @@ bool windowAnswers(int budgetMs)
 
 } // namespace
 
+// Real services over `home` but for the update feed, which a test never fetches.
+AppModelServices servicesOver(const TestEnv& env, const QString& home)
+{
+    AppModelServices services = AppModelServices::real();
+    const AppModelServices fakes = fakeServices(env);
+    services.homePath = [home] { return home; };
+    services.fetchLatestUpdate = fakes.fetchLatestUpdate;
+    services.updateFeedURL = fakes.updateFeedURL;
+    return services;
+}
+
 // Two models, each over a home on its own dead share (the first through HOME as the program
 // has it, the second through its home service), built and started on the window thread at once.
 TEST(DeadHomeStartup, ModelsOverDeadHomesBuildStartAndLeaveTheWindowAnswering)
@@ -78,45 +93,44 @@ TEST(DeadHomeStartup, ModelsOverDeadHomesBuildStartAndLeaveTheWindowAnswering)
         GTEST_SKIP() << why.toStdString();
     ROROR_IN_PRIVATE_MOUNTS();
     TestEnv env;
-    // The whole home stops answering, ~/.config and ~/.local below it.
     // The other first: the share's server, a Python program, reads HOME as it starts.
     const DeadShare second(env.outside() + QStringLiteral("/other-home"));
     ASSERT_TRUE(second.problem().isEmpty()) << second.problem().toStdString();
+    // The whole home stops answering, ~/.config and ~/.local below it.
     const DeadShare first(env.home());
     ASSERT_TRUE(first.problem().isEmpty()) << first.problem().toStdString();
-
-    // Real services but for the update feed, which a test never fetches, and the status probes,
-    // which are covered elsewhere and only need the pool.
-    const auto servicesOver = [&env](std::optional<QString> home) {
-        AppModelServices services = AppModelServices::real();
-        const AppModelServices fakes = fakeServices(env);
-        if (home)
-            services.homePath = [home = *home] { return home; };
-        services.fetchLatestUpdate = fakes.fetchLatestUpdate;
-        services.updateFeedURL = fakes.updateFeedURL;
-        services.statusSnapshot = fakes.statusSnapshot;
-        services.processSnapshot = fakes.processSnapshot;
-        return services;
-    };
 
     const QList<qint64> servers{first.serverProcessId(), second.serverProcessId()};
     std::unique_ptr<AppModel> models[2];
     {
         const WindowWatch watch("building the models over the dead homes", servers);
-        models[0] = std::make_unique<AppModel>(servicesOver(std::nullopt));
-        models[1] = std::make_unique<AppModel>(servicesOver(second.folder()));
+        AppModelServices services = servicesOver(env, QString());
+        services.homePath = AppModelServices::real().homePath;
+        models[0] = std::make_unique<AppModel>(std::move(services));
+        models[1] = std::make_unique<AppModel>(servicesOver(env, second.folder()));
     }
     for (const auto& model : models) {
         EXPECT_EQ(model->scanPath(), model == models[0] ? env.home() : second.folder());
-        EXPECT_FALSE(model->analysisPath().isEmpty());
+        // ~/Library is not looked for on the window thread: the home stands in.
+        EXPECT_EQ(model->analysisPath(), model->scanPath());
     }
+    QList<QFuture<void>> starts;
     {
+        // The shell's start but for the background picture and the protection lists, which have
+        // tests of their own; the first status snapshot is handed over and a refresh follows.
         const WindowWatch watch("the models' start on the window thread", servers);
         for (const auto& model : models) {
             model->refreshEnvironment();
-            model->primeDashboardSnapshotIfNeeded();
+            starts.append(model->primeDashboardSnapshotIfNeeded()
+                              .then(model.get(), [&model = *model] { return model.checkForUpdates(true); })
+                              .unwrap());
         }
-        drainEvents();
+        for (const QFuture<void>& start : starts)
+            EXPECT_TRUE(spinUntil([&start] { return start.isFinished(); }, 60000)) << "a model's start did not end";
+        for (const auto& model : models) {
+            EXPECT_TRUE(model->statusReport().has_value());
+            EXPECT_TRUE(finish(model->refreshDashboardStatus(false))) << "a status refresh did not end";
+        }
     }
     EXPECT_TRUE(windowAnswers(100)) << "a call queued on the window thread did not run";
     {
@@ -125,4 +139,30 @@ TEST(DeadHomeStartup, ModelsOverDeadHomesBuildStartAndLeaveTheWindowAnswering)
         models[0].reset();
         models[1].reset();
     }
+}
+
+// The real window built over a model whose home is on a dead share: its pages are made and its
+// own start runs (the first status snapshot arrives) while the window thread keeps answering.
+TEST(DeadHomeStartup, TheWindowOverADeadHomeIsBuiltAndStarts)
+{
+    if (const QString why = deadShareUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ROROR_IN_PRIVATE_MOUNTS();
+    TestEnv env;
+    // The font list is read through the desktop's font configuration, which looks into the home: a
+    // library's reading before the program's own code runs, so it is read before the share stops.
+    QFontDatabase::families();
+    const DeadShare share(env.home());
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    const QList<qint64> servers{share.serverProcessId()};
+
+    const WindowWatch watch("the window's construction and start over the dead home", servers);
+    AppModel model(servicesOver(env, env.home()));
+    QQmlEngine engine;
+    const std::unique_ptr<QQuickWindow> window = loadMainWindow(engine, model);
+    ASSERT_TRUE(window);
+    window->show();
+    EXPECT_TRUE(spinUntil([&model] { return model.statusReport().has_value(); }, 60000))
+        << "the window's start never handed over the first status snapshot";
+    EXPECT_TRUE(windowAnswers(100)) << "a call queued on the window thread did not run";
 }

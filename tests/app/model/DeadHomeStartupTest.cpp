@@ -166,3 +166,36 @@ TEST(DeadHomeStartup, TheWindowOverADeadHomeIsBuiltAndStarts)
         << "the window's start never handed over the first status snapshot";
     EXPECT_TRUE(windowAnswers(100)) << "a call queued on the window thread did not run";
 }
+
+// Where Storage Analysis starts: ~/Library where the home has one, else the home. On a home the
+// mount table lists as a share, the window thread does not look: the home stands in until a scan
+// thread has found ~/Library.
+TEST(DeadHomeStartup, AnalysisStartsInLibraryOnlyOnceFoundOffTheWindowThread)
+{
+    const struct {
+        const char* name;
+        bool homeOnShare;
+        bool library;
+        bool libraryAtOnce;
+    } cases[] = {
+        {"local home with ~/Library", false, true, true},
+        {"local home without ~/Library", false, false, false},
+        {"home on a share with ~/Library", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        if (c.library)
+            env.makeDir(QStringLiteral("Library"));
+        std::optional<FakeMountTable> table;
+        if (c.homeOnShare)
+            table.emplace(QList<std::pair<QString, QString>>{{env.home(), QStringLiteral("nfs")}});
+        const QString library = env.home() + QStringLiteral("/Library");
+        AppModel model(fakeServices(env));
+        EXPECT_EQ(model.analysisPath(), c.libraryAtOnce ? library : env.home());
+        if (c.library) {
+            EXPECT_TRUE(spinUntil([&] { return model.analysisPath() == library; }, 60000))
+                << "~/Library was never taken";
+        }
+    }
+}

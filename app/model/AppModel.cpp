@@ -1,11 +1,15 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
+#include "core/support/StallLimit.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
 #include <QPromise>
+#include <atomic>
+#include <sys/stat.h>
 #include <utility>
 
 namespace roror {
@@ -88,10 +92,32 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     , m_statusDetail(QStringLiteral("选择一个项目开始检查。"))
     , m_relay(std::make_shared<ThreadRelay>(this))
 {
-    m_scanPath = home();
+    const QString homeNow = home();
+    m_scanPath = homeNow;
     // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
-    const QString library = joinPath(home(), QStringLiteral("Library"));
-    m_analysisPath = QFileInfo(library).isDir() ? library : home();
+    // The window thread never looks into a share: ~/Library on one is looked for on a scan thread,
+    // and taken if it is there while the user has not chosen another folder.
+    const QString library = joinPath(homeNow, QStringLiteral("Library"));
+    const auto found = LocalMounts::statStepByStep(library, &LocalMounts::pathIsOnLocalMounts);
+    m_analysisPath = found && S_ISDIR(found->st_mode) ? library : homeNow;
+    if (!found && LocalMounts::leadsOntoShare(library, QStringLiteral("/"))) {
+        folderScans()
+            .start<bool>(
+                LocalMounts::shareHolding(library),
+                [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); }, scanStallLimit)
+            .then([relay = m_relay, this, library, homeNow](QFuture<bool> isDir) {
+                try {
+                    if (!isDir.result())
+                        return;
+                } catch (...) {
+                    return; // a share that does not answer leaves the home
+                }
+                relay->post([this, library, homeNow] {
+                    if (m_analysisPath == homeNow)
+                        setAnalysisPath(library);
+                });
+            });
+    }
     m_updateStatusTexts = {QStringLiteral("还没有检查更新。"), QStringLiteral("Updates have not been checked yet.")};
     m_updateStatusDetail = text(m_updateStatusTexts.first, m_updateStatusTexts.second);
     connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this, [this] {

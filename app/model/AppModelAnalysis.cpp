@@ -2,6 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/model/AppActionFactory.h"
+#include "core/model/FolderAccessError.h"
 #include "core/support/Log.h"
 #include "core/support/StallLimit.h"
 
@@ -37,12 +38,14 @@ void AppModel::refreshAnalysisReport(const QString& path, Done done)
     const auto analysis = m_services.analysis;
     // The walk waits on the folder's file system, which may stop answering: a thread of its own
     // kind waits for it, never one of the global pool. The walk's own limit ends it first; this one
-    // only backs it up.
+    // only backs it up, and says the same: a walk still waiting behind another on the same share
+    // never began, and the page names the folder that stopped answering.
     whenDone<AnalysisReport>(
         m_relay,
         [analysis, path] {
             return scanWaits().start<AnalysisReport>(
-                QString(), [analysis, path](std::atomic<quint64>&) { return analysis(path); }, 2 * scanStallLimit);
+                QString(), [analysis, path](std::atomic<quint64>&) { return analysis(path); }, 2 * scanStallLimit,
+                std::make_exception_ptr(FolderAccessError::stoppedAnswering(path)));
         },
         [this, done, request, path](Outcome<AnalysisReport> outcome) {
             if (!isCurrentRequest(ReportSlot::analysis, request)) {

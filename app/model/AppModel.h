@@ -20,6 +20,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <map>
@@ -229,16 +230,25 @@ public:
     // holds (a line that can never match, a list that could not be read) or one the disk did not
     // take keeps the sheet open with what was typed, to be mended or saved again.
     enum class EditorSave { saved, refused, notWritten };
-    void loadCleanWhitelistEditor();
+    // The file is read on a page run (the home may lie on a share that stopped answering); the
+    // editor takes it on the model's thread once it arrives, and only the newest load counts. The
+    // future ends once the model has taken it (or a newer load took its place). A read that stands
+    // still past the read limit ends as the folder having stopped answering.
+    QFuture<void> loadCleanWhitelistEditor();
     // A refusal ends the future at once; a write runs off the GUI thread and the future ends once
     // the model has taken its outcome (the banner, or the alert).
     QFuture<EditorSave> saveCleanWhitelistEditor();
-    void loadOptimizeWhitelistEditor();
+    QFuture<void> loadOptimizeWhitelistEditor();
     QFuture<EditorSave> saveOptimizeWhitelistEditor();
     // Why the last load of each list failed; absent once a load succeeds. While it is set the
     // editor's save refuses to write over the file.
     std::optional<QString> cleanWhitelistLoadError() const { return m_cleanWhitelistLoadError; }
     std::optional<QString> optimizeWhitelistLoadError() const { return m_optimizeWhitelistLoadError; }
+    // A load is on its way: what the editor holds is not the file yet, so it is not saved.
+    bool cleanWhitelistLoading() const { return m_cleanWhitelistLoad.pending; }
+    bool optimizeWhitelistLoading() const { return m_optimizeWhitelistLoad.pending; }
+    // How long a protection file's read may stand still before it is given up (tests).
+    static void setProtectionReadLimit(std::chrono::milliseconds limit);
 
     // ---- Trash moves ----
     // Every move runs off the GUI thread, one batch after the other, with the busy state set for the
@@ -361,7 +371,7 @@ signals:
     // A page's failure was recorded or cleared.
     void pageFailuresChanged();
 
-    // After each load of a list editor, whether it failed or not.
+    // After each load of a list editor, whether it failed or not, and when one starts.
     void cleanWhitelistLoadErrorChanged();
     void optimizeWhitelistLoadErrorChanged();
 
@@ -547,6 +557,13 @@ private:
     // A list that could not be read is never saved over from its editor.
     std::optional<QString> m_cleanWhitelistLoadError;
     std::optional<QString> m_optimizeWhitelistLoadError;
+    // The editors' loads under way: only the newest one's answer is taken.
+    struct EditorLoad {
+        quint64 latest = 0;
+        bool pending = false;
+    };
+    EditorLoad m_cleanWhitelistLoad;
+    EditorLoad m_optimizeWhitelistLoad;
     // What the editors hold the files to be, as loaded or last saved: a save keeps what another
     // window or process saved since.
     std::optional<CleanWhitelistState> m_cleanWhitelistLoaded;

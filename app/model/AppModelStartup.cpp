@@ -11,6 +11,7 @@ QFuture<void> AppModel::runStartupSequence()
     return track([this](Done done) {
         refreshEnvironment();
         sanitizeWindowBackgroundPathIfNeeded();
+        // Read on a page run; the start goes on meanwhile.
         loadOptimizeWhitelistEditor();
         // The snapshot reads the settings file, so it waits for the path check's write to be there.
         m_services.writeSettings({}, [relay = m_relay, this, done](const std::optional<QString>&) {

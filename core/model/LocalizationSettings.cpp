@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 namespace roror {
@@ -40,12 +41,30 @@ LocalizationSettings& LocalizationSettings::shared()
 void LocalizationSettings::setPreference(AppLanguagePreference preference)
 {
     const quint64 announced = m_announcements;
-    if (const auto error = SettingsStore::write({{AppLocalization::preferenceKey, toRaw(preference)}})) {
-        // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
-        qCWarning(roror::log::model) << "the language choice was not saved, the earlier one stays:" << *error;
-        emit preferenceChanged(m_preference);
-        return;
-    }
+    const quint64 choice = ++m_choices;
+    // The store's copy holds the choice at once, so the core's texts follow it with the window's;
+    // the file is written on the store's own thread, which may wait for another process's lock.
+    SettingsStore::writeInBackgroundShown(
+        {{AppLocalization::preferenceKey, toRaw(preference)}},
+        [self = QPointer<LocalizationSettings>(this), choice](const std::optional<QString>& error) {
+            if (!error)
+                return;
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, choice, error = *error] {
+                    // A newer choice has its own write.
+                    if (!self || self->m_choices != choice)
+                        return;
+                    // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
+                    qCWarning(roror::log::model)
+                        << "the language choice was not saved, the earlier one stays:" << error;
+                    self->takeStored(AppLocalization::storedPreference());
+                },
+                Qt::QueuedConnection);
+        });
     // Once: the store's copy may have brought it already.
     if (m_announcements == announced || m_preference != preference)
         takeStored(preference);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -296,7 +297,10 @@ public:
     std::optional<PageFailure> pageFailure(AppFeature feature) const;
 
     // ---- Window background ----
-    // The installed image when the stored path names an existing file.
+    // The installed image unless a look at the stored path found no file there. The looks run on
+    // the background readings (the picture may lie on a share that stopped answering), one when the
+    // model starts and one at each change of the path; until a look answers, the picture counts as
+    // there (the backdrop's own reading then shows the plain base). Touches no disk.
     std::optional<QUrl> customWindowBackgroundURL() const;
     // The name of the picture the user chose for the installed image; the installed copy's own
     // name when the store does not say (a store written before the name was kept).
@@ -307,7 +311,12 @@ public:
     QFuture<void> chooseWindowBackgroundImage(const QString& chosenPath);
     // Forgets the image, and removes the installed copies only once that is saved.
     QFuture<void> clearWindowBackgroundImage();
-    void sanitizeWindowBackgroundPathIfNeeded();
+    // Looks at the stored picture again and forgets the path once the look found no file there; a
+    // look that does not answer forgets nothing. The future ends once the look answered or was
+    // given up, with the path forgotten by then.
+    QFuture<void> sanitizeWindowBackgroundPathIfNeeded();
+    // How long a look at the background picture may stand still before it is given up (tests).
+    static void setBackgroundLookLimit(std::chrono::milliseconds limit);
 
 signals:
     // After every change of any published property.
@@ -545,6 +554,18 @@ private:
     bool m_showingUpdateSheet = false;
     std::unique_ptr<UpdateInstaller> m_updateInstaller;
     int m_windowBackgroundRevision = 0;
+    // The last look at the background picture that answered, the path of the newest one asked for,
+    // and whether its answer of "no file" forgets the path.
+    struct BackgroundLook {
+        QString path;
+        bool found = false;
+    };
+    std::optional<BackgroundLook> m_backgroundLook;
+    QString m_backgroundLookPath;
+    quint64 m_backgroundLooks = 0;
+    bool m_forgetMissingBackground = false;
+    std::shared_ptr<QPromise<void>> m_backgroundSanitized;
+    void lookAtWindowBackground();
 
     struct Run {
         quint64 id = 0;

@@ -162,7 +162,7 @@ QFuture<void> ContentController::startup()
     };
     run->steps = {
         now(&AppModel::refreshEnvironment),
-        now(&AppModel::sanitizeWindowBackgroundPathIfNeeded),
+        [model] { return model ? model->sanitizeWindowBackgroundPathIfNeeded() : QtFuture::makeReadyFuture(); },
         // Read on a page run: the start does not wait for a home that may not answer.
         [model] {
             if (model)

@@ -47,6 +47,8 @@ private:
     quint64 m_announcements = 0;
     // Choices made here; only the newest one's failed write puts the earlier choice back.
     quint64 m_choices = 0;
+    // Writes of choices made here not yet ended.
+    int m_writesPending = 0;
 };
 
 // Picks between two deferred texts with the shared object's choice; only the chosen one is

@@ -298,9 +298,10 @@ public:
 
     // ---- Window background ----
     // The installed image unless a look at the stored path found no file there. The looks run on
-    // the background readings (the picture may lie on a share that stopped answering), one when the
-    // model starts and one at each change of the path; until a look answers, the picture counts as
-    // there (the backdrop's own reading then shows the plain base). Touches no disk.
+    // the background readings (the picture may lie on a share that stopped answering): one when the
+    // model starts, one at each change of the path, and one after each ask once the last answered,
+    // so a picture removed meanwhile is found gone. Until a look answers, the picture counts as there
+    // (the backdrop's own reading then shows the plain base). Touches no disk.
     std::optional<QUrl> customWindowBackgroundURL() const;
     // The name of the picture the user chose for the installed image; the installed copy's own
     // name when the store does not say (a store written before the name was kept).
@@ -563,9 +564,11 @@ private:
     std::optional<BackgroundLook> m_backgroundLook;
     QString m_backgroundLookPath;
     quint64 m_backgroundLooks = 0;
+    bool m_backgroundLookUnderway = false;
     bool m_forgetMissingBackground = false;
     std::shared_ptr<QPromise<void>> m_backgroundSanitized;
     void lookAtWindowBackground();
+    std::optional<QUrl> windowBackgroundURLAsLooked(const QString& path) const;
 
     struct Run {
         quint64 id = 0;

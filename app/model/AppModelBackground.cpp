@@ -43,6 +43,15 @@ void AppModel::setBackgroundLookLimit(std::chrono::milliseconds limit)
 std::optional<QUrl> AppModel::customWindowBackgroundURL() const
 {
     const QString path = customWindowBackgroundPath();
+    if (!path.isEmpty() && !m_backgroundLookUnderway) {
+        // Only the look's start; its answer comes later, and only a changed one is announced.
+        const_cast<AppModel*>(this)->lookAtWindowBackground();
+    }
+    return windowBackgroundURLAsLooked(path);
+}
+
+std::optional<QUrl> AppModel::windowBackgroundURLAsLooked(const QString& path) const
+{
     if (path.isEmpty())
         return std::nullopt;
     if (m_backgroundLook && m_backgroundLook->path == path && !m_backgroundLook->found)
@@ -55,6 +64,7 @@ void AppModel::lookAtWindowBackground()
     const QString path = customWindowBackgroundPath();
     m_backgroundLookPath = path;
     const quint64 look = ++m_backgroundLooks;
+    m_backgroundLookUnderway = !path.isEmpty();
     if (path.isEmpty()) {
         m_forgetMissingBackground = false;
         if (const auto waiting = std::exchange(m_backgroundSanitized, nullptr))
@@ -76,14 +86,16 @@ void AppModel::lookAtWindowBackground()
         relay->post([this, look, path, answer] {
             if (look != m_backgroundLooks)
                 return;
+            m_backgroundLookUnderway = false;
             const bool forget = std::exchange(m_forgetMissingBackground, false);
             const auto waiting = std::exchange(m_backgroundSanitized, nullptr);
             if (answer) {
-                const bool wasShown = customWindowBackgroundURL().has_value();
+                const QString now = customWindowBackgroundPath();
+                const bool wasShown = windowBackgroundURLAsLooked(now).has_value();
                 m_backgroundLook = BackgroundLook{path, *answer};
                 if (forget && !*answer)
                     setCustomWindowBackgroundPath(QString());
-                else if (customWindowBackgroundURL().has_value() != wasShown)
+                else if (windowBackgroundURLAsLooked(now).has_value() != wasShown)
                     emit customWindowBackgroundPathChanged();
             }
             if (waiting)

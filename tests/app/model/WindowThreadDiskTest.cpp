@@ -291,10 +291,10 @@ TEST(WindowThreadDisk, TheNewestLoadWinsAndNothingIsSavedBeforeItArrives)
     EXPECT_EQ(*saved, QStringList{QStringLiteral("~/newer")});
 }
 
-// Another process holds the settings lock for 4 s while the user picks a language: the choice
-// is taken at once, by the window and the core's texts alike, and is in the file once the lock is
-// free.
-TEST(WindowThreadDisk, ALanguageChoiceNeverWaitsForAnotherProcessesLock)
+// Another process holds the settings lock for 4 s while the user picks a language, then another:
+// each choice is taken at once, by the window and the core's texts alike, the earlier write landing
+// first never brings its choice back, and the last choice is in the file once the lock is free.
+TEST(WindowThreadDisk, LanguageChoicesNeverWaitForAnotherProcessesLock)
 {
     LockHolder::actIfChild();
     TestEnv env;
@@ -305,20 +305,32 @@ TEST(WindowThreadDisk, ALanguageChoiceNeverWaitsForAnotherProcessesLock)
     ASSERT_TRUE(other.held());
 
     LocalizationSettings& language = LocalizationSettings::shared();
-    QSignalSpy announced(&language, &LocalizationSettings::preferenceChanged);
-    EXPECT_LT(heldFor([&] { language.setPreference(AppLanguagePreference::english); }), 50)
-        << "the window waited for the settings lock";
-    EXPECT_EQ(language.preference(), AppLanguagePreference::english);
-    EXPECT_EQ(AppLocalization::coreText(QStringLiteral("中"), QStringLiteral("en")), QStringLiteral("en"));
-    ASSERT_EQ(announced.size(), 1);
+    QList<AppLanguagePreference> announced;
+    const QMetaObject::Connection heard
+        = QObject::connect(&language, &LocalizationSettings::preferenceChanged,
+                           [&announced](AppLanguagePreference preference) { announced.append(preference); });
+    const struct {
+        AppLanguagePreference choice;
+        QString coreText;
+    } choices[] = {{AppLanguagePreference::english, QStringLiteral("en")},
+                   {AppLanguagePreference::chinese, QStringLiteral("中")}};
+    for (const auto& c : choices) {
+        EXPECT_LT(heldFor([&] { language.setPreference(c.choice); }), 50) << "the window waited for the settings lock";
+        EXPECT_EQ(language.preference(), c.choice);
+        EXPECT_EQ(AppLocalization::coreText(QStringLiteral("中"), QStringLiteral("en")), c.coreText);
+    }
+    const QList<AppLanguagePreference> both{AppLanguagePreference::english, AppLanguagePreference::chinese};
+    EXPECT_EQ(announced, both);
 
     ASSERT_TRUE(other.waitForEnd(20000));
     SettingsStore::waitForWrites();
     drainEvents();
-    EXPECT_EQ(language.preference(), AppLanguagePreference::english);
-    EXPECT_EQ(announced.size(), 1) << "the choice was announced again once written";
+    EXPECT_EQ(language.preference(), AppLanguagePreference::chinese);
+    EXPECT_EQ(AppLocalization::coreText(QStringLiteral("中"), QStringLiteral("en")), QStringLiteral("中"));
+    EXPECT_EQ(announced, both) << "a choice was announced again once written";
     EXPECT_EQ(QSettings(env.settingsPath(), QSettings::IniFormat).value(AppLocalization::preferenceKey).toString(),
-              QStringLiteral("english"));
+              QStringLiteral("chinese"));
+    QObject::disconnect(heard);
     useLanguage(AppLanguagePreference::english);
 }
 

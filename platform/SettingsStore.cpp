@@ -119,6 +119,15 @@ struct Copy {
     QString path;
     quint64 issued = 0;
     quint64 taken = 0;
+    // Values of shown writes (writeInBackgroundShown) not yet ended, by key: the newest value, the
+    // file it goes to and how many such writes of the key are under way. A read of the file meanwhile
+    // does not hold them yet and keeps them.
+    struct Shown {
+        QVariant value;
+        QString path;
+        int pending = 0;
+    };
+    QMap<QString, Shown> shown;
 };
 
 Copy& copy()
@@ -213,7 +222,11 @@ bool takeCopy(const CopyRead& read)
         // A file that cannot be read keeps the values known of it, but not those of another file.
         if (!read.values && c.path == read.path)
             return false;
-        const QMap<QString, QVariant> values = read.values.value_or(QMap<QString, QVariant>());
+        QMap<QString, QVariant> values = read.values.value_or(QMap<QString, QVariant>());
+        for (auto it = c.shown.cbegin(); it != c.shown.cend(); ++it) {
+            if (it->path == read.path)
+                values.insert(it.key(), it->value);
+        }
         // A redirected store (a test's own folder) starts afresh: what followed the values of the
         // old file does not take those of the new one for changes. The first read, which may come
         // late, is announced.
@@ -727,6 +740,63 @@ void SettingsStore::writeInBackground(QList<std::pair<QString, QVariant>> values
             done(error);
     };
     enqueue(std::move(job));
+}
+
+void SettingsStore::writeInBackgroundShown(QList<std::pair<QString, QVariant>> values,
+                                           std::function<void(const std::optional<QString>& error)> done)
+{
+    const QString path = filePath();
+    QStringList changed;
+    QList<std::pair<QString, std::optional<QVariant>>> before;
+    {
+        Copy& c = copy();
+        QMutexLocker lock(&c.mutex);
+        for (const auto& [key, value] : values) {
+            const auto found = c.values.constFind(key);
+            before.append({key, found == c.values.cend() ? std::nullopt : std::optional<QVariant>(*found)});
+            if (found == c.values.cend() || *found != value)
+                changed.append(key);
+            Copy::Shown& shown = c.shown[key];
+            shown = {value, path, shown.path == path ? shown.pending + 1 : 1};
+            if (c.path == path)
+                c.values.insert(key, value);
+        }
+    }
+    if (!changed.isEmpty())
+        notifyChanged(changed, path);
+    const QList<std::pair<QString, QVariant>> written = values;
+    writeInBackground(std::move(values),
+                      [path, written, before, done = std::move(done)](const std::optional<QString>& error) {
+                          QStringList restored;
+                          {
+                              Copy& c = copy();
+                              QMutexLocker lock(&c.mutex);
+                              for (qsizetype i = 0; i < written.size(); ++i) {
+                                  const QString& key = written.at(i).first;
+                                  const auto shown = c.shown.find(key);
+                                  if (shown == c.shown.end() || shown->path != path)
+                                      continue;
+                                  if (--shown->pending > 0)
+                                      continue;
+                                  c.shown.erase(shown);
+                                  // A failed write that is still what the copy shows goes; a later value stays.
+                                  if (!error || c.path != path || c.values.value(key) != written.at(i).second)
+                                      continue;
+                                  if (const auto& old = before.at(i).second)
+                                      c.values.insert(key, *old);
+                                  else
+                                      c.values.remove(key);
+                                  restored.append(key);
+                              }
+                          }
+                          if (error) {
+                              if (!restored.isEmpty())
+                                  notifyChanged(restored, path);
+                              readIntoCopy();
+                          }
+                          if (done)
+                              done(error);
+                      });
 }
 
 void SettingsStore::waitForWrites()

@@ -58,6 +58,11 @@ public:
     // write nothing: `done` then says that the writes handed over before are in the file.
     static void writeInBackground(QList<std::pair<QString, QVariant>> values,
                                   std::function<void(const std::optional<QString>& error)> done = {});
+    // The same, but the process's copy holds `values` at once (announced as changed), as the file
+    // will once the write lands: what reads the copy agrees with a choice the window already shows.
+    // A write that fails puts the copy back as it was, and as the file then is.
+    static void writeInBackgroundShown(QList<std::pair<QString, QVariant>> values,
+                                       std::function<void(const std::optional<QString>& error)> done = {});
     // Returns once every write handed over so far is in the file.
     static void waitForWrites();
     // For the end of the program: waits at most `timeoutMs` for the writes handed over, then logs

@@ -132,6 +132,11 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     m_trashPool.setMaxThreadCount(1);
     m_backgroundPool.setMaxThreadCount(1);
     connect(SettingsStore::notifier(), &SettingsNotifier::changed, this, &AppModel::takeStoredSettings);
+    connect(this, &AppModel::customWindowBackgroundPathChanged, this, [this] {
+        if (customWindowBackgroundPath() != m_backgroundLookPath)
+            lookAtWindowBackground();
+    });
+    lookAtWindowBackground();
 }
 
 AppModel::~AppModel()

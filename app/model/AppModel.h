@@ -11,6 +11,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <map>
@@ -229,16 +231,25 @@ public:
     // holds (a line that can never match, a list that could not be read) or one the disk did not
     // take keeps the sheet open with what was typed, to be mended or saved again.
     enum class EditorSave { saved, refused, notWritten };
-    void loadCleanWhitelistEditor();
+    // The file is read on a page run (the home may lie on a share that stopped answering); the
+    // editor takes it on the model's thread once it arrives, and only the newest load counts. The
+    // future ends once the model has taken it (or a newer load took its place). A read that stands
+    // still past the read limit ends as the folder having stopped answering.
+    QFuture<void> loadCleanWhitelistEditor();
     // A refusal ends the future at once; a write runs off the GUI thread and the future ends once
     // the model has taken its outcome (the banner, or the alert).
     QFuture<EditorSave> saveCleanWhitelistEditor();
-    void loadOptimizeWhitelistEditor();
+    QFuture<void> loadOptimizeWhitelistEditor();
     QFuture<EditorSave> saveOptimizeWhitelistEditor();
     // Why the last load of each list failed; absent once a load succeeds. While it is set the
     // editor's save refuses to write over the file.
     std::optional<QString> cleanWhitelistLoadError() const { return m_cleanWhitelistLoadError; }
     std::optional<QString> optimizeWhitelistLoadError() const { return m_optimizeWhitelistLoadError; }
+    // A load is on its way: what the editor holds is not the file yet, so it is not saved.
+    bool cleanWhitelistLoading() const { return m_cleanWhitelistLoad.pending; }
+    bool optimizeWhitelistLoading() const { return m_optimizeWhitelistLoad.pending; }
+    // How long a protection file's read may stand still before it is given up (tests).
+    static void setProtectionReadLimit(std::chrono::milliseconds limit);
 
     // ---- Trash moves ----
     // Every move runs off the GUI thread, one batch after the other, with the busy state set for the
@@ -286,7 +297,11 @@ public:
     std::optional<PageFailure> pageFailure(AppFeature feature) const;
 
     // ---- Window background ----
-    // The installed image when the stored path names an existing file.
+    // The installed image unless a look at the stored path found no file there. The looks run on
+    // the background readings (the picture may lie on a share that stopped answering): one when the
+    // model starts, one at each change of the path, and one after each ask once the last answered,
+    // so a picture removed meanwhile is found gone. Until a look answers, the picture counts as there
+    // (the backdrop's own reading then shows the plain base). Touches no disk.
     std::optional<QUrl> customWindowBackgroundURL() const;
     // The name of the picture the user chose for the installed image; the installed copy's own
     // name when the store does not say (a store written before the name was kept).
@@ -297,7 +312,12 @@ public:
     QFuture<void> chooseWindowBackgroundImage(const QString& chosenPath);
     // Forgets the image, and removes the installed copies only once that is saved.
     QFuture<void> clearWindowBackgroundImage();
-    void sanitizeWindowBackgroundPathIfNeeded();
+    // Looks at the stored picture again and forgets the path once the look found no file there; a
+    // look that does not answer forgets nothing. The future ends once the look answered or was
+    // given up, with the path forgotten by then.
+    QFuture<void> sanitizeWindowBackgroundPathIfNeeded();
+    // How long a look at the background picture may stand still before it is given up (tests).
+    static void setBackgroundLookLimit(std::chrono::milliseconds limit);
 
 signals:
     // After every change of any published property.
@@ -361,7 +381,7 @@ signals:
     // A page's failure was recorded or cleared.
     void pageFailuresChanged();
 
-    // After each load of a list editor, whether it failed or not.
+    // After each load of a list editor, whether it failed or not, and when one starts.
     void cleanWhitelistLoadErrorChanged();
     void optimizeWhitelistLoadErrorChanged();
 
@@ -535,6 +555,20 @@ private:
     bool m_showingUpdateSheet = false;
     std::unique_ptr<UpdateInstaller> m_updateInstaller;
     int m_windowBackgroundRevision = 0;
+    // The last look at the background picture that answered, the path of the newest one asked for,
+    // and whether its answer of "no file" forgets the path.
+    struct BackgroundLook {
+        QString path;
+        bool found = false;
+    };
+    std::optional<BackgroundLook> m_backgroundLook;
+    QString m_backgroundLookPath;
+    quint64 m_backgroundLooks = 0;
+    bool m_backgroundLookUnderway = false;
+    bool m_forgetMissingBackground = false;
+    std::shared_ptr<QPromise<void>> m_backgroundSanitized;
+    void lookAtWindowBackground();
+    std::optional<QUrl> windowBackgroundURLAsLooked(const QString& path) const;
 
     struct Run {
         quint64 id = 0;
@@ -547,6 +581,13 @@ private:
     // A list that could not be read is never saved over from its editor.
     std::optional<QString> m_cleanWhitelistLoadError;
     std::optional<QString> m_optimizeWhitelistLoadError;
+    // The editors' loads under way: only the newest one's answer is taken.
+    struct EditorLoad {
+        quint64 latest = 0;
+        bool pending = false;
+    };
+    EditorLoad m_cleanWhitelistLoad;
+    EditorLoad m_optimizeWhitelistLoad;
     // What the editors hold the files to be, as loaded or last saved: a save keeps what another
     // window or process saved since.
     std::optional<CleanWhitelistState> m_cleanWhitelistLoaded;

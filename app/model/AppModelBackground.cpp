@@ -2,6 +2,8 @@
 
 #include "app/model/AppModelInternal.h"
 #include "app/model/WindowBackgroundStore.h"
+#include "core/support/WorkKind.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,12 +24,84 @@ struct AppModel::BackgroundChange {
     QString error;
 };
 
+namespace {
+
+// As long as a reading of the picture itself may take.
+std::chrono::milliseconds& backgroundLookLimit()
+{
+    static std::chrono::milliseconds limit = std::chrono::seconds(10);
+    return limit;
+}
+
+} // namespace
+
+void AppModel::setBackgroundLookLimit(std::chrono::milliseconds limit)
+{
+    backgroundLookLimit() = limit;
+}
+
 std::optional<QUrl> AppModel::customWindowBackgroundURL() const
 {
     const QString path = customWindowBackgroundPath();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (!path.isEmpty() && !m_backgroundLookUnderway) {
+        // Only the look's start; its answer comes later, and only a changed one is announced.
+        const_cast<AppModel*>(this)->lookAtWindowBackground();
+    }
+    return windowBackgroundURLAsLooked(path);
+}
+
+std::optional<QUrl> AppModel::windowBackgroundURLAsLooked(const QString& path) const
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    if (m_backgroundLook && m_backgroundLook->path == path && !m_backgroundLook->found)
         return std::nullopt;
     return QUrl::fromLocalFile(path);
+}
+
+void AppModel::lookAtWindowBackground()
+{
+    const QString path = customWindowBackgroundPath();
+    m_backgroundLookPath = path;
+    const quint64 look = ++m_backgroundLooks;
+    m_backgroundLookUnderway = !path.isEmpty();
+    if (path.isEmpty()) {
+        m_forgetMissingBackground = false;
+        if (const auto waiting = std::exchange(m_backgroundSanitized, nullptr))
+            waiting->finish();
+        return;
+    }
+    // The same place as the backdrop's readings of the picture: while one stays stuck there, this
+    // is refused at once instead of taking another thread.
+    QFuture<bool> found = backgroundReadings().start<bool>(
+        QStringLiteral("window background"), [path](std::atomic<quint64>&) { return QFileInfo::exists(path); },
+        backgroundLookLimit());
+    found.then([relay = m_relay, this, look, path](QFuture<bool> done) {
+        std::optional<bool> answer;
+        try {
+            answer = done.result();
+        } catch (...) {
+            // Given up or refused: what is known stays.
+        }
+        relay->post([this, look, path, answer] {
+            if (look != m_backgroundLooks)
+                return;
+            m_backgroundLookUnderway = false;
+            const bool forget = std::exchange(m_forgetMissingBackground, false);
+            const auto waiting = std::exchange(m_backgroundSanitized, nullptr);
+            if (answer) {
+                const QString now = customWindowBackgroundPath();
+                const bool wasShown = windowBackgroundURLAsLooked(now).has_value();
+                m_backgroundLook = BackgroundLook{path, *answer};
+                if (forget && !*answer)
+                    setCustomWindowBackgroundPath(QString());
+                else if (windowBackgroundURLAsLooked(now).has_value() != wasShown)
+                    emit customWindowBackgroundPathChanged();
+            }
+            if (waiting)
+                waiting->finish();
+        });
+    });
 }
 
 QString AppModel::customWindowBackgroundName() const
@@ -105,12 +179,18 @@ QFuture<void> AppModel::changeWindowBackground(const std::function<BackgroundCha
     });
 }
 
-void AppModel::sanitizeWindowBackgroundPathIfNeeded()
+QFuture<void> AppModel::sanitizeWindowBackgroundPathIfNeeded()
 {
     if (customWindowBackgroundPath().isEmpty())
-        return;
-    if (!customWindowBackgroundURL())
-        setCustomWindowBackgroundPath(QString());
+        return QtFuture::makeReadyFuture();
+    m_forgetMissingBackground = true;
+    if (!m_backgroundSanitized) {
+        m_backgroundSanitized = std::make_shared<QPromise<void>>();
+        m_backgroundSanitized->start();
+    }
+    QFuture<void> looked = m_backgroundSanitized->future();
+    lookAtWindowBackground();
+    return looked;
 }
 
 } // namespace roror

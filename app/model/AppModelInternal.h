@@ -133,6 +133,16 @@ void runAsPageRun(const std::shared_ptr<ThreadRelay>& relay, const QString& home
         relay, [home, work = std::move(work)] { return startPageRun<T>(home, work); }, std::move(continuation));
 }
 
+// The same for a read, given up once it stood still for `limit` (see startPageRead).
+template <typename T, typename F>
+void readAsPageRun(const std::shared_ptr<ThreadRelay>& relay, const QString& home, std::function<T()> work,
+                   std::chrono::milliseconds limit, F continuation)
+{
+    whenDone<T>(
+        relay, [home, work = std::move(work), limit] { return startPageRead<T>(home, work, limit); },
+        std::move(continuation));
+}
+
 // Runs `work` on a pool thread and hands its outcome to `continuation` on the model's thread; only
 // for work that never waits on a share.
 template <typename T, typename F>

@@ -3,6 +3,7 @@
 #include "app/model/AppModelInternal.h"
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
+#include "core/support/StallLimit.h"
 
 #include <QPromise>
 
@@ -10,18 +11,54 @@ namespace roror {
 
 using namespace appmodel;
 
-void AppModel::loadCleanWhitelistEditor()
+namespace {
+
+// A protection file is small: a read that stands still this long waits on a share that stopped answering.
+std::chrono::milliseconds& protectionReadLimit()
 {
-    try {
-        const CleanWhitelistState state = m_services.loadCleanWhitelist(home());
-        m_cleanWhitelistLoadError.reset();
-        m_cleanWhitelistLoaded = state;
-        setCleanWhitelistText(state.patterns.join(QLatin1Char('\n')));
-    } catch (...) {
-        m_cleanWhitelistLoadError = describeError(std::current_exception());
-        showAlert(log::clean(), *m_cleanWhitelistLoadError);
-    }
+    static std::chrono::milliseconds limit = scanStallLimit;
+    return limit;
+}
+
+// Why a load brought nothing; a read given up without a word still says the file was not read.
+QString loadFailure(const QString& error)
+{
+    return error.isEmpty() ? text("没有读取到文件。", "The file was not read.") : error;
+}
+
+} // namespace
+
+void AppModel::setProtectionReadLimit(std::chrono::milliseconds limit)
+{
+    protectionReadLimit() = limit;
+}
+
+QFuture<void> AppModel::loadCleanWhitelistEditor()
+{
+    const quint64 load = ++m_cleanWhitelistLoad.latest;
+    m_cleanWhitelistLoad.pending = true;
+    m_cleanWhitelistLoadError.reset();
     emit cleanWhitelistLoadErrorChanged();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QString home = this->home();
+    readAsPageRun<CleanWhitelistState>(
+        m_relay, home, [read = m_services.loadCleanWhitelist, home] { return read(home); }, protectionReadLimit(),
+        [this, load, promise](Outcome<CleanWhitelistState> outcome) {
+            if (load == m_cleanWhitelistLoad.latest) {
+                m_cleanWhitelistLoad.pending = false;
+                if (outcome.value) {
+                    m_cleanWhitelistLoaded = *outcome.value;
+                    setCleanWhitelistText(outcome.value->patterns.join(QLatin1Char('\n')));
+                } else {
+                    m_cleanWhitelistLoadError = loadFailure(outcome.error);
+                    showAlert(log::clean(), *m_cleanWhitelistLoadError);
+                }
+                emit cleanWhitelistLoadErrorChanged();
+            }
+            promise->finish();
+        });
+    return promise->future();
 }
 
 QFuture<AppModel::EditorSave> AppModel::saveProtectionFile(const QLoggingCategory& category, std::function<void()> save,
@@ -51,6 +88,13 @@ QFuture<AppModel::EditorSave> AppModel::saveProtectionFile(const QLoggingCategor
 
 QFuture<AppModel::EditorSave> AppModel::saveCleanWhitelistEditor()
 {
+    // What the editor holds until the file arrives was never read from it.
+    if (m_cleanWhitelistLoad.pending) {
+        showAlert(log::clean(),
+                  text("保护名单还在读取，读取完成前不能保存。",
+                       "The protection list is still being read, so it cannot be saved yet."));
+        return QtFuture::makeReadyFuture(EditorSave::refused);
+    }
     if (m_cleanWhitelistLoadError) {
         showAlert(log::clean(),
                   text("保护名单没有读取成功，为避免覆盖原来的文件，这次没有保存。",
@@ -108,23 +152,43 @@ QFuture<AppModel::EditorSave> AppModel::saveCleanWhitelistEditor()
         });
 }
 
-void AppModel::loadOptimizeWhitelistEditor()
+QFuture<void> AppModel::loadOptimizeWhitelistEditor()
 {
-    try {
-        const OptimizeWhitelistState state = m_services.loadOptimizeWhitelist(home());
-        m_optimizeWhitelistLoadError.reset();
-        m_optimizeWhitelistLoaded = state;
-        setOptimizeWhitelistSelection(state.selectedKeys);
-        setOptimizeWhitelistCustomKeys(state.customKeys);
-    } catch (...) {
-        m_optimizeWhitelistLoadError = describeError(std::current_exception());
-        showAlert(log::optimize(), *m_optimizeWhitelistLoadError);
-    }
+    const quint64 load = ++m_optimizeWhitelistLoad.latest;
+    m_optimizeWhitelistLoad.pending = true;
+    m_optimizeWhitelistLoadError.reset();
     emit optimizeWhitelistLoadErrorChanged();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QString home = this->home();
+    readAsPageRun<OptimizeWhitelistState>(
+        m_relay, home, [read = m_services.loadOptimizeWhitelist, home] { return read(home); }, protectionReadLimit(),
+        [this, load, promise](Outcome<OptimizeWhitelistState> outcome) {
+            if (load == m_optimizeWhitelistLoad.latest) {
+                m_optimizeWhitelistLoad.pending = false;
+                if (outcome.value) {
+                    m_optimizeWhitelistLoaded = *outcome.value;
+                    setOptimizeWhitelistSelection(outcome.value->selectedKeys);
+                    setOptimizeWhitelistCustomKeys(outcome.value->customKeys);
+                } else {
+                    m_optimizeWhitelistLoadError = loadFailure(outcome.error);
+                    showAlert(log::optimize(), *m_optimizeWhitelistLoadError);
+                }
+                emit optimizeWhitelistLoadErrorChanged();
+            }
+            promise->finish();
+        });
+    return promise->future();
 }
 
 QFuture<AppModel::EditorSave> AppModel::saveOptimizeWhitelistEditor()
 {
+    if (m_optimizeWhitelistLoad.pending) {
+        showAlert(log::optimize(),
+                  text("保护项还在读取，读取完成前不能保存。",
+                       "The safeguards are still being read, so they cannot be saved yet."));
+        return QtFuture::makeReadyFuture(EditorSave::refused);
+    }
     if (m_optimizeWhitelistLoadError) {
         showAlert(log::optimize(),
                   text("保护项没有读取成功，为避免覆盖原来的文件，这次没有保存。",

@@ -93,6 +93,17 @@ void AppModel::runCleanBranch(Done done)
                                  });
 }
 
+namespace {
+
+// An optimization as it ended on its thread: the executor's result, or why the safeguards could
+// not be read (and nothing ran).
+struct OptimizeRun {
+    std::optional<LocalOptimizeResult> result;
+    std::optional<QString> safeguardsError;
+};
+
+} // namespace
+
 void AppModel::runOptimizeBranch(Done done)
 {
     const auto fail = [this, done](const QString& error) {
@@ -100,50 +111,60 @@ void AppModel::runOptimizeBranch(Done done)
         done();
     };
     const auto runReport = [this, done, fail](const OptimizePreviewReport& report) {
-        QSet<QString> skipped;
-        try {
-            skipped = m_services.loadOptimizeWhitelist(home()).selectedKeys;
-        } catch (...) {
-            // Nothing is run when the steps the user protected cannot be known.
-            const QString reason = text("无法读取优化保护项，没有执行任何优化。",
-                                        "The safeguards could not be read, so nothing was run. ")
-                + describeError(std::current_exception());
-            showAlert(log::optimize(), reason);
-            setStatusTitle(text("优化已停止", "Optimization Stopped"));
-            setStatusDetail(reason);
-            done();
-            return;
-        }
         const auto executor = m_services.optimizeExecutor;
-        runAsPageRun<LocalOptimizeResult>(
-            m_relay, home(), [executor, report, skipped] { return executor(report, skipped); },
-            [this, done, fail](Outcome<LocalOptimizeResult> outcome) {
-                if (!outcome.value) {
-                    fail(outcome.error);
-                    return;
-                }
-                const LocalOptimizeResult& result = *outcome.value;
-                const qint64 n = result.completed.size();
-                const qint64 m = result.skipped.size();
-                // A step whose command failed is said as failed, never passed off as a safeguard.
-                const qint64 f = result.failed.size();
-                writeRunSummary({{Persisted::lastOptimizeDate, nowSeconds()}, {Persisted::lastOptimizeCount, n}});
-                setStatusTitle(text("优化完成", "Optimization Complete"));
-                QString detail;
-                if (m == 0)
-                    detail = text(QStringLiteral("已完成 ") + number(n) + QStringLiteral(" 项本地整理。"),
-                                  QStringLiteral("Completed ") + number(n) + QStringLiteral(" local optimizations."));
-                else
-                    detail = text(QStringLiteral("已完成 ") + number(n) + QStringLiteral(" 项，跳过 ") + number(m)
-                                      + QStringLiteral(" 项保护内容。"),
-                                  QStringLiteral("Completed ") + number(n) + QStringLiteral(" items and skipped ")
-                                      + number(m) + QStringLiteral(" safeguarded items."));
-                if (f > 0)
-                    detail += text(number(f) + QStringLiteral(" 项没有成功。"),
-                                   QStringLiteral(" ") + number(f) + QStringLiteral(" failed."));
-                setStatusDetail(detail);
+        const auto loadSafeguards = m_services.loadOptimizeWhitelist;
+        // The safeguards are read on the run's own thread: the home may lie on a share that
+        // stopped answering.
+        const std::function<OptimizeRun()> work = [executor, loadSafeguards, report, home = home()] {
+            OptimizeRun run;
+            QSet<QString> skipped;
+            try {
+                skipped = loadSafeguards(home).selectedKeys;
+            } catch (...) {
+                run.safeguardsError = describeError(std::current_exception());
+                return run;
+            }
+            run.result = executor(report, skipped);
+            return run;
+        };
+        runAsPageRun<OptimizeRun>(m_relay, home(), work, [this, done, fail](Outcome<OptimizeRun> outcome) {
+            if (outcome.value && outcome.value->safeguardsError) {
+                // Nothing is run when the steps the user protected cannot be known.
+                const QString reason = text("无法读取优化保护项，没有执行任何优化。",
+                                            "The safeguards could not be read, so nothing was run. ")
+                    + *outcome.value->safeguardsError;
+                showAlert(log::optimize(), reason);
+                setStatusTitle(text("优化已停止", "Optimization Stopped"));
+                setStatusDetail(reason);
                 done();
-            });
+                return;
+            }
+            if (!outcome.value || !outcome.value->result) {
+                fail(outcome.error);
+                return;
+            }
+            const LocalOptimizeResult& result = *outcome.value->result;
+            const qint64 n = result.completed.size();
+            const qint64 m = result.skipped.size();
+            // A step whose command failed is said as failed, never passed off as a safeguard.
+            const qint64 f = result.failed.size();
+            writeRunSummary({{Persisted::lastOptimizeDate, nowSeconds()}, {Persisted::lastOptimizeCount, n}});
+            setStatusTitle(text("优化完成", "Optimization Complete"));
+            QString detail;
+            if (m == 0)
+                detail = text(QStringLiteral("已完成 ") + number(n) + QStringLiteral(" 项本地整理。"),
+                              QStringLiteral("Completed ") + number(n) + QStringLiteral(" local optimizations."));
+            else
+                detail = text(QStringLiteral("已完成 ") + number(n) + QStringLiteral(" 项，跳过 ") + number(m)
+                                  + QStringLiteral(" 项保护内容。"),
+                              QStringLiteral("Completed ") + number(n) + QStringLiteral(" items and skipped ")
+                                  + number(m) + QStringLiteral(" safeguarded items."));
+            if (f > 0)
+                detail += text(number(f) + QStringLiteral(" 项没有成功。"),
+                               QStringLiteral(" ") + number(f) + QStringLiteral(" failed."));
+            setStatusDetail(detail);
+            done();
+        });
     };
 
     if (m_optimizePreviewReport) {

@@ -10,12 +10,15 @@ QFuture<void> AppModel::runStartupSequence()
 {
     return track([this](Done done) {
         refreshEnvironment();
-        sanitizeWindowBackgroundPathIfNeeded();
+        // Read on a page run; the start goes on meanwhile.
         loadOptimizeWhitelistEditor();
-        // The snapshot reads the settings file, so it waits for the path check's write to be there.
-        m_services.writeSettings({}, [relay = m_relay, this, done](const std::optional<QString>&) {
-            relay->post(
-                [this, done] { primeDashboardSnapshotIfNeeded([this, done] { checkForUpdates(true, done); }); });
+        // The look at the picture runs off this thread, within its limit.
+        sanitizeWindowBackgroundPathIfNeeded().then(this, [this, done] {
+            // The snapshot reads the settings file, so it waits for the path check's write to be there.
+            m_services.writeSettings({}, [relay = m_relay, this, done](const std::optional<QString>&) {
+                relay->post(
+                    [this, done] { primeDashboardSnapshotIfNeeded([this, done] { checkForUpdates(true, done); }); });
+            });
         });
     });
 }

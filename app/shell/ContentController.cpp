@@ -162,8 +162,13 @@ QFuture<void> ContentController::startup()
     };
     run->steps = {
         now(&AppModel::refreshEnvironment),
-        now(&AppModel::sanitizeWindowBackgroundPathIfNeeded),
-        now(&AppModel::loadOptimizeWhitelistEditor),
+        [model] { return model ? model->sanitizeWindowBackgroundPathIfNeeded() : QtFuture::makeReadyFuture(); },
+        // Read on a page run: the start does not wait for a home that may not answer.
+        [model] {
+            if (model)
+                model->loadOptimizeWhitelistEditor();
+            return QtFuture::makeReadyFuture();
+        },
         [model] { return model ? model->primeDashboardSnapshotIfNeeded() : QtFuture::makeReadyFuture(); },
         [model] { return model ? model->checkForUpdates(true) : QtFuture::makeReadyFuture(); },
     };

@@ -29,4 +29,15 @@ QFuture<T> startPageRun(const QString& home, std::function<T()> work,
                                         PlaceLook{&LocalMounts::lookAtShare, shareLookLimit});
 }
 
+// Starts a read over `home` on the page runs. A read never changes anything, so one that stands
+// still for `limit` is given up and ends as the folder having stopped answering; what it brings
+// later is dropped.
+template <typename T>
+QFuture<T> startPageRead(const QString& home, std::function<T()> work, std::chrono::milliseconds limit = scanStallLimit)
+{
+    return pageRuns().start<T>(
+        LocalMounts::shareHolding(home), [work = std::move(work)](std::atomic<quint64>&) { return work(); }, limit,
+        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
+}
+
 } // namespace roror

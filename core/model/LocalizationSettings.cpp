@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 namespace roror {
@@ -26,7 +27,9 @@ LocalizationSettings& LocalizationSettings::shared()
         // taken then.
         QObject::connect(SettingsStore::notifier(), &SettingsNotifier::changed, settings,
                          [settings](const QStringList& keys) {
-                             if (!keys.contains(AppLocalization::preferenceKey))
+                             // Our own choices on their way are already taken; the copy's changes
+                             // meanwhile are theirs.
+                             if (!keys.contains(AppLocalization::preferenceKey) || settings->m_writesPending > 0)
                                  return;
                              const AppLanguagePreference stored = AppLocalization::storedPreference();
                              if (stored != settings->preference())
@@ -40,12 +43,33 @@ LocalizationSettings& LocalizationSettings::shared()
 void LocalizationSettings::setPreference(AppLanguagePreference preference)
 {
     const quint64 announced = m_announcements;
-    if (const auto error = SettingsStore::write({{AppLocalization::preferenceKey, toRaw(preference)}})) {
-        // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
-        qCWarning(roror::log::model) << "the language choice was not saved, the earlier one stays:" << *error;
-        emit preferenceChanged(m_preference);
-        return;
-    }
+    const quint64 choice = ++m_choices;
+    const AppLanguagePreference earlier = m_preference;
+    ++m_writesPending;
+    // The store's copy holds the choice at once, so the core's texts follow it with the window's;
+    // the file is written on the store's own thread, which may wait for another process's lock.
+    SettingsStore::writeInBackgroundShown(
+        {{AppLocalization::preferenceKey, toRaw(preference)}},
+        [self = QPointer<LocalizationSettings>(this), choice, earlier](const std::optional<QString>& error) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, choice, earlier, error] {
+                    if (!self)
+                        return;
+                    --self->m_writesPending;
+                    // A newer choice has its own write.
+                    if (!error || self->m_choices != choice)
+                        return;
+                    // The earlier choice stays, in the file and on screen; the signal puts the pickers back.
+                    qCWarning(roror::log::model)
+                        << "the language choice was not saved, the earlier one stays:" << *error;
+                    self->takeStored(earlier);
+                },
+                Qt::QueuedConnection);
+        });
     // Once: the store's copy may have brought it already.
     if (m_announcements == announced || m_preference != preference)
         takeStored(preference);

@@ -24,10 +24,11 @@ public:
 
     AppLanguagePreference preference() const { return m_preference; }
 
-    // Writes the value to the user defaults, takes it and announces it, also when it equals the
-    // old one. A value the file did not take is logged and not taken: the earlier one is announced. The store is
-    // written before observers hear of the change, so a text produced by the core in reaction to the signal is already
-    // in the new language. It waits for the disk: the window saves through the application model.
+    // Takes the value and announces it at once, also when it equals the old one, and hands it to
+    // the user defaults' background write, so it never waits for the disk or another process's
+    // lock. The store's copy holds it before observers hear of the change, so a text produced by
+    // the core in reaction to the signal is already in the new language. A value the file did not
+    // take is logged and given up once the write failed: the earlier one is announced.
     void setPreference(AppLanguagePreference preference);
     // Takes a choice that is already in the user defaults (saved by someone else, off this thread)
     // and announces it, also when it equals the old one.
@@ -44,6 +45,10 @@ signals:
 private:
     AppLanguagePreference m_preference;
     quint64 m_announcements = 0;
+    // Choices made here; only the newest one's failed write puts the earlier choice back.
+    quint64 m_choices = 0;
+    // Writes of choices made here not yet ended.
+    int m_writesPending = 0;
 };
 
 // Picks between two deferred texts with the shared object's choice; only the chosen one is

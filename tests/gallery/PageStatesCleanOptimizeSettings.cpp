@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPromise>
+#include <QSemaphore>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -175,6 +176,34 @@ const bool cleanSheetError = add({QStringLiteral("clean-protection-sheet-error")
                                           = [broken](const QString&) { return CleanWhitelistStore::load(broken); };
                                   }});
 
+// A protection file still being read (its home on a share slow to answer): the sheet says so and
+// nothing in it can change or be saved. The read is let go once pictured.
+QSemaphore& heldRead()
+{
+    static QSemaphore held;
+    return held;
+}
+
+void letHeldReadGo(test::ViewFixture&)
+{
+    heldRead().release();
+}
+
+const bool cleanSheetLoading = add({QStringLiteral("clean-protection-sheet-loading"),
+                                    [](test::ViewFixture& view) {
+                                        showWindow(view, AppFeature::clean);
+                                        view.model().request(AppActionFactory::cleanWhitelist());
+                                        view.settle(40);
+                                        finishTransitions(view);
+                                    },
+                                    [](AppModelServices& s, const test::TestEnv&) {
+                                        s.loadCleanWhitelist = [](const QString&) {
+                                            heldRead().acquire();
+                                            return CleanWhitelistState{};
+                                        };
+                                    },
+                                    false, false, letHeldReadGo});
+
 // A save refused for a typed line: the message over the sheet, which keeps the text as typed.
 const bool cleanSheetRefused
     = add({QStringLiteral("clean-protection-sheet-refused"),
@@ -260,6 +289,23 @@ const bool optimizeSheet = add({QStringLiteral("optimize-safeguards-sheet"),
                                     finishTransitions(view);
                                 },
                                 {}});
+
+const bool optimizeSheetLoading = add({QStringLiteral("optimize-safeguards-sheet-loading"),
+                                       [](test::ViewFixture& view) {
+                                           showWindow(view, AppFeature::optimize);
+                                           // The start's own read is let go; the sheet's is held.
+                                           heldRead().release();
+                                           view.model().request(AppActionFactory::optimizeWhitelist());
+                                           view.settle(40);
+                                           finishTransitions(view);
+                                       },
+                                       [](AppModelServices& s, const test::TestEnv&) {
+                                           s.loadOptimizeWhitelist = [](const QString&) {
+                                               heldRead().acquire();
+                                               return OptimizeWhitelistState{};
+                                           };
+                                       },
+                                       false, false, letHeldReadGo});
 
 const bool optimizeSheetError
     = add({QStringLiteral("optimize-safeguards-sheet-error"),

@@ -7,8 +7,9 @@ namespace roror {
 
 CleanProtectionEditor::CleanProtectionEditor(QObject* parent)
     : QObject(parent)
-    , m_file({&AppModel::cleanWhitelistLoadError, &AppModel::cleanWhitelistLoadErrorChanged,
-              &AppModel::saveCleanWhitelistEditor, &AppModel::setShowingCleanProtectionSheet,
+    , m_file({&AppModel::cleanWhitelistLoadError, &AppModel::cleanWhitelistLoading,
+              &AppModel::cleanWhitelistLoadErrorChanged, &AppModel::saveCleanWhitelistEditor,
+              &AppModel::setShowingCleanProtectionSheet,
               QStringLiteral("保护名单没有读取成功，为避免覆盖原来的文件，现在不能保存。"),
               QStringLiteral(
                   "The protection list could not be read, so it cannot be saved without overwriting the file.")})

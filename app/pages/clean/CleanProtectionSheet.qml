@@ -57,7 +57,7 @@ ProtectionSheet {
                 objectName: "cleanProtectionEditor"
                 text: cleanEditor.text
                 onTextChanged: cleanEditor.text = text
-                readOnly: cleanEditor.file.loadFailed
+                readOnly: cleanEditor.file.loadFailed || cleanEditor.file.loading
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.NoWrap
                 selectByMouse: true

@@ -11,15 +11,17 @@
 namespace roror {
 
 // The file behind a protection sheet (Smart Clean's list, Optimize's safeguards), as both sheets
-// treat it: one that could not be read is shown as such and is never saved over (Save is refused
-// and the sheet stays open). Save closes the sheet once the file is written; when the model refused
-// what it holds or the disk did not take it, the typed text stays on screen under the model's
+// treat it: one still being read is shown as loading and one that could not be read as such, and
+// neither is saved over (Save is refused and the sheet stays open). Save closes the sheet once the file is written;
+// when the model refused what it holds or the disk did not take it, the typed text stays on screen under the model's
 // message, to be mended or saved again; Cancel closes it.
 class ProtectionFile : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadStateChanged)
     Q_PROPERTY(QString loadErrorText READ loadErrorText NOTIFY loadStateChanged)
+    // The file is being read: until it is in, the sheet shows so and nothing in it can change.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY loadStateChanged)
     // A save is on its way to the disk; the sheet waits for its outcome.
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -28,6 +30,7 @@ public:
     // How the model keeps this file.
     struct Access {
         std::optional<QString> (AppModel::*loadError)() const;
+        bool (AppModel::*loading)() const;
         void (AppModel::*loadErrorChanged)();
         QFuture<AppModel::EditorSave> (AppModel::*saveEditor)();
         void (AppModel::*setShowingSheet)(bool);
@@ -40,9 +43,10 @@ public:
 
     void setModel(AppModel* model);
     bool loadFailed() const;
+    bool loading() const { return m_model && (m_model->*m_access.loading)(); }
     // Empty while the file was read.
     QString loadErrorText() const;
-    bool canSave() const { return m_model && !loadFailed() && !m_saving; }
+    bool canSave() const { return m_model && !loadFailed() && !loading() && !m_saving; }
     bool saving() const { return m_saving; }
 
     // Saves through the model and closes once the file is written; false, with the sheet left

@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Roror.App
 import Roror.Kit
 
-// The frame of both protection sheets: title and explanation, the load error when the file could
-// not be read, the sheet's own content (filling), then Restore Defaults, Cancel and Save. `editor`
+// The frame of both protection sheets: title and explanation, a loading line while the file is
+// read, the load error when the file could not be read, the sheet's own content (filling), then Restore Defaults, Cancel and Save. `editor`
 // is the sheet's C++ side: its restoreDefaults() and its ProtectionFile `file`; `name` prefixes
 // the object names of the frame's parts.
 SheetFrame {
@@ -51,6 +51,30 @@ SheetFrame {
             }
         }
 
+        // Until the file is in, the sheet's content is not the file's and cannot be changed or saved.
+        RowLayout {
+            objectName: root.name + "Loading"
+            Layout.fillWidth: true
+            Layout.leftMargin: 22
+            Layout.rightMargin: 22
+            visible: root.editor.file.loading
+            spacing: 8
+            Spinner {
+                Layout.alignment: Qt.AlignVCenter
+                size: 14
+                color: AppTheme.muted
+            }
+            Text {
+                objectName: root.name + "LoadingText"
+                Layout.fillWidth: true
+                text: Tr.text("正在读取文件…", "Reading the file…")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: AppTheme.muted
+                font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
+            }
+        }
+
         RowLayout {
             objectName: root.name + "LoadError"
             Layout.fillWidth: true
@@ -91,7 +115,7 @@ SheetFrame {
             BorderedButton {
                 objectName: root.name + "Restore"
                 title: Tr.text("恢复默认", "Restore Defaults")
-                enabled: !root.editor.file.loadFailed
+                enabled: !root.editor.file.loadFailed && !root.editor.file.loading
                 onClicked: root.editor.restoreDefaults()
             }
             Item {

@@ -51,7 +51,7 @@ ProtectionSheet {
                 objectName: "safeguardCheck"
                 Layout.alignment: Qt.AlignVCenter
                 checked: option.checked
-                enabled: !safeguards.file.loadFailed
+                enabled: !safeguards.file.loadFailed && !safeguards.file.loading
                 onToggled: checked => safeguards.setChecked(option.optionId, checked)
             }
             ColumnLayout {
@@ -76,7 +76,7 @@ ProtectionSheet {
                 }
             }
             TapHandler {
-                enabled: !safeguards.file.loadFailed
+                enabled: !safeguards.file.loadFailed && !safeguards.file.loading
                 onTapped: safeguards.setChecked(option.optionId, !option.checked)
             }
         }

@@ -11,8 +11,9 @@ OptimizeSafeguards::OptimizeSafeguards(QObject* parent)
     : QAbstractListModel(parent)
     , m_options(OptimizeWhitelistStore::options())
     , m_file(
-          {&AppModel::optimizeWhitelistLoadError, &AppModel::optimizeWhitelistLoadErrorChanged,
-           &AppModel::saveOptimizeWhitelistEditor, &AppModel::setShowingOptimizeProtectionSheet,
+          {&AppModel::optimizeWhitelistLoadError, &AppModel::optimizeWhitelistLoading,
+           &AppModel::optimizeWhitelistLoadErrorChanged, &AppModel::saveOptimizeWhitelistEditor,
+           &AppModel::setShowingOptimizeProtectionSheet,
            QStringLiteral("保护项没有读取成功，为避免覆盖原来的文件，现在不能保存。"),
            QStringLiteral("The safeguards could not be read, so they cannot be saved without overwriting the file.")})
 {

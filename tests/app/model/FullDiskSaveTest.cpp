@@ -290,20 +290,25 @@ TEST(FullDiskSave, TheModelSaysSoAndKeepsWhatItHad)
     EXPECT_TRUE(model.customWindowBackgroundURL());
     EXPECT_EQ(model.windowBackgroundRevision(), 1);
 
-    // The language choice that did not reach the file is not taken either, and says so like the
-    // other settings.
+    // The language choice that did not reach the file is taken at once and given up once its write
+    // failed; through the model it is not taken either, and says so like the other settings.
     QSignalSpy announced(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged);
     LocalizationSettings::shared().setPreference(AppLanguagePreference::chinese);
-    EXPECT_EQ(LocalizationSettings::shared().preference(), AppLanguagePreference::english);
-    ASSERT_EQ(announced.size(), 1);
-    EXPECT_EQ(announced.first().first().value<AppLanguagePreference>(), AppLanguagePreference::english);
+    ASSERT_FALSE(announced.isEmpty());
+    EXPECT_EQ(announced.first().first().value<AppLanguagePreference>(), AppLanguagePreference::chinese);
+    ASSERT_TRUE(
+        spinUntil([] { return LocalizationSettings::shared().preference() == AppLanguagePreference::english; }));
+    EXPECT_EQ(announced.last().first().value<AppLanguagePreference>(), AppLanguagePreference::english);
+    // The store's copy is back to what the file holds.
+    EXPECT_NE(AppLocalization::storedPreference(), AppLanguagePreference::chinese);
+    announced.clear();
     SettingsPage settingsPage;
     settingsPage.setModel(&model);
     settingsPage.setLanguageIndex(1);
     expectAlert("language", QStringLiteral("The setting could not be saved: "));
     EXPECT_EQ(LocalizationSettings::shared().preference(), AppLanguagePreference::english);
     EXPECT_EQ(settingsPage.languageIndex(), 2);
-    ASSERT_EQ(announced.size(), 2);
+    ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced.last().first().value<AppLanguagePreference>(), AppLanguagePreference::english);
 
     EXPECT_EQ(contents(CleanWhitelistStore::configURL(env.home())), list);

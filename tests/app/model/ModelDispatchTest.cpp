@@ -220,6 +220,7 @@ TEST_F(ModelDispatch, ProtectionListActionsOpenTheirEditorsAndNeverRun)
     QSignalSpy running(&model, &AppModel::isRunningChanged);
     model.request(AppActionFactory::cleanWhitelist());
     EXPECT_TRUE(model.showingCleanProtectionSheet());
+    ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/a\n~/b"));
     model.request(AppActionFactory::optimizeWhitelist());
     EXPECT_TRUE(model.showingOptimizeProtectionSheet());
@@ -233,6 +234,7 @@ TEST_F(ModelDispatch, ProtectionListActionsOpenTheirEditorsAndNeverRun)
     failing.setCleanWhitelistText(QStringLiteral("typed"));
     failing.request(AppActionFactory::cleanWhitelist());
     EXPECT_TRUE(failing.showingCleanProtectionSheet());
+    ASSERT_TRUE(spinUntil([&] { return !failing.cleanWhitelistLoading(); }));
     EXPECT_EQ(failing.cleanWhitelistText(), QStringLiteral("typed"));
     EXPECT_EQ(failing.alertMessage(), QStringLiteral("bad list"));
 

@@ -39,7 +39,7 @@ protected:
 TEST_F(ModelEditors, LoadingWithoutAFileShowsTheDefaultsOnePerLine)
 {
     AppModel model(services);
-    model.loadCleanWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
     EXPECT_EQ(model.cleanWhitelistText(), CleanWhitelistStore::defaultPatterns().join(QLatin1Char('\n')));
     EXPECT_FALSE(model.cleanWhitelistText().endsWith(QLatin1Char('\n')));
     EXPECT_FALSE(model.alertMessage());
@@ -65,7 +65,7 @@ TEST_F(ModelEditors, SavingSplitsTrimsAndKeepsTheEditorTextAsTyped)
             EXPECT_EQ(model.statusDetail(), QStringLiteral("智能清理会按新的保护名单跳过对应内容。"));
         }
         // The store de-duplicates and drops the comment line when it reads the list back.
-        model.loadCleanWhitelistEditor();
+        ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
         EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/Projects/keep\n~/Library/Caches/x"));
     }
 
@@ -85,7 +85,7 @@ TEST_F(ModelEditors, BlankEditorTextSavesNoPatternSoTheDefaultsComeBack)
     model.setCleanWhitelistText(QStringLiteral("\n   \n\t\n"));
     outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
-    model.loadCleanWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
     EXPECT_EQ(model.cleanWhitelistText(), CleanWhitelistStore::defaultPatterns().join(QLatin1Char('\n')));
 }
 
@@ -149,7 +149,7 @@ TEST_F(ModelEditors, ARefusedSaveKeepsTheTypedTextForTheFixThatThenSaves)
     model.setCleanWhitelistText(QString(typed).replace(QStringLiteral("Library/"), QStringLiteral("~/Library/")));
     EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
     EXPECT_FALSE(model.alertMessage());
-    model.loadCleanWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/one\n~/two\n~/Library/Caches/three\n~/four"));
 
     // A folder where the file goes: the write fails, which is not the text's fault.
@@ -165,7 +165,7 @@ TEST_F(ModelEditors, AnUnreadableListIsNeverSavedOverFromTheEditor)
     env.writeFile(cleanFile(), broken);
     AppModel model(services);
     model.setCleanWhitelistText(QStringLiteral("before"));
-    model.loadCleanWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
     ASSERT_TRUE(model.alertMessage());
     EXPECT_FALSE(model.alertMessage()->isEmpty());
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("before"));
@@ -179,7 +179,7 @@ TEST_F(ModelEditors, AnUnreadableListIsNeverSavedOverFromTheEditor)
 
     // Once the file reads again, the editor saves as usual.
     env.writeFile(cleanFile(), "~/fixed\n");
-    model.loadCleanWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
     outcomeOf(model.saveCleanWhitelistEditor());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Protection List Updated"));
 }
@@ -205,7 +205,7 @@ TEST_F(ModelEditors, SafeguardsRoundTripWithTheirCustomKeys)
     env.writeFile(optimizeFile(),
                   (QStringLiteral("# safeguards\n") + step + QStringLiteral("\nmy_custom_key\n")).toUtf8());
     AppModel model(services);
-    model.loadOptimizeWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadOptimizeWhitelistEditor()));
     EXPECT_EQ(model.optimizeWhitelistSelection(), QSet<QString>{step});
     EXPECT_EQ(model.optimizeWhitelistCustomKeys(), QStringList{QStringLiteral("my_custom_key")});
 
@@ -214,7 +214,7 @@ TEST_F(ModelEditors, SafeguardsRoundTripWithTheirCustomKeys)
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Safeguards Updated"));
     EXPECT_EQ(model.statusDetail(), QStringLiteral("Optimization will skip the selected steps."));
     AppModel again(services);
-    again.loadOptimizeWhitelistEditor();
+    ASSERT_TRUE(finish(again.loadOptimizeWhitelistEditor()));
     EXPECT_TRUE(again.optimizeWhitelistSelection().isEmpty());
     EXPECT_EQ(again.optimizeWhitelistCustomKeys(), QStringList{QStringLiteral("my_custom_key")});
 
@@ -230,7 +230,7 @@ TEST_F(ModelEditors, UnreadableSafeguardsKeepTheFieldsAndRefuseTheSave)
     env.writeFile(optimizeFile(), broken);
     AppModel model(services);
     model.setOptimizeWhitelistSelection({QStringLiteral("kept")});
-    model.loadOptimizeWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadOptimizeWhitelistEditor()));
     ASSERT_TRUE(model.alertMessage());
     EXPECT_EQ(model.optimizeWhitelistSelection(), QSet<QString>{QStringLiteral("kept")});
     EXPECT_TRUE(model.optimizeWhitelistCustomKeys().isEmpty());
@@ -268,8 +268,8 @@ TEST_F(ModelEditors, TwoWindowsSavingTheProtectionListKeepWhatTheOtherSaved)
         CleanWhitelistStore::save(CleanWhitelistState{base}, env.home());
         AppModel first(services);
         AppModel second(services);
-        first.loadCleanWhitelistEditor();
-        second.loadCleanWhitelistEditor();
+        ASSERT_TRUE(finish(first.loadCleanWhitelistEditor()));
+        ASSERT_TRUE(finish(second.loadCleanWhitelistEditor()));
 
         second.setCleanWhitelistText(c.second.join(QLatin1Char('\n')));
         ASSERT_EQ(outcomeOf(second.saveCleanWhitelistEditor()), AppModel::EditorSave::saved);
@@ -310,8 +310,8 @@ TEST_F(ModelEditors, TwoWindowsSavingTheSafeguardsKeepWhatTheOtherSaved)
         env.writeFile(optimizeFile(), (steps[0] + QLatin1Char('\n') + custom + QLatin1Char('\n')).toUtf8());
         AppModel first(services);
         AppModel second(services);
-        first.loadOptimizeWhitelistEditor();
-        second.loadOptimizeWhitelistEditor();
+        ASSERT_TRUE(finish(first.loadOptimizeWhitelistEditor()));
+        ASSERT_TRUE(finish(second.loadOptimizeWhitelistEditor()));
 
         second.setOptimizeWhitelistSelection(c.second);
         ASSERT_EQ(outcomeOf(second.saveOptimizeWhitelistEditor()), AppModel::EditorSave::saved);
@@ -329,8 +329,8 @@ TEST_F(ModelEditors, AListThatTurnedUnreadableSinceTheSheetOpenedIsNotSavedOver)
     env.writeFile(cleanFile(), "~/kept\n");
     env.writeFile(optimizeFile(), "my_custom_key\n");
     AppModel model(services);
-    model.loadCleanWhitelistEditor();
-    model.loadOptimizeWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
+    ASSERT_TRUE(finish(model.loadOptimizeWhitelistEditor()));
     const QByteArray broken("~/kept\n\xff\xfe\n");
     env.writeFile(cleanFile(), broken);
     env.writeFile(optimizeFile(), broken);

@@ -99,7 +99,7 @@ TEST_F(ModelLogging, EveryErrorShownIsLoggedOnceInItsCategory)
              s.loadCleanWhitelist
                  = [](const QString&) -> CleanWhitelistState { throw std::runtime_error("unreadable"); };
          },
-         [](AppModel& m) { m.loadCleanWhitelistEditor(); }, "roror.clean warning: unreadable"},
+         [](AppModel& m) { finish(m.loadCleanWhitelistEditor()); }, "roror.clean warning: unreadable"},
         {"refused Trash move", [](AppModelServices&) {},
          [](AppModel& m) { finish(m.moveToTrash(QStringLiteral("/etc"))); },
          "roror.trash warning: This path is outside the allowed scope and cannot be moved to Trash."},
@@ -139,7 +139,7 @@ TEST_F(ModelLogging, WorkThatSucceedsLogsNothing)
     LogCapture capture;
     ASSERT_TRUE(finish(model.execute(action({"clean", "--dry-run"}))));
     ASSERT_TRUE(finish(model.execute(action({"status", "--json"}))));
-    model.loadCleanWhitelistEditor();
+    ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
     EXPECT_EQ(capture.lines(), QStringList{});
 }
 

@@ -211,9 +211,9 @@ TEST_F(WindowBackground, SanitizeForgetsAMissingImageOnlyAndLeavesTheRevision)
     EXPECT_FALSE(model.customWindowBackgroundPath().isEmpty());
 
     QFile::remove(model.customWindowBackgroundPath());
-    EXPECT_FALSE(model.customWindowBackgroundURL());
     model.sanitizeWindowBackgroundPathIfNeeded();
-    EXPECT_EQ(model.customWindowBackgroundPath(), QString());
+    ASSERT_TRUE(spinUntil([&] { return model.customWindowBackgroundPath().isEmpty(); }));
+    EXPECT_FALSE(model.customWindowBackgroundURL());
     EXPECT_EQ(model.windowBackgroundRevision(), 1);
 }
 

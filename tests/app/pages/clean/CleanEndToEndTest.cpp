@@ -150,6 +150,8 @@ TEST_F(CleanEndToEnd, AnEditedProtectionListIsSavedReloadedAndHonoured)
     editor.setModel(&model);
 
     page.openProtectionList();
+
+    ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
     ASSERT_TRUE(model.showingCleanProtectionSheet());
     EXPECT_EQ(editor.text().split(QLatin1Char('\n')), CleanWhitelistStore::defaultPatterns());
     editor.setText(QStringLiteral("  ~/Library/Caches/keep-me \n\n$HOME/Library/Caches/app1\n"));
@@ -162,6 +164,7 @@ TEST_F(CleanEndToEnd, AnEditedProtectionListIsSavedReloadedAndHonoured)
     // Opening it again reads the saved file.
     model.setCleanWhitelistText(QStringLiteral("stale"));
     page.openProtectionList();
+    ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
     EXPECT_EQ(editor.text(), QStringLiteral("~/Library/Caches/keep-me\n$HOME/Library/Caches/app1"));
     editor.file()->cancel();
 
@@ -190,6 +193,8 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     editor.setModel(&model);
 
     page.openProtectionList();
+
+    ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
     EXPECT_TRUE(editor.file()->loadFailed());
     EXPECT_FALSE(editor.file()->save());
     EXPECT_TRUE(model.showingCleanProtectionSheet());

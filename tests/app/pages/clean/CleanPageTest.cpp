@@ -270,6 +270,7 @@ TEST_F(CleanPageModel, ProtectionButtonLoadsTheListAndOpensTheSheet)
     page.setModel(&model);
     model.setCleanWhitelistText(QStringLiteral("unsaved edit"));
     page.openProtectionList();
+    ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
     EXPECT_TRUE(model.showingCleanProtectionSheet());
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/Library/Caches/keep"));
     EXPECT_FALSE(model.pendingAction());

@@ -28,7 +28,12 @@ protected:
               };
     }
 
-    void open(AppModel& model) { model.request(AppActionFactory::cleanWhitelist()); }
+    // Opens the sheet and waits for the list, which is read off the window thread.
+    void open(AppModel& model)
+    {
+        model.request(AppActionFactory::cleanWhitelist());
+        ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
+    }
 
     TestEnv env;
     AppModelServices services = fakeServices(env);

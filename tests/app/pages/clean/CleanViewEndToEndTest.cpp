@@ -114,7 +114,8 @@ TEST_F(CleanViewEndToEnd, AnEditedProtectionListIsSavedReloadedAndHonoured)
 {
     open();
     view().click(item("cleanProtectionButton"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("cleanProtectionEditor")); }));
+    ASSERT_TRUE(settleUntil(
+        view(), [&] { return shown(item("cleanProtectionEditor")) && !view().model().cleanWhitelistLoading(); }));
     QQuickItem* editor = item("cleanProtectionEditor");
     EXPECT_EQ(textOf(editor).split(QLatin1Char('\n')), CleanWhitelistStore::defaultPatterns());
     // Replace the list with one pattern, typed.
@@ -130,7 +131,8 @@ TEST_F(CleanViewEndToEnd, AnEditedProtectionListIsSavedReloadedAndHonoured)
 
     view().model().setCleanWhitelistText(QStringLiteral("stale"));
     view().click(item("cleanProtectionButton"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("cleanProtectionEditor")); }));
+    ASSERT_TRUE(settleUntil(
+        view(), [&] { return shown(item("cleanProtectionEditor")) && !view().model().cleanWhitelistLoading(); }));
     EXPECT_EQ(textOf(item("cleanProtectionEditor")), QStringLiteral("~/Library/Caches/app1"));
     view().click(item("cleanProtectionCancel"));
     ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("cleanProtectionEditor")); }));

@@ -360,6 +360,8 @@ protected:
             return shown(sheet) && sheet->window() && sheet->opacity() > 0;
         }));
         settleUntil(view(), [&] { return !view().findAll(QStringLiteral("cleanProtectionSave")).isEmpty(); });
+        // The list is read off the window thread.
+        EXPECT_TRUE(settleUntil(view(), [&] { return !view().model().cleanWhitelistLoading(); }));
         return sheet;
     }
     bool sheetOpen() { return shown(item("cleanProtectionEditor")); }
@@ -414,6 +416,7 @@ TEST_F(CleanProtectionSheetView, ASavedListHidesTheStalePreviewAndItsStartUntilM
     ASSERT_TRUE(shown(item("cleanStartButton")));
     view().click(item("cleanProtectionButton"));
     ASSERT_TRUE(settleUntil(view(), [&] { return !view().findAll(QStringLiteral("cleanProtectionSave")).isEmpty(); }));
+    ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().cleanWhitelistLoading(); }));
     view().click(item("cleanProtectionSave"));
     ASSERT_TRUE(waitClosed());
     ASSERT_EQ(saves, 1);

@@ -190,6 +190,8 @@ TEST_F(OptimizePageModel, RoadsOfTheThreeButtonsAndTheBusyRule)
     EXPECT_EQ(page.lastOptimizeText(), QStringLiteral("Last optimized 3 hr. ago · 1 items"));
 
     page.openSafeguards();
+
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_TRUE(model.showingOptimizeProtectionSheet());
     EXPECT_EQ(model.optimizeWhitelistSelection(), QSet<QString>{QStringLiteral("dns")});
 }

@@ -53,6 +53,7 @@ TEST_F(SafeguardsSheet, TicksFollowTheSelectionAndEachClickIsOneChange)
     OptimizeSafeguards sheet;
     sheet.setModel(&model);
     model.request(AppActionFactory::optimizeWhitelist());
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     ASSERT_TRUE(model.showingOptimizeProtectionSheet());
     ASSERT_EQ(sheet.rowCount(), 23);
     EXPECT_EQ(sheet.index(0).data(OptimizeSafeguards::OptionIdRole).toString(), first);
@@ -80,6 +81,7 @@ TEST_F(SafeguardsSheet, TicksFollowTheSelectionAndEachClickIsOneChange)
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(model.optimizeWhitelistSelection(), (QSet<QString>{first, last}));
     model.request(AppActionFactory::optimizeWhitelist());
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_EQ(model.optimizeWhitelistSelection(), QSet<QString>{last});
 }
 
@@ -91,6 +93,7 @@ TEST_F(SafeguardsSheet, CustomEntriesAreCountedKeptByRestoreAndSaved)
     OptimizeSafeguards sheet;
     sheet.setModel(&model);
     model.request(AppActionFactory::optimizeWhitelist());
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_EQ(sheet.customCountText(), QStringLiteral("2 custom items are also preserved."));
     useLanguage(AppLanguagePreference::chinese);
     EXPECT_EQ(sheet.customCountText(), QStringLiteral("另外保留了 2 个自定义项。"));
@@ -122,6 +125,7 @@ TEST_F(SafeguardsSheet, AFileThatFailedToLoadIsShownAndNeverSavedOver)
     sheet.setModel(&model);
     failLoad = true;
     model.request(AppActionFactory::optimizeWhitelist());
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_TRUE(model.showingOptimizeProtectionSheet());
     EXPECT_TRUE(sheet.file()->loadFailed());
     EXPECT_FALSE(sheet.file()->canSave());
@@ -133,6 +137,7 @@ TEST_F(SafeguardsSheet, AFileThatFailedToLoadIsShownAndNeverSavedOver)
 
     failLoad = false;
     model.request(AppActionFactory::optimizeWhitelist());
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_FALSE(sheet.file()->loadFailed());
     EXPECT_TRUE(sheet.file()->save());
     // The write runs off the window thread; the sheet waits for it.

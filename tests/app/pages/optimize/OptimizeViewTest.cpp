@@ -164,7 +164,9 @@ protected:
     {
         open();
         view().click(item("optimizeSafeguardsButton"));
-        ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("optimizeSafeguardsList")); }));
+        ASSERT_TRUE(settleUntil(view(), [&] {
+            return shown(item("optimizeSafeguardsList")) && !view().model().optimizeWhitelistLoading();
+        }));
         view().grab();
     }
     bool waitClosed()
@@ -217,7 +219,8 @@ TEST_F(SafeguardsSheetView, TicksClicksRestoreCancelAndSave)
 
     // Opening again reads the file again; Save writes the ticks and keeps the custom entries.
     view().click(item("optimizeSafeguardsButton"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("optimizeSafeguardsList")); }));
+    ASSERT_TRUE(settleUntil(
+        view(), [&] { return shown(item("optimizeSafeguardsList")) && !view().model().optimizeWhitelistLoading(); }));
     view().grab();
     EXPECT_TRUE(checkedIn(rowOf(second)));
     view().click(rowOf(second));

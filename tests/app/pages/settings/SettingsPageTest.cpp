@@ -93,11 +93,14 @@ TEST_F(SettingsPageModel, ProtectionButtonsOpenTheirSheetsWithoutScanning)
     page.openCleanProtectionList();
     EXPECT_TRUE(model.showingCleanProtectionSheet());
     EXPECT_FALSE(model.showingOptimizeProtectionSheet());
+    // The list is read off the window thread.
+    ASSERT_TRUE(spinUntil([&] { return !model.cleanWhitelistLoading(); }));
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/keep"));
     model.setShowingCleanProtectionSheet(false);
     page.openOptimizeSafeguards();
     EXPECT_TRUE(model.showingOptimizeProtectionSheet());
     EXPECT_FALSE(model.showingCleanProtectionSheet());
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_EQ(model.optimizeWhitelistCustomKeys(), QStringList{QStringLiteral("custom")});
     drainEvents();
     EXPECT_FALSE(model.isRunning());
@@ -148,9 +151,10 @@ TEST_F(SettingsPageModel, BackgroundImageChooseAndResetFollowThroughTheModel)
     EXPECT_EQ(page.backgroundStatusText(), QStringLiteral("已使用自定义图片：Holiday Photo.PNG"));
     useLanguage(AppLanguagePreference::english);
 
-    // A stored image that disappeared falls back to the wallpaper text.
+    // A stored image that disappeared falls back to the wallpaper text, once a look off the window
+    // thread found it gone.
     QFile::remove(page.backgroundUrl().toLocalFile());
-    EXPECT_FALSE(page.hasCustomBackground());
+    EXPECT_TRUE(spinUntil([&] { return !page.hasCustomBackground(); }));
     page.chooseBackgroundImage(QUrl::fromLocalFile(source));
     ASSERT_TRUE(spinUntil([&] { return page.backgroundRevision() == 2; }));
     page.useDefaultBackground();

@@ -282,7 +282,9 @@ TEST_F(ModelState, ANamedPipeForTheSafeguardListNeitherHangsStartUpNorLetsARunGo
         }
     });
     AppModel model(services);
-    const bool finished = finish(model.runStartupSequence());
+    // The list is read on a run of its own; the start goes on meanwhile and may end first.
+    const bool finished = finish(model.runStartupSequence())
+        && spinUntil([&] { return model.optimizeWhitelistLoadError().has_value(); });
     done = true;
     guard.join();
     EXPECT_FALSE(unblocked) << "start-up waited on the pipe";

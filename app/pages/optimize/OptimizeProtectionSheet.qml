@@ -37,6 +37,8 @@ ProtectionSheet {
         clip: true
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
+        // Ticks shown before the file is read are not the user's: dimmed until it arrives.
+        opacity: safeguards.file.loading ? 0.45 : 1
         model: safeguards
         delegate: NativeListRow {
             id: option

@@ -222,5 +222,7 @@ int main(int argc, char** argv)
             appearance.apply(false);
     }
     std::printf("gallery: %d images in %s (%.1f s)\n", tally.written, qPrintable(out), clock.elapsed() / 1000.0);
+    // Language choices are saved in the background; none may still run as Qt's statics go.
+    SettingsStore::finishWrites(10000);
     return tally.failed == 0 ? 0 : 1;
 }

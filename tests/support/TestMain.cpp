@@ -35,5 +35,8 @@ int main(int argc, char** argv)
     roror::PreferredLanguages::setSource([] { return QStringList{QStringLiteral("en-US")}; });
 
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A write still on its way at exit would run inside Qt's statics as they are torn down.
+    roror::SettingsStore::finishWrites(10000);
+    return result;
 }

@@ -66,12 +66,14 @@ public:
     // Whether the watchdog found the window thread held and ended the servers.
     bool held() const { return m_held.load(); }
 
-    void stop()
+    // Stops watching; true when the window thread never stood still.
+    bool stop()
     {
         m_finished.store(true);
         if (m_watchdog.joinable())
             m_watchdog.join();
         m_tick.stop();
+        return !m_held.load();
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WindowThreadWatch.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -33,53 +34,6 @@
 
 namespace roror::test {
 namespace {
-
-// A window thread held by the share would never come back, nor could the process end while a
-// call of it waits there: once the window's timer stands still for 5 s the share's server is
-// ended, which lets that call fail, and the test says the window waited.
-class WindowWatch {
-public:
-    explicit WindowWatch(qint64 server)
-    {
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { ++m_ticks; });
-        m_tick.start(10);
-        m_watchdog = std::thread([this, server] {
-            int seen = -1;
-            QElapsedTimer still;
-            still.start();
-            while (!m_finished.load()) {
-                if (const int now = m_ticks.load(); now != seen) {
-                    seen = now;
-                    still.restart();
-                } else if (still.hasExpired(5000)) {
-                    std::printf("the window thread waits on the dead share: its server is ended\n");
-                    std::fflush(nullptr);
-                    m_held.store(true);
-                    ::kill(static_cast<pid_t>(server), SIGKILL);
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~WindowWatch() { stop(); }
-
-    // Stops watching; true when the window thread never stood still.
-    bool stop()
-    {
-        m_finished.store(true);
-        if (m_watchdog.joinable())
-            m_watchdog.join();
-        return !m_held.load();
-    }
-
-private:
-    QTimer m_tick;
-    std::atomic<int> m_ticks{0};
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_held{false};
-    std::thread m_watchdog;
-};
 
 // How long `call` held the window thread, in ms.
 qint64 heldFor(const std::function<void()>& call)
@@ -134,7 +88,7 @@ TEST(WindowThreadDisk, BothProtectionSheetsOverADeadHomeLoadOffTheWindowAndSaveN
          [&] { return model.saveOptimizeWhitelistEditor(); }},
     };
 
-    WindowWatch watch(share.serverProcessId());
+    WindowThreadWatch watch({share.serverProcessId()});
     for (const auto& sheet : sheets) {
         // Not how fast: a window held by the share never gets past this call.
         EXPECT_LT(heldFor([&] { model.request(sheet.open); }), 100) << sheet.sheet << " was read on the window thread";
@@ -187,7 +141,7 @@ TEST(WindowThreadDisk, OptimizeOverADeadHomeStartsOffTheWindowAndRunsNothingUnre
     AppModel model(std::move(services));
     *homeNow = share.folder();
 
-    WindowWatch watch(share.serverProcessId());
+    WindowThreadWatch watch({share.serverProcessId()});
     QFuture<void> run;
     EXPECT_LT(heldFor([&] { run = model.execute(AppActionFactory::optimize(false, false)); }), 100)
         << "the safeguards were read on the window thread";
@@ -214,7 +168,7 @@ TEST(WindowThreadDisk, ABackgroundPictureOnADeadShareIsAnsweredAtOnceAndKept)
     ASSERT_EQ(SettingsStore::write({{QStringLiteral("customWindowBackgroundPath"), picture}}), std::nullopt);
     AppModel::setBackgroundLookLimit(std::chrono::milliseconds(1000));
 
-    WindowWatch watch(share.serverProcessId());
+    WindowThreadWatch watch({share.serverProcessId()});
     AppModel model(fakeServices(env));
     SettingsPage page;
     page.setModel(&model);

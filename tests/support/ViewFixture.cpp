@@ -56,13 +56,21 @@ ViewFixture::ViewFixture()
 {
 }
 
+// Language choices are saved in the background; the fixture goes on once they are in the file,
+// so the settings a view starts from are the ones the test set up.
+static void chooseLanguage(AppLanguagePreference language)
+{
+    LocalizationSettings::shared().setPreference(language);
+    SettingsStore::finishWrites(10000);
+}
+
 ViewFixture::ViewFixture(Options options)
     : m_options(std::move(options))
 {
     if (!std::getenv("QT_QUICK_BACKEND"))
         ::setenv("QT_QUICK_BACKEND", "software", 1);
     m_env = std::make_unique<TestEnv>(QStringList{QStringLiteral("en-US")}, m_options.root);
-    LocalizationSettings::shared().setPreference(m_options.language);
+    chooseLanguage(m_options.language);
     AppModelServices services = fakeServices(*m_env);
     if (m_options.services)
         m_options.services(services, *m_env);
@@ -89,7 +97,7 @@ ViewFixture::~ViewFixture()
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_model.reset();
-    LocalizationSettings::shared().setPreference(AppLanguagePreference::english);
+    chooseLanguage(AppLanguagePreference::english);
 }
 
 void ViewFixture::renew(std::function<void(AppModelServices&, const TestEnv&)> services)
@@ -102,7 +110,7 @@ void ViewFixture::renew(std::function<void(AppModelServices&, const TestEnv&)> s
     m_model.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QFile::remove(m_env->settingsPath());
-    LocalizationSettings::shared().setPreference(m_options.language);
+    chooseLanguage(m_options.language);
     m_options.services = std::move(services);
     AppModelServices made = fakeServices(*m_env);
     if (m_options.services)
@@ -200,7 +208,7 @@ void ViewFixture::settle(int rounds)
 
 void ViewFixture::setLanguage(AppLanguagePreference language)
 {
-    LocalizationSettings::shared().setPreference(language);
+    chooseLanguage(language);
     settle();
 }
 

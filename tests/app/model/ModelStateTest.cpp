@@ -222,10 +222,14 @@ TEST_F(ModelState, StartupRunsItsStepsInOrder)
 
     AppModel model(services);
     ASSERT_TRUE(finish(model.runStartupSequence()));
+    // The safeguards are read on a run of their own beside the rest of the start.
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
 
-    EXPECT_EQ(*log,
-              (QStringList{QStringLiteral("safeguards"), QStringLiteral("snapshot, background="),
-                           QStringLiteral("processes"), QStringLiteral("feed")}));
+    QStringList steps = *log;
+    EXPECT_EQ(steps.removeAll(QStringLiteral("safeguards")), 1);
+    EXPECT_EQ(
+        steps,
+        (QStringList{QStringLiteral("snapshot, background="), QStringLiteral("processes"), QStringLiteral("feed")}));
     EXPECT_EQ(model.versionText(), QStringLiteral("1.2.3"));
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Roror Ready"));
     EXPECT_EQ(model.statusDetail(),

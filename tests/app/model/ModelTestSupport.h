@@ -171,9 +171,12 @@ inline AppModelServices fakeServices(const TestEnv& env)
     return s;
 }
 
+// The choice is saved in the background; a test goes on once it is in the file, so that a write
+// of its own (a run's summary) cannot land after the next model read the settings.
 inline void useLanguage(AppLanguagePreference preference)
 {
     LocalizationSettings::shared().setPreference(preference);
+    SettingsStore::finishWrites(10000);
 }
 
 inline SystemReport::ProcessInfo process(std::optional<qint64> pid, std::optional<QString> name)

@@ -411,6 +411,8 @@ TEST_F(RootView, ARefusedProtectionListIsToldOverItsOpenSheet)
         return sheetShown();
     }));
     view().grab();
+    // The list is read off the window thread; what is typed goes over what was read.
+    ASSERT_TRUE(spinUntil([&] { return !view().model().cleanWhitelistLoading(); }));
     view().model().setCleanWhitelistText(QStringLiteral("~/keep\nDocuments/notes\n~/Music"));
     view().settle();
     view().click(view().find(QStringLiteral("cleanProtectionSave")));

@@ -155,7 +155,8 @@ TEST_F(SettingsView, ProtectionButtonsOpenBothSheetsOverThePage)
 {
     open();
     clickInView(view(), item("settingsCleanProtection"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("cleanProtectionEditor")); }));
+    ASSERT_TRUE(settleUntil(
+        view(), [&] { return shown(item("cleanProtectionEditor")) && !view().model().cleanWhitelistLoading(); }));
     EXPECT_EQ(textOf(item("cleanProtectionEditor")), QStringLiteral("~/keep"));
     EXPECT_FALSE(view().model().showingOptimizeProtectionSheet());
     EXPECT_FALSE(view().model().showingUpdateSheet());
@@ -164,7 +165,9 @@ TEST_F(SettingsView, ProtectionButtonsOpenBothSheetsOverThePage)
     EXPECT_FALSE(view().model().showingCleanProtectionSheet());
 
     clickInView(view(), item("settingsOptimizeSafeguards"));
-    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("optimizeSafeguardsList")); }));
+    // The safeguards are read off the window thread; the count follows once they are in.
+    ASSERT_TRUE(settleUntil(
+        view(), [&] { return shown(item("optimizeSafeguardsList")) && !view().model().optimizeWhitelistLoading(); }));
     EXPECT_EQ(textOf(item("optimizeSafeguardsCustomCount")), QStringLiteral("1 custom items are also preserved."));
     clickInView(view(), item("optimizeSafeguardsCancel"));
     ASSERT_TRUE(settleUntil(view(), [&] { return !shown(item("optimizeSafeguardsList")); }));

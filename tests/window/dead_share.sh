@@ -77,20 +77,6 @@ export QT_LOGGING_RULES="roror.purge.info=true;roror.analysis.info=true"
 launch_roror "$roror"
 sleep 1
 
-# The sidebar's items; the header's buttons at its right end (the page column is 34 from the sidebar,
-# 224 wide, at most 980 wide, and its header is padded by 20).
-sidebar_x=112
-sidebar_y() { echo $((108 + 46 * $1 + 21)); }
-header_right() {
-  local column=$((width - 224 - 68))
-  [ "$column" -gt 980 ] && column=980
-  echo $((224 + 34 + column - 20))
-}
-title_region="400x50+$((224 + 34))+20"
-show_page() {
-  click_until_changed "$sidebar_x" "$(sidebar_y "$1")" "$title_region" "page $1 did not show (see its title)"
-}
-
 # Waits for `count` lines of the program's log matching `pattern`, `tries` times a quarter second.
 await_log() {
   local pattern=$1 tries=$2 count=${3:-1}

@@ -178,3 +178,19 @@ click_until_changed() {
   done
   fail "$what"
 }
+
+# The sidebar's items; the header's buttons at its right end (the page column is 34 from the sidebar,
+# 224 wide, at most 980 wide, and its header is padded by 20).
+sidebar_x=112
+sidebar_y() { echo $((108 + 46 * $1 + 21)); }
+header_right() {
+  local column=$((width - 224 - 68))
+  [ "$column" -gt 980 ] && column=980
+  echo $((224 + 34 + column - 20))
+}
+
+# Opens the sidebar's page `n` and waits until its title has replaced the Overview's (a page is read
+# and built when first shown, which takes longer on a loaded machine).
+show_page() {
+  click_until_changed "$sidebar_x" "$(sidebar_y "$1")" "400x50+$((224 + 34))+20" "page $1 did not show (see its title)"
+}

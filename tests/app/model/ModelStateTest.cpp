@@ -250,6 +250,8 @@ TEST_F(ModelState, StartupShowsAnUnreadableSafeguardListButNotAFailingUpdateChec
         = []() -> std::optional<QUrl> { return QUrl(QStringLiteral("https://127.0.0.1/feed.json")); };
     AppModel model(services);
     ASSERT_TRUE(finish(model.runStartupSequence()));
+    // The safeguards are read on a run of their own beside the rest of the start.
+    ASSERT_TRUE(spinUntil([&] { return !model.optimizeWhitelistLoading(); }));
     EXPECT_EQ(model.alertMessage(), QStringLiteral("safeguards unreadable"));
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Roror Ready"));
     EXPECT_EQ(model.updateStatusDetail(), QStringLiteral("Update check failed: no network in tests"));

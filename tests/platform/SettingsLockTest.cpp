@@ -215,10 +215,17 @@ TEST(SettingsCopy, FollowsTheFileWhenAnotherProcessSavesIt)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(SettingsStore::value(QStringLiteral("lastCleanCount")).toInt(), 2);
     EXPECT_EQ(SettingsStore::value(QStringLiteral("showHealthAura")).toString(), QStringLiteral("false"));
-    QCoreApplication::processEvents();
+    // The news comes through the event loop, after the copy took the values.
     QStringList keys;
-    for (const QList<QVariant>& signal : changed)
-        keys += signal.at(0).toStringList();
+    const auto heard = [&] {
+        keys.clear();
+        for (const QList<QVariant>& signal : changed)
+            keys += signal.at(0).toStringList();
+        return keys.contains(QStringLiteral("lastCleanCount")) && keys.contains(QStringLiteral("showHealthAura"));
+    };
+    clock.restart();
+    while (!heard() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(keys.contains(QStringLiteral("lastCleanCount")));
     EXPECT_TRUE(keys.contains(QStringLiteral("showHealthAura")));
 }

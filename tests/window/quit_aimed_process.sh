@@ -166,6 +166,11 @@ while [ "$done_clicks" -lt "$clicks" ]; do
   # No burner whole in that row: the click is called off, unless it came already.
   if [ -z "$length" ] && kill "$mover" 2>/dev/null; then
     wait "$mover" || true
+    # Called off after its time (a loaded machine read the picture slowly): the click may have gone
+    # out already, at a row nobody looked at; kept so that what it ended is not blamed on another.
+    if [ $(($(now_ms) - clicked_at / 1000)) -ge $((moving + waiting - 100)) ]; then
+      echo "${clicked_at}000 0 $slot 0" >>"$work/clicks"
+    fi
     continue
   fi
   wait "$mover" || true
@@ -185,6 +190,11 @@ while read -r name at; do
   [ -n "${clicked:-}" ] || fail "$name got SIGTERM before any click"
   ended=$((ended + 1))
   [ "${#name}" -ne "$length" ] || continue
+  # A click called off too late aimed at nothing; what it ended says nothing of the aim.
+  if [ "$length" -eq 0 ]; then
+    slow=$((slow + 1))
+    continue
+  fi
   # A click the machine made slower than a user would is no measure of the program.
   if [ "$took" -gt 1150 ]; then
     slow=$((slow + 1))

@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 #include "app/shell/RororApplication.h"
 #include "core/support/ProgramStop.h"
+#include "platform/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/PortalProxy.h"
 
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
+    roror::setPlaceCatalogue(roror::builtPlaceCatalogue());
     // The window reads the settings from the store's copy, never the file; a file that answers
     // late is taken when it does, its values announced then.
     roror::SettingsStore::loadCopy(2000);

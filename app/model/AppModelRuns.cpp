@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
+#include "core/engines/clean/CleanPlaces.h"
 #include "core/support/Log.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ void AppModel::runCleanBranch(Done done)
     };
     const auto cleanReport = [this, done, fail](const CleanPreviewReport& report) {
         const auto executor = m_services.cleanExecutor;
-        const QStringList roots{home()};
+        // Besides the home, the folders outside it that the catalogue's rows name (the user's own files there).
+        const QStringList roots = CleanPlaces::allowedRoots(home());
         runAsPageRun<LocalCleanResult>(
             m_relay, home(), [executor, report, roots] { return executor(report, roots); },
             [this, done, fail](Outcome<LocalCleanResult> outcome) {

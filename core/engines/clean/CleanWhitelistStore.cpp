@@ -5,6 +5,7 @@
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QSet>
@@ -38,6 +39,11 @@ QString configFolder(const QString& home)
 
 const QStringList& defaultPatterns()
 {
+    return placeCatalogue() == PlaceCatalogue::linuxDesktop ? linuxDefaultPatterns() : macDefaultPatterns();
+}
+
+const QStringList& macDefaultPatterns()
+{
     static const QStringList patterns = {
         QStringLiteral("$HOME/Library/Caches/ms-playwright*"),
         QStringLiteral("$HOME/.cache/huggingface*"),
@@ -60,6 +66,56 @@ const QStringList& defaultPatterns()
         QStringLiteral("$HOME/Library/Caches/com.apple.Spotlight*"),
         QStringLiteral("$HOME/Library/Caches/CloudKit*"),
         QStringLiteral("FINDER_METADATA"),
+    };
+    return patterns;
+}
+
+// What a Linux desktop user keeps in the caches that is costly or impossible to get back.
+const QStringList& linuxDefaultPatterns()
+{
+    static const QStringList patterns = {
+        // Downloaded model weights and data sets
+        QStringLiteral("$HOME/.cache/huggingface*"),
+        QStringLiteral("$HOME/.cache/torch*"),
+        QStringLiteral("$HOME/.cache/whisper*"),
+        QStringLiteral("$HOME/.cache/lm-studio*"),
+        QStringLiteral("$HOME/.cache/gpt4all*"),
+        QStringLiteral("$HOME/.cache/llama.cpp*"),
+        QStringLiteral("$HOME/.cache/modelscope*"),
+        QStringLiteral("$HOME/.cache/kagglehub*"),
+        QStringLiteral("$HOME/.cache/sentence_transformers*"),
+        QStringLiteral("$HOME/.cache/clip*"),
+        QStringLiteral("$HOME/.ollama/models/*"),
+        // Virtual environments and tool environments kept in the caches
+        QStringLiteral("$HOME/.cache/pypoetry/virtualenvs*"),
+        QStringLiteral("$HOME/.cache/pre-commit*"),
+        QStringLiteral("$HOME/.cache/R/renv/*"),
+        QStringLiteral("$HOME/.cache/bazel*"),
+        // Build tools' downloaded libraries
+        QStringLiteral("$HOME/.m2/repository/*"),
+        QStringLiteral("$HOME/.gradle/caches/*"),
+        QStringLiteral("$HOME/.gradle/daemon/*"),
+        // IDE indexes and local history
+        QStringLiteral("$HOME/.cache/JetBrains*"),
+        QStringLiteral("$HOME/.cache/Google/AndroidStudio*"),
+        // Browsers that test tools downloaded
+        QStringLiteral("$HOME/.cache/ms-playwright*"),
+        QStringLiteral("$HOME/.cache/puppeteer*"),
+        QStringLiteral("$HOME/.cache/Cypress*"),
+        QStringLiteral("$HOME/.cache/selenium*"),
+        // Music players' offline media
+        QStringLiteral("$HOME/.cache/spotify*"),
+        QStringLiteral("$HOME/.var/app/com.spotify.Client/cache/spotify*"),
+        // Files not yet written anywhere else: mail kept offline, uploads waiting in a sync cache,
+        // files received over Bluetooth
+        QStringLiteral("$HOME/.cache/evolution*"),
+        QStringLiteral("$HOME/.cache/rclone*"),
+        QStringLiteral("$HOME/.cache/obexd*"),
+        // Password manager state
+        QStringLiteral("$HOME/.cache/keepassxc*"),
+        // Downloads that may be gone from where they came from
+        QStringLiteral("$HOME/.cache/winetricks*"),
+        QStringLiteral("$HOME/.cache/tealdeer/tldr-pages"),
     };
     return patterns;
 }

@@ -8,8 +8,12 @@
 
 namespace roror::CleanWhitelistStore {
 
-// The fixed list used whenever no list file exists or the file holds no pattern.
+// The fixed list used whenever no list file exists or the file holds no pattern: the one of the
+// catalogue chosen for the engines (placeCatalogue()).
 const QStringList& defaultPatterns();
+// What a Mac user keeps in the caches and elsewhere; what a Linux desktop user keeps.
+const QStringList& macDefaultPatterns();
+const QStringList& linuxDefaultPatterns();
 
 // ~/.config/roror/whitelist, and the legacy ~/.config/zida/whitelist (read, never written).
 QString configURL(const QString& home);

@@ -2,6 +2,7 @@
 
 #include "core/engines/clean/CleanBoundary.h"
 #include "core/engines/clean/CleanFileError.h"
+#include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppLocalization.h"
@@ -1150,15 +1151,15 @@ QString trashSection(AppResolvedLanguage language)
     return AppLocalization::text(QStringLiteral("废纸篓"), QStringLiteral("Trash"), language);
 }
 
-QList<Entry> browserEntriesWith(const QString& home, const QSet<QString>& runningApps, const Measure& measure,
-                                AppResolvedLanguage language)
+QList<Entry> browserEntriesWith(const QString& home, const QList<BrowserLocations>& browsers,
+                                const QSet<QString>& runningApps, const Measure& measure, AppResolvedLanguage language)
 {
     QList<Entry> entries;
     const QString section = browsersSection(language);
-    for (const BrowserLocations& browser : browserLocations()) {
+    for (const BrowserLocations& browser : browsers) {
         QList<std::pair<QString, Measured>> existing;
-        for (const QString& relative : browser.urls) {
-            const QString path = joinPath(home, relative);
+        for (const QString& url : browser.urls) {
+            const QString path = locationPath(home, url);
             if (const auto measured = measure(path))
                 existing.append({path, *measured});
         }
@@ -1271,7 +1272,7 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
 Measure directMeasure(const QString& home, const QStringList& contentFolders = {})
 {
     const auto protection = protectionFor(home);
-    const auto roots = std::make_shared<const CleanBoundary::Roots>(QStringList{home});
+    const auto roots = std::make_shared<const CleanBoundary::Roots>(CleanPlaces::allowedRoots(home));
     return [protection, roots, contentFolders](const QString& path) {
         return measureIfExists({path, contentFolders}, protection.get(), *roots);
     };
@@ -1281,41 +1282,12 @@ Measure directMeasure(const QString& home, const QStringList& contentFolders = {
 
 const QList<LabelledLocation>& userEssentialLocations()
 {
-    static const QList<LabelledLocation> rows = {
-        {QStringLiteral("用户应用缓存"), QStringLiteral("User app caches"), QStringLiteral("Library/Caches")},
-        {QStringLiteral("用户应用日志"), QStringLiteral("User app logs"), QStringLiteral("Library/Logs")},
-        {QStringLiteral("应用保存状态"), QStringLiteral("Saved app states"),
-         QStringLiteral("Library/Saved Application State")},
-        {QStringLiteral("网页临时存储"), QStringLiteral("Web temporary storage"),
-         QStringLiteral("Library/HTTPStorages")},
-    };
-    return rows;
+    return CleanPlaces::chosen().userEssentials;
 }
 
 const QList<BrowserLocations>& browserLocations()
 {
-    static const QList<BrowserLocations> rows = {
-        {QStringLiteral("Safari"), {QStringLiteral("Safari")}, {QStringLiteral("Library/Caches/com.apple.Safari")}},
-        {QStringLiteral("Google Chrome"),
-         {QStringLiteral("Google Chrome"), QStringLiteral("Google Chrome Helper")},
-         {QStringLiteral("Library/Caches/Google/Chrome"),
-          QStringLiteral("Library/Application Support/Google/Chrome/Default/Service Worker/CacheStorage"),
-          QStringLiteral("Library/Application Support/Google/Chrome/Default/Code Cache")}},
-        {QStringLiteral("Microsoft Edge"),
-         {QStringLiteral("Microsoft Edge"), QStringLiteral("Microsoft Edge Helper")},
-         {QStringLiteral("Library/Caches/Microsoft Edge"),
-          QStringLiteral("Library/Application Support/Microsoft Edge/Default/Service Worker/CacheStorage"),
-          QStringLiteral("Library/Application Support/Microsoft Edge/Default/Code Cache")}},
-        {QStringLiteral("Brave Browser"),
-         {QStringLiteral("Brave Browser"), QStringLiteral("Brave Browser Helper")},
-         {QStringLiteral("Library/Caches/BraveSoftware/Brave-Browser"),
-          QStringLiteral("Library/Application Support/BraveSoftware/Brave-Browser/Default/Service Worker/CacheStorage"),
-          QStringLiteral("Library/Application Support/BraveSoftware/Brave-Browser/Default/Code Cache")}},
-        {QStringLiteral("Firefox"),
-         {QStringLiteral("Firefox")},
-         {QStringLiteral("Library/Caches/Firefox"), QStringLiteral("Library/Caches/Mozilla")}},
-    };
-    return rows;
+    return CleanPlaces::chosen().browsers;
 }
 
 bool isRunning(const BrowserLocations& browser, const QSet<QString>& runningApps)
@@ -1330,42 +1302,20 @@ QStringList runningBrowserCaches(const QString& home, const QSet<QString>& runni
     for (const BrowserLocations& browser : browserLocations()) {
         if (!isRunning(browser, runningApps))
             continue;
-        for (const QString& relative : browser.urls)
-            folders.append(joinPath(home, relative));
+        for (const QString& url : browser.urls)
+            folders += CleanPlaces::resolved(home, url, CleanPlaces::allowedRoots(home));
     }
     return folders;
 }
 
 const QList<LabelledLocation>& developerLocations()
 {
-    auto row = [](const char* label, const char* path) {
-        return LabelledLocation{QString::fromUtf8(label), QString::fromUtf8(label), QString::fromUtf8(path)};
-    };
-    static const QList<LabelledLocation> rows = {
-        row("Xcode DerivedData", "Library/Developer/Xcode/DerivedData"),
-        row("Xcode Archives", "Library/Developer/Xcode/Archives"),
-        row("Xcode ModuleCache", "Library/Developer/Xcode/DerivedData/ModuleCache.noindex"),
-        row("CoreSimulator Caches", "Library/Developer/CoreSimulator/Caches"),
-        row("npm cache", ".npm"),
-        row("Yarn cache", "Library/Caches/Yarn"),
-        row("pnpm store", "Library/pnpm/store"),
-        row("Gradle cache", ".gradle/caches"),
-        row("Cargo registry cache", ".cargo/registry/cache"),
-    };
-    return rows;
+    return CleanPlaces::chosen().developer;
 }
 
 const QList<LabelledLocation>& diagnosticsLocations()
 {
-    static const QList<LabelledLocation> rows = {
-        {QStringLiteral("崩溃报告"), QStringLiteral("Crash reports"),
-         QStringLiteral("Library/Application Support/CrashReporter")},
-        {QStringLiteral("诊断报告"), QStringLiteral("Diagnostic reports"),
-         QStringLiteral("Library/Logs/DiagnosticReports")},
-        {QStringLiteral("旧更新日志"), QStringLiteral("Old update logs"),
-         QStringLiteral("Library/Logs/InstallAssistant")},
-    };
-    return rows;
+    return CleanPlaces::chosen().diagnostics;
 }
 
 QList<LabelledLocation> trashLocations(const QString& home)
@@ -1383,23 +1333,29 @@ CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runnin
 {
     // Every location is measured once, the locations in parallel; the entries are then built in
     // catalogue order, so the report does not depend on which walk finished first.
+    const QStringList allowedRoots = CleanPlaces::allowedRoots(home);
+    const QList<LabelledLocation> userEssentials
+        = CleanPlaces::resolvedRows(home, userEssentialLocations(), allowedRoots);
+    const QList<BrowserLocations> browsers = CleanPlaces::resolvedBrowsers(home, browserLocations(), allowedRoots);
+    const QList<LabelledLocation> developer = CleanPlaces::resolvedRows(home, developerLocations(), allowedRoots);
+    const QList<LabelledLocation> diagnostics = CleanPlaces::resolvedRows(home, diagnosticsLocations(), allowedRoots);
     const QList<LabelledLocation> trash = trashLocations(home);
     QList<Location> locations;
-    for (const LabelledLocation& row : userEssentialLocations())
-        locations.append({joinPath(home, row.path), {}});
+    for (const LabelledLocation& row : userEssentials)
+        locations.append({locationPath(home, row.path), {}});
     const qsizetype userEssentialCount = locations.size();
-    for (const BrowserLocations& browser : browserLocations()) {
-        for (const QString& relative : browser.urls)
-            locations.append({joinPath(home, relative), {}});
+    for (const BrowserLocations& browser : browsers) {
+        for (const QString& url : browser.urls)
+            locations.append({locationPath(home, url), {}});
     }
-    for (const auto* rows : {&developerLocations(), &diagnosticsLocations(), &trash}) {
+    for (const auto* rows : {&developer, &diagnostics, &trash}) {
         for (const LabelledLocation& row : *rows)
             locations.append({locationPath(home, row.path), row.contentFolders});
     }
 
     // What the protection list covers is left out of every measure: the clean would not remove it.
     const auto protection = protectionFor(home);
-    const CleanBoundary::Roots roots({home});
+    const CleanBoundary::Roots roots(allowedRoots);
     QSet<QString> running;
     auto results = measureAll(locations, userEssentialCount, protection.get(), roots, [&] {
         if (runningApps)
@@ -1428,10 +1384,10 @@ CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runnin
 
     const AppResolvedLanguage language = AppLocalization::currentLanguage();
     QList<Entry> entries;
-    entries += labelledEntries(home, userEssentialLocations(), userEssentialsSection(language), lookup, language);
-    entries += browserEntriesWith(home, running, lookup, language);
-    entries += labelledEntries(home, developerLocations(), developerSection(language), lookup, language);
-    entries += labelledEntries(home, diagnosticsLocations(), diagnosticsSection(language), lookup, language);
+    entries += labelledEntries(home, userEssentials, userEssentialsSection(language), lookup, language);
+    entries += browserEntriesWith(home, browsers, running, lookup, language);
+    entries += labelledEntries(home, developer, developerSection(language), lookup, language);
+    entries += labelledEntries(home, diagnostics, diagnosticsSection(language), lookup, language);
     entries += labelledEntries(home, trash, trashSection(language), lookup, language);
 
     // A share inside locations of two sections is named in the first.
@@ -1452,25 +1408,31 @@ CleanPreviewReport snapshot(const QString& home, const RunningAppsSource& runnin
 QList<Entry> userEssentialEntries(const QString& home)
 {
     const AppResolvedLanguage language = AppLocalization::currentLanguage();
-    return labelledEntries(home, userEssentialLocations(), userEssentialsSection(language), directMeasure(home),
-                           language);
+    return labelledEntries(home,
+                           CleanPlaces::resolvedRows(home, userEssentialLocations(), CleanPlaces::allowedRoots(home)),
+                           userEssentialsSection(language), directMeasure(home), language);
 }
 
 QList<Entry> browserEntries(const QString& home, const QSet<QString>& runningApps)
 {
-    return browserEntriesWith(home, runningApps, directMeasure(home), AppLocalization::currentLanguage());
+    return browserEntriesWith(home,
+                              CleanPlaces::resolvedBrowsers(home, browserLocations(), CleanPlaces::allowedRoots(home)),
+                              runningApps, directMeasure(home), AppLocalization::currentLanguage());
 }
 
 QList<Entry> developerEntries(const QString& home)
 {
     const AppResolvedLanguage language = AppLocalization::currentLanguage();
-    return labelledEntries(home, developerLocations(), developerSection(language), directMeasure(home), language);
+    return labelledEntries(home, CleanPlaces::resolvedRows(home, developerLocations(), CleanPlaces::allowedRoots(home)),
+                           developerSection(language), directMeasure(home), language);
 }
 
 QList<Entry> diagnosticsEntries(const QString& home)
 {
     const AppResolvedLanguage language = AppLocalization::currentLanguage();
-    return labelledEntries(home, diagnosticsLocations(), diagnosticsSection(language), directMeasure(home), language);
+    return labelledEntries(home,
+                           CleanPlaces::resolvedRows(home, diagnosticsLocations(), CleanPlaces::allowedRoots(home)),
+                           diagnosticsSection(language), directMeasure(home), language);
 }
 
 QList<Entry> trashEntries(const QString& home)

@@ -28,6 +28,7 @@ struct LabelledLocation {
     QString labelEn;
     QString path;                    // relative to the home folder, or absolute where the platform places it
     QStringList contentFolders = {}; // when set, only what these folders hold is measured and cleaned
+    bool ownFilesOnly = false;       // in a folder all users share: only the user's own files are listed
 };
 
 struct BrowserLocations {
@@ -36,12 +37,14 @@ struct BrowserLocations {
     QStringList urls; // relative to the home folder, in order
 };
 
+// The rows of the catalogue chosen for the engines (CleanPlaces::chosen()), their paths as the table
+// writes them.
 const QList<LabelledLocation>& userEssentialLocations();
 const QList<BrowserLocations>& browserLocations();
 // Whether one of the browser's processes is among the running ones (exact names).
 bool isRunning(const BrowserLocations& browser, const QSet<QString>& runningApps);
-// The caches of the browsers that run, below `home`: the clean keeps them, so the preview leaves
-// them out of the locations that hold them.
+// The caches of the browsers that run, found below `home`: the clean keeps them, so the preview
+// leaves them out of the locations that hold them.
 QStringList runningBrowserCaches(const QString& home, const QSet<QString>& runningApps);
 const QList<LabelledLocation>& developerLocations();
 const QList<LabelledLocation>& diagnosticsLocations();

@@ -2,7 +2,10 @@
 //   clean_preview generate <home> <files>   builds a fake home whose catalogue folders hold <files> files
 //   clean_preview locations <home>          prints the catalogue folders that exist, in catalogue order
 //   clean_preview time <home> [runs]        times LocalCleanPreview::snapshot (one warm-up run first)
+// With --linux first, the home is a Linux desktop's and the preview looks in the Linux places.
+#include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/LocalCleanPreview.h"
+#include "platform/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -59,6 +62,29 @@ constexpr Share kShares[] = {
     {".local/share/Trash/files", 15},
 };
 
+// The same on a Linux desktop: ~/.cache holds most, as it does there.
+constexpr Share kLinuxShares[] = {
+    {".cache/com.example.editor", 120},
+    {".cache/thumbnails/large", 100},
+    {".cache/mesa_shader_cache", 60},
+    {".cache/fontconfig", 10},
+    {".cache/google-chrome/Default/Cache", 80},
+    {".cache/mozilla/firefox/abcd.default/cache2", 60},
+    {".config/google-chrome/Default/Service Worker/CacheStorage", 30},
+    {".config/google-chrome/Profile 1/Code Cache", 30},
+    {".var/app/org.example.Maps/cache/tiles", 60},
+    {".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser", 40},
+    {".cache/pip/http-v2", 80},
+    {".cache/yarn/v6", 50},
+    {".cache/go-build", 80},
+    {".npm/_cacache", 70},
+    {".yarn/berry/cache", 20},
+    {".local/share/pnpm/store/v3", 50},
+    {".cargo/registry/cache/index", 30},
+    {".local/share/xorg", 5},
+    {".local/share/Trash/files", 25},
+};
+
 constexpr int kFilesPerFolder = 100;
 
 struct Chunk {
@@ -78,14 +104,15 @@ bool writeFile(int dirFd, const char* name, size_t size)
     return ok;
 }
 
-int generate(const QString& home, long total)
+template <size_t N>
+int generate(const QString& home, long total, const Share (&shares)[N])
 {
     std::vector<Chunk> chunks;
     long made = 0;
     int seed = 0;
-    for (const Share& share : kShares) {
+    for (const Share& share : shares) {
         long files = total * share.perMille / 1000;
-        if (&share == &kShares[std::size(kShares) - 1])
+        if (&share == &shares[N - 1])
             files = std::max(files, total - made); // rounding leftovers go to the last folder
         made += files;
         for (long done = 0, part = 0; done < files; done += kFilesPerFolder, ++part) {
@@ -136,14 +163,16 @@ int generate(const QString& home, long total)
 
 QStringList catalogueLocations(const QString& home)
 {
+    const QStringList roots = CleanPlaces::allowedRoots(home);
     QStringList relative;
-    for (const auto& row : LocalCleanPreview::userEssentialLocations())
+    for (const auto& row : CleanPlaces::resolvedRows(home, LocalCleanPreview::userEssentialLocations(), roots))
         relative << row.path;
-    for (const auto& browser : LocalCleanPreview::browserLocations())
+    for (const auto& browser : CleanPlaces::resolvedBrowsers(home, LocalCleanPreview::browserLocations(), roots))
         relative << browser.urls;
     const auto trash = LocalCleanPreview::trashLocations(home);
-    for (const auto* rows :
-         {&LocalCleanPreview::developerLocations(), &LocalCleanPreview::diagnosticsLocations(), &trash}) {
+    const auto developer = CleanPlaces::resolvedRows(home, LocalCleanPreview::developerLocations(), roots);
+    const auto diagnostics = CleanPlaces::resolvedRows(home, LocalCleanPreview::diagnosticsLocations(), roots);
+    for (const auto* rows : {&developer, &diagnostics, &trash}) {
         for (const auto& row : *rows)
             relative << row.path;
     }
@@ -179,9 +208,15 @@ int timeSnapshots(const QString& home, int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool onLinux = args.size() > 1 && args.at(1) == QLatin1String("--linux");
+    if (onLinux) {
+        args.removeAt(1);
+        setPlaceCatalogue(PlaceCatalogue::linuxDesktop);
+    }
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s generate <home> <files> | locations <home> | time <home> [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--linux] generate <home> <files> | locations <home> | time <home> [runs]\n",
+                     argv[0]);
         return 2;
     }
     const QString mode = args.at(1);
@@ -189,7 +224,8 @@ int main(int argc, char** argv)
     // Language choice and everything else the core reads stay inside the benchmark's folder.
     SettingsStore::setFilePath(QDir(home).absoluteFilePath(QStringLiteral("../settings.ini")));
     if (mode == QLatin1String("generate") && args.size() >= 4)
-        return generate(home, args.at(3).toLong());
+        return onLinux ? generate(home, args.at(3).toLong(), kLinuxShares)
+                       : generate(home, args.at(3).toLong(), kShares);
     if (mode == QLatin1String("locations")) {
         for (const QString& path : catalogueLocations(home))
             std::printf("%s\n", QFile::encodeName(path).constData());

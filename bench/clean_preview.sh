@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Times the Smart Clean preview next to `du -s --block-size=1` over the same catalogue folders of a
 # generated fake home (warm cache: both run once before they are timed).
-# Usage: bench/clean_preview.sh [files (default 200000)] [runs (default 5)]
+# Usage: bench/clean_preview.sh [--linux] [files (default 200000)] [runs (default 5)]
+# With --linux, the fake home is a Linux desktop's (most files in ~/.cache) and the Linux places are measured.
 set -euo pipefail
+catalogue=()
+if [ "${1:-}" = "--linux" ]; then
+  catalogue=(--linux)
+  shift
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${1:-200000}
 runs=${2:-5}
@@ -12,19 +18,22 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target clean_preview -- --quiet
 bin="$build/bench/clean_preview"
+run() { "$bin" "${catalogue[@]}" "$@"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/roror-clean-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 home="$work/home"
-# The Trash the preview measures is the one below the data folder of the fake home.
-export XDG_DATA_HOME="$home/.local/share"
+# The Trash the preview measures is the one below the data folder of the fake home; so are the
+# Linux places.
+export XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config"
+export APPORT_REPORT_DIR="$work/crash"
 
 echo "generating a fake home with $files cache files in $work ..."
 start=$(date +%s)
-"$bin" generate "$home" "$files"
+run generate "$home" "$files"
 echo "generated in $(( $(date +%s) - start )) s"
 
-mapfile -t locations < <("$bin" locations "$home")
+mapfile -t locations < <(run locations "$home")
 echo "catalogue folders present: ${#locations[@]}"
 
 now_ns() { date +%s%N; }
@@ -42,13 +51,13 @@ done
 du_seconds=$(awk -v ns="$du_best" 'BEGIN { printf "%.4f", ns / 1e9 }')
 du_total=$(du -s --block-size=1 -c "${locations[@]}" | tail -1 | cut -f1)
 
-ours=$("$bin" time "$home" "$runs")
+ours=$(run time "$home" "$runs")
 echo "$ours"
 snapshot_seconds=$(sed -n 's/.*snapshot_best=\([0-9.]*\).*/\1/p' <<<"$ours")
 
 # The whole program once more, start-up included, for the record.
 t0=$(now_ns)
-"$bin" time "$home" 1 >/dev/null
+run time "$home" 1 >/dev/null
 t1=$(now_ns)
 process_seconds=$(awk -v ns="$(( t1 - t0 ))" 'BEGIN { printf "%.4f", ns / 1e9 }')
 

@@ -23,13 +23,16 @@ tools="import convert compare strace"
 . "$(dirname "$0")/session.sh"
 export QT_LOGGING_RULES="roror.analysis.info=true"
 
-# Files in many folders under ~/Library/Caches, and installer files in ~/Downloads.
-caches="$home/Library/Caches"
+# Files in many folders under the user's caches (~/.cache, where Smart Clean looks on Linux) and
+# under ~/Library (where Storage Analysis starts), and installer files in ~/Downloads.
+caches="$home/.cache"
 for app in $(seq 1 20); do
-  folder="$caches/com.example.app$app"
-  mkdir -p "$folder"/d{1..10}
-  for d in $(seq 1 10); do
-    (cd "$folder/d$d" && touch f{1..20})
+  for top in "$caches" "$home/Library/Caches"; do
+    folder="$top/com.example.app$app"
+    mkdir -p "$folder"/d{1..10}
+    for d in $(seq 1 10); do
+      (cd "$folder/d$d" && touch f{1..20})
+    done
   done
 done
 mkdir -p "$home/Downloads" "$home/Documents"

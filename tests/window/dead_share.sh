@@ -71,7 +71,7 @@ head -c 200000 /dev/zero >"$home/Downloads/setup.pkg"
 head -c 300000 /dev/zero >"$home/Library/Caches/com.example.editor/cache.db"
 head -c 100000 /dev/zero >"$home/.cache/thumbnails/a.png"
 mount_hanging "$home/Code" 3
-mount_hanging "$home/Library/Caches/com.example.remote" 1
+mount_hanging "$home/.cache/com.example.remote" 1
 export QT_LOGGING_RULES="roror.purge.info=true;roror.analysis.info=true"
 
 launch_roror "$roror"

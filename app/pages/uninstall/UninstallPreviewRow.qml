@@ -116,6 +116,7 @@ ResultsTableRow {
         font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
     }
     Text {
+        objectName: "uninstallRowSource"
         Layout.preferredWidth: 100
         Layout.minimumWidth: 100
         text: row.source

@@ -117,8 +117,8 @@ ResultsTableRow {
     }
     Text {
         objectName: "uninstallRowSource"
-        Layout.preferredWidth: 100
-        Layout.minimumWidth: 100
+        Layout.preferredWidth: 124
+        Layout.minimumWidth: 124
         text: row.source
         textFormat: Text.PlainText
         // "Flatpak (user) · 12 leftovers" takes two lines rather than losing its count.

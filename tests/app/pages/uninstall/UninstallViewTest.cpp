@@ -213,9 +213,14 @@ TEST_F(UninstallViewTest, LinuxRowsShowTheirWholeSourceWhyAFolderStaysAndWhatRun
                 << textOf(findIn(row, QStringLiteral("uninstallRowSource"))).toStdString();
     }
     view().setLanguage(AppLanguagePreference::english);
-    EXPECT_FALSE(shown(findIn(list[0], QStringLiteral("uninstallRowKeptReason"))));
-    ASSERT_TRUE(shown(findIn(list[1], QStringLiteral("uninstallRowKeptReason"))));
-    EXPECT_EQ(textOf(findIn(list[1], QStringLiteral("uninstallRowKeptReason"))), kept.keptReason);
+    // Only the kept app says why its folder stays.
+    for (QQuickItem* row : list) {
+        const bool isKept = textOf(findIn(row, QStringLiteral("uninstallRowName"))) == kept.name;
+        QQuickItem* reason = findIn(row, QStringLiteral("uninstallRowKeptReason"));
+        EXPECT_EQ(shown(reason), isKept);
+        if (isKept)
+            EXPECT_EQ(textOf(reason), kept.keptReason);
+    }
 
     press(view(), item("chooseAppsButton"));
     page->selectAll();

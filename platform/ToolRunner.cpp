@@ -1,5 +1,6 @@
 #include "platform/ToolRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <system_error>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -245,6 +247,22 @@ std::optional<QString> runToolOutput(const QString& program, const QStringList& 
     if (!result.succeeded())
         return std::nullopt;
     return QString::fromUtf8(result.standardOutput);
+}
+
+QString findToolOnPath(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return QString();
+    for (const QString& folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!folder.startsWith(QLatin1Char('/')))
+            continue;
+        const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        const QByteArray encoded = QFile::encodeName(candidate);
+        struct stat st { };
+        if (::stat(encoded.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(encoded.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return QString();
 }
 
 } // namespace roror

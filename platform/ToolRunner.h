@@ -45,4 +45,8 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
 std::optional<QString> runToolOutput(const QString& program, const QStringList& arguments,
                                      const ToolRunOptions& options = {});
 
+// The absolute path of the executable `name` in the first absolute folder of PATH that holds one
+// (relative PATH entries are passed over: they would depend on the current folder). Empty when none.
+QString findToolOnPath(const QString& name);
+
 } // namespace roror

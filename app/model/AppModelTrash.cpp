@@ -1,8 +1,11 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
+#include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/model/ScanPathGuard.h"
 #include "core/support/Log.h"
+#include "platform/PlaceCatalogue.h"
+#include "platform/UserApps.h"
 
 #include <QMetaObject>
 
@@ -77,8 +80,17 @@ struct UninstallOutcome {
     QSet<QString> removedApps;
     qint64 handled = 0;
     qint64 failed = 0;
-    QList<LeftBehind> left; // one per failure
+    QList<LeftBehind> left;           // one per failed move
+    QList<LeftBehind> notUninstalled; // apps their own tool could not remove
 };
+
+// The apps the Flatpak tool refused, with its message.
+QString notUninstalledText(const QList<LeftBehind>& left)
+{
+    return left.isEmpty()
+        ? QString()
+        : text(QString(), QStringLiteral(" ")) + leftItemsText(leftItems(left), text("未能卸载：", "Not uninstalled:"));
+}
 
 // The uninstall run: an application's leftovers go only once the application itself is gone, so a
 // refused or failed application keeps everything it needs.
@@ -89,7 +101,25 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
     QSet<QString> moved;
     for (const auto& entry : entries) {
         bool appGone = moved.contains(entry.path);
-        if (!appGone) {
+        if (!appGone && entry.removal == UninstallPreviewReport::Removal::leftoversOnly) {
+            // Its folder holds other files of the user's: only what belongs to it alone goes.
+            ++outcome.handled;
+            appGone = true;
+        } else if (!appGone && entry.removal == UninstallPreviewReport::Removal::userFlatpak) {
+            if (*stop)
+                return outcome;
+            MoveOutcome removal;
+            removal.moved = entry.bundleID && UserApps::uninstallUserFlatpak(*entry.bundleID, &removal.error);
+            if (removal.moved) {
+                moved.insert(entry.path);
+                ++outcome.handled;
+                appGone = true;
+            } else {
+                qCInfo(log::uninstall).noquote() << "not uninstalled:" << entry.path << "-" << removal.error;
+                ++outcome.failed;
+                outcome.notUninstalled.append({entry.path, removal});
+            }
+        } else if (!appGone) {
             if (*stop)
                 return outcome;
             const MoveOutcome move = guardedMove(moveToTrash, entry.path, home);
@@ -119,6 +149,8 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
             }
         }
     }
+    if (outcome.handled > 0 && placeCatalogue() == PlaceCatalogue::linuxDesktop)
+        UserApps::refreshDesktopMenu(LinuxAppScan::applicationsFolder(home));
     return outcome;
 }
 
@@ -208,7 +240,7 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
             if (handled == 0) {
                 const QString title = text("没有完成", "Not Completed");
                 const QString detail = text("选中的应用没有处理成功。", "The selected apps could not be processed.")
-                    + notMovedText(outcome.left);
+                    + notUninstalledText(outcome.notUninstalled) + notMovedText(outcome.left);
                 logShownError(log::uninstall(), title + QStringLiteral(": ") + detail);
                 endTrashRun(run, std::pair(title, detail));
                 recordPageFailure(AppFeature::uninstall, title, detail);
@@ -234,7 +266,7 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
                                   + number(failed) + QStringLiteral(" 个没有成功。"),
                               QStringLiteral("Processed ") + number(handled) + QStringLiteral(" app items. ")
                                   + number(failed) + QStringLiteral(" failed."));
-            detail += notMovedText(outcome.left);
+            detail += notUninstalledText(outcome.notUninstalled) + notMovedText(outcome.left);
             if (failed > 0)
                 logShownError(log::uninstall(), detail);
             endTrashRun(run, std::pair(text("卸载完成", "Uninstall Complete"), detail));

@@ -1,6 +1,9 @@
 #include "platform/ToolRunner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -90,4 +93,38 @@ TEST(ToolRunner, EnvironmentAndWorkingDirectoryAreHonoured)
         {.environment = QStringList{QStringLiteral("ROROR_X=hello")}, .workingDirectory = QStringLiteral("/")});
     ASSERT_TRUE(output.has_value());
     EXPECT_EQ(*output, QStringLiteral("hello\n/\n"));
+}
+
+TEST(ToolRunner, ToolsOnPathAreFoundOnlyInAbsoluteFoldersAndAsExecutableFiles)
+{
+    // A relative PATH entry would name a tool after whatever folder the program happens to be in.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    const auto tool = [&root](const QString& folder, QFile::Permissions permissions) {
+        QDir().mkpath(root + QLatin1Char('/') + folder);
+        QFile file(root + QLatin1Char('/') + folder + QStringLiteral("/fake-tool"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(permissions);
+    };
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    tool(QStringLiteral("relative"), runnable);
+    tool(QStringLiteral("plain"), QFile::ReadOwner | QFile::WriteOwner);
+    tool(QStringLiteral("good"), runnable);
+    QDir().mkpath(root + QStringLiteral("/folder/fake-tool"));
+
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString oldFolder = QDir::currentPath();
+    QDir::setCurrent(root);
+    qputenv("PATH",
+            "relative:" + QFile::encodeName(root) + "/plain:" + QFile::encodeName(root)
+                + "/folder:" + QFile::encodeName(root) + "/good");
+    const QString found = findToolOnPath(QStringLiteral("fake-tool"));
+    const QString withSlash = findToolOnPath(QStringLiteral("good/fake-tool"));
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldFolder);
+    EXPECT_EQ(found, root + QStringLiteral("/good/fake-tool"));
+    EXPECT_EQ(withSlash, QString());
 }

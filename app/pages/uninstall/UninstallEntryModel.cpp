@@ -16,6 +16,7 @@ UninstallEntryModel::UninstallEntryModel(std::function<bool(const QString&)> isS
             {"name", [](const UninstallRow& r) { return QVariant(r.entry.name); }},
             {"path", [](const UninstallRow& r) { return QVariant(r.entry.path); }},
             {"source", [](const UninstallRow& r) { return QVariant(r.entry.source); }},
+            {"keptReason", [](const UninstallRow& r) { return QVariant(r.entry.keptReason); }},
             {"lastOpenedText", [](const UninstallRow& r) { return QVariant(r.lastOpenedText); }},
             // "Unknown" when the app's size is not known.
             {"appSizeText",

@@ -148,9 +148,13 @@ QList<UninstallPreviewReport::Entry> UninstallPage::selectedEntries() const
 QString UninstallPage::confirmationMessage() const
 {
     QStringList names;
-    for (const auto& entry : selectedEntries())
+    QStringList running;
+    for (const auto& entry : selectedEntries()) {
         names.append(entry.name);
-    return UninstallTexts::confirmationMessage(names, language());
+        if (entry.running)
+            running.append(entry.name);
+    }
+    return UninstallTexts::confirmationMessage(names, language(), running);
 }
 
 UninstallPage::SortKey UninstallPage::sortKey() const

@@ -15,6 +15,7 @@ ResultsTableRow {
     required property string name
     required property string path
     required property string source
+    required property string keptReason
     required property string lastOpenedText
     required property string appSizeText
     required property string leftoverSizeText
@@ -83,6 +84,20 @@ ResultsTableRow {
                 color: AppTheme.muted
                 font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
             }
+            // Why the app's own folder stays where it is.
+            Text {
+                objectName: "uninstallRowKeptReason"
+                visible: row.keptReason.length > 0
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: row.keptReason
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                color: AppTheme.muted
+                font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
+            }
         }
     }
     Item {
@@ -101,12 +116,15 @@ ResultsTableRow {
         font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
     }
     Text {
-        Layout.preferredWidth: 100
-        Layout.minimumWidth: 100
+        objectName: "uninstallRowSource"
+        Layout.preferredWidth: 124
+        Layout.minimumWidth: 124
         text: row.source
         textFormat: Text.PlainText
+        // "Flatpak (user) · 12 leftovers" takes two lines rather than losing its count.
+        wrapMode: Text.Wrap
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 2
         color: AppTheme.muted
         font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
     }

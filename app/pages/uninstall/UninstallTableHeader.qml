@@ -28,8 +28,8 @@ ResultsTableHeader {
         onClicked: root.page.toggleLastOpenedSort()
     }
     ResultsHeaderText {
-        Layout.preferredWidth: 100
-        Layout.minimumWidth: 100
+        Layout.preferredWidth: 124
+        Layout.minimumWidth: 124
         text: Tr.text("来源", "Source")
     }
     UninstallSortButton {

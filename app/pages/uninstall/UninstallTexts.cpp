@@ -44,7 +44,7 @@ QString selectionCountText(qsizetype selectedCount, AppResolvedLanguage language
                                  language);
 }
 
-QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage language)
+QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage language, const QStringList& runningNames)
 {
     const QString fixed = AppLocalization::text(
         QStringLiteral("会按你选中的应用执行卸载，并继续处理相关残留。正式处理前的确认已经在这里完成。"),
@@ -74,7 +74,19 @@ QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage lan
             what += QStringLiteral(" and ") + QString::number(more) + QStringLiteral(" more");
         what += QLatin1Char('.');
     }
-    return fixed + QStringLiteral("\n\n") + what;
+    QString running;
+    if (!runningNames.isEmpty()) {
+        QStringList names;
+        for (const QString& name : runningNames)
+            names.append(ShownText::visible(name));
+        running = QStringLiteral("\n\n")
+            + AppLocalization::text(QStringLiteral("仍在运行：") + names.join(QStringLiteral("、"))
+                                        + QStringLiteral("。卸载不会结束它们。"),
+                                    QStringLiteral("Still running: ") + names.join(QStringLiteral(", "))
+                                        + QStringLiteral(". Uninstalling does not end them."),
+                                    language);
+    }
+    return fixed + QStringLiteral("\n\n") + what + running;
 }
 
 } // namespace roror::UninstallTexts

@@ -26,7 +26,9 @@ QString selectionCountText(qsizetype selectedCount, AppResolvedLanguage language
 inline constexpr int confirmationNameLimit = 5;
 
 // The confirmation's fixed message, then what it confirms: the number of apps and their names
-// in the order they will be handled, the first few and then "and N more".
-QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage language);
+// in the order they will be handled, the first few and then "and N more"; then the chosen apps that
+// are running, which the uninstall does not end.
+QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage language,
+                            const QStringList& runningNames = {});
 
 } // namespace roror::UninstallTexts

@@ -11,6 +11,11 @@ namespace roror {
 // Result of an Uninstall Apps dry run: one entry per application, in the order the scan gave.
 class UninstallPreviewReport {
 public:
+    // How the application itself goes: its path to the Trash; a Flatpak installed for the user by
+    // the flatpak tool (its id in `bundleID`); or not at all where its folder also holds other files
+    // of the user's (only its leftovers go, `keptReason` says why).
+    enum class Removal { moveToTrash, userFlatpak, leftoversOnly };
+
     struct Entry {
         QString id; // always the bundle path
         QString name;
@@ -24,6 +29,9 @@ public:
         std::optional<QString> leftoverSizeText;
         QStringList leftoverPaths;
         std::optional<QDateTime> lastOpened;
+        Removal removal = Removal::moveToTrash;
+        QString keptReason;   // already in the user's language; empty unless leftoversOnly
+        bool running = false; // a process of it was up when the scan looked
 
         Entry() = default;
         Entry(QString name, std::optional<QString> bundleID, QString source, QString uninstallName, QString path,

@@ -1,7 +1,9 @@
 #include "core/engines/uninstall/UninstallPreviewService.h"
 
 #include "core/engines/PageRun.h"
+#include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/engines/uninstall/LocalUninstallPreview.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 
@@ -10,7 +12,11 @@ namespace roror::UninstallPreviewService {
 QFuture<UninstallPreviewReport> snapshot()
 {
     const QString home = QDir::homePath();
-    return startPageRun<UninstallPreviewReport>(home, [home] { return LocalUninstallPreview::snapshot(home); });
+    const PlaceCatalogue catalogue = placeCatalogue();
+    return startPageRun<UninstallPreviewReport>(home, [home, catalogue] {
+        return catalogue == PlaceCatalogue::linuxDesktop ? LinuxAppScan::snapshot(home)
+                                                         : LocalUninstallPreview::snapshot(home);
+    });
 }
 
 } // namespace roror::UninstallPreviewService

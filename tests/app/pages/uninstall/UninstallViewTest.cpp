@@ -188,5 +188,49 @@ TEST_F(UninstallViewTest, HeaderPlacementAndNoTextCutWhileItFits)
     expectTableFits(view(), QStringLiteral("uninstallRow"));
 }
 
+TEST_F(UninstallViewTest, LinuxRowsShowTheirWholeSourceWhyAFolderStaysAndWhatRuns)
+{
+    show();
+    Entry flatpak = app("Paint", 2'000'000, 2);
+    flatpak.source = QStringLiteral("Flatpak (user) · 12 leftovers");
+    Entry chinese = app("Sketch", 3'000, 1);
+    chinese.source = QStringLiteral("Flatpak（用户） · 12 项残留");
+    flatpak.running = true;
+    Entry kept = app("Runner", 1'000, std::nullopt);
+    kept.source = QStringLiteral("Home folder · 2 leftovers");
+    kept.removal = UninstallPreviewReport::Removal::leftoversOnly;
+    kept.keptReason = QStringLiteral("Its program lies in a folder that also holds other files of yours; only its "
+                                     "launcher and leftovers are removed.");
+    press(view(), item("uninstallPreviewButton"));
+    answer({flatpak, kept, chinese});
+    expectTableFits(view(), QStringLiteral("uninstallRow"));
+    const auto list = rows(view(), QStringLiteral("uninstallRow"));
+    ASSERT_EQ(list.size(), 3);
+    for (const auto language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        view().setLanguage(language);
+        for (QQuickItem* row : list)
+            EXPECT_FALSE(findIn(row, QStringLiteral("uninstallRowSource"))->property("truncated").toBool())
+                << textOf(findIn(row, QStringLiteral("uninstallRowSource"))).toStdString();
+    }
+    view().setLanguage(AppLanguagePreference::english);
+    // Only the kept app says why its folder stays.
+    for (QQuickItem* row : list) {
+        const bool isKept = textOf(findIn(row, QStringLiteral("uninstallRowName"))) == kept.name;
+        QQuickItem* reason = findIn(row, QStringLiteral("uninstallRowKeptReason"));
+        EXPECT_EQ(shown(reason), isKept);
+        if (isKept)
+            EXPECT_EQ(textOf(reason), kept.keptReason);
+    }
+
+    press(view(), item("chooseAppsButton"));
+    page->selectAll();
+    press(view(), item("startUninstallButton"));
+    ASSERT_TRUE(shown(item("alertTitle")));
+    EXPECT_TRUE(textOf(item("alertMessage"))
+                    .endsWith(QStringLiteral("\n\n3 apps: Paint, Runner, Sketch.\n\nStill running: Paint. Uninstalling "
+                                             "does not end them.")));
+    press(view(), item("alertCancel"));
+}
+
 } // namespace
 } // namespace roror::test

@@ -1,0 +1,222 @@
+#include "core/engines/uninstall/LinuxAppScan.h"
+#include "core/model/SizeText.h"
+#include "tests/core/engines/QtPrinters.h"
+#include "tests/support/LinuxAppsHome.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimeZone>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace roror;
+using roror::test::LinuxAppsHome;
+using roror::test::TestEnv;
+using ::testing::ElementsAreArray;
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+using Removal = UninstallPreviewReport::Removal;
+
+const UninstallPreviewReport::Entry* entryAt(const UninstallPreviewReport& report, const QString& path)
+{
+    for (const auto& e : report.entries()) {
+        if (e.path == path)
+            return &e;
+    }
+    return nullptr;
+}
+
+void setAccessTime(const QString& path, qint64 seconds)
+{
+    struct timespec times[2];
+    times[0].tv_sec = seconds;
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_OMIT;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class LinuxApps : public ::testing::Test {
+protected:
+    TestEnv env;
+    LinuxAppsHome apps{env};
+    QString p(const QString& relative) const { return apps.path(relative); }
+};
+
+TEST_F(LinuxApps, ListsTheUsersOwnAppsWithTheirLeftoversSizesAndSources)
+{
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+
+    struct Expected {
+        QString path;
+        QString name;
+        QString id;
+        QString source;
+        Removal removal;
+        QStringList leftovers;
+    };
+    const QList<Expected> expected = {
+        {p(".local/share/flatpak/app/org.example.Editor"),
+         "Editor",
+         "org.example.Editor",
+         "Flatpak (user) · 2 leftovers",
+         Removal::userFlatpak,
+         {p(".var/app/org.example.Editor"), p(".config/autostart/org.example.Editor.desktop")}},
+        {p("Applications/Editor-2.1.AppImage"),
+         "Editor",
+         "appimagekit-editor",
+         "AppImage · 4 leftovers",
+         Removal::moveToTrash,
+         {p(".config/appimagekit-editor"), p(".local/share/applications/appimagekit-editor.desktop"),
+          p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
+          p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg")}},
+        {p(".local/share/ide-x"),
+         "IDE X",
+         "ide-x",
+         "Home folder · 4 leftovers",
+         Removal::moveToTrash,
+         {p(".config/ide-x"), p(".cache/ide-x"), p(".local/share/applications/ide-x.desktop"),
+          p(".local/share/icons/hicolor/48x48/apps/ide-x.png")}},
+        {p(".local/share/flatpak/app/org.example.Paint"),
+         "Paint",
+         "org.example.Paint",
+         "Flatpak (user) · 2 leftovers",
+         Removal::userFlatpak,
+         {p(".cache/org.example.Paint"), p(".var/app/org.example.Paint")}},
+        {p("bin/runner.sh"),
+         "Runner",
+         "runner",
+         "Home folder · 2 leftovers",
+         Removal::leftoversOnly,
+         {p(".config/runner"), p(".local/share/applications/runner.desktop")}},
+        {p(".local/bin/sketch.AppImage"),
+         "sketch",
+         "sketch",
+         "AppImage · 2 leftovers",
+         Removal::moveToTrash,
+         {p(".local/share/sketch"), p(".local/state/sketch")}},
+    };
+    QStringList paths;
+    for (const auto& e : report.entries())
+        paths.append(e.path);
+    QStringList expectedPaths;
+    for (const Expected& e : expected)
+        expectedPaths.append(e.path);
+    // Sorted by name; nothing from Downloads, nothing the package manager installed.
+    ASSERT_EQ(paths, expectedPaths);
+
+    for (const Expected& want : expected) {
+        SCOPED_TRACE(want.path.toStdString());
+        const auto* entry = entryAt(report, want.path);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, want.name);
+        EXPECT_EQ(entry->bundleID, want.id);
+        EXPECT_EQ(entry->uninstallName, want.id);
+        EXPECT_EQ(entry->source, want.source);
+        EXPECT_EQ(entry->removal, want.removal);
+        EXPECT_EQ(entry->keptReason.isEmpty(), want.removal != Removal::leftoversOnly);
+        EXPECT_THAT(entry->leftoverPaths, UnorderedElementsAreArray(want.leftovers));
+        EXPECT_FALSE(entry->running);
+        // Sizes as du counts them: the folders' own blocks and the files'.
+        EXPECT_EQ(entry->appSizeBytes, LinuxAppsHome::du(want.path));
+        EXPECT_EQ(entry->appSizeText, SizeText::bytes(LinuxAppsHome::du(want.path)));
+        qint64 leftoverBytes = 0;
+        for (const QString& leftover : want.leftovers)
+            leftoverBytes += LinuxAppsHome::du(leftover);
+        EXPECT_EQ(entry->leftoverSizeText, SizeText::bytes(leftoverBytes));
+        for (const QString& leftover : entry->leftoverPaths) {
+            EXPECT_TRUE(leftover.startsWith(env.home() + QLatin1Char('/')));
+            EXPECT_FALSE(QFileInfo(leftover).isSymLink());
+        }
+    }
+    // Discovery order: the XDG folders, then the app's data, autostart entries, its own entries, icons.
+    EXPECT_EQ(entryAt(report, p(".local/share/ide-x"))->leftoverPaths.mid(0, 3),
+              (QStringList{p(".config/ide-x"), p(".cache/ide-x"), p(".local/share/applications/ide-x.desktop")}));
+}
+
+TEST_F(LinuxApps, NamesAndSourcesFollowTheUsersLanguage)
+{
+    env.setLanguagePreference(QStringLiteral("chinese"));
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    const auto* paint = entryAt(report, p(".local/share/flatpak/app/org.example.Paint"));
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->name, QStringLiteral("画图"));
+    EXPECT_EQ(paint->source, QStringLiteral("Flatpak（用户） · 2 项残留"));
+    EXPECT_EQ(entryAt(report, p(".local/share/ide-x"))->source, QStringLiteral("主文件夹 · 4 项残留"));
+    EXPECT_EQ(entryAt(report, p(".local/bin/sketch.AppImage"))->source, QStringLiteral("AppImage · 2 项残留"));
+    EXPECT_FALSE(entryAt(report, p("bin/runner.sh"))->keptReason.isEmpty());
+}
+
+TEST_F(LinuxApps, LastUseIsTheAccessTimeElseTheRecentlyUsedList)
+{
+    setAccessTime(p(".local/bin/sketch.AppImage"), 1700000000);
+    setAccessTime(p(".local/share/flatpak/app/org.example.Paint/current/active/metadata"), 1600000000);
+    // The Flatpak Editor has no deploy file to look at; the desktop's list knows its last use.
+    env.writeFile(p(".local/share/recently-used.xbel"),
+                  "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/"
+                  "standards/desktop-bookmarks\">\n<bookmark href=\"file:///tmp/a.txt\"><info><metadata "
+                  "owner=\"http://freedesktop.org\"><bookmark:applications>\n"
+                  "<bookmark:application name=\"Editor\" exec=\"&apos;flatpak run org.example.Editor %u&apos;\" "
+                  "modified=\"2024-03-05T14:07:33Z\" count=\"2\"/>\n"
+                  "<bookmark:application name=\"Editor\" exec=\"&apos;editor %u&apos;\" "
+                  "modified=\"2023-01-01T00:00:00Z\" count=\"1\"/>\n"
+                  "<bookmark:application name=\"Other\" exec=\"&apos;other %u&apos;\" "
+                  "modified=\"2025-01-01T00:00:00Z\" count=\"1\"/>\n"
+                  "</bookmark:applications></metadata></info></bookmark>\n</xbel>\n");
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    EXPECT_EQ(entryAt(report, p(".local/bin/sketch.AppImage"))->lastOpened, QDateTime::fromSecsSinceEpoch(1700000000));
+    EXPECT_EQ(entryAt(report, p(".local/share/flatpak/app/org.example.Paint"))->lastOpened,
+              QDateTime::fromSecsSinceEpoch(1600000000));
+    EXPECT_EQ(entryAt(report, p(".local/share/flatpak/app/org.example.Editor"))->lastOpened,
+              QDateTime(QDate(2024, 3, 5), QTime(14, 7, 33), QTimeZone::utc()));
+
+    // With no list and nothing to look at, no date.
+    QFile::remove(p(".local/share/recently-used.xbel"));
+    EXPECT_EQ(LinuxAppScan::snapshot(env.home()).entries().first().lastOpened, std::nullopt);
+}
+
+TEST_F(LinuxApps, ARunningAppIsMarkedAndLeftRunning)
+{
+    // The AppImage is a program that waits; the scan sees its process and does not end it.
+    QFile::remove(p(".local/bin/sketch.AppImage"));
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), p(".local/bin/sketch.AppImage")));
+    QProcess sketch;
+    sketch.start(p(".local/bin/sketch.AppImage"), {QStringLiteral("60")});
+    ASSERT_TRUE(sketch.waitForStarted());
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    EXPECT_TRUE(entryAt(report, p(".local/bin/sketch.AppImage"))->running);
+    EXPECT_FALSE(entryAt(report, p(".local/share/ide-x"))->running);
+    EXPECT_EQ(sketch.state(), QProcess::Running);
+    sketch.kill();
+    sketch.waitForFinished();
+}
+
+TEST_F(LinuxApps, AnAppFolderHoldingTheUsersWorkIsKept)
+{
+    // Version-controlled files inside the unpacked app make it the user's work, not the app's folder.
+    env.writeFile(p(".local/share/ide-x/.git/HEAD"), "ref: refs/heads/main\n");
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    const auto* ide = entryAt(report, p(".local/share/ide-x/bin/ide.sh"));
+    ASSERT_NE(ide, nullptr);
+    EXPECT_EQ(ide->removal, Removal::leftoversOnly);
+    EXPECT_FALSE(ide->keptReason.isEmpty());
+    EXPECT_EQ(entryAt(report, p(".local/share/ide-x")), nullptr);
+}
+
+TEST(LinuxDesktopEntries, ExecIsSplitAsTheFormatQuotes)
+{
+    EXPECT_EQ(LinuxAppScan::splitExec(QStringLiteral("\"/home/a b/App.AppImage\" --flag %U")),
+              (QStringList{"/home/a b/App.AppImage", "--flag", "%U"}));
+    EXPECT_EQ(LinuxAppScan::splitExec(QStringLiteral("\"say \\\"hi\\\"\"  x")), (QStringList{"say \"hi\"", "x"}));
+    EXPECT_EQ(LinuxAppScan::programOf({QStringLiteral("env"), QStringLiteral("A=1"), QStringLiteral("/opt/x/run")}),
+              QStringLiteral("/opt/x/run"));
+    EXPECT_EQ(LinuxAppScan::programOf({QStringLiteral("relative/run")}), QString());
+}
+
+} // namespace

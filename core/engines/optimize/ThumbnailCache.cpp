@@ -57,6 +57,7 @@ QList<Item> listItems(int folderFd)
         ::close(fd);
         return items;
     }
+    ::rewinddir(dir); // the copy shares its place with the folder's descriptor, read before
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")

@@ -124,14 +124,15 @@ TEST_F(LinuxInstallerPlaces, LooksOnlyWhereTheUserDirsAndBrowsersSay)
               (QStringList{env.home() + QStringLiteral("/Téléchargements"), env.home() + QStringLiteral("/Bureau"),
                            env.home() + QStringLiteral("/文档")}));
 
-    // Without a user-dirs file the desktop's defaults hold.
+    // Without a user-dirs file the desktop's defaults hold, and the browser's folder is one of its own.
     QFile::remove(env.home() + QStringLiteral("/.config/user-dirs.dirs"));
-    paths.clear();
-    for (const auto& location : LocalInstallerPreview::installerScanPaths(env.home(), shared))
-        paths.append(location.path);
-    EXPECT_EQ(paths,
-              (QStringList{env.home() + QStringLiteral("/Downloads"), env.home() + QStringLiteral("/Desktop"),
-                           env.home() + QStringLiteral("/Documents")}));
+    const QList<LocalInstallerPreview::LabelledLocation> expected = {
+        {env.home() + QStringLiteral("/Downloads"), QStringLiteral("Downloads")},
+        {env.home() + QStringLiteral("/Desktop"), QStringLiteral("Desktop")},
+        {env.home() + QStringLiteral("/Documents"), QStringLiteral("Documents")},
+        {env.home() + QStringLiteral("/Téléchargements"), QStringLiteral("Firefox")},
+    };
+    EXPECT_EQ(LocalInstallerPreview::installerScanPaths(env.home(), shared), expected);
 
     const QStringList kinds = LocalInstallerPreview::scannedFileExtensions();
     for (const char* kind :

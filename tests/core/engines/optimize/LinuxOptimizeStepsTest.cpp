@@ -35,7 +35,7 @@ QByteArray thumbnail(const std::optional<QString>& uri, bool international = fal
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png += chunk("IHDR", QByteArray(13, '\1'));
     if (uri && international)
-        png += chunk("iTXt", QByteArray("Thumb::URI") + QByteArray(3, '\0') + QByteArray(1, '\0') + uri->toUtf8());
+        png += chunk("iTXt", QByteArray("Thumb::URI") + QByteArray(5, '\0') + uri->toUtf8());
     else if (uri)
         png += chunk("tEXt", QByteArray("Thumb::URI") + '\0' + uri->toLatin1());
     png += chunk("tEXt", QByteArray("Thumb::MTime") + '\0' + "1700000000");

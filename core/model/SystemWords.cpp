@@ -21,6 +21,11 @@ const QList<Row>& linuxRows()
          QStringLiteral("Preview only shows what would be handled and does not change your computer right away.")},
         {QStringLiteral("Preview optimization items without changing your Mac."),
          QStringLiteral("Preview optimization items without changing your computer.")},
+        {QStringLiteral("QuickLook 缩略图刷新"), QStringLiteral("缩略图刷新")},
+        {QStringLiteral("QuickLook Thumbnails"), QStringLiteral("Thumbnails")},
+        // Linux has no Dock: the tag naming its step is not shown.
+        {QStringLiteral("Dock 刷新"), QString()},
+        {QStringLiteral("Dock Refresh"), QString()},
     };
     return rows;
 }

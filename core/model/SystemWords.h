@@ -14,7 +14,8 @@ struct Row {
     QString linux;
 };
 
-// Every text that reads otherwise on a Linux desktop, Chinese and English alike.
+// Every text that reads otherwise on a Linux desktop, Chinese and English alike; an empty Linux text
+// names what Linux does not have, and is not shown there.
 const QList<Row>& linuxRows();
 
 // `macText` as the catalogue's platform says it: unchanged for a Mac and for any text the table

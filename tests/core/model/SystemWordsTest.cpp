@@ -31,6 +31,8 @@ TEST(SystemWords, MacTextsReadInTheWordsOfEachCatalogueInBothLanguages)
          "Preview only shows what would be handled and does not change your computer right away."},
         {"预览可优化的项目，不会改动电脑。", "Preview optimization items without changing your Mac.",
          "预览可优化的项目，不会改动电脑。", "Preview optimization items without changing your computer."},
+        {"QuickLook 缩略图刷新", "QuickLook Thumbnails", "缩略图刷新", "Thumbnails"},
+        {"Dock 刷新", "Dock Refresh", "", ""},
     };
     for (const Case& c : cases) {
         for (const auto& [mac, linux] : {std::pair{c.macZh, c.linuxZh}, std::pair{c.macEn, c.linuxEn}}) {
@@ -39,9 +41,9 @@ TEST(SystemWords, MacTextsReadInTheWordsOfEachCatalogueInBothLanguages)
             EXPECT_EQ(SystemWords::text(text, PlaceCatalogue::linuxDesktop), QString::fromUtf8(linux)) << mac;
         }
     }
-    // Nothing the table says on Linux names a Mac or its Finder.
+    // Nothing the table says on Linux names a Mac, its Finder or QuickLook.
     for (const SystemWords::Row& row : SystemWords::linuxRows()) {
-        for (const char* word : {"Mac", "Finder", "访达"})
+        for (const char* word : {"Mac", "Finder", "访达", "QuickLook", "Dock"})
             EXPECT_FALSE(row.linux.contains(QString::fromUtf8(word))) << row.linux.toStdString();
     }
     EXPECT_EQ(SystemWords::text(QStringLiteral("Smart Clean"), PlaceCatalogue::linuxDesktop),

@@ -1,5 +1,7 @@
 #include "app/kit/Loc.h"
 
+#include "core/model/SystemWords.h"
+
 #include <QQmlEngine>
 
 namespace roror {
@@ -32,6 +34,11 @@ void Loc::setPreference(const QString& raw)
 {
     LocalizationSettings::shared().setPreference(
         appLanguagePreferenceFromRaw(raw).value_or(AppLanguagePreference::system));
+}
+
+QString Loc::systemText(const QString& macText) const
+{
+    return SystemWords::text(macText);
 }
 
 } // namespace roror

@@ -30,6 +30,9 @@ public:
     QString preference() const;
     void setPreference(const QString& raw);
 
+    // A text written for a Mac, in the words of the system the program runs on (SystemWords).
+    Q_INVOKABLE QString systemText(const QString& macText) const;
+
 signals:
     void languageChanged();
 };

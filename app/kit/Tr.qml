@@ -7,4 +7,9 @@ QtObject {
     function text(zh: string, en: string): string {
         return Loc.chinese ? zh : en
     }
+
+    // A pair written for a Mac ("This Mac", "Finder"), said as the system the program runs on says it.
+    function systemText(zh: string, en: string): string {
+        return Loc.systemText(Loc.chinese ? zh : en)
+    }
 }

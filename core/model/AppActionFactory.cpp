@@ -1,5 +1,6 @@
 #include "core/model/AppActionFactory.h"
 
+#include "core/model/SystemWords.h"
 #include "core/model/AppLocalization.h"
 
 namespace roror::AppActionFactory {
@@ -92,7 +93,7 @@ AppAction optimize(bool dryRun, bool debug)
     if (dryRun) {
         return make({QStringLiteral("预览优化项目"), QStringLiteral("Preview Optimization Items")},
                     {QStringLiteral("预览可优化的项目，不会改动电脑。"),
-                     QStringLiteral("Preview optimization items without changing your Mac.")},
+                     SystemWords::text(QStringLiteral("Preview optimization items without changing your Mac."))},
                     args, false);
     }
     return make({QStringLiteral("开始优化"), QStringLiteral("Start Optimizing")},

@@ -1,5 +1,6 @@
 #include "core/status/LocalSystemStatus.h"
 
+#include "core/model/SystemWords.h"
 #include "core/model/AppLocalization.h"
 #include "core/status/LocalSystemStatusState.h"
 #include "platform/ToolRunner.h"
@@ -247,8 +248,8 @@ SystemReport snapshot(const std::optional<ProcessList>& topProcesses)
     const LocalSystemOverview overview = cachedOverview();
 
     const auto src = source();
-    const QString base
-        = src->hostName().value_or(AppLocalization::coreText(QStringLiteral("这台 Mac"), QStringLiteral("This Mac")));
+    const QString base = src->hostName().value_or(AppLocalization::coreText(
+        SystemWords::text(QStringLiteral("这台 Mac")), SystemWords::text(QStringLiteral("This Mac"))));
     // The uptime is kept as a whole count of seconds; a figure no such count can hold is none.
     std::optional<QString> uptimeString;
     std::optional<qint64> uptimeWhole;

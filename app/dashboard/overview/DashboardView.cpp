@@ -1,5 +1,6 @@
 #include "app/dashboard/overview/DashboardView.h"
 
+#include "core/model/SystemWords.h"
 #include "app/dashboard/DashboardText.h"
 #include "core/status/LocalSystemStatus.h"
 
@@ -436,7 +437,8 @@ std::optional<QString> hardwareChipText(const SystemReport& report)
 
 QString hostSummary(const std::optional<SystemReport>& report, Language language, const QString& localHostName)
 {
-    const QString thisMac = pick(language, QStringLiteral("这台 Mac"), QStringLiteral("This Mac"));
+    const QString thisMac
+        = pick(language, SystemWords::text(QStringLiteral("这台 Mac")), SystemWords::text(QStringLiteral("This Mac")));
     if (!report)
         return localHostName.isEmpty() ? thisMac : localHostName;
     const std::optional<SystemReport::Hardware>& hw = report->hardware;

@@ -83,7 +83,7 @@ Menu {
     Entry {
         objectName: "revealItem"
         systemImage: "folder"
-        text: Tr.text("在 Finder 中显示", "Show in Finder")
+        text: Tr.systemText("在 Finder 中显示", "Show in Finder")
         enabled: menu.page.menuCanReveal
         onTriggered: menu.page.revealMenuTarget()
     }

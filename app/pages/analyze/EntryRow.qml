@@ -102,7 +102,7 @@ ResultsTableRow {
         objectName: "entryRevealButton"
         enabled: row.hasPath
         systemImage: "arrow.up.forward.app"
-        help: Tr.text("在访达中显示", "Reveal in Finder")
+        help: Tr.systemText("在访达中显示", "Reveal in Finder")
         onClicked: row.page.reveal(row.table, row.index)
     }
     RowIconButton {

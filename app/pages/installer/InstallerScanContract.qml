@@ -29,8 +29,10 @@ NativeSection {
                 }
             }
         }
-        RowLayout {
+        // Linux lists twice the Mac's kinds: they wrap rather than run past the card.
+        FlowLayout {
             objectName: "installerFileTypes"
+            Layout.fillWidth: true
             spacing: 6
             Text {
                 text: Tr.text("文件类型", "File types")

@@ -36,7 +36,7 @@ NativePage {
                 Layout.fillWidth: true
                 systemImage: installerPage.hasLastScan ? "clock.arrow.circlepath" : "shippingbox"
                 title: installerPage.hasLastScan ? installerPage.lastScanText : Tr.text("还没整理过", "Not cleaned yet")
-                detail: Tr.text("预览只列出文件，不会改动电脑。", "Preview only lists files and does not change your Mac.")
+                detail: Tr.systemText("预览只列出文件，不会改动电脑。", "Preview only lists files and does not change your Mac.")
                 failed: installerPage.hasFailure
                 failureTitle: installerPage.failureTitle
                 failureDetail: installerPage.failureDetail

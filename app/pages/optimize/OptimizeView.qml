@@ -59,7 +59,7 @@ Item {
                         Text {
                             objectName: "optimizeHeaderNote"
                             Layout.fillWidth: true
-                            text: page.hasFailure ? page.failureDetail : Tr.text("预览只展示会处理的内容，不会立刻改动电脑。", "Preview only shows what would be handled and does not change your Mac right away.")
+                            text: page.hasFailure ? page.failureDetail : Tr.systemText("预览只展示会处理的内容，不会立刻改动电脑。", "Preview only shows what would be handled and does not change your Mac right away.")
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: AppTheme.muted

@@ -87,7 +87,7 @@ ResultsTableRow {
     RowIconButton {
         objectName: "purgeRevealButton"
         systemImage: "arrow.up.forward.app"
-        help: Tr.text("在访达中显示", "Reveal in Finder")
+        help: Tr.systemText("在访达中显示", "Reveal in Finder")
         onClicked: row.page.reveal(row.index)
     }
     RowIconButton {

@@ -27,7 +27,7 @@ NativePage {
         labelName: "purgeHeaderLabel"
         systemImage: purgePage.hasLastPurge ? "clock.arrow.circlepath" : "shippingbox"
         title: purgePage.hasLastPurge ? purgePage.lastPurgeText : Tr.text("还没瘦身过", "Not cleaned yet")
-        detail: Tr.text("预览不会改动电脑，先确认范围再处理。", "Preview will not change your Mac. Confirm scope first.")
+        detail: Tr.systemText("预览不会改动电脑，先确认范围再处理。", "Preview will not change your Mac. Confirm scope first.")
         failed: purgePage.hasFailure
         failureTitle: purgePage.failureTitle
         failureDetail: purgePage.failureDetail

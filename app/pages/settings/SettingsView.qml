@@ -297,7 +297,7 @@ Item {
                 spacing: 12
                 SettingsInfoRow {
                     title: "Roror"
-                    detail: Tr.text("Mac 清理与优化", "Mac Cleanup & Optimization")
+                    detail: Tr.systemText("Mac 清理与优化", "Mac Cleanup & Optimization")
                 }
                 SettingsInfoRow {
                     objectName: "settingsAboutVersion"

@@ -1,15 +1,17 @@
 #include "core/engines/installer/LocalInstallerPreview.h"
 
+#include "core/engines/installer/InstallerPlaces.h"
 #include "core/engines/installer/ZipInstallerCheck.h"
-#include "core/model/AppLocalization.h"
 #include "core/support/FileInfo.h"
 #include "core/support/FolderWalker.h"
 #include "core/support/StandardPath.h"
 #include "platform/LocalMounts.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <sys/stat.h>
@@ -19,14 +21,6 @@ namespace roror::LocalInstallerPreview {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString path(const QString& base, std::initializer_list<const char*> components)
-{
-    QString result = base;
-    for (const char* component : components)
-        result = joinPath(result, QString::fromUtf8(component));
-    return result;
-}
 
 bool existsFollowingLinks(const QString& location)
 {
@@ -39,7 +33,7 @@ QList<QString> findInstallerFiles(const QString& location, int maxDepth, Clock::
     QList<QString> found;
     if (Clock::now() >= deadline)
         return found;
-    static const QSet<QString> extensions(scannedFileExtensions().cbegin(), scannedFileExtensions().cend());
+    const QSet<QString> extensions(scannedFileExtensions().cbegin(), scannedFileExtensions().cend());
 
     WalkOptions options;
     options.skipHidden = true;
@@ -67,7 +61,7 @@ QList<QString> findInstallerFiles(const QString& location, int maxDepth, Clock::
 }
 
 QList<InstallerPreviewReport::Entry> scanInstallers(const QString& location, const QString& source, int maxDepth,
-                                                    Clock::time_point deadline)
+                                                    Clock::time_point deadline, const QSet<QString>& installedApps)
 {
     QList<InstallerPreviewReport::Entry> entries;
     if (!existsFollowingLinks(location))
@@ -78,7 +72,12 @@ QList<InstallerPreviewReport::Entry> scanInstallers(const QString& location, con
     static const QRegularExpression homebrewPrefix(QStringLiteral("^[0-9a-f]{64}--"));
     const bool homebrew = source == QLatin1String("Homebrew");
     for (const QString& file : findInstallerFiles(location, maxDepth, deadline)) {
-        if (pathExtension(file).toLower() == QLatin1String("zip") && !ZipInstallerCheck::zipHoldsInstaller(file))
+        const QString extension = pathExtension(file).toLower();
+        if (extension == QLatin1String("zip") && !ZipInstallerCheck::zipHoldsInstaller(file))
+            continue;
+        if (extension == QLatin1String("appimage")
+            && (installedApps.contains(standardizedPath(file))
+                || installedApps.contains(QFileInfo(file).canonicalFilePath())))
             continue;
         InstallerPreviewReport::Entry entry;
         entry.id = QUuid::createUuid();
@@ -97,41 +96,15 @@ QList<InstallerPreviewReport::Entry> scanInstallers(const QString& location, con
 
 const QStringList& scannedFileExtensions()
 {
-    static const QStringList extensions = {
-        QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("mpkg"),         QStringLiteral("iso"),
-        QStringLiteral("xip"), QStringLiteral("zip"), QStringLiteral("appinstaller"), QStringLiteral("mobileconfig"),
-    };
-    return extensions;
+    return placeCatalogue() == PlaceCatalogue::linuxDesktop ? InstallerPlaces::linuxKinds()
+                                                            : InstallerPlaces::macKinds();
 }
 
 QList<LabelledLocation> installerScanPaths(const QString& home, const QString& sharedRoot)
 {
-    using AppLocalization::coreText;
-    const QString shared = coreText(QStringLiteral("共享"), QStringLiteral("Shared"));
-    const QString telegram = QStringLiteral("Telegram");
-    QList<LabelledLocation> locations = {
-        {path(home, {"Downloads"}), coreText(QStringLiteral("下载"), QStringLiteral("Downloads"))},
-        {path(home, {"Desktop"}), coreText(QStringLiteral("桌面"), QStringLiteral("Desktop"))},
-        {path(home, {"Documents"}), coreText(QStringLiteral("文稿"), QStringLiteral("Documents"))},
-        {path(home, {"Public"}), coreText(QStringLiteral("公共"), QStringLiteral("Public"))},
-        {path(home, {"Library", "Downloads"}), coreText(QStringLiteral("资源库"), QStringLiteral("Library"))},
-        {sharedRoot, shared},
-        {path(sharedRoot, {"Downloads"}), shared},
-        {path(home, {"Library", "Caches", "Homebrew"}), QStringLiteral("Homebrew")},
-        {path(home, {"Library", "Mobile Documents", "com~apple~CloudDocs", "Downloads"}), QStringLiteral("iCloud")},
-        {path(home, {"Library", "Containers", "com.apple.mail", "Data", "Library", "Mail Downloads"}),
-         coreText(QStringLiteral("邮件"), QStringLiteral("Mail"))},
-        {path(home, {"Library", "Application Support", "Telegram Desktop"}), telegram},
-        {path(home, {"Downloads", "Telegram Desktop"}), telegram},
-    };
-    if (standardizedPath(home) == standardizedPath(QDir::homePath())) {
-        const QString cask = QStringLiteral("Homebrew Cask");
-        locations.append({QStringLiteral("/Library/Updates"),
-                          coreText(QStringLiteral("系统更新"), QStringLiteral("System Updates"))});
-        locations.append({QStringLiteral("/opt/homebrew/Caskroom"), cask});
-        locations.append({QStringLiteral("/usr/local/Caskroom"), cask});
-    }
-    return locations;
+    if (placeCatalogue() == PlaceCatalogue::linuxDesktop)
+        return InstallerPlaces::linuxLocations(home);
+    return InstallerPlaces::macLocations(home, sharedRoot);
 }
 
 QList<ScanLocation> availableScanLocations(const QString& home, const QString& sharedRoot)
@@ -157,6 +130,9 @@ InstallerPreviewReport snapshot(const QString& home, const QString& sharedRoot, 
     const Clock::time_point deadline = Clock::now() + budget;
     // A location on a share below the home is not looked at: its server may never answer.
     const QStringList shares = LocalMounts::sharesBelow(home);
+    // An AppImage the user's menu or session starts is the app itself, not its installer.
+    const QSet<QString> installedApps
+        = placeCatalogue() == PlaceCatalogue::linuxDesktop ? InstallerPlaces::startedAppImages(home) : QSet<QString>();
     QList<InstallerPreviewReport::Entry> found;
     for (const LabelledLocation& location : locations) {
         if (Clock::now() >= deadline)
@@ -164,7 +140,7 @@ InstallerPreviewReport snapshot(const QString& home, const QString& sharedRoot, 
         if (std::any_of(shares.begin(), shares.end(),
                         [&](const QString& share) { return isPathInside(standardizedPath(location.path), share); }))
             continue;
-        found.append(scanInstallers(location.path, location.source, maxDepth, deadline));
+        found.append(scanInstallers(location.path, location.source, maxDepth, deadline, installedApps));
     }
 
     // Overlapping locations (Downloads and its Telegram folder) meet the same file twice; the

@@ -28,11 +28,11 @@ struct ScanLocation {
 // The time one snapshot may spend walking folders.
 inline constexpr std::chrono::milliseconds scanBudget{8000};
 
-// "dmg", "pkg", "mpkg", "iso", "xip", "zip", "appinstaller", "mobileconfig", in that order.
+// The installer kinds of the catalogue in force (InstallerPlaces), lower-case, without the dot.
 const QStringList& scannedFileExtensions();
 
-// The locations searched, in order, labelled in the language in force now. The system-wide
-// locations are added only when `home` is the current user's home folder.
+// The locations of the catalogue in force (InstallerPlaces), in order, labelled in the language in
+// force now. On a Mac the system-wide ones are added only for the current user's home folder.
 QList<LabelledLocation> installerScanPaths(const QString& home, const QString& sharedRoot);
 
 // One entry per location of installerScanPaths, telling whether something exists there.

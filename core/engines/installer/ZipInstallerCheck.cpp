@@ -1,6 +1,8 @@
 #include "core/engines/installer/ZipInstallerCheck.h"
 
+#include "core/engines/installer/InstallerPlaces.h"
 #include "core/support/StandardPath.h"
+#include "platform/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>
@@ -16,12 +18,9 @@ namespace {
 
 bool lineHasMarker(const QString& line)
 {
-    static const QStringList markers = {
-        QStringLiteral(".app"),
-        QStringLiteral(".pkg"),
-        QStringLiteral(".dmg"),
-        QStringLiteral(".xip"),
-    };
+    const QStringList& markers = placeCatalogue() == PlaceCatalogue::linuxDesktop
+        ? InstallerPlaces::linuxArchiveMarkers()
+        : InstallerPlaces::macArchiveMarkers();
     const QString lowered = line.toLower();
     for (const QString& marker : markers) {
         if (lowered.endsWith(marker) || lowered.contains(marker + QLatin1Char('/')))
@@ -151,7 +150,9 @@ bool zipTailContainsInstallerMarker(const QString& path)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 32);
     }
-    static const QByteArrayList markers = {".app/", ".pkg/", ".dmg", ".xip"};
+    const QByteArrayList& markers = placeCatalogue() == PlaceCatalogue::linuxDesktop
+        ? InstallerPlaces::linuxArchiveTailMarkers()
+        : InstallerPlaces::macArchiveTailMarkers();
     for (const QByteArray& marker : markers) {
         if (tail.contains(marker))
             return true;

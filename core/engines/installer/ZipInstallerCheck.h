@@ -21,7 +21,8 @@ inline constexpr qint64 tailWindowBytes = 524288;
 // "/usr/bin/unzip -Z -1", then "/usr/bin/zipinfo -1".
 const QList<ListingTool>& listingTools();
 
-// True when the ".zip" at `path` carries an application, a package, a disk image or a ".xip":
+// True when the ".zip" at `path` carries an application, a package, a disk image or a ".xip" (on
+// Linux also one of the Linux installer kinds, InstallerPlaces):
 // by its name, else by a time-limited member listing, else by the archive's last bytes.
 bool zipHoldsInstaller(const QString& path);
 bool zipHoldsInstaller(const QString& path, const QList<ListingTool>& tools);

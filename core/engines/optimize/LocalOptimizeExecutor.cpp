@@ -1,6 +1,11 @@
 #include "core/engines/optimize/LocalOptimizeExecutor.h"
 
+#include "core/engines/optimize/OptimizeLinuxSteps.h"
+#include "platform/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
+#include "platform/UserDirs.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 
@@ -8,7 +13,7 @@ namespace roror::LocalOptimizeExecutor {
 
 namespace {
 
-enum class CommandOutcome { completed, unavailable, failed };
+using CommandOutcome = StepOutcome;
 
 CommandOutcome runCommand(const QStringList& commandLine)
 {
@@ -28,6 +33,9 @@ CommandOutcome runCommand(const QStringList& commandLine)
 
 const CommandTable& runnableSafeActions()
 {
+    static const CommandTable none;
+    if (placeCatalogue() == PlaceCatalogue::linuxDesktop)
+        return none;
     static const CommandTable table{
         {QStringLiteral("system_maintenance"),
          {QStringLiteral("/usr/sbin/dscacheutil"), QStringLiteral("-flushcache")}},
@@ -44,22 +52,39 @@ const CommandTable& runnableSafeActions()
     return table;
 }
 
+WorkTable runnableWork()
+{
+    if (placeCatalogue() != PlaceCatalogue::linuxDesktop)
+        return {};
+    OptimizeLinuxSteps::Setup setup;
+    setup.cacheHome = UserDirs::cacheHome(QDir::homePath());
+    return OptimizeLinuxSteps::work(setup);
+}
+
 LocalOptimizeResult run(const OptimizePreviewReport& report, const QSet<QString>& skippedIDs)
 {
-    return run(report, skippedIDs, runnableSafeActions());
+    return run(report, skippedIDs, runnableSafeActions(), runnableWork());
 }
 
 LocalOptimizeResult run(const OptimizePreviewReport& report, const QSet<QString>& skippedIDs,
                         const CommandTable& commands)
 {
+    return run(report, skippedIDs, commands, {});
+}
+
+LocalOptimizeResult run(const OptimizePreviewReport& report, const QSet<QString>& skippedIDs,
+                        const CommandTable& commands, const WorkTable& work)
+{
     LocalOptimizeResult result;
     for (const OptimizePreviewReport::Entry& entry : report.entries) {
         const auto command = commands.constFind(entry.id);
-        if (skippedIDs.contains(entry.id) || !entry.safe || command == commands.constEnd()) {
+        const auto steps = work.constFind(entry.id);
+        const bool runnable = steps != work.constEnd() || command != commands.constEnd();
+        if (skippedIDs.contains(entry.id) || !entry.safe || !runnable) {
             result.skipped.append(entry);
             continue;
         }
-        switch (runCommand(*command)) {
+        switch (steps != work.constEnd() ? (*steps)() : runCommand(*command)) {
         case CommandOutcome::completed:
             result.completed.append(entry);
             break;

@@ -1,32 +1,24 @@
 #include "core/engines/optimize/OptimizeDetailSnapshot.h"
 
+#include "core/engines/optimize/OptimizeDetailRow.h"
+#include "core/engines/optimize/OptimizeLinuxSteps.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/SizeText.h"
 #include "core/support/FolderWalker.h"
 #include "core/support/StandardPath.h"
+#include "platform/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
+#include "platform/UserDirs.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QStringDecoder>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace roror {
 
-namespace {
-
-enum class DetailKind { spotlight, size, count, fixed, memory };
-
-struct DetailRow {
-    QString id;
-    DetailKind kind;
-    QStringList paths; // relative to the home folder
-    QString filter;    // extension, empty for none
-    QString zh;        // title, or the whole sentence of a fixed line
-    QString en;
-};
-
-const QList<DetailRow>& detailRows()
+const QList<DetailRow>& macDetailRows()
 {
     static const QList<DetailRow> rows{
         {QStringLiteral("system_maintenance"), DetailKind::spotlight, {}, QString(), QString(), QString()},
@@ -157,6 +149,8 @@ const QList<DetailRow>& detailRows()
     return rows;
 }
 
+namespace {
+
 bool passesFilter(const QString& name, const std::optional<QString>& extensionFilter)
 {
     return !extensionFilter || pathExtension(name).toLower() == extensionFilter->toLower();
@@ -188,10 +182,25 @@ std::optional<QString> OptimizeDetailSnapshot::detail(const QString& id) const
 
 std::optional<OptimizeDetailSnapshot::Texts> OptimizeDetailSnapshot::detailTexts(const QString& id) const
 {
-    for (const DetailRow& row : detailRows()) {
-        if (row.id != id)
+    const bool linux = placeCatalogue() == PlaceCatalogue::linuxDesktop;
+    for (const DetailRow& linuxRow : linux ? linuxDetailRows() : macDetailRows()) {
+        if (linuxRow.id != id)
             continue;
+        const auto mac = std::find_if(macDetailRows().cbegin(), macDetailRows().cend(),
+                                      [&](const DetailRow& row) { return row.id == id; });
+        const DetailRow& row = linuxRow.kind == DetailKind::asOnMac && mac != macDetailRows().cend() ? *mac : linuxRow;
+        const QString base = row.base == DetailBase::config ? UserDirs::configHome(home)
+            : row.base == DetailBase::data                  ? UserDirs::dataHome(home)
+            : row.base == DetailBase::cache                 ? UserDirs::cacheHome(home)
+                                                            : home;
         switch (row.kind) {
+        case DetailKind::resolver:
+            if (!(resolverRuns ? resolverRuns() : OptimizeLinuxSteps::systemdResolvedRuns()))
+                return OptimizeLinuxSteps::notHereTexts();
+            return Texts{row.zh, row.en};
+        case DetailKind::notHere:
+        case DetailKind::asOnMac: // a row naming no Mac row
+            return OptimizeLinuxSteps::notHereTexts();
         case DetailKind::spotlight:
             return spotlightStatusTexts();
         case DetailKind::memory:
@@ -199,11 +208,11 @@ std::optional<OptimizeDetailSnapshot::Texts> OptimizeDetailSnapshot::detailTexts
         case DetailKind::fixed:
             return Texts{row.zh, row.en};
         case DetailKind::count:
-            return countTexts(row.zh, row.en, joinPath(home, row.paths.value(0)), filterOf(row));
+            return countTexts(row.zh, row.en, joinPath(base, row.paths.value(0)), filterOf(row));
         case DetailKind::size: {
             QStringList paths;
             for (const QString& relative : row.paths)
-                paths.append(joinPath(home, relative));
+                paths.append(joinPath(base, relative));
             return sizeTexts(row.zh, row.en, paths, filterOf(row));
         }
         }

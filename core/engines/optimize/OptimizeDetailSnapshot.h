@@ -8,7 +8,8 @@
 
 namespace roror {
 
-// The live detail lines of the Optimize preview, measured below one home folder. Nothing is changed.
+// The live detail lines of the Optimize preview, measured below one home folder in the places of
+// the catalogue in force (OptimizeDetailRow.h). Nothing is changed.
 struct OptimizeDetailSnapshot {
     // Runs a probe tool: its standard output, or nothing when it could not start, exited with a
     // status other than 0 or wrote text that is not UTF-8.
@@ -19,6 +20,8 @@ struct OptimizeDetailSnapshot {
 
     QString home;
     CommandRunner commandRunner; // empty: the platform's tool runner
+    // Whether systemd-resolved runs (the Linux DNS rows); empty: asks the system.
+    std::function<bool()> resolverRuns;
 
     // A line in Chinese and in English, from one measurement.
     using Texts = std::pair<QString, QString>;

@@ -1,6 +1,8 @@
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 
+#include "core/engines/optimize/OptimizeLinuxSteps.h"
 #include "core/model/AppLocalization.h"
+#include "platform/PlaceCatalogue.h"
 
 namespace roror::OptimizePreviewCatalog {
 
@@ -30,6 +32,11 @@ OptimizePreviewReport::Entry Item::localizedEntry() const
 }
 
 const QList<Item>& items()
+{
+    return placeCatalogue() == PlaceCatalogue::linuxDesktop ? OptimizeLinuxSteps::items() : macItems();
+}
+
+const QList<Item>& macItems()
 {
     static const QList<Item> catalogue{
         {QStringLiteral("system_maintenance"), QStringLiteral("DNS 与 Spotlight 检查"),

@@ -22,8 +22,10 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
-// The 23 steps in display order.
+// The steps of the catalogue in force, in display order: the Mac's 23, or Linux's (OptimizeLinuxSteps).
 const QList<Item>& items();
+// The Mac's 23 steps with the texts written for a Mac.
+const QList<Item>& macItems();
 
 // The catalogue's texts for a known id; the fallbacks (else the id and "") for any other.
 OptimizePreviewReport::Entry entry(const QString& id, const std::optional<QString>& fallbackName,

@@ -7,6 +7,7 @@
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
 #include "platform/desktop/DesktopAppearance.h"
+#include "tests/support/PlaceCatalogueScope.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TabChain.h"
@@ -455,6 +456,16 @@ TEST_F(RootView, AMessageWaitsWhileAConfirmationIsShown)
 }
 
 // ---- Language ----
+
+TEST_F(RootView, TheTaglineSaysWhatTheProgramIsOnThisSystem)
+{
+    test::PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
+    show();
+    QQuickItem* tagline = view().find(QStringLiteral("brandTagline"));
+    EXPECT_EQ(textOf(tagline), QStringLiteral("Linux Cleanup & Optimization"));
+    view().setLanguage(AppLanguagePreference::chinese);
+    EXPECT_EQ(textOf(tagline), QStringLiteral("Linux 清理与优化"));
+}
 
 TEST_F(RootView, SwitchingTheLanguageRetitlesTheWindow)
 {

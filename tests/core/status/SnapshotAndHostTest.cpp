@@ -2,6 +2,7 @@
 
 #include "core/status/LocalSystemStatus.h"
 #include "tests/core/status/FakeStatusSource.h"
+#include "tests/support/PlaceCatalogueScope.h"
 #include "tests/support/TestEnv.h"
 
 #include <cmath>
@@ -191,6 +192,18 @@ TEST(Snapshot, ThermalAbsentWithoutTemperature)
 {
     FakeStatusScope scope;
     EXPECT_EQ(snapshot(ProcessList{}).thermal, std::nullopt);
+}
+
+TEST(Snapshot, HostFallbackSaysComputerOnLinux)
+{
+    test::TestEnv env;
+    FakeStatusScope scope;
+    test::PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
+    scope.source->os.version.reset();
+    env.setLanguagePreference(QStringLiteral("chinese"));
+    EXPECT_EQ(snapshot(ProcessList{}).host, QStringLiteral("这台电脑"));
+    env.setLanguagePreference(QStringLiteral("english"));
+    EXPECT_EQ(snapshot(ProcessList{}).host, QStringLiteral("This computer"));
 }
 
 TEST(Snapshot, HostFallbackFollowsTheLanguage)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/engines/installer/LocalInstallerPreview.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Where each platform's downloaded installers land and which kinds of file count as installers.
+// LocalInstallerPreview reads the table of the catalogue in force (platform/PlaceCatalogue.h).
+namespace roror::InstallerPlaces {
+
+using LocalInstallerPreview::LabelledLocation;
+
+// A Mac: the user's folders, the shared folder, Homebrew's caches, iCloud, Mail and Telegram,
+// and for the current user also the system's update and Caskroom folders.
+QList<LabelledLocation> macLocations(const QString& home, const QString& sharedRoot);
+const QStringList& macKinds();
+// Names inside a ".zip" that make it an installer: the end of a member's name, or a folder of it.
+const QStringList& macArchiveMarkers();
+// The same searched in an archive's last bytes when no member listing could be had.
+const QByteArrayList& macArchiveTailMarkers();
+
+// A Linux desktop: Downloads, Desktop and Documents as user-dirs.dirs names them, then the
+// download folders the browsers were told to use (inside the home only).
+QList<LabelledLocation> linuxLocations(const QString& home);
+const QStringList& linuxKinds();
+const QStringList& linuxArchiveMarkers();
+const QByteArrayList& linuxArchiveTailMarkers();
+
+// AppImages that a desktop entry of the user starts (Exec or TryExec of the entries in
+// $XDG_DATA_HOME/applications and $XDG_CONFIG_HOME/autostart): installed apps, never offered.
+// Each as written and, where it exists, with its links resolved.
+QSet<QString> startedAppImages(const QString& home);
+
+} // namespace roror::InstallerPlaces

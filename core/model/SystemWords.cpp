@@ -1,0 +1,49 @@
+#include "core/model/SystemWords.h"
+
+namespace roror::SystemWords {
+
+const QList<Row>& linuxRows()
+{
+    static const QList<Row> rows{
+        {QStringLiteral("Mac 清理与优化"), QStringLiteral("Linux 清理与优化")},
+        {QStringLiteral("Mac Cleanup & Optimization"), QStringLiteral("Linux Cleanup & Optimization")},
+        {QStringLiteral("这台 Mac"), QStringLiteral("这台电脑")},
+        {QStringLiteral("This Mac"), QStringLiteral("This computer")},
+        {QStringLiteral("在 Finder 中显示"), QStringLiteral("在文件管理器中显示")},
+        {QStringLiteral("Show in Finder"), QStringLiteral("Show in file manager")},
+        {QStringLiteral("在访达中显示"), QStringLiteral("在文件管理器中显示")},
+        {QStringLiteral("Reveal in Finder"), QStringLiteral("Reveal in file manager")},
+        {QStringLiteral("Preview will not change your Mac. Confirm scope first."),
+         QStringLiteral("Preview will not change your computer. Confirm scope first.")},
+        {QStringLiteral("Preview only lists files and does not change your Mac."),
+         QStringLiteral("Preview only lists files and does not change your computer.")},
+        {QStringLiteral("Preview only shows what would be handled and does not change your Mac right away."),
+         QStringLiteral("Preview only shows what would be handled and does not change your computer right away.")},
+        {QStringLiteral("Preview optimization items without changing your Mac."),
+         QStringLiteral("Preview optimization items without changing your computer.")},
+        {QStringLiteral("QuickLook 缩略图刷新"), QStringLiteral("缩略图刷新")},
+        {QStringLiteral("QuickLook Thumbnails"), QStringLiteral("Thumbnails")},
+        // Linux has no Dock: the tag naming its step is not shown.
+        {QStringLiteral("Dock 刷新"), QString()},
+        {QStringLiteral("Dock Refresh"), QString()},
+    };
+    return rows;
+}
+
+QString text(const QString& macText, PlaceCatalogue catalogue)
+{
+    if (catalogue == PlaceCatalogue::linuxDesktop) {
+        for (const Row& row : linuxRows()) {
+            if (row.mac == macText)
+                return row.linux;
+        }
+    }
+    return macText;
+}
+
+QString text(const QString& macText)
+{
+    return text(macText, placeCatalogue());
+}
+
+} // namespace roror::SystemWords

@@ -1,0 +1,87 @@
+#include "platform/UserDirs.h"
+
+#include "core/support/RegularFile.h"
+#include "core/support/StandardPath.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace roror::UserDirs {
+
+namespace {
+
+QString baseDirectory(const char* variable, const QString& home, const QString& fallback)
+{
+    // A relative value is invalid by the base directory rules and is ignored.
+    const QString value = qEnvironmentVariable(variable);
+    return value.startsWith(QLatin1Char('/')) ? value : joinPath(home, fallback);
+}
+
+// The value of `key` in user-dirs.dirs, written as the desktop writes it: KEY="$HOME/name" or
+// KEY="/absolute/path", with backslash escapes inside the quotes.
+std::optional<QString> lookUp(const QString& text, const QString& key)
+{
+    std::optional<QString> found;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('#')) || !line.startsWith(key + QLatin1Char('=')))
+            continue;
+        QString value = line.mid(key.size() + 1).trimmed();
+        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"')))
+            continue;
+        value = value.mid(1, value.size() - 2);
+        QString unescaped;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size())
+                ++i;
+            unescaped.append(value.at(i));
+        }
+        found = unescaped; // the last line for a key holds, as for the shell that reads the file
+    }
+    return found;
+}
+
+} // namespace
+
+QString configHome(const QString& home)
+{
+    return baseDirectory("XDG_CONFIG_HOME", home, QStringLiteral(".config"));
+}
+
+QString dataHome(const QString& home)
+{
+    return baseDirectory("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
+}
+
+QString cacheHome(const QString& home)
+{
+    return baseDirectory("XDG_CACHE_HOME", home, QStringLiteral(".cache"));
+}
+
+QString userDir(const QString& home, const QString& name, const QString& fallback)
+{
+    const QString defaultPath = joinPath(home, fallback);
+    const RegularFileRead read
+        = readRegularFile(joinPath(configHome(home), QStringLiteral("user-dirs.dirs")), 64 * 1024);
+    if (read.failure != RegularFileRead::Failure::none)
+        return defaultPath;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(read.bytes);
+    if (decoder.hasError())
+        return defaultPath;
+    const std::optional<QString> value = lookUp(text, QStringLiteral("XDG_%1_DIR").arg(name));
+    if (!value)
+        return defaultPath;
+    QString path;
+    if (*value == QLatin1String("$HOME") || value->startsWith(QLatin1String("$HOME/")))
+        path = home + value->mid(5);
+    else if (value->startsWith(QLatin1Char('/')))
+        path = *value;
+    else
+        return defaultPath; // not a form the rules allow
+    path = standardizedPath(path);
+    return path == standardizedPath(home) ? QString() : path;
+}
+
+} // namespace roror::UserDirs

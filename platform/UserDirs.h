@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace roror::UserDirs {
+
+// The base directories of the XDG rules below `home`: the variable's value when it is an absolute
+// path, else the default below the home.
+QString configHome(const QString& home); // $XDG_CONFIG_HOME, else ~/.config
+QString dataHome(const QString& home);   // $XDG_DATA_HOME, else ~/.local/share
+QString cacheHome(const QString& home);  // $XDG_CACHE_HOME, else ~/.cache
+
+// A user folder as ~/.config/user-dirs.dirs names it ("DOWNLOAD", "DESKTOP", "DOCUMENTS", ...), in
+// the user's language ("$HOME/下载"); `fallback` below the home when the file does not name it.
+// Empty when the file sets the folder to the home itself (the desktop's way to turn it off).
+QString userDir(const QString& home, const QString& name, const QString& fallback);
+
+} // namespace roror::UserDirs

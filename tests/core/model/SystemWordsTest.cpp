@@ -1,0 +1,62 @@
+#include "core/model/AppActionFactory.h"
+#include "core/model/SystemWords.h"
+#include "tests/support/PlaceCatalogueScope.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace roror;
+using roror::test::PlaceCatalogueScope;
+
+TEST(SystemWords, MacTextsReadInTheWordsOfEachCatalogueInBothLanguages)
+{
+    struct Case {
+        const char* macZh;
+        const char* macEn;
+        const char* linuxZh;
+        const char* linuxEn;
+    };
+    const Case cases[] = {
+        {"Mac 清理与优化", "Mac Cleanup & Optimization", "Linux 清理与优化", "Linux Cleanup & Optimization"},
+        {"这台 Mac", "This Mac", "这台电脑", "This computer"},
+        {"在 Finder 中显示", "Show in Finder", "在文件管理器中显示", "Show in file manager"},
+        {"在访达中显示", "Reveal in Finder", "在文件管理器中显示", "Reveal in file manager"},
+        {"预览不会改动电脑，先确认范围再处理。", "Preview will not change your Mac. Confirm scope first.",
+         "预览不会改动电脑，先确认范围再处理。", "Preview will not change your computer. Confirm scope first."},
+        {"预览只列出文件，不会改动电脑。", "Preview only lists files and does not change your Mac.",
+         "预览只列出文件，不会改动电脑。", "Preview only lists files and does not change your computer."},
+        {"预览只展示会处理的内容，不会立刻改动电脑。",
+         "Preview only shows what would be handled and does not change your Mac right away.",
+         "预览只展示会处理的内容，不会立刻改动电脑。",
+         "Preview only shows what would be handled and does not change your computer right away."},
+        {"预览可优化的项目，不会改动电脑。", "Preview optimization items without changing your Mac.",
+         "预览可优化的项目，不会改动电脑。", "Preview optimization items without changing your computer."},
+        {"QuickLook 缩略图刷新", "QuickLook Thumbnails", "缩略图刷新", "Thumbnails"},
+        {"Dock 刷新", "Dock Refresh", "", ""},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [mac, linux] : {std::pair{c.macZh, c.linuxZh}, std::pair{c.macEn, c.linuxEn}}) {
+            const QString text = QString::fromUtf8(mac);
+            EXPECT_EQ(SystemWords::text(text, PlaceCatalogue::macOS), text);
+            EXPECT_EQ(SystemWords::text(text, PlaceCatalogue::linuxDesktop), QString::fromUtf8(linux)) << mac;
+        }
+    }
+    // Nothing the table says on Linux names a Mac, its Finder or QuickLook.
+    for (const SystemWords::Row& row : SystemWords::linuxRows()) {
+        for (const char* word : {"Mac", "Finder", "访达", "QuickLook", "Dock"})
+            EXPECT_FALSE(row.linux.contains(QString::fromUtf8(word))) << row.linux.toStdString();
+    }
+    EXPECT_EQ(SystemWords::text(QStringLiteral("Smart Clean"), PlaceCatalogue::linuxDesktop),
+              QStringLiteral("Smart Clean"));
+}
+
+TEST(SystemWords, TheOptimizePreviewActionSaysComputerOnLinux)
+{
+    test::TestEnv env;
+    env.setLanguagePreference(QStringLiteral("english"));
+    EXPECT_EQ(AppActionFactory::optimize(true, false).detail,
+              QStringLiteral("Preview optimization items without changing your Mac."));
+    PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
+    EXPECT_EQ(AppActionFactory::optimize(true, false).detail,
+              QStringLiteral("Preview optimization items without changing your computer."));
+}

@@ -517,7 +517,7 @@ namespace {
 enum class Edit { none, addOne, removeMany, removeNext };
 
 // A file system with 1 s times (ext2 with 128-byte inodes) in an image at `image`, mounted at
-// `folder`; the error otherwise.
+// `folder`; the error otherwise. Folders list their names in the order they were made.
 QString mountCoarseTimes(const QString& image, const QString& folder)
 {
     QFile file(image);
@@ -526,7 +526,8 @@ QString mountCoarseTimes(const QString& image, const QString& folder)
     file.close();
     QProcess make;
     make.start(QStringLiteral("/usr/sbin/mkfs.ext2"),
-               {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"), image});
+               {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"),
+                QStringLiteral("-O"), QStringLiteral("^dir_index"), image});
     if (!make.waitForFinished(60000) || make.exitCode() != 0)
         return QStringLiteral("mkfs.ext2: ") + QString::fromLocal8Bit(make.readAllStandardError());
     QDir().mkpath(folder);

@@ -2,6 +2,7 @@
 //   clean_preview generate <home> <files>   builds a fake home whose catalogue folders hold <files> files
 //   clean_preview locations <home>          prints the catalogue folders that exist, in catalogue order
 //   clean_preview time <home> [runs]        times LocalCleanPreview::snapshot (one warm-up run first)
+//   clean_preview run <home> <runs>         only makes <runs> snapshots (for counting system calls)
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "platform/SettingsStore.h"
 
@@ -193,6 +194,11 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("locations")) {
         for (const QString& path : catalogueLocations(home))
             std::printf("%s\n", QFile::encodeName(path).constData());
+        return 0;
+    }
+    if (mode == QLatin1String("run") && args.size() >= 4) {
+        for (int i = args.at(3).toInt(); i > 0; --i)
+            LocalCleanPreview::snapshot(home);
         return 0;
     }
     if (mode == QLatin1String("time"))

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times the Smart Clean preview next to `du -s --block-size=1` over the same catalogue folders of a
-# generated fake home (warm cache: both run once before they are timed).
+# generated fake home (warm cache: both run once before they are timed), and counts the stat calls
+# one preview makes (strace) against the item limit of a location.
 # Usage: bench/clean_preview.sh [files (default 200000)] [runs (default 5)]
+# With BEFORE=<another clean_preview binary> (an earlier build), that one is measured in the same
+# run on the same home, side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${1:-200000}
@@ -42,9 +45,34 @@ done
 du_seconds=$(awk -v ns="$du_best" 'BEGIN { printf "%.4f", ns / 1e9 }')
 du_total=$(du -s --block-size=1 -c "${locations[@]}" | tail -1 | cut -f1)
 
-ours=$("$bin" time "$home" "$runs")
-echo "$ours"
-snapshot_seconds=$(sed -n 's/.*snapshot_best=\([0-9.]*\).*/\1/p' <<<"$ours")
+# Stat calls of one preview: a process making two, less one making none.
+stat_calls() {
+  local program=$1 count=$2
+  strace -f -qq -c -e trace=statx,newfstatat,fstat,lstat,stat -o "$work/strace" "$program" run "$home" "$count" >/dev/null
+  awk '$NF == "total" { print $4 }' "$work/strace"
+}
+stats_per_preview() {
+  local none two
+  none=$(stat_calls "$1" 0)
+  two=$(stat_calls "$1" 2)
+  echo $(( (two - none) / 2 ))
+}
+limit=20000
+
+measure() {
+  local label=$1 program=$2 out seconds stats
+  out=$("$program" time "$home" "$runs")
+  seconds=$(sed -n 's/.*snapshot_best=\([0-9.]*\).*/\1/p' <<<"$out")
+  stats=$(stats_per_preview "$program")
+  echo "$label: $out"
+  echo "$label: stat calls per preview ${stats}, item limit of a location ${limit}: $(awk -v a="$stats" -v b="$limit" 'BEGIN { printf "%.2fx", a / b }') the limit"
+  echo "$label: preview best ${seconds} s against du ${du_seconds} s: du/preview = $(awk -v a="$du_seconds" -v b="$seconds" 'BEGIN { printf "%.2fx", a / b }')"
+  snapshot_seconds=$seconds
+}
+if [ -n "${BEFORE:-}" ]; then
+  measure before "$BEFORE"
+fi
+measure now "$bin"
 
 # The whole program once more, start-up included, for the record.
 t0=$(now_ns)

@@ -60,12 +60,13 @@ stats_per_preview() {
 limit=20000
 
 measure() {
-  local label=$1 program=$2 out seconds stats
+  local label=$1 program=$2 out seconds stats items
   out=$("$program" time "$home" "$runs")
   seconds=$(sed -n 's/.*snapshot_best=\([0-9.]*\).*/\1/p' <<<"$out")
   stats=$(stats_per_preview "$program")
   echo "$label: $out"
-  echo "$label: stat calls per preview ${stats}, item limit of a location ${limit}: $(awk -v a="$stats" -v b="$limit" 'BEGIN { printf "%.2fx", a / b }') the limit"
+  items=$(sed -n 's/.*Items: \([0-9]*\).*/\1/p' <<<"$out")
+  echo "$label: stat calls per preview ${stats}; items it counted ${items:-?} (each needs one), item limit of a location ${limit}: $(awk -v a="$stats" -v b="${items:-0}" 'BEGIN { if (b > 0) printf "%.3fx", a / b; else print "?" }') the items counted"
   echo "$label: preview best ${seconds} s against du ${du_seconds} s: du/preview = $(awk -v a="$du_seconds" -v b="$seconds" 'BEGIN { printf "%.2fx", a / b }')"
   snapshot_seconds=$seconds
 }

@@ -270,17 +270,18 @@ public:
             wakeOrWant();
     }
 
-    // Whether a branch walk at `order` should stop: the complete counts before it reach the limit,
-    // or a branch earlier in the walk is free (it is taken up again later, if still needed).
-    bool shouldLeave(size_t location, const WalkOrder& order)
+    // Whether the walk of the branch at `root`, now at the folder at `at`, should stop: the
+    // complete counts before that folder reach the limit, or a branch earlier than its own is
+    // free (its own is taken up again later, if still needed).
+    bool shouldLeave(size_t location, const WalkOrder& root, const WalkOrder& at)
     {
         if (m_done[location].load(std::memory_order_relaxed))
             return true;
         std::lock_guard lock(m_mutex);
-        if (countedBefore(location, order) >= itemLimit)
+        if (countedBefore(location, at) >= itemLimit)
             return true;
         Root* first = firstFree(location);
-        return first && !first->barrier && first->order < order;
+        return first && !first->barrier && first->order < root;
     }
 
     // Offers folders (in listing order) met by a walk for `location`. They go before what was
@@ -741,7 +742,8 @@ struct LocationWalk {
         // A branch looks now and then whether it is still the one to count.
         if (branch && summary.items - checkedAt >= 64) {
             checkedAt = summary.items;
-            abandoned = shared->shouldLeave(location, rootOrder);
+            const WalkOrder& at = open.back().order.empty() ? rootOrder : open.back().order;
+            abandoned = shared->shouldLeave(location, rootOrder, at);
         }
     }
 

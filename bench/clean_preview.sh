@@ -4,7 +4,7 @@
 # one preview makes (strace) against the item limit of a location.
 # Usage: bench/clean_preview.sh [files (default 200000)] [runs (default 5)]
 # With BEFORE=<another clean_preview binary> (an earlier build), that one is measured in the same
-# run on the same home, side by side.
+# run on the same home, side by side. ONE_LOCATION=1 keeps only one location's files (see below).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${1:-200000}
@@ -26,6 +26,14 @@ echo "generating a fake home with $files cache files in $work ..."
 start=$(date +%s)
 "$bin" generate "$home" "$files"
 echo "generated in $(( $(date +%s) - start )) s"
+
+# ONE_LOCATION=1: only the user caches hold anything (three app caches), so one location's walk
+# meets the item limit and the others are empty: what the limit saves shows alone.
+if [ -n "${ONE_LOCATION:-}" ]; then
+  find "$home" -mindepth 1 -maxdepth 1 ! -name Library -exec rm -rf {} +
+  find "$home/Library" -mindepth 1 -maxdepth 1 ! -name Caches -exec rm -rf {} +
+  find "$home/Library/Caches" -mindepth 1 -maxdepth 1 ! -name 'com.example.*' -exec rm -rf {} +
+fi
 
 mapfile -t locations < <("$bin" locations "$home")
 echo "catalogue folders present: ${#locations[@]}"

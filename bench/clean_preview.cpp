@@ -2,6 +2,7 @@
 //   clean_preview generate <home> <files>   builds a fake home whose catalogue folders hold <files> files
 //   clean_preview locations <home>          prints the catalogue folders that exist, in catalogue order
 //   clean_preview time <home> [runs]        times LocalCleanPreview::snapshot (one warm-up run first)
+//   clean_preview run <home> <runs>         only makes <runs> snapshots (for counting system calls)
 // With --linux first, the home is a Linux desktop's and the preview looks in the Linux places.
 #include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/LocalCleanPreview.h"
@@ -229,6 +230,11 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("locations")) {
         for (const QString& path : catalogueLocations(home))
             std::printf("%s\n", QFile::encodeName(path).constData());
+        return 0;
+    }
+    if (mode == QLatin1String("run") && args.size() >= 4) {
+        for (int i = args.at(3).toInt(); i > 0; --i)
+            LocalCleanPreview::snapshot(home);
         return 0;
     }
     if (mode == QLatin1String("time"))

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times the Smart Clean preview next to `du -s --block-size=1` over the same catalogue folders of a
-# generated fake home (warm cache: both run once before they are timed).
+# generated fake home (warm cache: both run once before they are timed), and counts the stat calls
+# one preview makes (strace) against the item limit of a location.
 # Usage: bench/clean_preview.sh [--linux] [files (default 200000)] [runs (default 5)]
 # With --linux, the fake home is a Linux desktop's (most files in ~/.cache) and the Linux places are measured.
+# With BEFORE=<another clean_preview binary> (an earlier build), that one is measured in the same
+# run on the same home, side by side. ONE_LOCATION=1 keeps only one location's files (see below).
 set -euo pipefail
 catalogue=()
 if [ "${1:-}" = "--linux" ]; then
@@ -33,6 +36,14 @@ start=$(date +%s)
 run generate "$home" "$files"
 echo "generated in $(( $(date +%s) - start )) s"
 
+# ONE_LOCATION=1: only the user caches hold anything (three app caches), so one location's walk
+# meets the item limit and the others are empty: what the limit saves shows alone (Mac places only).
+if [ -n "${ONE_LOCATION:-}" ] && [ ${#catalogue[@]} -eq 0 ]; then
+  find "$home" -mindepth 1 -maxdepth 1 ! -name Library -exec rm -rf {} +
+  find "$home/Library" -mindepth 1 -maxdepth 1 ! -name Caches -exec rm -rf {} +
+  find "$home/Library/Caches" -mindepth 1 -maxdepth 1 ! -name 'com.example.*' -exec rm -rf {} +
+fi
+
 mapfile -t locations < <(run locations "$home")
 echo "catalogue folders present: ${#locations[@]}"
 
@@ -51,9 +62,35 @@ done
 du_seconds=$(awk -v ns="$du_best" 'BEGIN { printf "%.4f", ns / 1e9 }')
 du_total=$(du -s --block-size=1 -c "${locations[@]}" | tail -1 | cut -f1)
 
-ours=$(run time "$home" "$runs")
-echo "$ours"
-snapshot_seconds=$(sed -n 's/.*snapshot_best=\([0-9.]*\).*/\1/p' <<<"$ours")
+# Stat calls of one preview: a process making two, less one making none.
+stat_calls() {
+  local program=$1 count=$2
+  strace -f -qq -c -e trace=statx,newfstatat,fstat,lstat,stat -o "$work/strace" "$program" "${catalogue[@]}" run "$home" "$count" >/dev/null
+  awk '$NF == "total" { print $4 }' "$work/strace"
+}
+stats_per_preview() {
+  local none two
+  none=$(stat_calls "$1" 0)
+  two=$(stat_calls "$1" 2)
+  echo $(( (two - none) / 2 ))
+}
+limit=20000
+
+measure() {
+  local label=$1 program=$2 out seconds stats items
+  out=$("$program" "${catalogue[@]}" time "$home" "$runs")
+  seconds=$(sed -n 's/.*snapshot_best=\([0-9.]*\).*/\1/p' <<<"$out")
+  stats=$(stats_per_preview "$program")
+  echo "$label: $out"
+  items=$(sed -n 's/.*Items: \([0-9]*\).*/\1/p' <<<"$out")
+  echo "$label: stat calls per preview ${stats}; items it counted ${items:-?} (each needs one), item limit of a location ${limit}: $(awk -v a="$stats" -v b="${items:-0}" 'BEGIN { if (b > 0) printf "%.3fx", a / b; else print "?" }') the items counted"
+  echo "$label: preview best ${seconds} s against du ${du_seconds} s: du/preview = $(awk -v a="$du_seconds" -v b="$seconds" 'BEGIN { printf "%.2fx", a / b }')"
+  snapshot_seconds=$seconds
+}
+if [ -n "${BEFORE:-}" ]; then
+  measure before "$BEFORE"
+fi
+measure now "$bin"
 
 # The whole program once more, start-up included, for the record.
 t0=$(now_ns)

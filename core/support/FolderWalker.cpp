@@ -8,13 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace roror {
@@ -47,10 +51,59 @@ bool isDotOrDotDot(const char* n)
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
+// overlayfs: a reopened folder's places are counts of names and its time is the upper layer's,
+// so neither tells whether its listing changed.
+constexpr decltype(statfs::f_type) kOverlayMagic = 0x794c7630;
+
+size_t nameHash(const char* name)
+{
+    return std::hash<std::string_view>{}(std::string_view(name));
+}
+
+// What a level past the held ones has walked, 8 bytes a value: those of the passes before, sorted,
+// and those of the pass under way, sorted in with them once the level is taken up again (a name
+// comes once in one pass).
+class WalkedSet {
+public:
+    void add(size_t value) { m_recent.push_back(value); }
+    bool hadBefore(size_t value) const { return std::binary_search(m_sorted.begin(), m_sorted.end(), value); }
+    void settle()
+    {
+        std::sort(m_recent.begin(), m_recent.end());
+        const size_t middle = m_sorted.size();
+        m_sorted.insert(m_sorted.end(), m_recent.begin(), m_recent.end());
+        std::inplace_merge(m_sorted.begin(), m_sorted.begin() + static_cast<std::ptrdiff_t>(middle), m_sorted.end());
+        m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
+        std::vector<size_t>().swap(m_recent);
+    }
+
+private:
+    std::vector<size_t> m_sorted;
+    std::vector<size_t> m_recent;
+};
+
+// What a whole listing holds, whatever its order: the same names and types give the same figure.
+struct ListingDigest {
+    size_t names = 0;
+    size_t sum = 0;
+
+    void add(const char* name, unsigned char type)
+    {
+        size_t h = nameHash(name) ^ (static_cast<size_t>(type) * 0x9e3779b97f4a7c15ULL);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        sum += h;
+        ++names;
+    }
+    bool operator==(const ListingDigest&) const = default;
+};
+
 struct Child {
     std::string name;
     unsigned char type;
     off_t after; // where the listing goes on past this name
+    ino_t inode;
 };
 
 // One folder the walk is in, with the part of its listing read and not yet walked.
@@ -64,6 +117,17 @@ struct Frame {
     dev_t device = 0;         // checked when the walk climbs back to a folder it closed
     ino_t inode = 0;
     struct timespec modified { }; // when it was closed: a name added, removed or renamed since moves it
+    // Past the held levels, what the walk needs to take the level up again by name once its
+    // place cannot be trusted: the names walked (hashed), and on overlayfs, where the listing is
+    // read again from its start each time, what the whole listing held when it was closed.
+    WalkedSet walked;
+    WalkedSet walkedFolders; // by inode: a folder renamed meanwhile is not walked again
+    bool closedBefore = false;
+    bool byName = false;       // read from the start again: names walked are passed over
+    bool judgedByList = false; // overlayfs: changes are found by what the listing holds
+    ListingDigest whenClosed;
+    ListingDigest pass;   // of the listing read since its start, while judged by it
+    bool changed = false; // said once
 };
 
 bool sameTime(const struct timespec& a, const struct timespec& b)
@@ -102,6 +166,17 @@ public:
                 continue;
             }
             const Child child = std::move(top.children[top.next++]);
+            if (m_frames.size() > kHeldLevels) {
+                // Only levels past the held ones are ever closed and taken up again.
+                const size_t name = nameHash(child.name.c_str());
+                // overlayfs may give two layers' items one number: there names alone decide.
+                const bool folder = !top.judgedByList && (child.type == DT_DIR || child.type == DT_UNKNOWN);
+                if (top.byName && (top.walked.hadBefore(name) || (folder && top.walkedFolders.hadBefore(child.inode))))
+                    continue;
+                top.walked.add(name);
+                if (folder)
+                    top.walkedFolders.add(child.inode);
+            }
             if (m_options.skipHidden && child.name[0] == '.')
                 continue;
             const int depth = static_cast<int>(m_frames.size());
@@ -172,17 +247,26 @@ private:
             }
             frame.device = st.st_dev;
             frame.inode = st.st_ino;
+            struct statfs fs { };
+            frame.judgedByList = ::fstatfs(fd, &fs) == 0 && fs.f_type == kOverlayMagic;
         }
         // A level past the held ones is closed while the walk is below it; what it had read and
-        // not walked is let go, and read again from where the walk left it.
+        // not walked is let go, and read again from where the walk left it (on overlayfs, from
+        // its start, once the rest was read to know later whether it changed).
         if (m_frames.size() > kHeldLevels) {
             Frame& above = m_frames.back();
             struct stat st { };
             if (::fstat(above.fd, &st) == 0)
                 above.modified = st.st_mtim;
+            above.resumeAt = above.children[above.next - 1].after;
+            if (above.judgedByList) {
+                // The rest of the listing, read now, tells later whether it changed meanwhile.
+                while (readMore(above)) { }
+                above.whenClosed = above.pass;
+            }
+            above.closedBefore = true;
             ::close(above.fd);
             above.fd = -1;
-            above.resumeAt = above.children[above.next - 1].after;
             std::vector<Child>().swap(above.children);
             above.next = 0;
         }
@@ -203,16 +287,30 @@ private:
             const ssize_t length = ::getdents64(frame.fd, m_buffer.get(), kListingBufferSize);
             if (length <= 0) {
                 frame.listed = true;
+                if (frame.judgedByList && frame.closedBefore && !(frame.pass == frame.whenClosed))
+                    sayChanged(frame);
                 break;
             }
             for (ssize_t offset = 0; offset < length;) {
                 const auto* item = reinterpret_cast<const dirent64*>(m_buffer.get() + offset);
                 offset += item->d_reclen;
-                if (!isDotOrDotDot(item->d_name))
-                    frame.children.push_back({item->d_name, item->d_type, item->d_off});
+                if (isDotOrDotDot(item->d_name))
+                    continue;
+                frame.children.push_back({item->d_name, item->d_type, item->d_off, item->d_ino});
+                if (frame.judgedByList)
+                    frame.pass.add(item->d_name, item->d_type);
             }
         }
         return !frame.children.empty();
+    }
+
+    // Once per level: its listing changed while the walk was below it.
+    void sayChanged(Frame& frame)
+    {
+        if (std::exchange(frame.changed, true))
+            return;
+        if (m_options.onUnreadable)
+            m_options.onUnreadable(m_path.left(frame.pathLength), ESTALE);
     }
 
     // Leaves the current level. A folder above that was closed is reopened through ".." and must
@@ -233,8 +331,17 @@ private:
                     m_options.onUnreadable(m_path.left(up.pathLength), parent < 0 ? errno : ESTALE);
                 return false;
             }
-            // Its listing goes on at the place the file system gave for the name last walked.
-            if (::lseek(parent, up.resumeAt, SEEK_SET) != up.resumeAt) {
+            // Names added, removed or renamed (the folder being walked too) meanwhile move the
+            // others: a listing taken up at the old place may miss names or meet one twice, so it
+            // is read again from its start, the names walked passed over, and the figure said to
+            // be short. On overlayfs places are counts of names and the time is not the listing's:
+            // it is read from its start every time and judged by what it holds.
+            const bool moved = !sameTime(st.st_mtim, up.modified);
+            if (moved)
+                sayChanged(up);
+            up.byName = up.byName || moved || up.judgedByList;
+            const off_t resumeAt = up.byName ? 0 : up.resumeAt;
+            if (::lseek(parent, resumeAt, SEEK_SET) != resumeAt) {
                 const int error = errno;
                 ::close(parent);
                 ::close(done.fd);
@@ -243,14 +350,10 @@ private:
                 return false;
             }
             up.fd = parent;
-            // Names added, removed or renamed (the folder being walked too) meanwhile move the
-            // others: a listing taken up at the old place may miss names or meet one twice (on
-            // overlayfs places are counts of names), so the rest of it is passed over, and said.
-            if (!sameTime(st.st_mtim, up.modified)) {
-                up.listed = true;
-                if (m_options.onUnreadable)
-                    m_options.onUnreadable(m_path.left(up.pathLength), ESTALE);
-            }
+            up.listed = false;
+            up.pass = {};
+            up.walked.settle();
+            up.walkedFolders.settle();
         }
         ::close(done.fd);
         if (!m_frames.empty())

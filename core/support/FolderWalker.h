@@ -24,8 +24,8 @@ struct WalkOptions {
     bool statItems = true;               // false: only the item type (from d_type where the file system gives it)
     // A folder that could not be opened, or one the walk could not climb back to (moved while it was
     // walked: the walk ends there), or one past the levels held open whose names changed while the
-    // walk was below it (the rest of its listing cannot be trusted and is passed over). Either way
-    // what the walk reports is not the whole tree.
+    // walk was below it (read again from its start, the names walked passed over; said once).
+    // Either way what the walk reports is not the whole tree as it was.
     std::function<void(const QString& path, int error)> onUnreadable;
     // Mount points below the root whose file systems may never answer (network shares, FUSE,
     // automounts: the mount table decides) are neither looked at nor entered nor reported to the

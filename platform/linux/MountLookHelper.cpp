@@ -81,6 +81,10 @@ struct MountLookHelper::State {
     std::chrono::milliseconds pause{0};
     bool warned = false;
     int starts = 0;
+    // Helpers that answered and went before living the longest pause, one after another.
+    int shortLived = 0;
+    Clock::time_point startedAt;
+    int droppedAnswers = 0;
     quint32 lastId = 0;
     std::unordered_map<quint32, Pending> pending;
     std::vector<pid_t> abandoned; // helpers not yet reaped
@@ -141,10 +145,25 @@ struct MountLookHelper::State {
             }
         }
         if (answeredOnce)
-            retryAt = now();
+            retryAt = now() + startPause();
         else
             failed();
         answeredOnce = false;
+    }
+
+    // Under lock: how long to wait before replacing a helper that answered.
+    // A helper that lived the longest pause starts the count again.
+    std::chrono::milliseconds startPause()
+    {
+        shortLived = now() - startedAt >= options.longestPause ? 1 : shortLived + 1;
+        const int past = shortLived - options.quickStarts;
+        if (past <= 0)
+            return std::chrono::milliseconds(0);
+        // Doubled per start past the quick ones, and no further than the longest pause.
+        std::chrono::milliseconds grown = std::max(options.firstPause, std::chrono::milliseconds(1));
+        for (int i = 1; i < past && grown < options.longestPause; ++i)
+            grown *= 2;
+        return std::min(grown, options.longestPause);
     }
 
     // Under lock: a helper that could not be started or ended before it said anything.
@@ -178,15 +197,31 @@ struct MountLookHelper::State {
         if (channel < 0)
             return wait;
         std::optional<Clock::time_point> due;
+        const std::optional<Clock::time_point> oldest = oldestSent();
         if (aliveAsked) {
             due = aliveAskedAt + options.aliveLimit;
-        } else if (const auto oldest = oldestSent()) {
+        } else if (oldest) {
             due = std::max(*oldest, lastHeard) + options.quiet;
         }
+        if (oldest && (!due || *oldest + options.lookLimit < *due))
+            due = *oldest + options.lookLimit;
         if (!due)
             return wait;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now()).count();
         return static_cast<int>(std::clamp<qint64>(left, 10, 1000));
+    }
+
+    // Under lock: looks out past their limit end unanswered; an answer to one later is dropped.
+    void endOverdue(Clock::time_point at, std::vector<MountProbes::Answered>& unanswered)
+    {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->second.sent && at - it->second.sentAt >= options.lookLimit) {
+                unanswered.push_back(std::move(it->second.answered));
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void reap()
@@ -219,6 +254,7 @@ struct MountLookHelper::State {
         posix_spawn_file_actions_destroy(&actions);
         ::close(ends[1]);
         ++starts;
+        startedAt = now();
         if (error != 0) {
             ::close(ends[0]);
             failed("could not be started");
@@ -248,6 +284,7 @@ struct MountLookHelper::State {
                     unanswered.push_back(std::move(question.answered));
                 s.pending.clear();
             } else if (s.channel >= 0) {
+                s.endOverdue(now, unanswered);
                 const std::optional<Clock::time_point> oldest = s.oldestSent();
                 if (s.broken || (s.aliveAsked && now - s.aliveAskedAt >= s.options.aliveLimit)) {
                     s.abandon(unanswered);
@@ -333,8 +370,10 @@ struct MountLookHelper::State {
                     continue;
                 }
                 const auto found = s.pending.find(message->id);
-                if (found == s.pending.end() || !found->second.sent)
+                if (found == s.pending.end() || !found->second.sent) {
+                    ++s.droppedAnswers;
                     continue;
+                }
                 answers.emplace_back(std::move(found->second.answered), message->answer);
                 s.pending.erase(found);
             }
@@ -402,6 +441,12 @@ int MountLookHelper::starts() const
 {
     std::lock_guard lock(m_state->lock);
     return m_state->starts;
+}
+
+int MountLookHelper::droppedAnswers() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->droppedAnswers;
 }
 
 qint64 MountLookHelper::helperPid() const

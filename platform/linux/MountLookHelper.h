@@ -31,9 +31,13 @@ std::optional<MountLookMessage> readMountLookMessage(QByteArrayView message);
 //
 // A helper is judged by its own thread, which answers "are you there" at once whatever its looks
 // wait on: one that does not (killed or stopped while a look held one of its threads in a file
-// system, so its socket never closes) is abandoned and replaced at once, and its looks go
-// unanswered. One that ends or is abandoned before it ever answered is started again only after a
-// pause, doubled each time up to a limit and ended by the first answer.
+// system, so its socket never closes) is abandoned and replaced, and its looks go unanswered. One
+// that ends or is abandoned before it ever answered is started again only after a pause, doubled
+// each time up to a limit and ended by the first answer. One that answered is replaced at once a
+// few times in a row; past them the pause grows with the starts made within the longest pause,
+// whatever they answered, so a helper that answers once and ends is not started at every look.
+// An answer to a question never asked is dropped and counted; a look not answered within its
+// limit is ended unanswered.
 class MountLookHelper {
 public:
     using Clock = std::chrono::steady_clock;
@@ -42,6 +46,11 @@ public:
         QString program; // the helper program, absolute
         std::chrono::milliseconds firstPause{1000};
         std::chrono::milliseconds longestPause{60000};
+        // Helpers that answered replaced at once one after another; each one past them doubles the
+        // pause. One that lived the longest pause starts the count again.
+        int quickStarts = 4;
+        // A look not answered by then is ended unanswered; the helper may still be held on it.
+        std::chrono::milliseconds lookLimit{60000};
         // While a look is out, a helper silent for quietMs is asked whether it is there; one that
         // has not answered aliveLimit later is gone.
         std::chrono::milliseconds quiet{1000};
@@ -61,6 +70,8 @@ public:
 
     // For tests: how many helpers were started, and the one running now (-1: none).
     int starts() const;
+    // Answers dropped because no question of that id was out.
+    int droppedAnswers() const;
     qint64 helperPid() const;
 
     // The program's own, running the helper beside its executable; never destroyed.

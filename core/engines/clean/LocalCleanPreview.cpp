@@ -30,6 +30,8 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <map>
+#include <set>
 #include <dirent.h>
 #include <fcntl.h>
 #include <latch>
@@ -90,6 +92,18 @@ struct FolderCount {
     ino_t inode = 0;
 };
 
+// Where a folder comes in its location's walk: the places in the listings on the way to it from
+// the location's root. Compared as they are, they put folders in the order the walk meets them.
+using WalkOrder = std::vector<quint32>;
+
+bool leadsTo(const WalkOrder& outer, const WalkOrder& inner)
+{
+    return outer.size() <= inner.size() && std::equal(outer.begin(), outer.end(), inner.begin());
+}
+
+// Shares below a location, found once for it and handed to every walk counting there.
+using ShareSet = std::shared_ptr<const QSet<QString>>;
+
 // The walk roots of one snapshot and the work its threads share. A location's root (or a folder
 // that is one location's root and lies inside another) is claimed by the first walk to reach it;
 // the others take its count once it is there. A walk also offers the folders it is about to meet
@@ -97,9 +111,12 @@ struct FolderCount {
 // offered it takes that count over when it gets there, so one large location is counted by many
 // threads. Where the count cannot stand in for its own (the item limit falls inside it, it was
 // left unfinished) the walk counts the branch itself, so every measure stays what one walk in
-// listing order gives. Waits never go round in a circle: a walk waits only on its own root or on a
-// folder below the one it is in, and while it waits its thread counts branches of that same folder
-// or, waiting on another location's root, any branch (a branch never leads to a location's root).
+// listing order gives. The threads take branches in that order, the earliest first, and leave
+// one (for taking up again) once an earlier one is free; a branch is let go only once the complete
+// counts before it in that order reach the item limit, so what lies past the limit is not counted
+// while what comes before it waits. Waits never go round in a circle: a walk waits only on its own
+// root or on a folder below the one it is in, and while it waits its thread counts other branches
+// (a branch never leads to a location's root).
 class SharedCounts {
 public:
     struct Root {
@@ -112,12 +129,24 @@ public:
         // nothing offered after it until the walk is past it (free until then), so they do not
         // count what lies beyond the item limit while the walk is inside it.
         bool barrier = false;
+        bool branch = false;
+        WalkOrder order; // a branch's place in its location's walk
+        ShareSet shares; // a branch's location's
     };
 
     struct Offer {
         QByteArray path;
         CleanWhitelistMatcher::Scope scope;
         bool barrier = false;
+        WalkOrder order;
+    };
+
+    // Free branches of one location, the earliest in its walk first.
+    struct Earlier {
+        bool operator()(const Root* a, const Root* b) const
+        {
+            return a->order != b->order ? a->order < b->order : std::less<const Root*>()(a, b);
+        }
     };
 
     // What a thread of the pool does next: count a branch, measure a location, or nothing (done).
@@ -129,7 +158,8 @@ public:
     // `places` names each location's share (LocalMounts::shareHolding), empty on local disks.
     SharedCounts(const QStringList& roots, const QStringList& places)
         : m_offered(static_cast<size_t>(places.size()))
-        , m_walked(std::make_unique<std::atomic<qint64>[]>(static_cast<size_t>(places.size())))
+        , m_complete(static_cast<size_t>(places.size()))
+        , m_done(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(places.size())))
         , m_locationCount(static_cast<size_t>(places.size()))
         , m_places(places)
         , m_taken(static_cast<size_t>(places.size()), false)
@@ -189,6 +219,12 @@ public:
         return root->state == Root::State::counting;
     }
 
+    bool free(Root* root)
+    {
+        std::lock_guard lock(m_mutex);
+        return root->state == Root::State::free;
+    }
+
     // The count of a branch another thread took, once that thread is done with it.
     std::optional<FolderCount> await(Root* branch)
     {
@@ -210,29 +246,64 @@ public:
         return std::nullopt;
     }
 
-    // Ends a claim; an incomplete count is not handed on, and its root's own walk counts it.
-    void publish(Root* root, const FolderCount& count)
+    // Ends a claim; an incomplete count is not handed on, and its root's own walk counts it. A
+    // branch left for an earlier one (`again`) is offered again in its place.
+    void publish(Root* root, const FolderCount& count, bool again = false)
     {
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
             root->count = count;
-            root->state = count.complete ? Root::State::counted : Root::State::left;
+            if (count.complete) {
+                root->state = Root::State::counted;
+                if (root->branch)
+                    completed(root->location, root->order, count.summary.items);
+            } else if (again && root->branch && !m_done[root->location].load(std::memory_order_relaxed)) {
+                root->state = Root::State::free;
+                m_offered[root->location].insert(root);
+                wake = true;
+            } else {
+                root->state = Root::State::left;
+            }
         }
         m_changed.notify_all();
+        if (wake)
+            wakeOrWant();
+    }
+
+    // Whether the walk of the branch at `root`, now at the folder at `at`, should stop: the
+    // complete counts before that folder reach the limit, or a branch earlier than its own is
+    // free (its own is taken up again later, if still needed).
+    bool shouldLeave(size_t location, const WalkOrder& root, const WalkOrder& at)
+    {
+        if (m_done[location].load(std::memory_order_relaxed))
+            return true;
+        std::lock_guard lock(m_mutex);
+        if (countedBefore(location, at) >= itemLimit)
+            return true;
+        Root* first = firstFree(location);
+        return first && !first->barrier && first->order < root;
     }
 
     // Offers folders (in listing order) met by a walk for `location`. They go before what was
     // offered earlier, so the threads follow the walks' own order, and the earliest locations
     // first: the user essentials are done before anything else is helped.
-    std::vector<Root*> offer(size_t location, std::vector<Offer>&& folders)
+    std::vector<Root*> offer(size_t location, std::vector<Offer>&& folders, const ShareSet& shares)
     {
         std::vector<std::unique_ptr<Root>> made;
         std::vector<Root*> branches;
         made.reserve(folders.size());
         branches.reserve(folders.size());
         for (Offer& folder : folders) {
-            made.push_back(std::make_unique<Root>(Root{
-                std::move(folder.path), Root::State::free, {}, std::move(folder.scope), location, folder.barrier}));
+            made.push_back(std::make_unique<Root>(Root{std::move(folder.path),
+                                                       Root::State::free,
+                                                       {},
+                                                       std::move(folder.scope),
+                                                       location,
+                                                       folder.barrier,
+                                                       true,
+                                                       std::move(folder.order),
+                                                       shares}));
             branches.push_back(made.back().get());
         }
         {
@@ -248,7 +319,10 @@ public:
                     if (known) {
                         branches[i] = known;
                         if (known->state == Root::State::free) {
+                            m_offered[known->location].erase(known);
                             known->location = location;
+                            known->order = std::move(branch->order);
+                            known->shares = shares;
                             queued.push_back(known);
                         }
                         continue;
@@ -259,11 +333,9 @@ public:
                 queued.push_back(branch);
                 m_branchCount.store(m_branches.size(), std::memory_order_relaxed);
             }
-            auto& queue = m_offered[location];
-            queue.insert(queue.begin(), queued.begin(), queued.end());
+            m_offered[location].insert(queued.begin(), queued.end());
         }
-        if (m_idle > 0)
-            m_work.notify_all();
+        wakeOrWant();
         return branches;
     }
 
@@ -280,12 +352,12 @@ public:
 
     size_t branchCount() const { return m_branchCount.load(std::memory_order_relaxed); }
 
-    // Items counted so far by the walks for `location`. Once they reach the item limit, the
-    // location's walk is past what its measure needs or close to it: its branches are left to it.
-    std::atomic<qint64>& walked(size_t location) { return m_walked[location]; }
+    // Called, without the lock, when work waits and no thread is idle to take it.
+    void onWorkWaiting(std::function<void()> wanted) { m_wanted = std::move(wanted); }
 
     // A measured location needs nothing more: what it offered and did not use is dropped.
-    void measured(size_t location) { m_walked[location].store(itemLimit, std::memory_order_relaxed); }
+    void measured(size_t location) { m_done[location].store(true, std::memory_order_relaxed); }
+    bool done(size_t location) const { return m_done[location].load(std::memory_order_relaxed); }
 
     // Whether the walks of `location` offer their folders to the other threads: not on a share,
     // where one thread at a time waits on it.
@@ -309,6 +381,10 @@ public:
                     ++m_offering;
                 else
                     m_busyPlaces.insert(placeOf(*location));
+                const bool more = m_nextLocation < m_locationCount;
+                lock.unlock();
+                if (more)
+                    wakeOrWant();
                 return {nullptr, location};
             }
             if (m_running == 0 || m_offering == 0)
@@ -348,6 +424,15 @@ public:
 private:
     const QString& placeOf(size_t location) const { return m_places.at(static_cast<qsizetype>(location)); }
 
+    // Without the lock.
+    void wakeOrWant()
+    {
+        if (m_idle > 0)
+            m_work.notify_all();
+        else if (m_wanted)
+            m_wanted();
+    }
+
     // The first location not handed out whose share is free.
     std::optional<size_t> takeLocation()
     {
@@ -362,21 +447,68 @@ private:
         return std::nullopt;
     }
 
+    // Under the lock: the earliest branch of `location` still free (a barrier not yet passed holds
+    // back what follows it); those taken meanwhile are dropped from the queue on the way.
+    Root* firstFree(size_t location)
+    {
+        auto& queue = m_offered[location];
+        if (m_done[location].load(std::memory_order_relaxed))
+            queue.clear();
+        while (!queue.empty()) {
+            Root* branch = *queue.begin();
+            if (branch->state == Root::State::free)
+                return branch;
+            queue.erase(queue.begin());
+        }
+        return nullptr;
+    }
+
+    // Under the lock: items the complete counts of `location` hold before `order`, at least; the
+    // limit where a complete count holds the folder at `order`. Each walk of a location (one per
+    // content folder) has the limit of its own: orders start with the walk's.
+    qint64 countedBefore(size_t location, const WalkOrder& order) const
+    {
+        qint64 before = 0;
+        const auto& counts = m_complete[location];
+        for (auto it = counts.lower_bound(WalkOrder{order.front()}); it != counts.end(); ++it) {
+            const auto& [at, items] = *it;
+            if (at.front() != order.front() || !(at < order) || before >= itemLimit)
+                break;
+            if (leadsTo(at, order))
+                return itemLimit;
+            before += items;
+        }
+        return before;
+    }
+
+    // Under the lock: a complete count of a branch, kept in place of those it holds.
+    void completed(size_t location, const WalkOrder& order, qint64 items)
+    {
+        auto& counts = m_complete[location];
+        WalkOrder outer = order;
+        while (!outer.empty()) {
+            outer.pop_back();
+            if (counts.contains(outer))
+                return;
+        }
+        auto inside = counts.lower_bound(order);
+        while (inside != counts.end() && leadsTo(order, inside->first))
+            inside = counts.erase(inside);
+        counts.emplace(order, items);
+    }
+
     Root* takeBranch()
     {
         for (size_t location = 0; location < m_offered.size(); ++location) {
-            auto& queue = m_offered[location];
-            if (!queue.empty() && m_walked[location].load(std::memory_order_relaxed) >= itemLimit)
-                queue.clear();
-            while (!queue.empty()) {
-                Root* branch = queue.front();
-                if (branch->barrier && branch->state == Root::State::free)
+            while (Root* branch = firstFree(location)) {
+                if (branch->barrier)
                     break;
-                queue.pop_front();
-                if (!branch->barrier && branch->state == Root::State::free) {
-                    branch->state = Root::State::counting;
-                    return branch;
-                }
+                m_offered[location].erase(m_offered[location].begin());
+                // Past what the location's measure needs: left free, for no walk comes this far.
+                if (countedBefore(location, branch->order) >= itemLimit)
+                    continue;
+                branch->state = Root::State::counting;
+                return branch;
             }
         }
         return nullptr;
@@ -386,8 +518,9 @@ private:
     std::vector<std::unique_ptr<Root>> m_branches;
     QHash<QByteArray, Root*> m_branchAt; // by path
     std::atomic<size_t> m_branchCount{0};
-    std::vector<std::deque<Root*>> m_offered; // per location
-    std::unique_ptr<std::atomic<qint64>[]> m_walked;
+    std::vector<std::set<Root*, Earlier>> m_offered;     // per location: the free branches
+    std::vector<std::map<WalkOrder, qint64>> m_complete; // per location: complete counts, none inside another
+    std::unique_ptr<std::atomic<bool>[]> m_done;         // per location: measured
     size_t m_locationCount = 0;
     QStringList m_places;       // per location
     std::vector<bool> m_taken;  // per location: handed out
@@ -396,6 +529,7 @@ private:
     int m_running = 0;
     int m_offering = 0; // jobs running whose walks may offer branches
     std::atomic<int> m_idle{0};
+    std::function<void()> m_wanted;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::condition_variable m_work;
@@ -416,7 +550,7 @@ struct LocationWalk {
     SharedCounts* shared = nullptr;
     std::vector<Nested> nested; // other walks' roots below this one
     QString root;               // the folder walked, for the log
-    QSet<QString> shares;       // mount points of shares below it: never looked at
+    ShareSet shares;            // mount points of shares below it: never looked at
     LocationSummary summary;
     bool stopped = false;
     bool unfinished = false; // left before the end (a branch no longer needed, the program stopping)
@@ -428,12 +562,12 @@ struct LocationWalk {
     // With the pool's threads sharing the work: the folders met are offered as branches, and the
     // items counted are added to the location's tally.
     bool offering = false;
-    bool branch = false; // counts a branch: ends once its location has counted enough
-    bool mayHelp = true; // counts other branches of a folder while the one it needs is being counted
+    bool branch = false;    // counts a branch: left once its count is not needed or an earlier one is free
+    bool mayHelp = true;    // counts other branches while the one it needs is being counted
+    bool abandoned = false; // a branch left to be taken up again
     size_t location = 0;
-    std::atomic<qint64>* walkedInLocation = nullptr;
-    qint64 walked = 0; // items counted here, not taken over
-    qint64 reported = 0;
+    WalkOrder rootOrder; // of the folder walked, in its location's walk
+    qint64 checkedAt = 0;
 
     struct Level {
         int fd;            // -1 while the walk is below a level past the held ones
@@ -449,7 +583,8 @@ struct LocationWalk {
         QByteArray path;            // as opened, while offering
         std::vector<Root*> offered; // branches among the child folders, in listing order
         size_t nextOffered = 0;
-        size_t helpFrom = 0;    // branches from here on were tried while waiting
+        WalkOrder order;        // in the location's walk, while offering
+        quint32 namesRead = 0;  // of its listing, "." and ".." included
         LocationSummary before; // the totals when this folder was entered
         dev_t device = 0;
         ino_t inode = 0;
@@ -462,7 +597,6 @@ struct LocationWalk {
     bool count()
     {
         ++summary.items;
-        ++walked;
         if (summary.items >= itemLimit) {
             stopped = true;
             if (!branch) // the walk that offered it logs where its own count stops
@@ -502,6 +636,7 @@ struct LocationWalk {
         }
         const auto* item = reinterpret_cast<const dirent64*>(buffer + level.offset);
         level.offset += item->d_reclen;
+        ++level.namesRead;
         WorkKind::step();
         if (deep)
             level.resumeAt = item->d_off;
@@ -512,12 +647,12 @@ struct LocationWalk {
     // to another location's root stay with this walk, which shares them as before.
     void offerFolders(Level& level, const char* buffer)
     {
-        if (open.size() >= kMaxOpenFolders || walkedInLocation->load(std::memory_order_relaxed) >= itemLimit
-            || shared->branchCount() >= kMaxBranches)
+        if (open.size() >= kMaxOpenFolders || shared->done(location) || shared->branchCount() >= kMaxBranches)
             return;
         const size_t depth = open.size() - 1;
         std::vector<SharedCounts::Offer> folders;
-        for (size_t offset = 0; offset < level.length;) {
+        quint32 index = level.namesRead;
+        for (size_t offset = 0; offset < level.length; ++index) {
             const auto* item = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += item->d_reclen;
             const char* name = item->d_name;
@@ -526,22 +661,24 @@ struct LocationWalk {
             const CleanWhitelistMatcher::ChildName childName(name);
             if (matcher && matcher->coversChild(level.scope, childName))
                 continue;
-            if (!shares.isEmpty() && shares.contains(QDir::cleanPath(QFile::decodeName(level.path + '/' + name))))
+            if (!shares->isEmpty() && shares->contains(QDir::cleanPath(QFile::decodeName(level.path + '/' + name))))
                 continue;
+            WalkOrder order = level.order;
+            order.push_back(index);
             if (std::any_of(level.onTheWay.begin(), level.onTheWay.end(), [&](int index) {
                     return nested[static_cast<size_t>(index)].first.at(static_cast<qsizetype>(depth)) == name;
                 })) {
-                folders.push_back({level.path + '/' + name, Scope(), true});
+                folders.push_back({level.path + '/' + name, Scope(), true, std::move(order)});
                 continue;
             }
-            folders.push_back(
-                {level.path + '/' + name, matcher ? matcher->childScope(level.scope, childName.composed()) : Scope()});
+            folders.push_back({level.path + '/' + name,
+                               matcher ? matcher->childScope(level.scope, childName.composed()) : Scope(), false,
+                               std::move(order)});
         }
         if (folders.empty())
             return;
-        const std::vector<Root*> branches = shared->offer(location, std::move(folders));
+        const std::vector<Root*> branches = shared->offer(location, std::move(folders), shares);
         level.offered.insert(level.offered.end(), branches.begin(), branches.end());
-        level.helpFrom = level.offered.size();
     }
 
     // The branch offered for the child folder `name` about to be entered, if it is one.
@@ -561,28 +698,9 @@ struct LocationWalk {
         return candidate;
     }
 
-    // Rather than wait for another thread to finish `branch`, counts the free branches of the
-    // same folder from its end meanwhile (taken over in their turn); a thread switch per branch
-    // would cost more than counting one.
-    void helpWhileCounting(Root* branch)
-    {
-        if (!mayHelp)
-            return;
-        Level& level = open.back();
-        while (shared->counting(branch)) {
-            Root* other = nullptr;
-            while (!other && level.helpFrom > level.nextOffered) {
-                Root* candidate = level.offered[--level.helpFrom];
-                if (!candidate->barrier && shared->claim(candidate))
-                    other = candidate;
-            }
-            if (!other)
-                return;
-            countBranch(other, matcher, shared, false);
-        }
-    }
-
-    // Counts branches offered by any walk while another walk counts `root`.
+    // Rather than wait for another thread to finish `root`, counts the earliest free branches
+    // meanwhile (taken over in their turn); a thread switch per branch would cost more than
+    // counting one.
     void helpUntilCounted(Root* root)
     {
         if (!mayHelp)
@@ -622,6 +740,12 @@ struct LocationWalk {
         }
         level.before = summary;
         open.push_back(std::move(level));
+        // A branch looks now and then whether it is still the one to count.
+        if (branch && summary.items - checkedAt >= 64) {
+            checkedAt = summary.items;
+            const WalkOrder& at = open.back().order.empty() ? rootOrder : open.back().order;
+            abandoned = shared->shouldLeave(location, rootOrder, at);
+        }
     }
 
     // Reopens the folder above the deepest one, closed while the walk was below it, through "..";
@@ -656,16 +780,12 @@ struct LocationWalk {
     {
         Level& level = open.back();
         // A walk that ends early leaves the closed levels closed.
-        if (open.size() >= 2 && open[open.size() - 2].fd < 0 && !stopped && !unfinished && !reopenAbove())
+        if (open.size() >= 2 && open[open.size() - 2].fd < 0 && !stopped && !unfinished && !abandoned && !reopenAbove())
             unfinished = true;
         if (level.fd >= 0)
             ::close(level.fd);
         if (level.barrier)
             shared->pass(level.barrier);
-        if (walkedInLocation && walked != reported) {
-            walkedInLocation->fetch_add(walked - reported, std::memory_order_relaxed);
-            reported = walked;
-        }
         if (level.nestedIndex >= 0) {
             countedInNested[static_cast<size_t>(level.nestedIndex)]
                 = LocationSummary{summary.bytes - level.before.bytes, summary.items - level.before.items};
@@ -673,10 +793,10 @@ struct LocationWalk {
         if (level.claimed) {
             FolderCount count;
             count.summary = {summary.bytes - level.before.bytes, summary.items - level.before.items};
-            count.complete = !stopped && !unfinished;
+            count.complete = !stopped && !unfinished && !abandoned;
             count.device = level.device;
             count.inode = level.inode;
-            shared->publish(level.claimed, count);
+            shared->publish(level.claimed, count, abandoned);
         }
         open.pop_back();
     }
@@ -716,12 +836,15 @@ struct LocationWalk {
     {
         // Spelled as the mount table spells the shares ("R/./x" and "R//x" are "R/x").
         root = QDir::cleanPath(root);
-        for (const QString& share : LocalMounts::sharesBelow(root))
-            shares.insert(share);
+        if (!shares) {
+            const QStringList below = LocalMounts::sharesBelow(root);
+            shares = std::make_shared<const QSet<QString>>(below.cbegin(), below.cend());
+        }
         Level first{rootFd};
         first.scope = rootScope;
         first.claimed = ownRoot;
         first.path = rootPath;
+        first.order = rootOrder;
         for (size_t i = 0; i < nested.size(); ++i)
             first.onTheWay.push_back(static_cast<int>(i));
         countedInNested.assign(nested.size(), {});
@@ -736,8 +859,7 @@ struct LocationWalk {
         if (CleanBoundary::statItem(rootFd, "", AT_EMPTY_PATH, rootStat))
             device = CleanBoundary::Device::of(rootStat);
         push(std::move(first));
-        while (!open.empty() && !stopped && !unfinished && !programStopping()
-               && !(branch && walkedInLocation->load(std::memory_order_relaxed) >= itemLimit)) {
+        while (!open.empty() && !stopped && !unfinished && !abandoned && !programStopping()) {
             const int fd = open.back().fd;
             const dirent64* ent = next();
             if (!ent) {
@@ -753,7 +875,7 @@ struct LocationWalk {
                 continue;
             }
             unsigned char type = ent->d_type;
-            if (!shares.isEmpty() && (type == DT_DIR || type == DT_UNKNOWN) && shares.contains(pathOf(name))) {
+            if (!shares->isEmpty() && (type == DT_DIR || type == DT_UNKNOWN) && shares->contains(pathOf(name))) {
                 // Even a look at a share's mount point may wait for ever on its server.
                 qCInfo(log::clean) << "preview: not counted, a network or FUSE share:" << pathOf(name);
                 continue;
@@ -803,17 +925,35 @@ struct LocationWalk {
             Level child{childFd};
             child.barrier = barrier;
             if (offered) {
-                // Another thread's count when it took the branch, else this walk counts it.
-                if (!shared->claim(offered, Root::State::left)) {
-                    helpWhileCounting(offered);
-                    if (takeOver(shared->await(offered), childFd)) {
-                        ::close(childFd);
-                        continue;
+                // Another thread's count when it took the branch, else this walk counts it (for
+                // the walks that meet it later too).
+                bool own = false;
+                std::optional<FolderCount> taken;
+                for (;;) {
+                    own = shared->claim(offered);
+                    if (own)
+                        break;
+                    helpUntilCounted(offered);
+                    taken = shared->await(offered);
+                    if (taken || !shared->free(offered))
+                        break; // counted, or left to the walk that offered it
+                }
+                if (!own && takeOver(taken, childFd)) {
+                    ::close(childFd);
+                    continue;
+                }
+                if (own) {
+                    child.claimed = offered;
+                    struct stat st { };
+                    if (::fstat(childFd, &st) == 0) {
+                        child.device = st.st_dev;
+                        child.inode = st.st_ino;
                     }
                 }
                 child.scope = offered->scope;
                 child.name = QByteArray(name);
                 child.path = offered->path;
+                child.order = offered->order;
                 push(std::move(child));
                 continue;
             }
@@ -844,8 +984,11 @@ struct LocationWalk {
             child.nestedIndex = nestedIndex;
             child.scope = matcher ? matcher->childScope(open.back().scope, childName.composed()) : Scope();
             child.name = QByteArray(name);
-            if (offering && open.size() < kMaxOpenFolders) // past them nothing is offered
+            if (offering && open.size() < kMaxOpenFolders) { // past them nothing is offered
                 child.path = open.back().path + '/' + name;
+                child.order = open.back().order;
+                child.order.push_back(open.back().namesRead - 1);
+            }
             push(std::move(child));
         }
         unfinished = unfinished || (!open.empty() && !stopped);
@@ -881,17 +1024,18 @@ std::shared_ptr<const CleanWhitelistMatcher> protectionFor(const QString& home)
 }
 
 // With `shared`, the walk is one of the snapshot's: its folders are offered to the pool's threads.
+// `part` tells the walks of one location apart (one per content folder).
 LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matcher, SharedCounts* shared = nullptr,
-                          size_t location = 0, QList<NestedCount>* countedInside = nullptr)
+                          size_t location = 0, QList<NestedCount>* countedInside = nullptr, quint32 part = 0)
 {
     LocationWalk walk;
     walk.matcher = matcher;
     walk.shared = shared;
     walk.root = path;
+    walk.rootOrder = {part};
     if (shared) {
         walk.offering = shared->offers(location);
         walk.location = location;
-        walk.walkedInLocation = &shared->walked(location);
     }
     CleanWhitelistMatcher::Scope scope;
     const QString standardized = matcher || shared ? standardizedPath(path) : QString();
@@ -949,7 +1093,8 @@ void countBranch(SharedCounts::Root* branch, const CleanWhitelistMatcher* matche
     walk.branch = true;
     walk.mayHelp = mayHelp;
     walk.location = branch->location;
-    walk.walkedInLocation = &shared->walked(branch->location);
+    walk.rootOrder = branch->order;
+    walk.shares = branch->shares;
     const int fd = ::open(branch->path.constData(), kOpenDirFlags);
     if (fd < 0) {
         shared->publish(branch, {}); // the walk that offered it finds out for itself
@@ -1055,8 +1200,8 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
         measured.summary = summarize(location.path, matcher, shared, index, &measured.countedInside);
         return measured;
     }
-    for (const QString& content : location.contentFolders) {
-        const QString folder = joinPath(location.path, content);
+    for (qsizetype part = 0; part < location.contentFolders.size(); ++part) {
+        const QString folder = joinPath(location.path, location.contentFolders.at(part));
         if (LocalMounts::leadsOntoShare(folder, roots.home())) {
             qCInfo(log::clean) << "preview: not counted, leads onto a network or FUSE share:" << folder;
             measured.sharesInside.append(folder);
@@ -1064,10 +1209,10 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
         }
         if (!existsFollowingLinks(folder) || !judge(folder, roots).measurable)
             continue;
-        const LocationSummary part = summarize(folder, matcher, shared, index);
-        measured.summary.bytes += part.bytes;
-        measured.summary.items += part.items;
-        measured.summary.complete = measured.summary.complete && part.complete;
+        const LocationSummary counted = summarize(folder, matcher, shared, index, nullptr, static_cast<quint32>(part));
+        measured.summary.bytes += counted.bytes;
+        measured.summary.items += counted.items;
+        measured.summary.complete = measured.summary.complete && counted.complete;
     }
     return measured;
 }
@@ -1233,9 +1378,22 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
     }
     SharedCounts shared(roots, places);
     std::latch firstDone(static_cast<std::ptrdiff_t>(std::min<qsizetype>(firstCount, paths.size())));
+    // Threads start as work waits for them, up to one per core.
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workerCount = std::min<size_t>(hardware, static_cast<size_t>(local + shares.size()));
+    std::mutex workersLock;
+    std::vector<std::thread> workers;
+    workers.reserve(workerCount);
+    std::function<void()> work;
+    const auto startWorker = [&] {
+        std::lock_guard lock(workersLock);
+        if (workers.size() < workerCount)
+            workers.emplace_back(work);
+    };
+    shared.onWorkWaiting(startWorker);
     // The workers' walks move on the progress of the run that waits for them.
     const WorkKind::Work owner = WorkKind::currentWork();
-    auto work = [&] {
+    work = [&] {
         const WorkKind::Adopted adopted(owner);
         yieldToInterface();
         for (;;) {
@@ -1256,16 +1414,21 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
                 firstDone.count_down();
         }
     };
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workerCount = std::min<size_t>(hardware, static_cast<size_t>(local + shares.size()));
-    std::vector<std::thread> workers;
-    workers.reserve(workerCount);
-    for (size_t i = 0; i < workerCount; ++i)
-        workers.emplace_back(work);
+    if (workerCount > 0)
+        startWorker();
     firstDone.wait();
     afterFirst();
-    for (std::thread& worker : workers)
+    // A thread is started only by one still running, so once those known have ended, all have.
+    for (size_t i = 0;; ++i) {
+        std::thread worker;
+        {
+            std::lock_guard lock(workersLock);
+            if (i >= workers.size())
+                break;
+            worker = std::move(workers[i]);
+        }
         worker.join();
+    }
     return results;
 }
 

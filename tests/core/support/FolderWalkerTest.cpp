@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -507,6 +508,158 @@ TEST(FolderWalker, ALevelChangedWhileWalkedBelowIsNamedNotMissedOrMetTwice)
             EXPECT_EQ(walked.files, tree->files);
         } else {
             EXPECT_EQ(walked.unreadable, 1) << "the walk did not say its figure is short";
+        }
+    }
+}
+
+namespace {
+
+enum class Edit { none, addOne, removeMany, removeNext };
+
+// A file system with 1 s times (ext2 with 128-byte inodes) in an image at `image`, mounted at
+// `folder`; the error otherwise. Folders list their names in the order they were made.
+QString mountCoarseTimes(const QString& image, const QString& folder)
+{
+    QFile file(image);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(64 << 20))
+        return QStringLiteral("no image file");
+    file.close();
+    QProcess make;
+    make.start(QStringLiteral("/usr/sbin/mkfs.ext2"),
+               {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"),
+                QStringLiteral("-O"), QStringLiteral("^dir_index"), image});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0)
+        return QStringLiteral("mkfs.ext2: ") + QString::fromLocal8Bit(make.readAllStandardError());
+    QDir().mkpath(folder);
+    QProcess mount;
+    mount.start(
+        QStringLiteral("/usr/bin/mount"),
+        {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("ext2"), image, folder});
+    if (!mount.waitForFinished(60000) || mount.exitCode() != 0)
+        return QStringLiteral("mount -o loop: ") + QString::fromLocal8Bit(mount.readAllStandardError());
+    return {};
+}
+
+// Walks `root`; at the bottom, below `level`, edits the level and puts its time back. The names
+// the walk met before that are in `seenBefore`, those removed in `removed`.
+struct EditedWalk {
+    DeepWalk walk;
+    QSet<QString> seenBefore;
+    QStringList removed;
+};
+
+EditedWalk walkEditing(const QString& root, const QString& level, Edit edit)
+{
+    EditedWalk result;
+    const std::vector<std::string> order = listingOrder(level);
+    QSet<QString> seen;
+    WalkOptions options;
+    options.onUnreadable = [&result](const QString&, int) { ++result.walk.unreadable; };
+    walkFolder(root, options, [&](const WalkEntry& e) {
+        if (!e.info.isRegularFile)
+            return WalkAction::Continue;
+        ++result.walk.files;
+        result.walk.metTwice += seen.contains(e.name) ? 1 : 0;
+        seen.insert(e.name);
+        if (e.name != QStringLiteral("bottom"))
+            return WalkAction::Continue;
+        const Edit now = std::exchange(edit, Edit::none);
+        if (now == Edit::none)
+            return WalkAction::Continue;
+        result.seenBefore = seen;
+        struct stat before { };
+        EXPECT_EQ(::stat(QFile::encodeName(level).constData(), &before), 0);
+        QStringList unseen;
+        bool afterWalked = false;
+        for (const std::string& name : order) {
+            const QString n = QString::fromStdString(name);
+            if (afterWalked && !seen.contains(n) && n != QStringLiteral("walked"))
+                unseen << n;
+            afterWalked = afterWalked || n == QStringLiteral("walked");
+        }
+        if (now == Edit::addOne) {
+            QFile added(level + QStringLiteral("/added"));
+            EXPECT_TRUE(added.open(QIODevice::WriteOnly));
+        } else {
+            result.removed = unseen.mid(0, now == Edit::removeNext ? 1 : 500);
+            for (const QString& name : std::as_const(result.removed))
+                EXPECT_TRUE(QFile::remove(level + QLatin1Char('/') + name));
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(level).constData(), times, 0), 0);
+        return WalkAction::Continue;
+    });
+    return result;
+}
+
+} // namespace
+
+// On overlayfs over layers with 1 s times, a level past the held ones whose names changed while
+// the walk was below it keeps its time (put back here, as `cp -p` does) and its places are counts
+// of names: the walk judges it by what its listing holds, says the figure is short, and still
+// walks every name it had not walked. A level left alone is walked whole, with no alarm.
+TEST(FolderWalker, ALevelChangedOnAnOverlayWithCoarseTimesIsNamedAndMerged)
+{
+    ROROR_IN_PRIVATE_MOUNTS();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString disk = temporary.path() + QStringLiteral("/ext2");
+    if (const QString error = mountCoarseTimes(temporary.path() + QStringLiteral("/ext2.img"), disk); !error.isEmpty())
+        GTEST_SKIP() << "no loop-mounted ext2 here: " << error.toStdString();
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+
+    struct Case {
+        const char* what;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"left alone", Edit::none},
+        {"one file added", Edit::addOne},
+        {"500 names removed", Edit::removeMany},
+        {"the next name removed", Edit::removeNext},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = disk + QStringLiteral("/%1").arg(run++);
+        for (const char* folder : {"/lower", "/upper", "/work", "/merged"})
+            ASSERT_TRUE(QDir().mkpath(base + QLatin1String(folder)));
+        // 2,000 names in the level, half listed before the folder the walk goes into.
+        QString lowerLevel = deepLevel(base + QStringLiteral("/lower/tree")).level;
+        ASSERT_TRUE(QDir().mkpath(lowerLevel));
+        for (int i = 0; i < 2000; ++i) {
+            if (i == 1000) {
+                ASSERT_TRUE(QDir().mkpath(lowerLevel + QStringLiteral("/walked/inner")));
+            }
+            QFile file(lowerLevel + QStringLiteral("/f%1").arg(i, 4, 10, QLatin1Char('0')));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QFile bottom(lowerLevel + QStringLiteral("/walked/inner/bottom"));
+        ASSERT_TRUE(bottom.open(QIODevice::WriteOnly));
+        bottom.close();
+        const QByteArray options = "lowerdir=" + QFile::encodeName(base) + "/lower,upperdir=" + QFile::encodeName(base)
+            + "/upper,workdir=" + QFile::encodeName(base) + "/work";
+        const QByteArray merged = QFile::encodeName(base + QStringLiteral("/merged"));
+        ASSERT_EQ(::mount("overlay", merged.constData(), "overlay", 0, options.constData()), 0)
+            << "overlay: " << std::strerror(errno);
+        const QString root = base + QStringLiteral("/merged/tree");
+        const EditedWalk edited = walkEditing(root, deepLevel(root).level, c.edit);
+        ::umount2(merged.constData(), MNT_DETACH);
+
+        const int total = 2001;
+        EXPECT_EQ(edited.walk.metTwice, 0);
+        if (c.edit == Edit::none) {
+            EXPECT_EQ(edited.walk.unreadable, 0) << "a level left alone was said to have changed";
+            EXPECT_EQ(edited.walk.files, total);
+            continue;
+        }
+        EXPECT_EQ(edited.walk.unreadable, 1) << "the walk did not say its figure is short";
+        // Every name there at the end was met: what was read again was merged, not dropped.
+        const int expected = c.edit == Edit::addOne ? total + 1 : total - static_cast<int>(edited.removed.size());
+        EXPECT_EQ(edited.walk.files, expected);
+        EXPECT_GE(edited.seenBefore.size(), 2);
+        if (c.edit == Edit::removeMany) {
+            EXPECT_EQ(edited.removed.size(), 500);
         }
     }
 }

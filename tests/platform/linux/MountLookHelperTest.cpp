@@ -6,7 +6,9 @@
 #include "platform/linux/MountLookWire.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <csignal>
@@ -177,4 +179,90 @@ TEST(MountLookHelper, AHelperThatAnsweredIsReplacedAtOnce)
         EXPECT_TRUE(gone) << "the helper left behind was not reaped";
     }
     EXPECT_GE(helper.starts(), 5);
+}
+
+namespace {
+
+// A stand-in for the helper: a Perl script speaking the wire on descriptor 0. `onLook` is Perl
+// that answers the look of id $id (kind 1) and may end.
+QString writeStandIn(const QTemporaryDir& dir, const char* name, const char* onLook)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArrayLiteral("#!/usr/bin/perl\n"
+                                 "use strict;\n"
+                                 "open(my $s, '+<&=', 0) or exit 1;\n"
+                                 "sub reply { my ($kind, $id) = @_; syswrite($s, pack('L6Q4', ")
+               + QByteArray::number(mountlook::wireVersion)
+               + QByteArrayLiteral(", $kind, $id, 1, 1, 0, 0, 0, 0, 0)); }\n"
+                                   "while (1) {\n"
+                                   "  my $q; my $got = sysread($s, $q, 65536); exit 0 unless $got;\n"
+                                   "  my ($version, $kind, $id) = unpack('L3', $q);\n"
+                                   "  if ($kind == 2) { reply(2, $id); next; }\n")
+               + onLook + "\n}\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+// A helper that answers one look and ends is not started at every look: a few replacements go at
+// once, then the pause doubles with each start up to the longest one, answered or not.
+TEST(MountLookHelper, AHelperThatAnswersOnceAndEndsIsStartedAgainAfterAGrowingPause)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto clock = std::make_shared<TestClock>();
+    MountLookHelper::Options options{writeStandIn(dir, "answer-once", "reply(1, $id); exit 0;")};
+    options.now = [clock] { return clock->now(); };
+    MountLookHelper helper(options);
+    int answered = 0;
+    // A minute of looks every 100 ms: 5 at once, then after 1, 2, 4, 8, 16 and 32 s.
+    for (int step = 0; step < 600; ++step) {
+        const auto answer = lookWithin(helper, "/");
+        ASSERT_TRUE(answer.has_value()) << "a look was not answered at " << clock->ms.load() << " ms";
+        answered += answer->has_value() ? 1 : 0;
+        clock->ms += 100;
+    }
+    EXPECT_GE(answered, 2) << "the stand-in never answered";
+    EXPECT_GE(helper.starts(), 6) << "the helper was not replaced";
+    EXPECT_LE(helper.starts(), 12) << "the helper was started again without pausing";
+
+    // Past the longest pause, once a minute.
+    const int before = helper.starts();
+    for (int step = 0; step < 1200; ++step) {
+        ASSERT_TRUE(lookWithin(helper, "/").has_value());
+        clock->ms += 100;
+    }
+    EXPECT_LE(helper.starts() - before, 3);
+}
+
+// A helper answering with ids no look has: the answers are dropped and counted, and the look ends
+// unanswered at its limit, though the helper still says it is there.
+TEST(MountLookHelper, AnAnswerWithAnotherIdIsDroppedAndTheLookEndsAtItsLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto clock = std::make_shared<TestClock>();
+    MountLookHelper::Options options{writeStandIn(dir, "wrong-id", "reply(1, $id + 1000);")};
+    options.now = [clock] { return clock->now(); };
+    options.lookLimit = std::chrono::seconds(10);
+    MountLookHelper helper(options);
+
+    const auto promise = std::make_shared<std::promise<std::optional<MountAnswer>>>();
+    std::future<std::optional<MountAnswer>> answer = promise->get_future();
+    helper.look("/", [promise](const std::optional<MountAnswer>& got) { promise->set_value(got); });
+    for (QDeadlineTimer budget(30000); helper.droppedAnswers() == 0 && !budget.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_EQ(helper.droppedAnswers(), 1);
+    // Still out within its limit, the helper asked whether it is there and answering.
+    clock->ms += 9000;
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout);
+    clock->ms += 1000;
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the look never ended";
+    EXPECT_FALSE(answer.get().has_value());
+    EXPECT_EQ(helper.starts(), 1);
 }

@@ -87,8 +87,12 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
 {
     UninstallOutcome outcome;
     QSet<QString> moved;
+    // A path that failed once (a leftover two apps share, say) is neither tried nor named again.
+    QSet<QString> failed;
     for (const auto& entry : entries) {
         bool appGone = moved.contains(entry.path);
+        if (!appGone && failed.contains(entry.path))
+            continue;
         if (!appGone) {
             if (*stop)
                 return outcome;
@@ -99,6 +103,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
                 appGone = true;
             } else {
                 ++outcome.failed;
+                failed.insert(entry.path);
                 outcome.left.append({entry.path, move});
             }
         }
@@ -106,7 +111,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
             continue;
         outcome.removedApps.insert(entry.path);
         for (const QString& leftover : entry.leftoverPaths) {
-            if (moved.contains(leftover))
+            if (moved.contains(leftover) || failed.contains(leftover))
                 continue;
             if (*stop)
                 return outcome;
@@ -115,6 +120,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
                 moved.insert(leftover);
             } else {
                 ++outcome.failed;
+                failed.insert(leftover);
                 outcome.left.append({leftover, move});
             }
         }
@@ -320,9 +326,14 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
         runOnTrashThread<BatchOutcome>(
             [move, paths, homeFolder, stop] {
                 BatchOutcome outcome;
+                QSet<QString> tried;
                 for (const QString& path : paths) {
                     if (*stop)
                         break;
+                    // A path chosen twice is moved, or named as failed, once.
+                    if (tried.contains(path))
+                        continue;
+                    tried.insert(path);
                     const MoveOutcome moved = guardedMove(move, path, homeFolder);
                     if (moved.moved) {
                         outcome.moved.insert(path);

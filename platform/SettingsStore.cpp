@@ -15,9 +15,12 @@
 #include <QMutex>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -128,6 +131,8 @@ struct Copy {
         int pending = 0;
     };
     QMap<QString, Shown> shown;
+    // Why the last read of the file failed; empty once one succeeds.
+    QString failure;
 };
 
 Copy& copy()
@@ -139,39 +144,95 @@ Copy& copy()
 struct CopyRead {
     quint64 ticket = 0;
     QString path;
-    // Nothing when the file could not be read; the reason is logged.
+    // Nothing when the file could not be read; the reason is logged, and kept here with the path.
     std::optional<QMap<QString, QVariant>> values;
+    QString failure;
 };
 
-// The settings file in full; an absent file holds nothing. The file is judged before QSettings
-// opens it: a pipe in its place would hold the reader for ever.
-std::optional<QMap<QString, QVariant>> readValues(const QString& path, QString* error)
+// QSettings reads a file whole; one larger than this is no settings file of ours. Reading and
+// writing share it, so a file the store saves is one it reads back.
+constexpr qint64 largestFile = qint64(64) << 20;
+
+QString tooLargeText()
 {
-    struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return QMap<QString, QVariant>();
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
+    return QStringLiteral("larger than the %1 MiB a settings file may hold").arg(largestFile >> 20);
+}
+
+// A folder of the process's own for the copies QSettings is handed, so that no folder the store's
+// follower watches sees them; made again should it go (a cleaner of old temporary files, a
+// temporary folder that moved). Empty, with `error` set, when none can be made.
+QString privateFolder(QString* error)
+{
+    static QMutex mutex;
+    static std::unique_ptr<QTemporaryDir> folder;
+    QMutexLocker lock(&mutex);
+    if (!folder || !QFileInfo(folder->path()).isDir())
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/roror-settings-XXXXXX"));
+    if (!folder->isValid()) {
+        *error = folder->errorString();
+        folder.reset();
+        return {};
     }
-    if (!S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("not a regular file");
-        return std::nullopt;
-    }
-    if (st.st_size > (qint64(4) << 20)) {
-        *error = QStringLiteral("larger than the 4 MB a settings file may hold");
-        return std::nullopt;
-    }
-    QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() == QSettings::AccessError) {
-        *error = QString::fromLocal8Bit(std::strerror(EACCES));
-        return std::nullopt;
+    return folder->path();
+}
+
+// What QSettings reads in `bytes`. QSettings keeps what it read of every file it has seen and reads
+// one again only when its size or its time in milliseconds changed, which a file system with
+// coarse times or a writer that puts the old time back never shows; so it is handed a copy under
+// a name it has never seen. The last bytes parsed are kept, as most reads find the file as it was.
+std::optional<QMap<QString, QVariant>> parsedValues(const QByteArray& bytes, QString* error)
+{
+    static QMutex mutex;
+    static QByteArray lastBytes;
+    static QMap<QString, QVariant> lastValues;
+    {
+        QMutexLocker lock(&mutex);
+        if (bytes == lastBytes)
+            return lastValues;
     }
     QMap<QString, QVariant> values;
-    const QStringList keys = settings.allKeys();
-    for (const QString& key : keys)
-        values.insert(key, settings.value(key));
+    if (!bytes.isEmpty()) {
+        QString why;
+        const QString folder = privateFolder(&why);
+        QTemporaryFile copy(folder + QStringLiteral("/read-XXXXXX.ini"));
+        if (folder.isEmpty() || !copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+            *error = QStringLiteral("no copy to read it from: %1").arg(folder.isEmpty() ? why : copy.errorString());
+            return std::nullopt;
+        }
+        const QSettings settings(copy.fileName(), QSettings::IniFormat);
+        const QStringList keys = settings.allKeys();
+        for (const QString& key : keys)
+            values.insert(key, settings.value(key));
+    }
+    QMutexLocker lock(&mutex);
+    lastBytes = bytes;
+    lastValues = values;
     return values;
+}
+
+// The settings file in full; an absent file holds nothing. The file is opened without blocking
+// and only when regular: a pipe in its place would hold the reader for ever.
+std::optional<QMap<QString, QVariant>> readValues(const QString& path, QString* error)
+{
+    const RegularFileRead read = readRegularFile(path, largestFile);
+    switch (read.failure) {
+    case RegularFileRead::Failure::none:
+        return parsedValues(read.bytes, error);
+    case RegularFileRead::Failure::cannotOpen:
+        if (read.error == ENOENT)
+            return QMap<QString, QVariant>();
+        break;
+    case RegularFileRead::Failure::notRegularFile:
+        *error = QStringLiteral("not a regular file");
+        return std::nullopt;
+    case RegularFileRead::Failure::tooLarge:
+        *error = tooLargeText();
+        return std::nullopt;
+    default:
+        break;
+    }
+    *error = QString::fromLocal8Bit(std::strerror(read.error ? read.error : EIO));
+    return std::nullopt;
 }
 
 CopyRead readCopy()
@@ -184,6 +245,8 @@ CopyRead readCopy()
     read.path = SettingsStore::filePath();
     QString error;
     read.values = readValues(read.path, &error);
+    if (!read.values)
+        read.failure = QStringLiteral("%1: %2").arg(read.path, error);
     if (!read.values)
         qCWarning(roror::log::model) << "the settings file could not be read, the settings known stay:" << read.path
                                      << error;
@@ -207,6 +270,19 @@ void notifyChanged(const QStringList& keys, const QString& path)
         Qt::QueuedConnection);
 }
 
+// Says once why the file the copy follows cannot be read, on the notifier's thread.
+void notifyUnreadable(const QString& failure, const QString& path)
+{
+    SettingsNotifier* notifier = SettingsStore::notifier();
+    QMetaObject::invokeMethod(
+        notifier,
+        [notifier, failure, path] {
+            if (SettingsStore::filePath() == path)
+                emit notifier->unreadable(failure);
+        },
+        Qt::QueuedConnection);
+}
+
 // Puts what `read` found in the copy unless a newer read is in, or the store was redirected
 // since; true when the copy holds the file as recent as the read.
 bool takeCopy(const CopyRead& read)
@@ -219,6 +295,11 @@ bool takeCopy(const CopyRead& read)
         QMutexLocker lock(&c.mutex);
         if (read.ticket <= c.taken)
             return true;
+        // The same failure read again is not said again.
+        const bool newFailure = !read.failure.isEmpty() && (read.failure != c.failure || c.path != read.path);
+        c.failure = read.failure;
+        if (newFailure)
+            notifyUnreadable(read.failure, read.path);
         // A file that cannot be read keeps the values known of it, but not those of another file.
         if (!read.values && c.path == read.path)
             return false;
@@ -254,16 +335,28 @@ bool readIntoCopy()
     return takeCopy(readCopy());
 }
 
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 // Follows the settings file on its own thread: a change of the file or of its folder (a save puts
-// a new file in place by a rename) reads it again, once the changes settle.
+// a new file in place by a rename) reads it again, once the changes settle. Whether it changed is
+// told by what the read finds, not by the file's size or time.
 class FileFollower : public QObject {
 public:
     FileFollower()
     {
         m_settle.setSingleShot(true);
         m_settle.setInterval(100);
-        connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+        // Not put off by each notice: a folder that keeps changing would hold the read back for ever.
+        const auto settle = [this] {
+            if (!m_settle.isActive())
+                m_settle.start();
+        };
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, settle);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, settle);
         connect(&m_settle, &QTimer::timeout, this, &FileFollower::refresh);
     }
 
@@ -274,10 +367,34 @@ public:
     }
 
 private:
-    void follow()
+    // Which file or folder a path named when its watch was set: a watch stays with what it was set
+    // on, also once that is renamed away and another takes its path.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
+    static std::optional<Identity> identityOf(const QString& path)
+    {
+        struct stat st { };
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::nullopt;
+        return Identity{st.st_dev, st.st_ino};
+    }
+
+    // The file, its folder and the folder's parent (which sees the folder renamed or replaced); a
+    // folder not made yet (a first run) is awaited in the nearest one that is there.
+    static QStringList wantedPaths()
     {
         const QString path = SettingsStore::filePath();
-        QStringList wanted{QFileInfo(path).absolutePath()};
+        const QString folder = QFileInfo(path).absolutePath();
+        QString there = folder;
+        while (!QFileInfo(there).isDir() && there != QLatin1String("/"))
+            there = parentOf(there);
+        QStringList wanted{there};
+        if (there == folder)
+            wanted.append(parentOf(folder));
         int error = 0;
         const QString target = saveTarget(path, &error);
         if (!target.isEmpty()) {
@@ -286,25 +403,46 @@ private:
                 wanted.append(target);
         }
         wanted.removeDuplicates();
-        const QStringList watched = m_watcher.files() + m_watcher.directories();
-        for (const QString& old : watched) {
-            if (!wanted.contains(old))
-                m_watcher.removePath(old);
-        }
-        for (const QString& now : wanted) {
-            if (!watched.contains(now))
-                m_watcher.addPath(now);
+        return wanted;
+    }
+
+    void follow()
+    {
+        // Again while what is wanted changes as the watches are set: a folder made meanwhile
+        // shows no notice in one not watched yet.
+        for (int round = 0; round < 8; ++round) {
+            const QStringList wanted = wantedPaths();
+            const QStringList watched = m_watcher.files() + m_watcher.directories();
+            for (auto it = m_identities.begin(); it != m_identities.end();) {
+                if (!watched.contains(it.key()))
+                    it = m_identities.erase(it);
+                else
+                    ++it;
+            }
+            for (const QString& old : watched) {
+                if (!wanted.contains(old) || identityOf(old) != m_identities.value(old)) {
+                    m_watcher.removePath(old);
+                    m_identities.remove(old);
+                }
+            }
+            for (const QString& now : wanted) {
+                if (m_identities.contains(now))
+                    continue;
+                const std::optional<Identity> identity = identityOf(now);
+                if (identity && m_watcher.addPath(now))
+                    m_identities.insert(now, *identity);
+            }
+            if (wantedPaths() == wanted)
+                return;
         }
     }
 
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
+    QMap<QString, std::optional<Identity>> m_identities;
 };
 
 std::atomic<FileFollower*> follower{nullptr};
-
-// QSettings reads a file whole; one larger than this is no settings file of ours.
-constexpr qint64 largestFile = qint64(64) << 20;
 
 QString systemText(int error)
 {
@@ -384,6 +522,54 @@ std::optional<QString> firstDifference(const QMap<QString, std::optional<QVarian
             return it.key();
     }
     return std::nullopt;
+}
+
+// What QSettings reads back of its own save of `values` over `current`, as far as `meant` (what it
+// held when it saved) cannot tell: a key that cannot be looked up by its name (a hand-edited "=v"
+// under "[a/b]") may be written as a line QSettings itself no longer reads, or reads as another
+// key. For such keys what is expected is QSettings' reading of the same save made apart, in the
+// process's own folder; every other key must read back as it was meant.
+QMap<QString, std::optional<QVariant>> expectedReading(const QMap<QString, std::optional<QVariant>>& meant,
+                                                       const QByteArray& current,
+                                                       const QList<std::pair<QString, QVariant>>& values)
+{
+    if (std::none_of(meant.cbegin(), meant.cend(), [](const std::optional<QVariant>& value) { return !value; }))
+        return meant;
+    QString why;
+    const QString folder = privateFolder(&why);
+    const QString saved = folder + QStringLiteral("/") + QFile::decodeName(SaveLock::temporaryName("saved"));
+    const QString read = folder + QStringLiteral("/") + QFile::decodeName(SaveLock::temporaryName("read"));
+    QMap<QString, std::optional<QVariant>> apart;
+    {
+        QFile file(saved);
+        if (folder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(current) != current.size()
+            || !file.flush())
+            return meant;
+    }
+    {
+        QSettings settings(saved, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            settings.setValue(key, value);
+        settings.sync();
+    }
+    // Read under a new name: the writer's own reading is what it held, not what it wrote.
+    if (::rename(QFile::encodeName(saved).constData(), QFile::encodeName(read).constData()) == 0) {
+        apart = contentsOf(QSettings(read, QSettings::IniFormat));
+        QFile::remove(read);
+    } else {
+        QFile::remove(saved);
+        return meant;
+    }
+    QMap<QString, std::optional<QVariant>> expected;
+    for (auto it = meant.cbegin(); it != meant.cend(); ++it) {
+        if (it.value() || apart.contains(it.key()))
+            expected.insert(it.key(), it.value());
+    }
+    for (auto it = apart.cbegin(); it != apart.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            expected.insert(it.key(), it.value());
+    }
+    return expected;
 }
 
 // A line of a hand-edited file that QSettings cannot read as meant: it leaves the line out, or
@@ -533,9 +719,7 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         case RegularFileRead::Failure::notRegularFile:
             return QStringLiteral("%1: not a regular file").arg(path);
         case RegularFileRead::Failure::tooLarge:
-            return QStringLiteral("%1: larger than the %2 MiB a settings file may hold")
-                .arg(path)
-                .arg(largestFile >> 20);
+            return QStringLiteral("%1: %2").arg(path, tooLargeText());
         default:
             return QStringLiteral("%1: %2").arg(path, systemText(read.error ? read.error : EIO));
         }
@@ -588,11 +772,16 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         dropScratch();
         return QStringLiteral("%1: %2").arg(path, systemText(error));
     }
+    if (struct stat st{}; ::stat(QFile::encodeName(checked).constData(), &st) == 0 && st.st_size > largestFile) {
+        dropScratch();
+        return QStringLiteral("%1: with these settings it would be %2").arg(path, tooLargeText());
+    }
     {
         // QSettings commits its copy even when a buffered write ran out of room (and a failed read
         // hides a failed write in its status), so the copy is read back before it is used.
         const QSettings reread(checked, QSettings::IniFormat);
-        if (const std::optional<QString> lost = firstDifference(meant, contentsOf(reread))) {
+        if (const std::optional<QString> lost
+            = firstDifference(expectedReading(meant, current, values), contentsOf(reread))) {
             dropScratch();
             return QStringLiteral("%1: %2").arg(
                 path, copyFailure(target, QStringLiteral("the setting “%1” did not read back as written").arg(*lost)));
@@ -651,6 +840,13 @@ QVariant SettingsStore::value(const QString& key, const QVariant& fallback)
     QMutexLocker lock(&c.mutex);
     const auto found = c.values.constFind(key);
     return found == c.values.cend() ? fallback : *found;
+}
+
+QString SettingsStore::readFailure()
+{
+    Copy& c = copy();
+    QMutexLocker lock(&c.mutex);
+    return c.path == filePath() ? c.failure : QString();
 }
 
 bool SettingsStore::loadCopy(int timeoutMs)

@@ -18,6 +18,9 @@ class SettingsNotifier : public QObject {
     Q_OBJECT
 signals:
     void changed(const QStringList& keys);
+    // The file cannot be read (`failure` names it and why): the copy keeps what it held. Said once
+    // for each new failure.
+    void unreadable(const QString& failure);
 };
 
 // The per-user key-value store (user defaults). The file is
@@ -41,7 +44,9 @@ public:
     // Reads the file again whenever it changes (another process saved it, say), on a thread of
     // its own that also follows a redirection of the store.
     static void followFileChanges();
-    // Lives on the application's main thread; its signal comes there.
+    // Why the file could not be read when the copy last tried; empty when it was read.
+    static QString readFailure();
+    // Lives on the application's main thread; its signals come there.
     static SettingsNotifier* notifier();
 
     // Sets `values` in the store now, after the background writes handed over before; nothing

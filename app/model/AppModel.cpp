@@ -132,6 +132,17 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     m_trashPool.setMaxThreadCount(1);
     m_backgroundPool.setMaxThreadCount(1);
     connect(SettingsStore::notifier(), &SettingsNotifier::changed, this, &AppModel::takeStoredSettings);
+    // A settings file the store cannot read is named, not shown as the defaults without a word.
+    const auto unreadableSettings = [this, said = std::make_shared<QString>()](const QString& failure) {
+        // The failure read before this model was made may also come by the signal.
+        if (*said == failure)
+            return;
+        *said = failure;
+        showAlert(log::model(), text("无法读取设置：", "The settings could not be read: ") + failure);
+    };
+    connect(SettingsStore::notifier(), &SettingsNotifier::unreadable, this, unreadableSettings);
+    if (const QString failure = SettingsStore::readFailure(); !failure.isEmpty())
+        unreadableSettings(failure);
     connect(this, &AppModel::customWindowBackgroundPathChanged, this, [this] {
         if (customWindowBackgroundPath() != m_backgroundLookPath)
             lookAtWindowBackground();

@@ -99,8 +99,12 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
 {
     UninstallOutcome outcome;
     QSet<QString> moved;
+    // A path that failed once (a leftover two apps share, say) is neither tried nor named again.
+    QSet<QString> failed;
     for (const auto& entry : entries) {
         bool appGone = moved.contains(entry.path);
+        if (!appGone && failed.contains(entry.path))
+            continue;
         if (!appGone && entry.removal == UninstallPreviewReport::Removal::leftoversOnly) {
             // Its folder holds other files of the user's: only what belongs to it alone goes.
             ++outcome.handled;
@@ -117,6 +121,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
             } else {
                 qCInfo(log::uninstall).noquote() << "not uninstalled:" << entry.path << "-" << removal.error;
                 ++outcome.failed;
+                failed.insert(entry.path);
                 outcome.notUninstalled.append({entry.path, removal});
             }
         } else if (!appGone) {
@@ -129,6 +134,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
                 appGone = true;
             } else {
                 ++outcome.failed;
+                failed.insert(entry.path);
                 outcome.left.append({entry.path, move});
             }
         }
@@ -136,7 +142,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
             continue;
         outcome.removedApps.insert(entry.path);
         for (const QString& leftover : entry.leftoverPaths) {
-            if (moved.contains(leftover))
+            if (moved.contains(leftover) || failed.contains(leftover))
                 continue;
             if (*stop)
                 return outcome;
@@ -145,6 +151,7 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
                 moved.insert(leftover);
             } else {
                 ++outcome.failed;
+                failed.insert(leftover);
                 outcome.left.append({leftover, move});
             }
         }
@@ -352,9 +359,14 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
         runOnTrashThread<BatchOutcome>(
             [move, paths, homeFolder, stop] {
                 BatchOutcome outcome;
+                QSet<QString> tried;
                 for (const QString& path : paths) {
                     if (*stop)
                         break;
+                    // A path chosen twice is moved, or named as failed, once.
+                    if (tried.contains(path))
+                        continue;
+                    tried.insert(path);
                     const MoveOutcome moved = guardedMove(move, path, homeFolder);
                     if (moved.moved) {
                         outcome.moved.insert(path);

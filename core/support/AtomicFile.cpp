@@ -1,11 +1,15 @@
 #include "core/support/AtomicFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QSysInfo>
+#include <QThread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -58,6 +62,39 @@ QByteArray readLink(const QByteArray& path, int* error)
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// Whether the process that named a temporary `pid` may still write it: not once it is gone, nor
+// once it is a zombie (killed, not yet reaped by its parent), nor when the number now belongs to
+// a process started after the temporary last changed.
+bool writerMayLive(pid_t pid, const struct stat& temporary)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold spaces; the fields after it are the state, then numbers.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.isEmpty() || fields.at(0) == "Z" || fields.at(0) == "X")
+        return false;
+    // The start time, in clock ticks since the boot (the 22nd field, the 20th after the name).
+    bool known = false;
+    const qint64 startTicks = fields.value(19).toLongLong(&known);
+    QFile machine(QStringLiteral("/proc/stat"));
+    if (!known || !machine.open(QIODevice::ReadOnly))
+        return true;
+    qint64 bootTime = 0;
+    for (const QByteArray& entry : machine.readAll().split('\n')) {
+        if (entry.startsWith("btime "))
+            bootTime = entry.mid(6).trimmed().toLongLong();
+    }
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (bootTime <= 0 || ticks <= 0)
+        return true;
+    // A second's grace either way for the boot time's rounding.
+    return bootTime + startTicks / ticks <= temporary.st_mtim.tv_sec + 1;
 }
 
 } // namespace
@@ -123,8 +160,22 @@ std::optional<QString> SaveLock::acquire(int timeoutMs)
     if (::lstat(QFile::encodeName(m_lock->fileName()).constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return QStringLiteral("its lock file %1 is %2, not a regular file, so no save can take its turn")
             .arg(m_lock->fileName(), fileKind(st.st_mode));
-    if (m_lock->tryLock(timeoutMs))
-        return std::nullopt;
+    // QLockFile waits for a lock to grow old (30 s) where its holder died in a way it does not
+    // tell: killed before it wrote its number in the lock, or not yet reaped by its parent. Such a
+    // lock is taken over here; removeStaleLockFile() still leaves one whose holder lives, which
+    // keeps a lock of the system on it.
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (m_lock->tryLock(0))
+            return std::nullopt;
+        if (m_lock->error() != QLockFile::LockFailedError)
+            break;
+        if (holderIsGone() && m_lock->removeStaleLockFile())
+            continue;
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(static_cast<unsigned long>(qBound(qint64(1), deadline.remainingTime(), qint64(50))));
+    }
     const int saved = errno;
     switch (m_lock->error()) {
     case QLockFile::LockFailedError:
@@ -142,6 +193,24 @@ std::optional<QString> SaveLock::acquire(int timeoutMs)
         && (room.f_bavail == 0 || room.f_favail == 0))
         return systemText(ENOSPC);
     return systemText(saved ? saved : EIO);
+}
+
+bool SaveLock::holderIsGone() const
+{
+    struct stat lock { };
+    if (::stat(QFile::encodeName(m_lock->fileName()).constData(), &lock) != 0)
+        return false;
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    if (!m_lock->getLockInfo(&holder, &host, &application)) {
+        // A holder writes its lock at once; one that says nothing after a second never will.
+        struct timespec now { };
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec > lock.st_mtim.tv_sec + 1;
+    }
+    return host == QSysInfo::machineHostName() && holder > 0 && holder != ::getpid()
+        && !writerMayLive(static_cast<pid_t>(holder), lock);
 }
 
 void SaveLock::removeStaleTemporaries() const
@@ -162,11 +231,12 @@ void SaveLock::removeStaleTemporaries() const
         const pid_t pid = static_cast<pid_t>(name.mid(prefix.size()).split('-').value(0).toLongLong(&numbered));
         if (!numbered || pid <= 0)
             continue;
-        if (pid != ::getpid() && !(::kill(pid, 0) != 0 && errno == ESRCH))
-            continue;
         struct stat st { };
-        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(folderFd, name.constData(), 0);
+        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (pid != ::getpid() && writerMayLive(pid, st))
+            continue;
+        ::unlinkat(folderFd, name.constData(), 0);
     }
     ::closedir(dir);
 }

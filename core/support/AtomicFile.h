@@ -37,6 +37,9 @@ public:
     static QByteArray temporaryName(const QByteArray& fileName);
 
 private:
+    // Whether the lock's holder is known to be dead (gone, a zombie, or never wrote the lock).
+    bool holderIsGone() const;
+
     QString m_target;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -287,6 +287,7 @@ TEST(SettingsStoreWrites, AHandEditedFileIsSavedAsQSettingsSavesIt)
         {"a byte-order mark", "\xEF\xBB\xBF[General]\na=1\n", {}},
         {"keys that cannot be looked up by name", "/lead=1\ntrail/=2\na//b=3\n[]\nc=4\n", {}},
         {"a quote left open", "[General]\na=\"open\nb=2\n", {}},
+        {"a line with no name in a section whose name holds a slash", "[a/b]\n=v\n[group]\nkey=before\n", {}},
     };
     for (const HandEdited& file : files) {
         SCOPED_TRACE(file.name);
@@ -395,6 +396,33 @@ TEST(SettingsStoreWrites, AFileThatCannotBeKeptIsNamedWithItsCause)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_size, before.st_size);
     }
+}
+
+// What the store saves it reads back, also far past the few kilobytes of a real settings file;
+// a file past the limit both share is named, keeps the values known, and is not saved over.
+TEST(SettingsStoreReads, ALargeFileIsReadAsItIsSavedAndOnePastTheLimitIsNamed)
+{
+    TestEnv env;
+    QByteArray bytes = largeSettings();
+    bytes.replace("[General]\n", "[General]\nlanguage=chinese\n");
+    writeBytes(env.settingsPath(), bytes);
+    EXPECT_TRUE(SettingsStore::loadCopy());
+    EXPECT_EQ(SettingsStore::value(QStringLiteral("language")).toString(), QStringLiteral("chinese"));
+    ASSERT_EQ(SettingsStore::write({{QStringLiteral("language"), QStringLiteral("english")}}), std::nullopt);
+    EXPECT_EQ(SettingsStore::value(QStringLiteral("language")).toString(), QStringLiteral("english"));
+    EXPECT_EQ(SettingsStore::readFailure(), QString());
+
+    ASSERT_EQ(::truncate(QFile::encodeName(env.settingsPath()).constData(), 80 << 20), 0);
+    EXPECT_FALSE(SettingsStore::loadCopy());
+    EXPECT_EQ(SettingsStore::value(QStringLiteral("language")).toString(), QStringLiteral("english"));
+    const QString failure = SettingsStore::readFailure();
+    EXPECT_TRUE(failure.startsWith(env.settingsPath() + QStringLiteral(": "))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("larger than the 64 MiB"))) << failure.toStdString();
+    const std::optional<QString> refused
+        = SettingsStore::write({{QStringLiteral("language"), QStringLiteral("chinese")}});
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains(QStringLiteral("larger than the 64 MiB"))) << refused->toStdString();
+    EXPECT_EQ(QFileInfo(env.settingsPath()).size(), 80 << 20);
 }
 
 TEST(SettingsStoreWrites, AReadRightAfterASaveSeesTheSavedValueOnTmpfs)

@@ -130,11 +130,17 @@ const QStringList& listLocations()
     return locations;
 }
 
-CleanWhitelistState patternsOf(const std::optional<CleanListText::ListFile>& file)
+// The patterns a list file holds: an empty list when it holds none, the defaults only when there is no file.
+QStringList linesOf(const std::optional<CleanListText::ListFile>& file)
 {
     if (!file)
-        return {defaultPatterns()};
-    const QStringList patterns = trimmedUnique(CleanListText::splitAtLineBreaks(file->text), /*dropComments=*/true);
+        return defaultPatterns();
+    return trimmedUnique(CleanListText::splitAtLineBreaks(file->text), /*dropComments=*/true);
+}
+
+CleanWhitelistState patternsOf(const std::optional<CleanListText::ListFile>& file)
+{
+    const QStringList patterns = linesOf(file);
     if (patterns.isEmpty())
         return {defaultPatterns()};
     return {patterns};
@@ -185,10 +191,11 @@ void save(const CleanWhitelistState& state, const QString& home, const std::opti
     // Comment-looking patterns are kept here; the next load reads them as comments.
     QStringList patterns = trimmedUnique(state.patterns, /*dropComments=*/false);
     if (loaded) {
-        // Read under the lock the write holds, so nothing saved in between is lost.
-        const CleanWhitelistState now = load(home);
-        if (now != *loaded)
-            patterns = CleanListText::mergeLines(loaded->patterns, patterns, now.patterns);
+        // Read under the lock the write holds, so nothing saved in between is lost. A list saved
+        // empty is merged as the empty list it is, not as the defaults a run would use in its place.
+        const auto file = CleanListText::readListFile(home, listLocations());
+        if (patternsOf(file) != *loaded)
+            patterns = CleanListText::mergeLines(loaded->patterns, patterns, linesOf(file));
     }
     QStringList lines = {
         QStringLiteral("# Roror Whitelist - Protected paths won't be deleted"),

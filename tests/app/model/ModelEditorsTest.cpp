@@ -262,6 +262,7 @@ TEST_F(ModelEditors, TwoWindowsSavingTheProtectionListKeepWhatTheOtherSaved)
         {"both remove the same line", QStringList{QStringLiteral("~/base1")}, QStringList{QStringLiteral("~/base1")},
          QStringList{QStringLiteral("~/base1")}},
         {"the other's sheet saved unchanged", base + QStringList{one}, base, base + QStringList{one}},
+        {"the other emptied the list, this one adds", base + QStringList{one}, QStringList{}, QStringList{one}},
     };
     for (const TwoWindowCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <atomic>
@@ -98,6 +99,35 @@ TEST_F(ModelState, StartsWithTheDocumentedValuesAndWritesNothing)
 }
 
 // The update line follows a language switch at once; the status title keeps its first text.
+// A settings file the store cannot read is named in the window, read before the model was made
+// or after, and once for each new failure.
+TEST_F(ModelState, ASettingsFileThatCannotBeReadIsNamed)
+{
+    ASSERT_EQ(SettingsStore::write({{QStringLiteral("showHealthAura"), false}}), std::nullopt);
+    ASSERT_EQ(::truncate(QFile::encodeName(env.settingsPath()).constData(), 80 << 20), 0);
+    EXPECT_FALSE(SettingsStore::loadCopy());
+    AppModel model(services);
+    const QString named = QStringLiteral("The settings could not be read: %1: larger than the 64 MiB a settings file "
+                                         "may hold")
+                              .arg(env.settingsPath());
+    EXPECT_EQ(model.alertMessage(), named);
+    model.setAlertMessage(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SettingsStore::loadCopy());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.alertMessage(), std::nullopt);
+
+    ASSERT_EQ(::truncate(QFile::encodeName(env.settingsPath()).constData(), 0), 0);
+    EXPECT_TRUE(SettingsStore::loadCopy());
+    ASSERT_TRUE(QFile::remove(env.settingsPath()));
+    ASSERT_TRUE(QDir().mkdir(env.settingsPath()));
+    EXPECT_FALSE(SettingsStore::loadCopy());
+    EXPECT_TRUE(spinUntil([&] { return model.alertMessage().has_value(); }));
+    EXPECT_EQ(model.alertMessage(),
+              QStringLiteral("The settings could not be read: %1: not a regular file").arg(env.settingsPath()));
+    ASSERT_TRUE(QDir().rmdir(env.settingsPath()));
+}
+
 TEST_F(ModelState, UpdateTextFollowsTheLanguage)
 {
     useLanguage(AppLanguagePreference::chinese);

@@ -358,6 +358,26 @@ TEST_F(ModelTrash, AnAppThatDoesNotMoveKeepsItsLeftoversAndItsRow)
                   .arg(missingLeftover));
 }
 
+// A leftover two apps share that cannot be moved is tried and named once, not once per app.
+TEST_F(ModelTrash, ASharedLeftoverThatFailsIsNamedOnce)
+{
+    const QString appA = env.makeDir(QStringLiteral("Applications/A.app"));
+    const QString appB = env.makeDir(QStringLiteral("Applications/B.app"));
+    const QString common = file(QStringLiteral("Library/Shared/common"));
+    failing->insert(common);
+    auto model = makeModel();
+    const QList<UninstallPreviewReport::Entry> entries{app(appA, {common}), app(appB, {common})};
+    withUninstallReport(*model, entries);
+    model->uninstallSelectedApps(entries);
+    ASSERT_TRUE(spinUntil([&] { return model->statusTitle() == QLatin1String("Uninstall Complete"); }));
+
+    EXPECT_EQ(calls->count(common), 1);
+    EXPECT_EQ(
+        model->statusDetail(),
+        QStringLiteral("Processed 2 app items. 1 failed. Not moved to Trash: “%1” (refused by the test).").arg(common));
+    EXPECT_TRUE(exists(common));
+}
+
 TEST_F(ModelTrash, AnUninstallThatMovesNoAppChangesNothingButTheBanner)
 {
     const QString stuck = env.makeDir(QStringLiteral("Applications/Stuck.app"));

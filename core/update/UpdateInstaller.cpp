@@ -831,15 +831,14 @@ void UpdateInstaller::onDownloadFile(quint64 generation, std::shared_ptr<Downloa
                                   QStringLiteral("the temporary folder %1 stopped answering").arg(QDir::tempPath())))
                               .errorDescription();
             }
-            // The steps of a download that was cancelled or replaced meanwhile are not heard from.
-            if (generation != m_generation)
-                return;
-            if (then) {
-                then(failure);
-                return;
-            }
-            if (!failure.isEmpty())
-                stopDownload(failure);
+            // Queued behind the reports posted before it (a step that ended before this was attached
+            // would run here at once); nothing is heard from a download cancelled or replaced.
+            post(generation, [this, then, failure] {
+                if (then)
+                    then(failure);
+                else if (!failure.isEmpty())
+                    stopDownload(failure);
+            });
         });
 }
 

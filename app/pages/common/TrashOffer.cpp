@@ -67,12 +67,11 @@ QString refusal(TrashOffer offer, AppResolvedLanguage language)
             QStringLiteral("这个路径不在允许范围内，无法移到废纸篓。"),
             QStringLiteral("This path is outside the allowed scope and cannot be moved to Trash."), language);
     case TrashOffer::pending:
-        return AppLocalization::text(QStringLiteral("正在确认这一项所在的位置，之后才能移到废纸篓…"),
-                                     QStringLiteral("Checking where this lies before it can be moved to Trash…"),
+        return AppLocalization::text(QStringLiteral("正在确认所在位置…"), QStringLiteral("Checking where this lies…"),
                                      language);
     case TrashOffer::notAnswering:
         return AppLocalization::text(
-            QStringLiteral("这一项所在的位置已停止响应，现在无法移到废纸篓。"),
+            QStringLiteral("所在位置已停止响应，现在无法移到废纸篓。"),
             QStringLiteral("Where this lies stopped answering; it cannot be moved to Trash now."), language);
     case TrashOffer::offered:
     case TrashOffer::noPath:

@@ -199,8 +199,7 @@ TEST(WindowThreadDisk, PagesLookAtLinksIntoADeadShareOffTheWindow)
     EXPECT_TRUE(installer->scanLocationsPending());
     EXPECT_EQ(installer->contractSubtitle(), QStringLiteral("Looking at the scan locations…"));
     EXPECT_TRUE(settings->picturesFolderPending());
-    EXPECT_EQ(column(*purge.entries(), "trashRefusal"),
-              QStringList{QStringLiteral("Checking where this lies before it can be moved to Trash…")});
+    EXPECT_EQ(column(*purge.entries(), "trashRefusal"), QStringList{QStringLiteral("Checking where this lies…")});
     EXPECT_TRUE(watch.servesAgain());
 
     // Given up: what was found before the share held the look, the home, and no Trash offer.

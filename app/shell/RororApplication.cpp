@@ -3,6 +3,7 @@
 #include "app/kit/AppTypography.h"
 #include "app/model/AppModel.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -95,6 +96,14 @@ std::unique_ptr<QQuickWindow> loadMainWindow(QQmlEngine& engine, AppModel& model
     if (!window)
         return {};
     object.release();
+    // The X cursor library reads the user's resources (~/.Xdefaults) and cursor themes (~/.icons,
+    // ~/.local/share/icons) the first time each pointer shape is shown. Every shape the window uses
+    // is loaded now, while the home answers: the window thread never reads it later, when the
+    // home may lie on a share that stopped answering.
+    window->create();
+    for (const Qt::CursorShape shape : {Qt::PointingHandCursor, Qt::IBeamCursor, Qt::ArrowCursor})
+        window->setCursor(shape);
+    window->unsetCursor();
     return std::unique_ptr<QQuickWindow>(window);
 }
 

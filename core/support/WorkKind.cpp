@@ -482,4 +482,11 @@ WorkKind& pageRuns()
     return *kind;
 }
 
+WorkKind& updateFiles()
+{
+    // One download at a time, its steps in turn.
+    static WorkKind* kind = new WorkKind("update files", 1);
+    return *kind;
+}
+
 } // namespace roror

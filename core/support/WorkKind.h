@@ -281,5 +281,7 @@ WorkKind& backgroundReadings();
 // The pages' own runs (previews, cleans, optimizations, the protection files), kept off the global
 // pool: a home on a share that stopped answering holds one of these threads, not the pool's.
 WorkKind& pageRuns();
+// The update's own files: the download written to the temporary folder, which may lie on a share.
+WorkKind& updateFiles();
 
 } // namespace roror

@@ -5,6 +5,7 @@
 #include "core/support/AtomicFile.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
+#include "core/support/WorkKind.h"
 #include "core/update/UpdateConfiguration.h"
 #include "core/update/UpdateFetch.h"
 #include "core/update/UpdateRelaunchScript.h"
@@ -437,10 +438,38 @@ void removeDownloadFolder(const QString& dmgPath)
 
 } // namespace
 
+// The file a download is written to. Only the download's own steps touch it, one at a time, on the
+// update's file threads: the temporary folder may lie on a share that stopped answering, and the
+// window thread, where the transfer is heard from, never waits for a write.
+struct UpdateInstaller::DownloadFile {
+    std::unique_ptr<QTemporaryFile> file;
+    QString failure;     // of the first step that failed; the writes after it do nothing
+    QString destination; // where the finished image was moved
+};
+
+namespace {
+
+// One download's steps are taken in turn, never side by side.
+QString downloadPlace()
+{
+    return QStringLiteral("update download");
+}
+
+constexpr std::chrono::seconds downloadFileLimit{30};
+
+// Removes a download's partial file.
+QString dropFile(UpdateInstaller::DownloadFile& disk)
+{
+    disk.file.reset();
+    return QString();
+}
+
+} // namespace
+
 struct UpdateInstaller::Download {
     quint64 generation = 0;
     std::unique_ptr<UpdateFetch> fetch;
-    std::unique_ptr<QTemporaryFile> file;
+    std::shared_ptr<DownloadFile> disk;
     qint64 received = 0;
     qint64 announced = 0; // the answer's Content-Length, when it gave one
     QString failure;      // set when the transfer itself must end as failed
@@ -556,16 +585,15 @@ void UpdateInstaller::download(const QUrl& url)
         return;
     }
 
-    task->file = m_downloadFile();
-    if (!task->file || !task->file->isOpen()) {
-        const QString message = UpdateInstallerError::downloadFailed(task->file ? task->file->errorString()
-                                                                                : QStringLiteral("no temporary file"))
-                                    .errorDescription();
-        task->file.reset();
-        m_downloadTask = std::move(task);
-        post(generation, [this, message] { report(UpdateInstallerState::failed(message)); });
-        return;
-    }
+    task->disk = std::make_shared<DownloadFile>();
+    onDownloadFile(generation, task->disk, [factory = m_downloadFile](DownloadFile& disk) {
+        disk.file = factory();
+        if (disk.file && disk.file->isOpen())
+            return QString();
+        const QString why = disk.file ? disk.file->errorString() : QStringLiteral("no temporary file");
+        disk.file.reset();
+        return UpdateInstallerError::downloadFailed(why).errorDescription();
+    });
 
     qCInfo(roror::log::update) << "downloading" << url.toString();
     // No idle time-out of Qt's: the stall timer below says what happened instead.
@@ -615,14 +643,15 @@ void UpdateInstaller::download(const QUrl& url)
         // An error page is never stored as the image.
         if (!isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
             return;
-        if (!task.failure.isEmpty() || !task.file)
+        if (!task.failure.isEmpty())
             return;
         if (stopWhenTooLarge(task.received + data.size()))
             return;
-        if (std::optional<QString> failure = writeDownload(*task.file, data)) {
-            stopDownload(*failure);
-            return;
-        }
+        onDownloadFile(generation, task.disk, [data](DownloadFile& disk) {
+            if (!disk.failure.isEmpty() || !disk.file)
+                return disk.failure;
+            return writeDownload(*disk.file, data).value_or(QString());
+        });
         // One report per chunk written, while the expected length is known.
         task.received += data.size();
         bool known = false;
@@ -720,8 +749,9 @@ void UpdateInstaller::finishDownload(quint64 generation)
     if (failure.isEmpty() && fetch->refusal() == UpdateFetch::Refusal::tooManyRedirects)
         failure = tooManyRedirects();
     if (!failure.isEmpty()) {
-        task.file.reset(); // a failed transfer leaves no partial file behind
-        post(generation, [this, failure] { report(UpdateInstallerState::failed(failure)); });
+        // A failed transfer leaves no partial file behind; it is said once the file is gone.
+        onDownloadFile(generation, task.disk, dropFile,
+                       [this, failure](const QString&) { report(UpdateInstallerState::failed(failure)); });
         return;
     }
     QNetworkReply* reply = fetch->reply();
@@ -733,33 +763,83 @@ void UpdateInstaller::finishDownload(quint64 generation)
         failure = reply->errorString();
     if (failure.isEmpty() && !status.isValid())
         failure = UpdateInstallerError::downloadFailed(reply->errorString()).errorDescription();
-
-    QString destination;
-    if (failure.isEmpty()) {
-        if (std::optional<QString> written = writeDownload(*task.file, reply->readAll()))
-            failure = *written;
-    }
-    if (failure.isEmpty()) {
-        const QString folder = joinPath(QDir::tempPath(), QStringLiteral("RororUpdate-") + shortRandomName());
-        QDir().mkpath(folder);
-        destination = joinPath(folder, QStringLiteral("Roror.dmg"));
-        QFile::remove(destination);
-        if (!task.file->flush() || !task.file->rename(destination))
-            failure = task.file->errorString();
-        else
-            task.file->setAutoRemove(false);
-    }
-    task.file.reset(); // a failed transfer leaves no partial file behind
-
     if (!failure.isEmpty()) {
-        post(generation, [this, failure] { report(UpdateInstallerState::failed(failure)); });
+        onDownloadFile(generation, task.disk, dropFile,
+                       [this, failure](const QString&) { report(UpdateInstallerState::failed(failure)); });
         return;
     }
-    qCInfo(roror::log::update) << "downloaded to" << destination;
-    post(generation, [this, destination] {
-        m_downloadedDMGPath = destination;
-        report(UpdateInstallerState::readyToInstall());
-    });
+
+    const auto disk = task.disk;
+    onDownloadFile(
+        generation, disk,
+        [rest = reply->readAll()](DownloadFile& file) {
+            QString failure = file.failure;
+            if (failure.isEmpty() && !file.file)
+                failure = UpdateInstallerError::downloadFailed(QStringLiteral("no temporary file")).errorDescription();
+            if (failure.isEmpty())
+                failure = writeDownload(*file.file, rest).value_or(QString());
+            if (failure.isEmpty()) {
+                const QString folder = joinPath(QDir::tempPath(), QStringLiteral("RororUpdate-") + shortRandomName());
+                QDir().mkpath(folder);
+                const QString destination = joinPath(folder, QStringLiteral("Roror.dmg"));
+                QFile::remove(destination);
+                if (!file.file->flush() || !file.file->rename(destination)) {
+                    failure = file.file->errorString();
+                } else {
+                    file.file->setAutoRemove(false);
+                    file.destination = destination;
+                }
+            }
+            file.file.reset(); // a failed transfer leaves no partial file behind
+            return failure;
+        },
+        [this, disk](const QString& failure) {
+            if (!failure.isEmpty()) {
+                report(UpdateInstallerState::failed(failure));
+                return;
+            }
+            qCInfo(roror::log::update) << "downloaded to" << disk->destination;
+            m_downloadedDMGPath = disk->destination;
+            report(UpdateInstallerState::readyToInstall());
+        });
+}
+
+void UpdateInstaller::onDownloadFile(quint64 generation, std::shared_ptr<DownloadFile> disk,
+                                     std::function<QString(DownloadFile&)> step,
+                                     std::function<void(const QString& failure)> then)
+{
+    if (!disk)
+        return;
+    updateFiles()
+        .start<QString>(
+            downloadPlace(),
+            [disk, step = std::move(step)](std::atomic<quint64>&) {
+                const QString failure = step(*disk);
+                if (disk->failure.isEmpty())
+                    disk->failure = failure;
+                return failure;
+            },
+            downloadFileLimit)
+        .then(this, [this, generation, then = std::move(then)](QFuture<QString> done) {
+            QString failure;
+            try {
+                failure = done.result();
+            } catch (...) {
+                failure = UpdateInstallerError::downloadFailed(
+                              AppLocalization::coreText(
+                                  QStringLiteral("临时文件夹 %1 已停止响应").arg(QDir::tempPath()),
+                                  QStringLiteral("the temporary folder %1 stopped answering").arg(QDir::tempPath())))
+                              .errorDescription();
+            }
+            // Queued behind the reports posted before it (a step that ended before this was attached
+            // would run here at once); nothing is heard from a download cancelled or replaced.
+            post(generation, [this, then, failure] {
+                if (then)
+                    then(failure);
+                else if (!failure.isEmpty())
+                    stopDownload(failure);
+            });
+        });
 }
 
 void UpdateInstaller::cancelTransfer()
@@ -770,7 +850,9 @@ void UpdateInstaller::cancelTransfer()
         disconnect(fetch.get(), nullptr, this, nullptr);
         fetch->abort();
     }
-    m_downloadTask->file.reset();
+    if (m_downloadTask->disk)
+        onDownloadFile(m_downloadTask->generation, std::exchange(m_downloadTask->disk, nullptr), dropFile,
+                       [](const QString&) {});
     m_downloadTask->timeCheck.reset();
     m_downloadTask->stall.reset();
     m_downloadTask->rateCheck.reset();

@@ -85,6 +85,9 @@ public:
     // https anywhere, or http to a loopback address; anything else is never fetched.
     static bool isAllowedDownloadURL(const QUrl& url);
 
+    // The file a download is written to (only the download's own steps touch it).
+    struct DownloadFile;
+
 private:
     struct Download;
 
@@ -104,6 +107,12 @@ private:
     void checkDownloadRate(quint64 generation);
     // Ends the running download with `failure` unless it has already been given one.
     void stopDownload(const QString& failure);
+    // Runs `step` on the download's file off this thread, after the steps before it; then `then`
+    // here with what failed (empty when nothing did), or, without `then`, ends the download when
+    // something failed. Nothing is heard once the download was cancelled or replaced.
+    void onDownloadFile(quint64 generation, std::shared_ptr<DownloadFile> disk,
+                        std::function<QString(DownloadFile&)> step,
+                        std::function<void(const QString& failure)> then = {});
 
     std::unique_ptr<Download> m_downloadTask;
     std::optional<QString> m_downloadedDMGPath;

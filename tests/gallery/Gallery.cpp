@@ -1,11 +1,13 @@
 #include "tests/gallery/Gallery.h"
 
+#include "app/pages/common/WindowLook.h"
 #include "app/shell/ContentController.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "tests/gallery/GalleryHome.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -143,6 +145,12 @@ void renderSession(const QList<const State*>& states, const Appearance& appearan
                                  .arg(out, name, QString::fromLatin1(language.tag))
                                  .arg(size.width())
                                  .arg(size.height());
+        // What the pages looked for off the window thread has landed, unless the state holds it.
+        QDeadlineTimer looks(10000);
+        while (windowLooksOut() > 0 && !looks.hasExpired()) {
+            view.settle(5);
+            QThread::msleep(2);
+        }
         const QImage image = view.grab();
         if (image.isNull() || !image.save(file)) {
             std::fprintf(stderr, "gallery: could not write %s\n", qPrintable(file));

@@ -40,6 +40,17 @@ void select(test::ViewFixture& view, std::initializer_list<int> rows)
 const bool first
     = add({QStringLiteral("installer-first-visit"), [](test::ViewFixture& view) { showInstaller(view); }, {}});
 
+// The scan card while the locations are looked for.
+const bool looking = add({QStringLiteral("installer-looking-at-locations"),
+                          [](test::ViewFixture& view) {
+                              holdLooks();
+                              showInstaller(view);
+                          },
+                          {},
+                          false,
+                          false,
+                          releaseLooks});
+
 const bool busy = add({QStringLiteral("installer-busy"),
                        [](test::ViewFixture& view) {
                            showInstaller(view);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/pages/common/WindowLook.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFuture>
 #include <QThread>
+#include <algorithm>
 #include <QMetaObject>
 #include <QPromise>
 #include <QTest>
@@ -50,6 +52,34 @@ inline void call(test::ViewFixture& view, const char* page, const char* method, 
 {
     if (QObject* object = pageObject(view, page))
         QMetaObject::invokeMethod(object, method, Q_ARG(QString, value));
+}
+
+// Holds what the page looks for off the window thread (its pending state is pictured); released
+// after the picture.
+inline void holdLooks()
+{
+    holdWindowLooks(true);
+}
+inline void releaseLooks(test::ViewFixture&)
+{
+    holdWindowLooks(false);
+}
+
+// Puts the pointer over the first of the items named `name` (top to bottom) and lets its hover
+// help show.
+inline void hoverFirst(test::ViewFixture& view, const QString& name)
+{
+    view.grab();
+    QList<QQuickItem*> items = view.findAll(name);
+    std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    if (!items.isEmpty())
+        view.hover(items.first());
+    QDeadlineTimer until(1200);
+    while (!until.hasExpired())
+        view.settle(1);
+    finishTransitions(view);
 }
 
 // Lets queued requests start and finished ones land, then the scene settle.

@@ -348,6 +348,18 @@ const bool settingsBottom = add({QStringLiteral("settings-scrolled-bottom"),
                                  },
                                  {}});
 
+// The background section while the Pictures folder is looked for.
+const bool settingsPicturesLooking = add({QStringLiteral("settings-looking-for-pictures"),
+                                          [](test::ViewFixture& view) {
+                                              holdLooks();
+                                              showWindow(view, AppFeature::maintenance);
+                                              scrollSettings(view, 0.35);
+                                          },
+                                          {},
+                                          false,
+                                          false,
+                                          releaseLooks});
+
 const bool settingsBackground = add({QStringLiteral("settings-with-background"),
                                      [](test::ViewFixture& view) {
                                          const QString source

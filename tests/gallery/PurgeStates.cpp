@@ -43,6 +43,17 @@ const bool report = add({QStringLiteral("purge-report"),
                          },
                          withReport});
 
+// The Trash buttons while the list's offers are looked for, the first one's help under the pointer.
+const bool trashPending = add({QStringLiteral("purge-trash-pending"),
+                               [](test::ViewFixture& view) {
+                                   holdLooks();
+                                   showPurge(view);
+                                   call(view, "purgePage", "preview");
+                                   settleRuns(view);
+                                   hoverFirst(view, QStringLiteral("purgeTrashButton"));
+                               },
+                               withReport, false, false, releaseLooks});
+
 const bool confirm = add({QStringLiteral("purge-trash-question"),
                           [](test::ViewFixture& view) {
                               showPurge(view);

@@ -2,10 +2,8 @@
 
 #include "app/pages/analyze/AnalyzeTexts.h"
 #include "core/model/LocalizationSettings.h"
-#include "core/model/ScanPathGuard.h"
 #include "core/model/SizeText.h"
 
-#include <QDir>
 #include <algorithm>
 
 namespace roror {
@@ -44,15 +42,42 @@ AnalysisEntryModel::AnalysisEntryModel(bool allowsDrillDown, QObject* parent)
 
 void AnalysisEntryModel::setEntries(const QList<AnalysisReport::Entry>& entries, int limit, const QString& root)
 {
-    // The text decides, so no row costs a look at the disk (a move is judged in full anyway); the
-    // analysed folder is looked at once, as a link there is the one way a row's text can hide where
-    // it really is (the Trash, or a place outside the home).
-    const QStringList trash = ScanPathGuard::trashFoldersSeenFrom(root, QDir::homePath());
-    const ScanPathGuard::BelowFolder guard(root, QDir::homePath());
     QList<AnalysisRow> rows;
-    for (const auto& entry : entries.mid(0, std::max(0, limit)))
-        rows.append({entry, entry.id(), TrashOffers::offer(entry.path.value_or(QString()), trash, guard)});
+    QStringList paths;
+    for (const auto& entry : entries.mid(0, std::max(0, limit))) {
+        const QString path = entry.path.value_or(QString());
+        rows.append({entry, entry.id(), path.isEmpty() ? TrashOffer::noPath : TrashOffer::pending});
+        paths.append(path);
+    }
     resetRecords(rows);
+    m_offerLooks.look(paths, root, [this, paths](const QList<TrashOffer>& offers) {
+        updateChanged(
+            [&, row = qsizetype(0)](AnalysisRow& r) mutable {
+                const qsizetype at = row++;
+                if (at >= paths.size() || r.entry.path.value_or(QString()) != paths.at(at) || r.trash == offers.at(at))
+                    return false;
+                r.trash = offers.at(at);
+                return true;
+            },
+            {"trashable", "trashRefusal"});
+    });
+}
+
+bool AnalysisEntryModel::lists(const AnalysisReport::Entry& entry) const
+{
+    return std::any_of(records().cbegin(), records().cend(), [&](const AnalysisRow& r) { return r.entry == entry; });
+}
+
+void AnalysisEntryModel::setOffer(const QString& path, TrashOffer offer)
+{
+    updateChanged(
+        [&](AnalysisRow& r) {
+            if (r.entry.path.value_or(QString()) != path || r.trash == offer)
+                return false;
+            r.trash = offer;
+            return true;
+        },
+        {"trashable", "trashRefusal"});
 }
 
 const AnalysisReport::Entry* AnalysisEntryModel::entryAt(int row) const

@@ -25,10 +25,16 @@ public:
     void setEntries(const QList<AnalysisReport::Entry>& entries, int limit, const QString& root);
     // The shown entry of a row, or nothing outside the shown rows.
     const AnalysisReport::Entry* entryAt(int row) const;
+    // Whether `entry` is one of the shown rows.
+    bool lists(const AnalysisReport::Entry& entry) const;
+    // The offer of the rows of `path`, looked at again.
+    void setOffer(const QString& path, TrashOffer offer);
     void textsChanged() { rolesChanged({"name", "sizeText", "trashRefusal"}); }
 
 private:
     bool m_allowsDrillDown;
+    // Each list's offers are looked for off the window thread; its rows are pending until then.
+    TrashOffers::ListLooks m_offerLooks{this};
 };
 
 } // namespace roror

@@ -1,11 +1,11 @@
 #include "app/pages/analyze/AnalyzePage.h"
 
 #include "app/model/AppModel.h"
+#include "app/pages/common/WindowLook.h"
 #include "app/pages/analyze/AnalyzeTexts.h"
 #include "core/model/SizeText.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
-#include "core/model/ScanPathGuard.h"
 #include "app/kit/RelativeDateText.h"
 
 #include <QDir>
@@ -204,12 +204,21 @@ void AnalyzePage::askTrash(int table, int row)
 {
     // A row without a path has nothing to move, and what the Trash guard refuses (the Trash, what
     // it holds, a place outside the home) is never moved; nothing is asked for them.
+    // The guard's full answer is looked for off the window thread, the row's button waiting
+    // meanwhile.
     const auto* entry = entryAt(table, row);
-    if (!entry || !entry->path || entry->path->isEmpty()
-        || !ScanPathGuard::isTrashAllowed(*entry->path, QDir::homePath()))
+    if (!entry || !entry->path || entry->path->isEmpty())
         return;
-    m_pendingTrash = *entry;
-    emit pendingTrashChanged();
+    AnalysisEntryModel* list = table == int(Table::LargeFiles) ? m_largeFiles : m_entries;
+    const AnalysisReport::Entry asked = *entry;
+    list->setOffer(*asked.path, TrashOffer::pending);
+    TrashOffers::lookAtOne(this, *asked.path, [this, list, asked](TrashOffer offer) {
+        list->setOffer(*asked.path, offer);
+        if (offer != TrashOffer::offered || !list->lists(asked))
+            return;
+        m_pendingTrash = asked;
+        emit pendingTrashChanged();
+    });
 }
 
 void AnalyzePage::cancelTrash()
@@ -231,8 +240,18 @@ void AnalyzePage::confirmTrash()
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, moved = *path] {
         watcher->deleteLater();
-        if (model() && !QFileInfo(moved).exists() && !QFileInfo(moved).isSymLink())
-            model()->request(AppActionFactory::analyze(model()->analysisPath(), true));
+        // Whether it has gone is looked at off the window thread; a place that stopped answering
+        // keeps the report.
+        lookOffWindow<bool>(
+            this, moved,
+            [moved] {
+                const QFileInfo item(moved);
+                return !item.exists() && !item.isSymLink();
+            },
+            [this](std::optional<bool> gone) {
+                if (model() && gone.value_or(false))
+                    model()->request(AppActionFactory::analyze(model()->analysisPath(), true));
+            });
     });
     watcher->setFuture(model()->moveToTrash(path, AppFeature::analyze));
 }

@@ -1,8 +1,10 @@
 #include "app/pages/common/TrashOffer.h"
 
+#include "app/pages/common/WindowLook.h"
 #include "core/model/ScanPathGuard.h"
 #include "core/support/StandardPath.h"
 
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 
@@ -17,6 +19,42 @@ TrashOffer offer(const QString& path, const QStringList& trash, const ScanPathGu
     return guard.allows(path) ? TrashOffer::offered : TrashOffer::refused;
 }
 
+QList<TrashOffer> offersBelow(const QStringList& paths, const QString& root, const QString& home)
+{
+    // A link at the scanned folder is the one way a row's text can hide where it really is.
+    const QStringList trash = ScanPathGuard::trashFoldersSeenFrom(root, home);
+    const ScanPathGuard::BelowFolder guard(root, home);
+    QList<TrashOffer> offers;
+    offers.reserve(paths.size());
+    for (const QString& path : paths)
+        offers.append(offer(path, trash, guard));
+    return offers;
+}
+
+void ListLooks::look(const QStringList& paths, const QString& root, std::function<void(const QList<TrashOffer>&)> apply)
+{
+    const quint64 look = ++m_looks;
+    if (std::all_of(paths.begin(), paths.end(), [](const QString& path) { return path.isEmpty(); }))
+        return;
+    const QString home = QDir::homePath();
+    lookOffWindow<QList<TrashOffer>>(
+        m_owner, root, [paths, root, home] { return offersBelow(paths, root, home); },
+        [this, look, count = paths.size(), apply = std::move(apply)](std::optional<QList<TrashOffer>> offers) {
+            if (look == m_looks)
+                apply(offers ? *offers : QList<TrashOffer>(count, TrashOffer::notAnswering));
+        });
+}
+
+void lookAtOne(QObject* owner, const QString& path, std::function<void(TrashOffer)> answer)
+{
+    const QString home = QDir::homePath();
+    lookOffWindow<bool>(
+        owner, path, [path, home] { return ScanPathGuard::isTrashAllowed(path, home); },
+        [answer = std::move(answer)](std::optional<bool> allowed) {
+            answer(!allowed ? TrashOffer::notAnswering : *allowed ? TrashOffer::offered : TrashOffer::refused);
+        });
+}
+
 QString refusal(TrashOffer offer, AppResolvedLanguage language)
 {
     switch (offer) {
@@ -28,6 +66,13 @@ QString refusal(TrashOffer offer, AppResolvedLanguage language)
         return AppLocalization::text(
             QStringLiteral("这个路径不在允许范围内，无法移到废纸篓。"),
             QStringLiteral("This path is outside the allowed scope and cannot be moved to Trash."), language);
+    case TrashOffer::pending:
+        return AppLocalization::text(QStringLiteral("正在确认所在位置…"), QStringLiteral("Checking where this lies…"),
+                                     language);
+    case TrashOffer::notAnswering:
+        return AppLocalization::text(
+            QStringLiteral("所在位置已停止响应，现在无法移到废纸篓。"),
+            QStringLiteral("Where this lies stopped answering; it cannot be moved to Trash now."), language);
     case TrashOffer::offered:
     case TrashOffer::noPath:
         break;

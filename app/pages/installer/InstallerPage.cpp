@@ -1,6 +1,7 @@
 #include "app/pages/installer/InstallerPage.h"
 
 #include "app/model/AppModel.h"
+#include "app/pages/common/WindowLook.h"
 #include "app/pages/installer/InstallerTexts.h"
 #include "core/engines/installer/LocalInstallerPreview.h"
 #include "core/model/AppActionFactory.h"
@@ -9,6 +10,11 @@
 #include "core/model/SizeText.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <atomic>
+#include <memory>
+#include <utility>
 
 namespace roror {
 
@@ -17,13 +23,18 @@ AppResolvedLanguage language()
 {
     return LocalizationSettings::shared().resolvedLanguage();
 }
+
+QString sharedRoot()
+{
+    return QStringLiteral("/Users/Shared");
+}
 } // namespace
 
 InstallerPage::InstallerPage(QObject* parent)
     : PathSelectionPage(AppFeature::installer, parent)
 {
     m_entries = new InstallerEntryModel([this](const QString& path) { return isSelected(path); }, this);
-    readScanLocations();
+    lookAtScanLocations();
 }
 
 void InstallerPage::attach()
@@ -41,18 +52,63 @@ void InstallerPage::attach()
 void InstallerPage::languageChanged()
 {
     m_entries->textsChanged();
-    readScanLocations();
+    showScanLocations();
     emit reportChanged();
     emit lastRunChanged();
     emit selectionChanged();
 }
 
-void InstallerPage::readScanLocations()
+// One look at the locations: what it found so far, kept when a location stops answering, and
+// whether its thread came back.
+struct InstallerPage::LocationLook {
+    QMutex mutex;
+    QStringList found;
+    std::atomic<bool> ended{false};
+};
+
+void InstallerPage::lookAtScanLocations()
+{
+    if (m_locationLookOut) {
+        m_locationLookAgain = true;
+        return;
+    }
+    // A look still held by a location that stopped answering is not joined by another.
+    if (m_locationLook && !m_locationLook->ended.load())
+        return;
+    m_locationLookOut = true;
+    const QString home = QDir::homePath();
+    const auto look = std::make_shared<LocationLook>();
+    m_locationLook = look;
+    lookOffWindow<bool>(
+        this, home,
+        [home, look] {
+            for (const auto& location : LocalInstallerPreview::installerScanPaths(home, sharedRoot())) {
+                if (QFileInfo::exists(location.path)) {
+                    const QMutexLocker lock(&look->mutex);
+                    look->found.append(location.path);
+                }
+            }
+            look->ended.store(true);
+            return true;
+        },
+        [this, look](std::optional<bool>) {
+            {
+                const QMutexLocker lock(&look->mutex);
+                m_existingLocations = QSet<QString>(look->found.cbegin(), look->found.cend());
+            }
+            m_locationLookOut = false;
+            m_scanLocationsPending = false;
+            showScanLocations();
+            if (std::exchange(m_locationLookAgain, false))
+                lookAtScanLocations();
+        });
+}
+
+void InstallerPage::showScanLocations()
 {
     QStringList sources;
-    for (const auto& location :
-         LocalInstallerPreview::availableScanLocations(QDir::homePath(), QStringLiteral("/Users/Shared"))) {
-        if (location.exists)
+    for (const auto& location : LocalInstallerPreview::installerScanPaths(QDir::homePath(), sharedRoot())) {
+        if (m_existingLocations.contains(location.path))
             sources.append(location.source);
     }
     m_scanLocationSources = sources;
@@ -77,7 +133,7 @@ void InstallerPage::reportArrived()
     m_entries->setEntries(report ? report->entries() : QList<InstallerPreviewReport::Entry>{});
     pruneSelectionToNewReport();
     // The card shows what exists now; a scan is when that is most likely to have changed.
-    readScanLocations();
+    lookAtScanLocations();
     emit reportChanged();
     emit selectionChanged();
 }
@@ -149,6 +205,8 @@ QString InstallerPage::confirmationMessage() const
 
 QString InstallerPage::contractSubtitle() const
 {
+    if (m_scanLocationsPending)
+        return InstallerTexts::lookingAtLocations(language());
     return InstallerTexts::contractSubtitle(m_scanLocationSources.size(), language());
 }
 

@@ -3,6 +3,8 @@
 #include "app/pages/common/PathSelectionPage.h"
 #include "app/pages/installer/InstallerEntryModel.h"
 
+#include <memory>
+
 namespace roror {
 
 // The state and rules of the Installer Cleanup page behind its QML view: selection mode with its
@@ -23,6 +25,8 @@ class InstallerPage : public roror::PathSelectionPage {
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY selectionChanged)
     Q_PROPERTY(QStringList scanLocationSources READ scanLocationSources NOTIFY scanLocationsChanged)
     Q_PROPERTY(QString contractSubtitle READ contractSubtitle NOTIFY scanLocationsChanged)
+    // Set until the first look at which locations exist came back.
+    Q_PROPERTY(bool scanLocationsPending READ scanLocationsPending NOTIFY scanLocationsChanged)
     Q_PROPERTY(QStringList fileTypeTexts READ fileTypeTexts CONSTANT)
 
 public:
@@ -44,6 +48,7 @@ public:
     void setShowingDeleteConfirmation(bool showing);
     QString confirmationMessage() const;
     QStringList scanLocationSources() const { return m_scanLocationSources; }
+    bool scanLocationsPending() const { return m_scanLocationsPending; }
     QString contractSubtitle() const;
     QStringList fileTypeTexts() const;
 
@@ -65,13 +70,22 @@ private:
     double lastRunDate() const override { return model() ? model()->lastInstallerScanDate() : 0; }
     void languageChanged() override;
     void reportArrived();
-    void readScanLocations();
+    // Looks again, off the window thread, at which locations exist; one look at a time.
+    void lookAtScanLocations();
+    // The sources of the existing locations, in the language in force.
+    void showScanLocations();
     RecordListModelBase* entryList() const override { return m_entries; }
     QStringList reportPaths() const override;
 
     InstallerEntryModel* m_entries;
     bool m_showingDeleteConfirmation = false;
     QStringList m_scanLocationSources;
+    QSet<QString> m_existingLocations;
+    struct LocationLook;
+    std::shared_ptr<LocationLook> m_locationLook;
+    bool m_scanLocationsPending = true;
+    bool m_locationLookOut = false;
+    bool m_locationLookAgain = false;
 };
 
 } // namespace roror

@@ -56,6 +56,12 @@ QString contractSubtitle(qsizetype locationCount, AppResolvedLanguage language)
                                  QStringLiteral("Checks ") + n + QStringLiteral(" locations"), language);
 }
 
+QString lookingAtLocations(AppResolvedLanguage language)
+{
+    return AppLocalization::text(QStringLiteral("正在查看扫描位置…"), QStringLiteral("Looking at the scan locations…"),
+                                 language);
+}
+
 QString installerKind(const QString& path, AppResolvedLanguage language)
 {
     const QString name = path.section(QLatin1Char('/'), -1);

@@ -27,6 +27,9 @@ QString filterCountText(qsizetype selectedCount, AppResolvedLanguage language);
 // "Checks <n> locations".
 QString contractSubtitle(qsizetype locationCount, AppResolvedLanguage language);
 
+// The subtitle until it is known which locations exist.
+QString lookingAtLocations(AppResolvedLanguage language);
+
 // The type column: the file's extension in capitals, "File" when it has none.
 QString installerKind(const QString& path, AppResolvedLanguage language);
 

@@ -1,9 +1,6 @@
 #include "app/pages/purge/PurgeEntryModel.h"
 
 #include "core/model/LocalizationSettings.h"
-#include "core/model/ScanPathGuard.h"
-
-#include <QDir>
 
 namespace roror {
 
@@ -29,15 +26,37 @@ PurgeEntryModel::PurgeEntryModel(QObject* parent)
 
 void PurgeEntryModel::setEntries(const QList<PurgePreviewReport::Entry>& entries, const QString& root)
 {
-    // The scanned folder is looked at once: a link there is the one way a row's text can hide
-    // where it really is.
-    const QStringList trash = ScanPathGuard::trashFoldersSeenFrom(root, QDir::homePath());
-    const ScanPathGuard::BelowFolder guard(root, QDir::homePath());
     QList<PurgeRow> rows;
+    QStringList paths;
     rows.reserve(entries.size());
-    for (const auto& entry : entries)
-        rows.append({entry, TrashOffers::offer(entry.path, trash, guard)});
+    for (const auto& entry : entries) {
+        rows.append({entry, entry.path.isEmpty() ? TrashOffer::noPath : TrashOffer::pending});
+        paths.append(entry.path);
+    }
     resetRecords(rows);
+    m_offerLooks.look(paths, root, [this, paths](const QList<TrashOffer>& offers) {
+        updateChanged(
+            [&, row = qsizetype(0)](PurgeRow& r) mutable {
+                const qsizetype at = row++;
+                if (at >= paths.size() || r.entry.path != paths.at(at) || r.trash == offers.at(at))
+                    return false;
+                r.trash = offers.at(at);
+                return true;
+            },
+            {"trashRefusal"});
+    });
+}
+
+void PurgeEntryModel::setOffer(const QString& path, TrashOffer offer)
+{
+    updateChanged(
+        [&](PurgeRow& r) {
+            if (r.entry.path != path || r.trash == offer)
+                return false;
+            r.trash = offer;
+            return true;
+        },
+        {"trashRefusal"});
 }
 
 QList<PurgePreviewReport::Entry> PurgeEntryModel::entries() const

@@ -23,8 +23,14 @@ public:
     QList<PurgePreviewReport::Entry> entries() const;
     // The shown entry of a row, or nothing outside the shown rows.
     const PurgePreviewReport::Entry* entryAt(int row) const;
+    // The offer of the rows of `path`, looked at again.
+    void setOffer(const QString& path, TrashOffer offer);
     // The language changed: the detail line and the Trash button's help are read again.
     void textsChanged() { rolesChanged({"sizeText", "detailText", "trashRefusal"}); }
+
+private:
+    // Each list's offers are looked for off the window thread; its rows are pending until then.
+    TrashOffers::ListLooks m_offerLooks{this};
 };
 
 } // namespace roror

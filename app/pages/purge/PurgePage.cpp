@@ -5,10 +5,8 @@
 #include "core/engines/purge/LocalPurgePreview.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
-#include "core/model/ScanPathGuard.h"
 #include "app/kit/RelativeDateText.h"
 
-#include <QDir>
 #include <QFutureWatcher>
 
 namespace roror {
@@ -148,10 +146,19 @@ void PurgePage::setPendingTrash(const std::optional<PurgePreviewReport::Entry>& 
 
 void PurgePage::askTrash(int row)
 {
-    // What the Trash guard refuses is not asked for: its button is off and says why.
-    if (const auto* entry = entryAt(row);
-        entry && !entry->path.isEmpty() && ScanPathGuard::isTrashAllowed(entry->path, QDir::homePath()))
-        setPendingTrash(*entry);
+    const auto* entry = entryAt(row);
+    if (!entry || entry->path.isEmpty())
+        return;
+    // The guard's full answer is looked for off the window thread, the row's button waiting
+    // meanwhile; what it refuses is not asked for: the button is off and says why.
+    const PurgePreviewReport::Entry asked = *entry;
+    m_entries->setOffer(asked.path, TrashOffer::pending);
+    TrashOffers::lookAtOne(this, asked.path, [this, asked](TrashOffer offer) {
+        m_entries->setOffer(asked.path, offer);
+        const QList<PurgePreviewReport::Entry> listed = m_entries->entries();
+        if (offer == TrashOffer::offered && listed.contains(asked))
+            setPendingTrash(asked);
+    });
 }
 
 void PurgePage::cancelTrash()

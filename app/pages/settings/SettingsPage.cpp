@@ -3,6 +3,7 @@
 #include "app/kit/GlassSource.h"
 #include "app/model/AppModel.h"
 #include "app/model/WindowBackgroundStore.h"
+#include "app/pages/common/WindowLook.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/update/UpdateConfiguration.h"
@@ -30,6 +31,20 @@ SettingsPage::SettingsPage(QObject* parent)
         emit appearanceChanged();
     });
     connect(&GlassSource::shared(), &GlassSource::desktopShownChanged, this, &SettingsPage::appearanceChanged);
+    const QString home = QDir::homePath();
+    m_picturesFolder = QUrl::fromLocalFile(home);
+    // The user's folder names are read from a file in the home, and the folder may lie on a share.
+    lookOffWindow<QString>(
+        this, home,
+        [] {
+            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+            return QFileInfo(pictures).isDir() ? pictures : QString();
+        },
+        [this, home](std::optional<QString> pictures) {
+            m_picturesFolder = QUrl::fromLocalFile(pictures && !pictures->isEmpty() ? *pictures : home);
+            m_picturesFolderPending = false;
+            emit picturesFolderChanged();
+        });
 }
 
 bool SettingsPage::defaultPrivacyPanesAvailable()
@@ -104,12 +119,6 @@ QString SettingsPage::backgroundStatusText() const
             QStringLiteral("The system desktop wallpaper could not be read; using a plain background."));
     return language.text(QStringLiteral("已使用自定义图片："), QStringLiteral("Using custom image: "))
         + m_model->customWindowBackgroundName();
-}
-
-QUrl SettingsPage::picturesFolder() const
-{
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return QUrl::fromLocalFile(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
 }
 
 QString SettingsPage::imageNameFilter() const

@@ -29,8 +29,10 @@ class SettingsPage : public QObject {
     Q_PROPERTY(QString backgroundPath READ backgroundPath NOTIFY appearanceChanged)
     Q_PROPERTY(int backgroundRevision READ backgroundRevision NOTIFY appearanceChanged)
     Q_PROPERTY(QString backgroundStatusText READ backgroundStatusText NOTIFY appearanceChanged)
-    // Where the image chooser starts: the user's pictures, else the home folder.
-    Q_PROPERTY(QUrl picturesFolder READ picturesFolder CONSTANT)
+    // Where the image chooser starts: the user's pictures, else the home folder. Looked for off the
+    // window thread when the page is made; pending (the home folder) until the look came back.
+    Q_PROPERTY(QUrl picturesFolder READ picturesFolder NOTIFY picturesFolderChanged)
+    Q_PROPERTY(bool picturesFolderPending READ picturesFolderPending NOTIFY picturesFolderChanged)
     // The image chooser's one name filter, in the interface language, for the desktop's dialog.
     Q_PROPERTY(QString imageNameFilter READ imageNameFilter NOTIFY languageChanged)
     // The extensions of the pictures offered (lower case): those this program can read.
@@ -61,7 +63,8 @@ public:
     QString backgroundPath() const { return backgroundUrl().toLocalFile(); }
     int backgroundRevision() const;
     QString backgroundStatusText() const;
-    QUrl picturesFolder() const;
+    QUrl picturesFolder() const { return m_picturesFolder; }
+    bool picturesFolderPending() const { return m_picturesFolderPending; }
     QString imageNameFilter() const;
     static QStringList imageExtensions();
     bool showHealthAura() const;
@@ -112,6 +115,7 @@ signals:
     void showHealthAuraChanged();
     void languageChanged();
     void updatesChanged();
+    void picturesFolderChanged();
 
 private:
     void openPane(const QString& pane, const QString& zhName, const QString& enName);
@@ -119,6 +123,8 @@ private:
     QPointer<AppModel> m_model;
     ModelConnections m_connections;
     bool m_active = false;
+    QUrl m_picturesFolder;
+    bool m_picturesFolderPending = true;
 };
 
 } // namespace roror

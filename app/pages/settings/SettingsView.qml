@@ -142,6 +142,8 @@ Item {
                                     objectName: "settingsChooseBackground"
                                     title: Tr.text("选择背景图片", "Choose Background Image")
                                     systemImage: "photo.on.rectangle"
+                                    // Off until it is known where the chooser starts.
+                                    enabled: !page.picturesFolderPending
                                     onClicked: imageChooser.choose()
                                 }
                                 BorderedButton {
@@ -149,6 +151,16 @@ Item {
                                     title: Tr.text("恢复默认", "Use Default")
                                     enabled: page.hasCustomBackground
                                     onClicked: page.useDefaultBackground()
+                                }
+                                Text {
+                                    objectName: "settingsPicturesPending"
+                                    visible: page.picturesFolderPending
+                                    height: 26
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: Tr.text("正在查找“图片”文件夹…", "Looking for the Pictures folder…")
+                                    textFormat: Text.PlainText
+                                    color: AppTheme.quiet
+                                    font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
                                 }
                             }
                             Text {

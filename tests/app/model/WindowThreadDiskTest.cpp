@@ -5,7 +5,10 @@
 
 #include "app/model/AppModel.h"
 #include "app/pages/clean/CleanProtectionEditor.h"
+#include "app/pages/common/WindowLook.h"
+#include "app/pages/installer/InstallerPage.h"
 #include "app/pages/optimize/OptimizeSafeguards.h"
+#include "app/pages/purge/PurgePage.h"
 #include "app/pages/settings/SettingsPage.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
@@ -13,13 +16,16 @@
 #include "core/support/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/app/model/ModelTestSupport.h"
+#include "tests/app/pages/PageTestSupport.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WindowThreadWatch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
@@ -151,6 +157,61 @@ TEST(WindowThreadDisk, OptimizeOverADeadHomeStartsOffTheWindowAndRunsNothingUnre
     // The window keeps answering while the run waits on the share.
     EXPECT_FALSE(spinUntil([&] { return run.isFinished(); }, 500));
     EXPECT_EQ(ran->load(), 0);
+    EXPECT_TRUE(watch.stop()) << "the window thread waited on the dead share";
+}
+
+// Installer Cleanup's locations, the Pictures folder and a row's Trash permission are looked for
+// off the window thread, with ~/Documents, ~/Pictures and ~/nas links into the dead share: each
+// page is built, and each Trash button pressed, at once; each shows its value as pending, then as
+// much as could be known once the look is given up.
+TEST(WindowThreadDisk, PagesLookAtLinksIntoADeadShareOffTheWindow)
+{
+    ROROR_WITH_DEAD_SHARES();
+    useLanguage(AppLanguagePreference::english);
+    TestEnv env;
+    const DeadShare share(env.outside() + QStringLiteral("/server"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    env.makeDir(QStringLiteral("Downloads"));
+    for (const char* name : {"Documents", "Pictures", "nas"}) {
+        ASSERT_TRUE(QFile::link(share.folder() + QLatin1Char('/') + QLatin1String(name),
+                                env.home() + QLatin1Char('/') + QLatin1String(name)));
+    }
+    const QString stuck = env.home() + QStringLiteral("/nas/proj/node_modules");
+    setWindowLookLimit(std::chrono::milliseconds(1000));
+    AppModel model(fakeServices(env));
+
+    WindowThreadWatch watch({share.serverProcessId()});
+    std::unique_ptr<InstallerPage> installer;
+    EXPECT_LT(heldFor([&] { installer = std::make_unique<InstallerPage>(); }), 100)
+        << "the scan locations were looked at on the window thread";
+    std::unique_ptr<SettingsPage> settings;
+    EXPECT_LT(heldFor([&] { settings = std::make_unique<SettingsPage>(); }), 100)
+        << "the Pictures folder was looked at on the window thread";
+    PurgePage purge;
+    PurgePreviewReport::Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.path = stuck;
+    entry.name = QStringLiteral("node_modules");
+    EXPECT_LT(heldFor([&] { purge.entries()->setEntries({entry}, env.home() + QStringLiteral("/nas")); }), 100)
+        << "the Trash folders were looked for on the window thread";
+    EXPECT_LT(heldFor([&] { purge.askTrash(0); }), 100) << "the Trash permission was looked at on the window thread";
+
+    EXPECT_TRUE(installer->scanLocationsPending());
+    EXPECT_EQ(installer->contractSubtitle(), QStringLiteral("Looking at the scan locations…"));
+    EXPECT_TRUE(settings->picturesFolderPending());
+    EXPECT_EQ(column(*purge.entries(), "trashRefusal"), QStringList{QStringLiteral("Checking where this lies…")});
+    EXPECT_TRUE(watch.servesAgain());
+
+    // Given up: what was found before the share held the look, the home, and no Trash offer.
+    ASSERT_TRUE(spinUntil([&] { return !installer->scanLocationsPending() && !settings->picturesFolderPending(); }));
+    EXPECT_EQ(installer->scanLocationSources(), QStringList{QStringLiteral("Downloads")});
+    EXPECT_EQ(settings->picturesFolder(), QUrl::fromLocalFile(QDir::homePath()));
+    ASSERT_TRUE(spinUntil([&] {
+        return column(*purge.entries(), "trashRefusal")
+            == QStringList{QStringLiteral("Where this lies stopped answering; it cannot be moved to Trash now.")};
+    }));
+    EXPECT_FALSE(purge.hasPendingTrash());
+    setWindowLookLimit({});
     EXPECT_TRUE(watch.stop()) << "the window thread waited on the dead share";
 }
 

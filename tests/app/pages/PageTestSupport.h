@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModel.h"
+#include "app/pages/common/TrashOffer.h"
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QAbstractItemModel>
@@ -22,6 +23,20 @@ inline QStringList column(const QAbstractItemModel& model, const QByteArray& rol
     for (int row = 0; row < model.rowCount(); ++row)
         out.append(field(model.index(row, 0), role).toString());
     return out;
+}
+
+// Waits until no row of `rows` still waits for its Trash offer, which is looked for off the window
+// thread.
+inline bool trashOffersArrived(const QAbstractItemModel& rows)
+{
+    return spinUntil([&rows] {
+        const QStringList refusals = column(rows, "trashRefusal");
+        for (const auto language : {AppResolvedLanguage::english, AppResolvedLanguage::chinese}) {
+            if (refusals.contains(TrashOffers::refusal(TrashOffer::pending, language)))
+                return false;
+        }
+        return true;
+    });
 }
 
 // One page over a real AppModel with fake services in a throw-away home, the language chosen per

@@ -64,6 +64,7 @@ TEST(AnalyzeEndToEnd, AnalyseDrillDownGoUpAndTrashOneFile)
     const int row = rowOf(*page.entries(), data + "/archive.tar");
     ASSERT_GE(row, 0);
     page.askTrash(int(AnalyzePage::Table::Entries), row);
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     EXPECT_EQ(page.pendingTrashPath(), data + "/archive.tar");
     page.confirmTrash();
     ASSERT_TRUE(spinUntil([&] { return !QFileInfo::exists(data + "/archive.tar"); }));

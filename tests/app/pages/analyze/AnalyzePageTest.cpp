@@ -280,12 +280,14 @@ TEST(AnalyzePage, RowActionsAndTheTrashConfirmation)
     EXPECT_EQ(f.opened, QStringList{library + "/notes.txt"});
 
     page.askTrash(entries, 1);
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     EXPECT_EQ(page.pendingTrashPath(), library + "/notes.txt");
     page.cancelTrash();
     EXPECT_FALSE(page.hasPendingTrash());
     EXPECT_TRUE(f.trashed.items().isEmpty());
 
     page.askTrash(largeFiles, 0);
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     page.confirmTrash();
     EXPECT_FALSE(page.hasPendingTrash());
     ASSERT_TRUE(spinUntil([&] { return !f.trashed.items().isEmpty() && f.idle(); }));
@@ -346,9 +348,12 @@ TEST(AnalyzePage, WhatTheTrashGuardRefusesIsNeverOffered)
         page.chooseFolder(QUrl::fromLocalFile(c.folder));
         page.analyze();
         ASSERT_TRUE(spinUntil([&] { return f.idle() && page.hasReport() && page.analysisPath() == c.folder; }));
+        ASSERT_TRUE(trashOffersArrived(*page.entries()));
         EXPECT_EQ(column(*page.entries(), "trashable"), c.trashable);
         EXPECT_EQ(column(*page.entries(), "trashRefusal"), (QStringList{c.refusal, c.refusal, QString()}));
         page.askTrash(int(AnalyzePage::Table::Entries), 1);
+        ASSERT_TRUE(trashOffersArrived(*page.entries()));
+        drainEvents();
         EXPECT_EQ(page.hasPendingTrash(), c.trashable.at(1) == "true");
         page.cancelTrash();
     }

@@ -74,6 +74,8 @@ protected:
     void waitForReport()
     {
         ASSERT_TRUE(settleUntil(view(), [this] { return !view().model().isRunning() && page->hasReport(); }));
+        ASSERT_TRUE(trashOffersArrived(*page->entries()));
+        ASSERT_TRUE(trashOffersArrived(*page->largeFiles()));
         listsAtRest(view());
     }
     QList<QQuickItem*> tableRows(const char* table)
@@ -365,6 +367,7 @@ TEST_F(AnalyzeViewTest, PathlessRowsOfferNothingAndTheTrashIsConfirmed)
     EXPECT_EQ(desktop.opened, QStringList{library + "/notes.txt"});
 
     press(view(), findIn(top[1], QStringLiteral("entryTrashButton")));
+    ASSERT_TRUE(settleUntil(view(), [this] { return page->hasPendingTrash(); }));
     ASSERT_TRUE(shown(find("alertTitle")));
     EXPECT_EQ(textOf(find("alertMessage")), library + "/notes.txt");
     press(view(), find("alertConfirm"));
@@ -379,6 +382,7 @@ TEST_F(AnalyzeViewTest, PathlessRowsOfferNothingAndTheTrashIsConfirmed)
 
     // A failed move keeps the report and says why.
     press(view(), findIn(tableRows("largeFilesTable").value(0), QStringLiteral("entryTrashButton")));
+    ASSERT_TRUE(settleUntil(view(), [this] { return page->hasPendingTrash(); }));
     press(view(), find("alertConfirm"));
     ASSERT_TRUE(settleUntil(view(), [&] { return view().model().alertMessage().has_value(); }));
     view().settle();

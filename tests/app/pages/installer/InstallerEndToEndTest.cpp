@@ -25,6 +25,7 @@ TEST(InstallerEndToEnd, SelectConfirmAndCheckOnDisk)
 
     InstallerPage& page = f.start();
     page.setClock({});
+    ASSERT_TRUE(spinUntil([&] { return !page.scanLocationsPending(); }));
     EXPECT_EQ(page.scanLocationSources(), QStringList{"Downloads"});
     page.enterInstallerSelection();
     ASSERT_TRUE(spinUntil([&] { return page.hasReport() && !page.busy(); }, 30000));

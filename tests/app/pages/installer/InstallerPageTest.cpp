@@ -106,6 +106,7 @@ TEST(InstallerPage, ContractCardListsOnlyExistingLocations)
     f.env.makeDir(QStringLiteral("Library/Caches/Homebrew"));
     f.env.makeDir(QStringLiteral("Desktop"));
     InstallerPage& page = f.start();
+    ASSERT_TRUE(spinUntil([&] { return !page.scanLocationsPending(); }));
     EXPECT_EQ(page.scanLocationSources(), (QStringList{"Downloads", "Desktop", "Homebrew"}));
     EXPECT_EQ(page.contractSubtitle(), QStringLiteral("Checks 3 locations"));
     EXPECT_EQ(page.fileTypeTexts(),

@@ -58,6 +58,7 @@ TEST(PurgeEndToEnd, ScanListTrashOneFolderAndFollow)
 
     const auto modules = page.entries()->entries().at(1);
     page.askTrash(1);
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     ASSERT_EQ(page.pendingTrashPath(), projects + "/web/node_modules");
     page.confirmTrash();
     ASSERT_TRUE(

@@ -135,7 +135,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
 
     // Cancel: nothing moves, the report stays.
     page.askTrash(1);
-    EXPECT_TRUE(page.hasPendingTrash());
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     EXPECT_EQ(page.pendingTrashPath(), small);
     page.cancelTrash();
     EXPECT_FALSE(page.hasPendingTrash());
@@ -143,6 +143,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     EXPECT_EQ(page.entries()->rowCount(), 2);
 
     page.askTrash(0);
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     page.confirmTrash();
     EXPECT_FALSE(page.hasPendingTrash());
     // The move runs off the GUI thread; the list drops the folder when it is done, and only then
@@ -158,6 +159,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     // A refused move still clears the question and still previews again.
     f.failMoves = true;
     page.askTrash(0);
+    ASSERT_TRUE(spinUntil([&] { return page.hasPendingTrash(); }));
     page.confirmTrash();
     EXPECT_FALSE(page.hasPendingTrash());
     ASSERT_TRUE(spinUntil([&] { return f.gate.waiting() > 0; }));
@@ -186,8 +188,11 @@ TEST(PurgePage, WhatTheTrashGuardRefusesIsNeverOffered)
         page.chooseScanFolder(QUrl::fromLocalFile(c.folder));
         page.preview();
         f.answer({folder(c.folder + "/a/node_modules", 10), folder(c.folder + "/b/target", 5)});
+        ASSERT_TRUE(trashOffersArrived(*page.entries()));
         EXPECT_EQ(column(*page.entries(), "trashRefusal"), (QStringList{c.refusal, c.refusal}));
         page.askTrash(0);
+        ASSERT_TRUE(trashOffersArrived(*page.entries()));
+        drainEvents();
         EXPECT_EQ(page.hasPendingTrash(), c.refusal.isEmpty());
         page.cancelTrash();
     }
@@ -196,6 +201,7 @@ TEST(PurgePage, WhatTheTrashGuardRefusesIsNeverOffered)
     page.chooseScanFolder(QUrl::fromLocalFile(link));
     page.preview();
     f.answer({folder(link + "/a/node_modules", 10)});
+    ASSERT_TRUE(trashOffersArrived(*page.entries()));
     EXPECT_EQ(column(*page.entries(), "trashRefusal"), QStringList{"这个路径不在允许范围内，无法移到废纸篓。"});
     useLanguage(AppLanguagePreference::english);
 }

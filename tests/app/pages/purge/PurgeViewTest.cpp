@@ -48,6 +48,7 @@ protected:
         ASSERT_TRUE(settleUntil(view(), [this] { return gate.waiting() > 0; }));
         gate.resolve(PurgePreviewReport(scanned.last(), entries, fixedNow()));
         ASSERT_TRUE(settleUntil(view(), [this] { return !view().model().isRunning(); }));
+        ASSERT_TRUE(trashOffersArrived(*page->entries()));
         listsAtRest(view());
     }
     QQuickItem* item(const char* name) { return view().find(QString::fromLatin1(name)); }
@@ -107,6 +108,7 @@ TEST_F(PurgeViewTest, RowButtonsRevealOpenAndAskBeforeTheTrash)
 
     // Trash asks first; Cancel moves nothing.
     press(view(), findIn(list[1], QStringLiteral("purgeTrashButton")));
+    ASSERT_TRUE(settleUntil(view(), [this] { return page->hasPendingTrash(); }));
     QQuickItem* alertTitle = item("alertTitle");
     ASSERT_TRUE(shown(alertTitle));
     EXPECT_EQ(textOf(alertTitle), QStringLiteral("Move to Trash?"));
@@ -118,6 +120,7 @@ TEST_F(PurgeViewTest, RowButtonsRevealOpenAndAskBeforeTheTrash)
 
     // Move to Trash moves that one folder, then a fresh preview of the same folder starts.
     press(view(), findIn(list[1], QStringLiteral("purgeTrashButton")));
+    ASSERT_TRUE(settleUntil(view(), [this] { return page->hasPendingTrash(); }));
     press(view(), item("alertConfirm"));
     ASSERT_TRUE(settleUntil(view(), [&] { return gate.waiting() > 0; }));
     EXPECT_EQ(trashed.items(), QStringList{home + "/a/node_modules"});
@@ -248,7 +251,7 @@ TEST_F(PurgeViewTest, TheTrashQuestionForAVeryLongPathFitsTheWindow)
         const auto list = rows(view(), QStringLiteral("purgeRow"));
         ASSERT_EQ(list.size(), 1);
         press(view(), findIn(list[0], QStringLiteral("purgeTrashButton")));
-        ASSERT_TRUE(page->hasPendingTrash());
+        ASSERT_TRUE(settleUntil(view(), [this] { return page->hasPendingTrash(); }));
         view().settle();
     };
     for (const AppLanguagePreference language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {

@@ -46,6 +46,8 @@ protected:
     {
         QQuickItem* root = view().load(QStringLiteral("Roror.Pages.Settings"), QStringLiteral("SettingsView"));
         EXPECT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
+        // Where the picture chooser starts is looked for off the window thread.
+        EXPECT_TRUE(settleUntil(view(), [this] { return page() && !page()->picturesFolderPending(); }));
         view().grab();
         return root;
     }

@@ -12,6 +12,7 @@
 # ROROR_FRAMES=1 also prints the frames each program drew per second and its CPU time a frame;
 # ROROR_PROFILE=1 prints those and, for each span, perf's top symbols of the program (when perf
 # may read it; its sampling adds to the program's time).
+# ROROR_PROGRAM=<path> measures another build of the program (two runs side by side compare builds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/release"
@@ -32,7 +33,7 @@ if [ -n "$frame_log" ]; then
   export QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true"
 fi
 
-"$dir/roror" >"$bench_work/roror.log" 2>&1 &
+"${ROROR_PROGRAM:-$dir/roror}" >"$bench_work/roror.log" 2>&1 &
 ours=$!
 bench_pids+=("$ours")
 window=$(wait_window '^Roror$')
@@ -120,6 +121,7 @@ table() {
         if (kind == "bare") { if (bare[i] > 0) printf " %10.2fx", v[i] / bare[i]; else printf " %11s", "-" }
         else if (kind == "top") { if (top[i] > 0) printf " %10.2fx", v[i] / top[i]; else printf " %11s", "-" }
         else if (kind == "frames") printf " %11.1f", v[i]
+        else if (kind == "refresh") printf " %11.1f", 2 * v[i]
         else printf " %11.2f", v[i]
       }
       printf "\n"
@@ -137,6 +139,7 @@ table 1 "ratio roror / top" top
 if [ -n "$frame_log" ]; then
   table 4 "frames drawn per second, roror" frames
   table 5 "frames drawn per second, bare window" frames
+  table 4 "frames drawn per 2-s refresh, roror" refresh
   table 7 "CPU ms per frame drawn, roror"
   table 8 "CPU ms per frame drawn, bare window"
 fi

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <QtCore/private/qabstractanimation_p.h>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -45,6 +46,9 @@ void prepareApplication()
     if (chooseSceneGraph(qgetenv("QT_QUICK_BACKEND"), qgetenv("QSG_RHI_BACKEND"), gpuRenderNodePresent())
         == SceneGraphChoice::software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Animations step 30 times a second, not 60: the slides and sweeps keep their durations and
+    // curves, each frame costs the same, and a live page draws half the frames.
+    QUnifiedTimer::instance()->setTimingInterval(animationStepMs);
     // The font list and each family's fallbacks are shared by all threads: read them beside the
     // loading of the interface rather than in the middle of its first layout. On a thread of its
     // own that ends with the work: the fonts it opens on the way are its own and go with it.

@@ -20,6 +20,9 @@ SceneGraphChoice chooseSceneGraph(const QByteArray& requestedBackend, const QByt
 // Whether /dev/dri holds a render node (renderD*), the mark of a usable GPU on Linux.
 bool gpuRenderNodePresent();
 
+// The time between two steps of the window's animations, in milliseconds.
+inline constexpr int animationStepMs = 33;
+
 // The program's start, shared by the entry point and the start-up benchmark so that both measure
 // the same path. Call after the application object exists and before any window is made.
 void prepareApplication();

@@ -1011,7 +1011,7 @@ LinuxStatusSource::ProcessTable LinuxStatusSource::readProcessTable()
     char file[64];
     bool kthreaddListed = false;
     std::optional<QList<LinuxProcfs::MountEntry>> mounts;
-    LinuxProcessFolders::forEachProcessStat(dir, [&](const char* name, const LinuxProcfs::ProcessStat& stat) {
+    m_statFiles.forEach(dir, [&](const char* name, const LinuxProcfs::ProcessStat& stat) {
         ProcessReading row;
         row.pid = stat.pid;
         row.ppid = stat.ppid;

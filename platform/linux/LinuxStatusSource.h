@@ -2,6 +2,7 @@
 
 #include "platform/LastReading.h"
 #include "platform/StatusSource.h"
+#include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"
 #include "platform/linux/MountProbes.h"
 
@@ -143,6 +144,7 @@ private:
         QString command;
     };
     QHash<qint64, ProcessIdentity> m_identities;
+    LinuxProcessFolders::StatFiles m_statFiles; // under m_processLock
     mutable std::mutex m_topologyLock;
     mutable QByteArray m_topologyOnline; // the online list the places below were read under
     mutable QHash<int, QPair<qint64, qint64>> m_topology;

@@ -846,6 +846,52 @@ TEST(LinuxStatusSource, ProcessNamesFollowExecAndReusedPids)
     }
 }
 
+// A refresh reads the stat files of known processes through the files it kept open. A process
+// that ended has its file closed; a new process under a reused pid (a new pid folder) is read
+// from its own file, not from the file of the process that had the pid before.
+TEST(LinuxStatusSource, KeptStatFilesFollowTheProcesses)
+{
+    Harness h;
+    const QString procFolder = h.fake.root + QStringLiteral("/proc/");
+    // The descriptors of this process open on the fake /proc stat files, by file, those of files
+    // since removed marked " (deleted)".
+    const auto openStatFiles = [&] {
+        QStringList files;
+        for (const QFileInfo& link : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+            const QString target = link.symLinkTarget();
+            if (target.startsWith(procFolder) && target.contains(QLatin1String("/stat")))
+                files.append(target.mid(procFolder.size()));
+        }
+        files.sort();
+        return files;
+    };
+    ASSERT_TRUE(h.source->processes().has_value());
+    EXPECT_EQ(openStatFiles(), (QStringList{"101/stat", "2/stat", "202/stat", "303/stat"}));
+
+    h.fake.remove(QStringLiteral("proc/303"));
+    h.fake.write(QStringLiteral("proc/303/stat"),
+                 "303 (vim) S 202 303 202 34816 303 4194304 100 0 0 0 40 10 0 0 20 0 1 0 95000 1048576000 "
+                 "4096 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 2 0 0 0 0 0\n");
+    h.fake.write(QStringLiteral("proc/303/cmdline"), QByteArrayLiteral("/usr/bin/vim\0notes.txt\0"));
+    h.clock += 2.0;
+    auto rows = h.source->processes();
+    ASSERT_TRUE(rows.has_value());
+    const ProcessReading* vim = row(*rows, 303);
+    ASSERT_NE(vim, nullptr);
+    EXPECT_EQ(vim->startTime, 95000u);
+    EXPECT_EQ(vim->name, QStringLiteral("vim"));
+    EXPECT_EQ(vim->command, QStringLiteral("/usr/bin/vim"));
+    EXPECT_EQ(openStatFiles(), (QStringList{"101/stat", "2/stat", "202/stat", "303/stat"}));
+
+    h.fake.remove(QStringLiteral("proc/303"));
+    h.fake.remove(QStringLiteral("proc/202"));
+    h.clock += 2.0;
+    rows = h.source->processes();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 2);
+    EXPECT_EQ(openStatFiles(), (QStringList{"101/stat", "2/stat"}));
+}
+
 // A process's path is its program's: the exe link where it can be read, else its command line's
 // program (or the kernel's name for it) along the process's own PATH, or the services' PATH when
 // its environment cannot be read. So the file can be shown wherever it exists.

@@ -1,6 +1,6 @@
 #include "core/engines/uninstall/UninstallPreviewService.h"
 
-#include "core/engines/PageRun.h"
+#include "core/support/WorkKinds.h"
 #include "core/engines/uninstall/LocalUninstallPreview.h"
 
 #include <QDir>

@@ -49,9 +49,7 @@ qint64 heldFor(const std::function<void()>& call)
 // nothing written.
 TEST(WindowThreadDisk, BothProtectionSheetsOverADeadHomeLoadOffTheWindowAndSaveNothing)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     useLanguage(AppLanguagePreference::english);
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
@@ -122,9 +120,7 @@ TEST(WindowThreadDisk, BothProtectionSheetsOverADeadHomeLoadOffTheWindowAndSaveN
 // safeguards have not been read.
 TEST(WindowThreadDisk, OptimizeOverADeadHomeStartsOffTheWindowAndRunsNothingUnread)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
@@ -158,9 +154,7 @@ TEST(WindowThreadDisk, OptimizeOverADeadHomeStartsOffTheWindowAndRunsNothingUnre
 // up forgets nothing.
 TEST(WindowThreadDisk, ABackgroundPictureOnADeadShareIsAnsweredAtOnceAndKept)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();

@@ -58,14 +58,6 @@ QString missingForShares()
             GTEST_SKIP() << missing.toStdString();                                                                     \
     } while (false)
 
-bool mounted(const QString& path)
-{
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    return table.readAll().contains(' ' + QFile::encodeName(path) + ' ');
-}
-
 // FUSE servers for a set of mount points, stopped and unmounted at the end. Mounts in order: each
 // set is mounted before the next one is started.
 class Shares {

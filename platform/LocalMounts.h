@@ -50,6 +50,12 @@ QStringList sharesBelow(const QString& folder);
 // mount table cannot be read. The one answer to which share a path lies on.
 QString shareOf(const QString& path);
 
+// shareOf by its former name, for callers not moved yet.
+inline QString shareHolding(const QString& path)
+{
+    return shareOf(path);
+}
+
 // The name shareOf gives the share mounted at `mountPoint` as the mount table lists it: its store.
 QString shareName(const QString& device, const QString& deviceNumber, const QString& fstype);
 

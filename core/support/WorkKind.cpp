@@ -128,10 +128,11 @@ int runnableCount(const State& state)
     return count;
 }
 
-// Starts a thread for queued work no idle thread takes, within the limit. Called with the mutex held.
+// Starts threads for queued work no idle thread takes, within the limit. Called with the mutex held.
 void startThreads(const std::shared_ptr<State>& state)
 {
-    if (state->idle < runnableCount(*state) && state->threads < state->maxThreads) {
+    // Several at once where several stuck threads just left the count.
+    for (int wanted = runnableCount(*state) - state->idle; wanted > 0 && state->threads < state->maxThreads; --wanted) {
         ++state->threads;
         std::thread(work, state).detach();
     }
@@ -178,6 +179,9 @@ QList<std::shared_ptr<Job>> giveUpLocked(const std::shared_ptr<State>& shared, c
         job->leftCount = true;
         ++state.leftCount;
         --state.threads;
+        // A thread is coming for the work waiting: its wait starts again.
+        for (const auto& waiting : state.queue)
+            waiting->movedAt = Clock::now();
     }
     if (!job->place.isEmpty()) {
         state.stuck.insert(job->place);
@@ -379,7 +383,8 @@ void watch(const std::shared_ptr<State>& state)
         }
         QList<std::shared_ptr<Job>> stalled;
         for (const auto& job : overdue) {
-            if (!isSettled(*job))
+            // Running work comes first here: one that left the count restarts the wait of the rest.
+            if (!isSettled(*job) && (job->started || heldForLook(*state, *job) || now - job->movedAt >= job->limit))
                 stalled += giveUpLocked(state, job);
         }
         if (!stalled.isEmpty()) {

@@ -105,9 +105,9 @@ public:
         m_mounts += mounts;
         QDeadlineTimer deadline(60000); // only a server that never mounts runs into it
         for (const QString& mount : mounts) {
-            while (!mounted(mount) && !deadline.hasExpired())
+            while (!test::mounted(mount) && !deadline.hasExpired())
                 QThread::msleep(20);
-            EXPECT_TRUE(mounted(mount)) << mount.toStdString() << " was not mounted";
+            EXPECT_TRUE(test::mounted(mount)) << mount.toStdString() << " was not mounted";
         }
         return mounts;
     }

@@ -220,24 +220,42 @@ QStringList sharesBelow(const QString& folder)
 #endif
 }
 
-QString shareHolding(const QString& path)
+QString shareName(const QString& device, const QString& deviceNumber, const QString& fstype)
+{
+    return deviceNumber.isEmpty() ? fstype + QLatin1Char(' ') + device : QStringLiteral("dev ") + deviceNumber;
+}
+
+QString shareOf(const QString& path)
 {
     if (!QDir::isAbsolutePath(path))
         return path;
 #if defined(__linux__)
-    const QString clean = QDir::cleanPath(path);
-    Cache& c = cache();
-    const QMutexLocker lock(&c.mutex);
-    const QList<LinuxProcfs::MountEntry>& mounts = currentMounts(c);
-    if (mounts.isEmpty())
-        return clean;
-    QString share;
-    for (const LinuxProcfs::MountEntry& mount : mounts) {
-        const QString& at = mount.mountPath;
-        const bool above = at == QLatin1String("/") || clean == at || clean.startsWith(at + QLatin1Char('/'));
-        if (above && !LinuxProcfs::isLocalFileSystem(mount.fstype) && at.size() > share.size())
-            share = at;
+    const auto innermost = [](const QList<LinuxProcfs::MountEntry>& mounts, const QString& step) {
+        const LinuxProcfs::MountEntry* found = nullptr;
+        for (const LinuxProcfs::MountEntry& mount : mounts) {
+            const QString& at = mount.mountPath;
+            const bool above = at == QLatin1String("/") || step == at || step.startsWith(at + QLatin1Char('/'));
+            if (above && (!found || at.size() >= found->mountPath.size()))
+                found = &mount;
+        }
+        return found;
+    };
+    {
+        Cache& c = cache();
+        const QMutexLocker lock(&c.mutex);
+        if (currentMounts(c).isEmpty())
+            return QDir::cleanPath(path);
     }
+    QString share;
+    statStepByStep(QDir::cleanPath(path), [&](const QString& step) {
+        Cache& c = cache();
+        const QMutexLocker lock(&c.mutex);
+        const LinuxProcfs::MountEntry* mount = innermost(currentMounts(c), step);
+        if (!mount || LinuxProcfs::isLocalFileSystem(mount->fstype))
+            return true;
+        share = shareName(mount->device, mount->deviceNumber, mount->fstype);
+        return false;
+    });
     return share;
 #else
     return path;
@@ -256,14 +274,30 @@ void setMountTableReader(std::function<std::optional<QByteArray>()> reader)
 #endif
 }
 
-void lookAtShare(const QString& mountPoint, std::function<void(bool answered)> answered)
+void lookAtShare(const QString& share, std::function<void(bool answered)> answered)
 {
 #if defined(__linux__)
+    QString mountPoint = share;
+    if (!share.startsWith(QLatin1Char('/'))) {
+        Cache& c = cache();
+        const QMutexLocker lock(&c.mutex);
+        mountPoint.clear();
+        for (const LinuxProcfs::MountEntry& mount : currentMounts(c)) {
+            if (shareName(mount.device, mount.deviceNumber, mount.fstype) == share) {
+                mountPoint = mount.mountPath;
+                break;
+            }
+        }
+    }
+    if (mountPoint.isEmpty()) {
+        answered(false); // gone from the table
+        return;
+    }
     lookInHelper(
         QFile::encodeName(mountPoint),
         [answered = std::move(answered)](const std::optional<MountAnswer>& answer) { answered(answer.has_value()); });
 #else
-    Q_UNUSED(mountPoint);
+    Q_UNUSED(share);
     answered(false);
 #endif
 }

@@ -42,16 +42,27 @@ bool leadsOntoShare(const QString& path, const QString& root);
 // itself resolved to find them). Nothing when the table cannot be read.
 QStringList sharesBelow(const QString& folder);
 
-// The mount point of the innermost share (network, FUSE, any type not known to be local) at or
-// above `path` (absolute), from the mount table alone: where work on `path` may be kept waiting.
-// Empty when only local file systems lie on the way; `path` itself for a relative path or when the
-// table cannot be read.
-QString shareHolding(const QString& path);
+// The share work on `path` (absolute) may wait on, named by its mount: the store mounted ("dev"
+// and its device number, one name for every path one store is bound at) of the first share
+// (network, FUSE, any type not known to be local) that following `path` step by step, its links
+// too, would enter; that step is not looked at. Empty when every step lies on local file systems
+// (a step that is missing ends the way there). `path` itself for a relative path or when the
+// mount table cannot be read. The one answer to which share a path lies on.
+QString shareOf(const QString& path);
 
-// Starts a look at the share mounted at `mountPoint` (stat and statfs) in our mount-look helper
-// program, so that no thread of this program waits on it; `answered` is called once, from any
-// thread, with whether the look came back, or never while the share does not answer.
-void lookAtShare(const QString& mountPoint, std::function<void(bool answered)> answered);
+// shareOf by its former name, for callers not moved yet.
+inline QString shareHolding(const QString& path)
+{
+    return shareOf(path);
+}
+
+// The name shareOf gives the share mounted at `mountPoint` as the mount table lists it: its store.
+QString shareName(const QString& device, const QString& deviceNumber, const QString& fstype);
+
+// Starts a look at `share` (as shareOf names it, or a mount point) (stat and statfs of where it is
+// mounted) in our mount-look helper program, so that no thread of this program waits on it; `answered` is called once,
+// from any thread, with whether the look came back, or never while the share does not answer.
+void lookAtShare(const QString& share, std::function<void(bool answered)> answered);
 
 // The text of the mount table (mountinfo format) in place of the kernel's; an empty function
 // restores the kernel's. Either way the next question reads the table afresh.

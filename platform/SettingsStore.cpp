@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "core/support/AtomicFile.h"
+#include "core/support/WorkKinds.h"
 #include "core/support/Log.h"
 #include "core/support/RegularFile.h"
 
@@ -860,18 +861,22 @@ bool SettingsStore::loadCopy(int timeoutMs)
         bool abandoned = false;
     };
     auto handover = std::make_shared<Handover>();
-    std::thread([handover] {
-        CopyRead read = readCopy();
-        {
-            QMutexLocker lock(&handover->mutex);
-            if (!handover->abandoned) {
-                handover->read = std::move(read);
-                handover->ready.wakeAll();
-                return;
+    settingsFiles().start<bool>(
+        QString(),
+        [handover](std::atomic<quint64>&) {
+            CopyRead read = readCopy();
+            {
+                QMutexLocker lock(&handover->mutex);
+                if (!handover->abandoned) {
+                    handover->read = std::move(read);
+                    handover->ready.wakeAll();
+                    return true;
+                }
             }
-        }
-        takeCopy(read);
-    }).detach();
+            takeCopy(read);
+            return true;
+        },
+        readingLimit);
     QMutexLocker lock(&handover->mutex);
     const QDeadlineTimer deadline(timeoutMs);
     while (!handover->read && handover->ready.wait(&handover->mutex, deadline)) { }

@@ -1,15 +1,10 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
-#include "core/support/StallLimit.h"
 #include "core/support/StandardPath.h"
-#include "platform/LocalMounts.h"
 #include "platform/SettingsStore.h"
 
-#include <QFileInfo>
 #include <QPromise>
-#include <atomic>
-#include <sys/stat.h>
 #include <utility>
 
 namespace roror {
@@ -94,30 +89,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
 {
     const QString homeNow = home();
     m_scanPath = homeNow;
-    // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
-    // The window thread never looks into a share: ~/Library on one is looked for on a scan thread,
-    // and taken if it is there while the user has not chosen another folder.
-    const QString library = joinPath(homeNow, QStringLiteral("Library"));
-    const auto found = LocalMounts::statStepByStep(library, &LocalMounts::pathIsOnLocalMounts);
-    m_analysisPath = found && S_ISDIR(found->st_mode) ? library : homeNow;
-    if (!found && LocalMounts::leadsOntoShare(library, QStringLiteral("/"))) {
-        folderScans()
-            .start<bool>(
-                LocalMounts::shareHolding(library),
-                [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); }, scanStallLimit)
-            .then([relay = m_relay, this, library, homeNow](QFuture<bool> isDir) {
-                try {
-                    if (!isDir.result())
-                        return;
-                } catch (...) {
-                    return; // a share that does not answer leaves the home
-                }
-                relay->post([this, library, homeNow] {
-                    if (m_analysisPath == homeNow)
-                        setAnalysisPath(library);
-                });
-            });
-    }
+    startAnalysisPath(homeNow);
     m_updateStatusTexts = {QStringLiteral("还没有检查更新。"), QStringLiteral("Updates have not been checked yet.")};
     m_updateStatusDetail = text(m_updateStatusTexts.first, m_updateStatusTexts.second);
     connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this, [this] {
@@ -129,8 +101,6 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
         m_updateInstaller = m_services.makeUpdateInstaller();
     m_liveTimer.setSingleShot(true);
     connect(&m_liveTimer, &QTimer::timeout, this, &AppModel::liveTick);
-    m_trashPool.setMaxThreadCount(1);
-    m_backgroundPool.setMaxThreadCount(1);
     connect(SettingsStore::notifier(), &SettingsNotifier::changed, this, &AppModel::takeStoredSettings);
     // A settings file the store cannot read is named, not shown as the defaults without a word.
     const auto unreadableSettings = [this, said = std::make_shared<QString>()](const QString& failure) {

@@ -568,6 +568,8 @@ private:
     bool m_forgetMissingBackground = false;
     std::shared_ptr<QPromise<void>> m_backgroundSanitized;
     void lookAtWindowBackground();
+    // Where Storage Analysis starts: ~/Library when it is there, looked for off the window thread.
+    void startAnalysisPath(const QString& homeNow);
     std::optional<QUrl> windowBackgroundURLAsLooked(const QString& path) const;
 
     struct Run {
@@ -603,19 +605,14 @@ private:
     QHash<int, UnwrittenValue> m_unwrittenPersisted;
     quint64 m_persistedWrites = 0;
 
-    // The one thread that moves items to the Trash; destroyed (after waiting for a move under way)
-    // once the relay no longer reaches the model.
-    QThreadPool m_trashPool;
-    // Set once the model closes: the Trash thread stops after the item under way.
+    // Set once the model closes: the Trash moves (trashMoves) stop after the item under way; the
+    // model never waits for them.
     std::shared_ptr<std::atomic<bool>> m_trashStop = std::make_shared<std::atomic<bool>>(false);
     // The banner a failed move goes back to: what showed before the moves under way began, or the
     // result of the last move that ended.
     int m_trashRunsPending = 0;
     QString m_trashStatusTitle;
     QString m_trashStatusDetail;
-
-    // The one thread that installs and forgets background images, so changes land in the order asked.
-    QThreadPool m_backgroundPool;
 
     QTimer m_liveTimer;
     bool m_liveLoopWanted = false;

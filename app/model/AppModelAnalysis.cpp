@@ -4,11 +4,44 @@
 #include "core/model/AppActionFactory.h"
 #include "core/model/FolderAccessError.h"
 #include "core/support/Log.h"
-#include "core/support/StallLimit.h"
+#include "core/support/StandardPath.h"
+#include "core/support/WorkKinds.h"
+#include "platform/LocalMounts.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace roror {
 
 using namespace appmodel;
+
+void AppModel::startAnalysisPath(const QString& homeNow)
+{
+    // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
+    // The window thread never looks into a share: ~/Library on one is looked for on a scan thread,
+    // and taken if it is there while the user has not chosen another folder.
+    const QString library = joinPath(homeNow, QStringLiteral("Library"));
+    const auto found = LocalMounts::statStepByStep(library, &LocalMounts::pathIsOnLocalMounts);
+    m_analysisPath = found && S_ISDIR(found->st_mode) ? library : homeNow;
+    if (!found && LocalMounts::leadsOntoShare(library, QStringLiteral("/"))) {
+        folderScans()
+            .start<bool>(
+                LocalMounts::shareOf(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); },
+                scanStallLimit)
+            .then([relay = m_relay, this, library, homeNow](QFuture<bool> isDir) {
+                try {
+                    if (!isDir.result())
+                        return;
+                } catch (...) {
+                    return; // a share that does not answer leaves the home
+                }
+                relay->post([this, library, homeNow] {
+                    if (m_analysisPath == homeNow)
+                        setAnalysisPath(library);
+                });
+            });
+    }
+}
 
 void AppModel::analyzePath(const QString& path)
 {

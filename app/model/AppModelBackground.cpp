@@ -166,7 +166,12 @@ QFuture<void> AppModel::changeWindowBackground(const std::function<BackgroundCha
 {
     return track([this, work, failure](Done done) {
         whenDone<BackgroundChange>(
-            m_relay, [this, work] { return QtConcurrent::run(&m_backgroundPool, work); },
+            m_relay,
+            [work] {
+                // In the order asked; never given up, for the setting must follow the copies.
+                return backgroundChanges().startUnlimited<BackgroundChange>(QString(), work,
+                                                                            std::chrono::hours(24 * 365));
+            },
             [this, done, failure](const Outcome<BackgroundChange>& result) {
                 const BackgroundChange outcome = result.value.value_or(BackgroundChange{false, result.error});
                 emit customWindowBackgroundPathChanged();

@@ -3,7 +3,7 @@
 // Helpers shared by the files that implement AppModel; internal to app/model.
 
 #include "app/model/AppModel.h"
-#include "core/engines/PageRun.h"
+#include "core/support/WorkKinds.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/support/Log.h"
 
@@ -127,19 +127,21 @@ void whenDone(const std::shared_ptr<ThreadRelay>& relay, const std::function<QFu
 // on the model's thread.
 template <typename T, typename F>
 void runAsPageRun(const std::shared_ptr<ThreadRelay>& relay, const QString& home, std::function<T()> work,
-                  F continuation)
+                  F continuation, const QString& reaches = QString())
 {
     whenDone<T>(
-        relay, [home, work = std::move(work)] { return startPageRun<T>(home, work); }, std::move(continuation));
+        relay, [home, work = std::move(work), reaches] { return startPageRun<T>(home, work, scanStallLimit, reaches); },
+        std::move(continuation));
 }
 
-// The same for a read, given up once it stood still for `limit` (see startPageRead).
+// The same for a read, given up once it stood still for `limit` (see startPageRead), charged to the
+// share of `reads` (what it reads, the home when empty).
 template <typename T, typename F>
 void readAsPageRun(const std::shared_ptr<ThreadRelay>& relay, const QString& home, std::function<T()> work,
-                   std::chrono::milliseconds limit, F continuation)
+                   std::chrono::milliseconds limit, F continuation, const QString& reads = QString())
 {
     whenDone<T>(
-        relay, [home, work = std::move(work), limit] { return startPageRead<T>(home, work, limit); },
+        relay, [home, work = std::move(work), limit, reads] { return startPageRead<T>(home, work, limit, reads); },
         std::move(continuation));
 }
 

@@ -3,8 +3,10 @@
 #include "app/model/AppModelInternal.h"
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
-#include "core/support/StallLimit.h"
+#include "core/engines/clean/CleanWhitelistStore.h"
+#include "core/support/WorkKinds.h"
 
+#include <QFileInfo>
 #include <QPromise>
 
 namespace roror {
@@ -18,6 +20,12 @@ std::chrono::milliseconds& protectionReadLimit()
 {
     static std::chrono::milliseconds limit = scanStallLimit;
     return limit;
+}
+
+// Where the protection files live (~/.config/roror): their reads wait on the share it leads to.
+QString protectionFolder(const QString& home)
+{
+    return QFileInfo(CleanWhitelistStore::configURL(home)).path();
 }
 
 // Why a load brought nothing; a read given up without a word still says the file was not read.
@@ -57,7 +65,8 @@ QFuture<void> AppModel::loadCleanWhitelistEditor()
                 emit cleanWhitelistLoadErrorChanged();
             }
             promise->finish();
-        });
+        },
+        protectionFolder(home));
     return promise->future();
 }
 
@@ -82,7 +91,8 @@ QFuture<AppModel::EditorSave> AppModel::saveProtectionFile(const QLoggingCategor
                 promise->addResult(EditorSave::notWritten);
             }
             promise->finish();
-        });
+        },
+        protectionFolder(home()));
     return future;
 }
 
@@ -177,7 +187,8 @@ QFuture<void> AppModel::loadOptimizeWhitelistEditor()
                 emit optimizeWhitelistLoadErrorChanged();
             }
             promise->finish();
-        });
+        },
+        protectionFolder(home));
     return promise->future();
 }
 

@@ -165,21 +165,30 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
 
 void AppModel::runTrashJob(std::function<void()> work)
 {
-    // One mover at a time, in the order asked, so two batches never race for the same item.
-    m_trashPool.start(std::move(work));
+    // One mover at a time, in the order asked (trashMoves), so two batches never race for the same
+    // item; never given up once it runs, for what it moved must be counted.
+    trashMoves().startUnlimited<bool>(
+        QString(),
+        [work = std::move(work)] {
+            work();
+            return true;
+        },
+        std::chrono::hours(24 * 365));
 }
 
 void AppModel::stopTrashMoves()
 {
+    // Batches still waiting see the stop as they begin; none is waited for.
     *m_trashStop = true;
-    m_trashPool.clear();
 }
 
 template <typename T>
 void AppModel::runOnTrashThread(std::function<T()> work, std::function<void(std::optional<T>)> continuation)
 {
     const std::shared_ptr<ThreadRelay> relay = m_relay;
-    runTrashJob([relay, work = std::move(work), continuation = std::move(continuation)]() mutable {
+    runTrashJob([relay, stop = m_trashStop, work = std::move(work), continuation = std::move(continuation)]() mutable {
+        if (*stop)
+            return; // the model is gone: nobody waits for the answer
         std::optional<T> value;
         try {
             value = work();

@@ -1,4 +1,5 @@
 #include "core/status/LocalSystemStatus.h"
+#include "core/support/WorkKinds.h"
 
 #include "core/status/LocalSystemStatusState.h"
 #include "core/support/FolderWalker.h"
@@ -179,26 +180,27 @@ std::optional<qint64> trashSizeSnapshot()
         return state.size;
     state.measuring = true;
     const quint64 generation = state.generation;
-    try {
-        std::thread([folder, now, generation] {
+    // On the status readings: a walk held by a Trash that does not answer leaves their count once
+    // past its limit.
+    statusReadings().start<bool>(
+        QString(),
+        [folder, now, generation](std::atomic<quint64>&) {
             bool cut = false;
             const std::optional<qint64> size
                 = folder ? allocatedSizeWithin(*folder, SteadyClock::now() + trashWalkLimit, cut) : std::nullopt;
             auto& state = trashState();
             std::lock_guard done(state.lock);
             if (state.generation != generation)
-                return;
+                return true;
             state.measuring = false;
             // A walk cut short keeps the last figure, and is tried again after the cache time.
             if (!cut)
                 state.size = size;
             state.date = now;
             state.measured.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        state.measuring = false;
-        return state.size;
-    }
+            return true;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(trashWalkLimit) + readingLimit);
     state.measured.wait_for(lock, trashWait, [&] { return state.generation != generation || !state.measuring; });
     return state.size;
 }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <tuple>
 
 namespace roror {
 
@@ -23,6 +24,8 @@ struct Job {
     PlaceLook look;              // how to ask whether its place still answers, if at all
     std::atomic<quint64> progress{0};
     std::atomic<bool> givenUp{false};
+    bool leftCount = false;     // its thread was given up and no longer counts toward the kind's limit
+    bool startedFreely = false; // started while the kind had room for stuck threads
 
     std::mutex settleMutex;
     std::condition_variable settledChanged;
@@ -38,6 +41,8 @@ struct Job {
 struct State {
     QString name;
     int maxThreads = 1;
+    int maxStuck = 4;
+    PlaceLook look; // how to ask a share whether it answers, once the kind is full of stuck threads
     std::mutex mutex;
     std::condition_variable workArrived;
     std::condition_variable watchNeeded;
@@ -51,9 +56,11 @@ struct State {
     };
     QHash<QString, Look> looking; // places with a look out
     quint64 looks = 0;
-    int threads = 0;
+    QHash<QString, Clock::time_point> answeredAt; // when work for a place last ended by itself
+    int threads = 0;                              // those that count toward maxThreads
     int idle = 0;
     int stuckThreads = 0;
+    int leftCount = 0; // stuck threads out of the count
     quint64 finishedCount = 0;
     bool watching = false;
     bool closed = false; // the kind is gone; its threads end once idle
@@ -65,11 +72,43 @@ thread_local std::shared_ptr<Job> current;
 
 // Look limits after which a look that never answered stops standing for its place.
 constexpr int lookForgottenAfter = 12;
+// How long a place that ended work by itself counts as answering once the kind has no more room
+// for stuck threads.
+constexpr std::chrono::seconds answeredLately{60};
+
+bool fullOfStuck(const State& state)
+{
+    return state.leftCount >= state.maxStuck;
+}
+
+bool answeredRecently(const State& state, const QString& place)
+{
+    const auto at = state.answeredAt.constFind(place);
+    return at != state.answeredAt.constEnd() && Clock::now() - *at < answeredLately;
+}
+
+// Once the kind holds all the stuck threads it may, work for a share runs only once the share
+// answered lately (a look says so): a share that stopped answering never takes another thread.
+bool heldForLook(const State& state, const Job& job)
+{
+    return !job.place.isEmpty() && fullOfStuck(state) && !answeredRecently(state, job.place);
+}
 
 bool runnable(const State& state, const Job& job)
 {
-    return job.place.isEmpty() || !state.busy.contains(job.place);
+    if (job.place.isEmpty())
+        return true;
+    if (state.busy.contains(job.place) || heldForLook(state, job))
+        return false;
+    if (!fullOfStuck(state) || state.maxThreads == 1)
+        return true;
+    // Stuck threads stay in the count from here on: one thread always stays for local work.
+    const auto onShares = std::count_if(state.running.cbegin(), state.running.cend(),
+                                        [](const auto& other) { return !other->place.isEmpty() && !other->leftCount; });
+    return onShares < state.maxThreads - 1;
 }
+
+void work(const std::shared_ptr<State>& state);
 
 // Jobs in the queue that a free thread could take now, a place counted once.
 int runnableCount(const State& state)
@@ -87,6 +126,16 @@ int runnableCount(const State& state)
         }
     }
     return count;
+}
+
+// Starts threads for queued work no idle thread takes, within the limit. Called with the mutex held.
+void startThreads(const std::shared_ptr<State>& state)
+{
+    // Several at once where several stuck threads just left the count.
+    for (int wanted = runnableCount(*state) - state->idle; wanted > 0 && state->threads < state->maxThreads; --wanted) {
+        ++state->threads;
+        std::thread(work, state).detach();
+    }
 }
 
 // What a queued job waits on moved: the work of its place, else any work of the kind.
@@ -108,8 +157,9 @@ bool isSettled(Job& job)
 }
 
 // Marks `job` given up with the kind's mutex held; returns the jobs to settle as stalled.
-QList<std::shared_ptr<Job>> giveUpLocked(State& state, const std::shared_ptr<Job>& job)
+QList<std::shared_ptr<Job>> giveUpLocked(const std::shared_ptr<State>& shared, const std::shared_ptr<Job>& job)
 {
+    State& state = *shared;
     if (job->givenUp.exchange(true))
         return {};
     QList<std::shared_ptr<Job>> stalled{job};
@@ -122,6 +172,17 @@ QList<std::shared_ptr<Job>> giveUpLocked(State& state, const std::shared_ptr<Job
     if (job->finished)
         return stalled;
     ++state.stuckThreads;
+    // Work on a share that started while there was room leaves the count too, so at most the few
+    // under way as the kind filled up come on top of maxStuck.
+    if (state.leftCount < state.maxStuck || (!job->place.isEmpty() && job->startedFreely)) {
+        // Its thread may never come back: another takes its place in the count.
+        job->leftCount = true;
+        ++state.leftCount;
+        --state.threads;
+        // A thread is coming for the work waiting: its wait starts again.
+        for (const auto& waiting : state.queue)
+            waiting->movedAt = Clock::now();
+    }
     if (!job->place.isEmpty()) {
         state.stuck.insert(job->place);
         // Work waiting for the same place would wait on what stopped answering.
@@ -167,17 +228,21 @@ void lookAt(const std::shared_ptr<State>& state, const QString& place, const Pla
             if (out != state->looking.constEnd() && out->id == id)
                 state->looking.erase(out);
             const auto now = Clock::now();
+            if (answered)
+                state->answeredAt.insert(place, now);
             QList<std::shared_ptr<Job>> overdue;
             for (const auto& job : state->queue) {
-                if (job->place != place || !job->look.start || job->givenUp.load())
+                if (job->place != place || job->givenUp.load())
                     continue;
                 if (answered)
                     job->movedAt = now;
-                else if (now - job->movedAt >= job->limit)
+                else if (heldForLook(*state, *job) || (job->look.start && now - job->movedAt >= job->limit))
                     overdue.append(job);
             }
             for (const auto& job : overdue)
-                stalled += giveUpLocked(*state, job);
+                stalled += giveUpLocked(state, job);
+            startThreads(state);
+            state->workArrived.notify_all();
             state->watchNeeded.notify_all();
         }
         settleStalled(stalled);
@@ -205,6 +270,7 @@ void work(const std::shared_ptr<State>& state)
         if (!job->place.isEmpty())
             state->busy.insert(job->place);
         job->started = true;
+        job->startedFreely = !fullOfStuck(*state);
         job->seen = job->progress.load();
         job->movedAt = Clock::now();
         state->running.append(job);
@@ -223,8 +289,16 @@ void work(const std::shared_ptr<State>& state)
         if (job->givenUp.load()) {
             --state->stuckThreads;
             state->stuck.remove(job->place);
+        } else if (!job->place.isEmpty()) {
+            state->answeredAt.insert(job->place, Clock::now());
         }
         state->workArrived.notify_all();
+        if (job->leftCount) {
+            // Its place in the count was taken meanwhile.
+            --state->leftCount;
+            state->watchNeeded.notify_all();
+            return;
+        }
     }
 }
 
@@ -245,7 +319,7 @@ void watch(const std::shared_ptr<State>& state)
         const auto now = Clock::now();
         auto wake = now + std::chrono::hours(1);
         QList<std::shared_ptr<Job>> overdue;
-        QList<std::pair<std::shared_ptr<Job>, quint64>> toLook;
+        QList<std::tuple<QString, PlaceLook, quint64>> toLook;
         const auto judge = [&](const std::shared_ptr<Job>& job, quint64 moved) {
             if (job->givenUp.load())
                 return;
@@ -265,7 +339,7 @@ void watch(const std::shared_ptr<State>& state)
                     }
                     if (out == state->looking.end()) {
                         state->looking.insert(job->place, {++state->looks, now});
-                        toLook.append({job, state->looks});
+                        toLook.append({job->place, job->look, state->looks});
                         wake = std::min(wake, now + job->look.limit);
                         return;
                     }
@@ -285,19 +359,36 @@ void watch(const std::shared_ptr<State>& state)
         }
         for (const auto& job : state->queue)
             judge(job, awaitedProgress(*state, *job));
+        for (const auto& job : state->queue) {
+            if (job->givenUp.load() || !heldForLook(*state, *job) || state->busy.contains(job->place))
+                continue;
+            const PlaceLook& look = job->look.start ? job->look : state->look;
+            const auto out = state->looking.constFind(job->place);
+            if (!look.start || (out != state->looking.constEnd() && now - out->since >= look.limit)) {
+                overdue.append(job); // a share that does not answer in time
+            } else if (out == state->looking.constEnd()) {
+                state->looking.insert(job->place, {++state->looks, now});
+                toLook.append({job->place, look, state->looks});
+                wake = std::min(wake, now + look.limit);
+            } else {
+                wake = std::min(wake, out->since + look.limit);
+            }
+        }
         if (!toLook.isEmpty()) {
             lock.unlock();
-            for (const auto& [job, id] : toLook)
-                lookAt(state, job->place, job->look, id);
+            for (const auto& [place, look, id] : toLook)
+                lookAt(state, place, look, id);
             lock.lock();
             continue;
         }
         QList<std::shared_ptr<Job>> stalled;
         for (const auto& job : overdue) {
-            if (!isSettled(*job))
-                stalled += giveUpLocked(*state, job);
+            // Running work comes first here: one that left the count restarts the wait of the rest.
+            if (!isSettled(*job) && (job->started || heldForLook(*state, *job) || now - job->movedAt >= job->limit))
+                stalled += giveUpLocked(state, job);
         }
         if (!stalled.isEmpty()) {
+            startThreads(state);
             lock.unlock();
             settleStalled(stalled);
             lock.lock();
@@ -313,11 +404,13 @@ void watch(const std::shared_ptr<State>& state)
 
 using namespace workkind;
 
-WorkKind::WorkKind(const char* name, int maxThreads)
+WorkKind::WorkKind(const char* name, int maxThreads, int maxStuck, PlaceLook look)
     : m_state(std::make_shared<State>())
 {
+    m_state->look = std::move(look);
     m_state->name = QString::fromLatin1(name);
     m_state->maxThreads = std::max(maxThreads, 1);
+    m_state->maxStuck = maxStuck < 0 ? 4 * m_state->maxThreads : maxStuck;
 }
 
 // The threads keep the state they share; they are never joined.
@@ -344,8 +437,12 @@ std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::millise
     job->parent = current;
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
-    if (!place.isEmpty() && state.stuck.contains(place)) {
-        // The share still holds the work given up there: more would only wait with it.
+    if (!place.isEmpty()
+        && (state.stuck.contains(place)
+            || (fullOfStuck(state) && !answeredRecently(state, place) && !state.look.start && !look.start))) {
+        // The share still holds the work given up there: more would only wait with it. Once the
+        // kind holds all the stuck threads it may, a share not known to answer and that cannot be
+        // looked at is not tried.
         job->givenUp.store(true);
         lock.unlock();
         settleStalled({job});
@@ -358,10 +455,11 @@ std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::millise
         state.watching = true;
         std::thread(watch, m_state).detach();
     }
-    if (state.idle < runnableCount(state) && state.threads < state.maxThreads) {
-        ++state.threads;
-        std::thread(workkind::work, m_state).detach();
+    if (state.answeredAt.size() > 1024) {
+        const auto now = Clock::now();
+        state.answeredAt.removeIf([now](const auto& at) { return now - at.value() >= answeredLately; });
     }
+    startThreads(m_state);
     state.workArrived.notify_all();
     state.watchNeeded.notify_all();
     return job;
@@ -385,7 +483,8 @@ void WorkKind::giveUp(const std::shared_ptr<Job>& job)
     QList<std::shared_ptr<Job>> stalled;
     {
         const std::lock_guard lock(m_state->mutex);
-        stalled = giveUpLocked(*m_state, job);
+        stalled = giveUpLocked(m_state, job);
+        startThreads(m_state);
     }
     settleStalled(stalled);
 }
@@ -417,6 +516,21 @@ int WorkKind::stuckCount() const
     return m_state->stuckThreads;
 }
 
+const QString& WorkKind::name() const
+{
+    return m_state->name;
+}
+
+int WorkKind::maxThreads() const
+{
+    return m_state->maxThreads;
+}
+
+int WorkKind::maxStuck() const
+{
+    return m_state->maxStuck;
+}
+
 void WorkKind::step()
 {
     for (Job* job = current.get(); job; job = job->parent.get())
@@ -436,57 +550,6 @@ WorkKind::Adopted::Adopted(Work work)
 WorkKind::Adopted::~Adopted()
 {
     current = std::move(m_previous);
-}
-
-WorkKind& folderScans()
-{
-    static WorkKind* kind = new WorkKind("folder scans", 8);
-    return *kind;
-}
-
-WorkKind& folderSizes()
-{
-    static WorkKind* kind = new WorkKind("folder sizes", 4);
-    return *kind;
-}
-
-WorkKind& toolRuns()
-{
-    static WorkKind* kind = new WorkKind("tool runs", 4);
-    return *kind;
-}
-
-WorkKind& desktopReadings()
-{
-    // One reading at a time: every window reads the same settings and picture.
-    static WorkKind* kind = new WorkKind("desktop readings", 1);
-    return *kind;
-}
-
-WorkKind& backgroundReadings()
-{
-    // One reading at a time: every window reads the same stored picture.
-    static WorkKind* kind = new WorkKind("background readings", 1);
-    return *kind;
-}
-
-WorkKind& scanWaits()
-{
-    static WorkKind* kind = new WorkKind("scan waits", 4);
-    return *kind;
-}
-
-WorkKind& pageRuns()
-{
-    static WorkKind* kind = new WorkKind("page runs", 4);
-    return *kind;
-}
-
-WorkKind& updateFiles()
-{
-    // One download at a time, its steps in turn.
-    static WorkKind* kind = new WorkKind("update files", 1);
-    return *kind;
 }
 
 } // namespace roror

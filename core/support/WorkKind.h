@@ -33,6 +33,31 @@ struct PlaceLook {
 namespace workkind {
 struct Job;
 struct State;
+
+// What a piece of work ended with: its value or its exception.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    template <typename F>
+    static Outcome of(F&& work)
+    {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    }
+    T take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
 } // namespace workkind
 
 // Threads of their own for one kind of work that may wait on something outside the program for
@@ -44,21 +69,30 @@ struct State;
 // the kind; local work runs side by side. A piece whose progress (WorkKind::step, or the counter it is
 // handed) stays put for its limit is given up: its caller gets WorkStalled at once, its thread is
 // left to itself (never joined, not by Quit either) and what it returns later is dropped. While that
-// thread stays stuck, new work for the same share is refused at once. The kind never holds more
-// than its fixed number of threads; work beyond waits its turn, and its limit runs only while nothing
-// of the kind moves.
+// thread stays stuck, new work for the same share is refused at once.
+//
+// A thread stuck on work given up leaves the kind's count, so a replacement may start: what is stuck
+// never starves local work or places that answer. At most `maxStuck` threads leave the count (and
+// the few on shares under way as the last of them stuck); once that many are stuck, work for a share
+// runs only once the share answered lately or answers a look (refused at once without a look), and
+// shares run on all threads but one, which stays for local work. So the kind holds at most
+// `maxThreads` threads that count and about `maxStuck` stuck ones. Work beyond waits its turn, and
+// its limit runs only while nothing of the kind moves.
 class WorkKind {
 public:
-    WorkKind(const char* name, int maxThreads);
+    // `maxStuck` -1: four times maxThreads. `look` asks a share whether it answers before work there
+    // runs once the kind is full of stuck threads.
+    WorkKind(const char* name, int maxThreads, int maxStuck = -1, PlaceLook look = {});
     ~WorkKind();
     WorkKind(const WorkKind&) = delete;
     WorkKind& operator=(const WorkKind&) = delete;
 
     // Starts `work` on one of the kind's threads; the future ends with its value, its exception, or
-    // `stalled` (WorkStalled when empty) once the work stopped moving for `limit`.
+    // `stalled` (WorkStalled when empty) once the work stopped moving for `limit`. With `look`, work
+    // waiting behind other work of its place past its limit waits on while the place answers.
     template <typename T>
     QFuture<T> start(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
-                     std::chrono::milliseconds limit, std::exception_ptr stalled = {});
+                     std::chrono::milliseconds limit, std::exception_ptr stalled = {}, PlaceLook look = {});
 
     // The same for work that must never be abandoned once it runs (a clean that deletes) or that
     // moves no progress on (tools): `queueLimit` holds only while it waits its turn behind other work
@@ -76,14 +110,19 @@ public:
     T run(const QString& place, std::function<T(std::atomic<quint64>& progress)> work, std::chrono::milliseconds limit);
 
     // `work` for each item, side by side where their places allow; the results in the items' order.
-    // Ends with WorkStalled when one of them stopped moving (the others are given up too).
+    // Ends with WorkStalled when one of them stopped moving, once the others ended: only the item
+    // that stopped is given up, so its siblings' places stay usable.
     template <typename Out, typename In>
     QList<Out> map(const QList<In>& items, const std::function<QString(const In&)>& placeOf,
                    const std::function<Out(const In&)>& work, std::chrono::milliseconds limit);
 
-    // Threads the kind holds now, and how many of them run work that was given up.
+    // Threads the kind holds now that count toward its limit, and how many run work that was given up
+    // (those that left the count included).
     int threadCount() const;
     int stuckCount() const;
+    const QString& name() const;
+    int maxThreads() const;
+    int maxStuck() const;
 
     // Moves on the progress of the work the calling thread runs for a kind (and of the work waiting
     // for it); nothing on any other thread.
@@ -117,6 +156,11 @@ private:
                         PlaceLook look = {});
     // Waits until `job` is settled; WorkStalled when the work this thread runs is given up first.
     static void wait(Job& job);
+    // Queues `work` for `place` and returns the job with the outcome it fills in.
+    template <typename T>
+    std::pair<std::shared_ptr<Job>, std::shared_ptr<workkind::Outcome<T>>> submitFor(const QString& place,
+                                                                                     std::function<T()> work,
+                                                                                     std::chrono::milliseconds limit);
     // Gives up a job not settled yet.
     void giveUp(const std::shared_ptr<Job>& job);
     // Runs `how` unless the job was settled already (its value came after it was given up).
@@ -128,9 +172,9 @@ private:
 
 template <typename T>
 QFuture<T> WorkKind::start(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
-                           std::chrono::milliseconds limit, std::exception_ptr stalled)
+                           std::chrono::milliseconds limit, std::exception_ptr stalled, PlaceLook look)
 {
-    return startJob<T>(place, std::move(work), limit, std::move(stalled), true);
+    return startJob<T>(place, std::move(work), limit, std::move(stalled), true, std::move(look));
 }
 
 template <typename T>
@@ -155,22 +199,16 @@ QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<
     submit(
         place, limit,
         [promise, work = std::move(work)](Job& job) {
-            std::optional<T> value;
-            std::exception_ptr error;
-            try {
-                value.emplace(work(progressOf(job)));
-            } catch (...) {
-                error = std::current_exception();
-            }
+            auto outcome = workkind::Outcome<T>::of([&] { return work(progressOf(job)); });
             // The future's continuations run once no lock is held.
             bool won = false;
             settle(job, [&won] { won = true; });
             if (!won)
                 return;
-            if (error)
-                promise->setException(error);
+            if (outcome.error)
+                promise->setException(outcome.error);
             else
-                promise->addResult(std::move(*value));
+                promise->addResult(std::move(*outcome.value));
             promise->finish();
         },
         {},
@@ -183,105 +221,61 @@ QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<
 }
 
 template <typename T>
+std::pair<std::shared_ptr<workkind::Job>, std::shared_ptr<workkind::Outcome<T>>> WorkKind::submitFor(
+    const QString& place, std::function<T()> work, std::chrono::milliseconds limit)
+{
+    const auto outcome = std::make_shared<workkind::Outcome<T>>();
+    std::shared_ptr<Job> job = submit(
+        place, limit,
+        [outcome, work = std::move(work)](Job& job) {
+            auto result = workkind::Outcome<T>::of(work);
+            settle(job, [&] { *outcome = std::move(result); });
+        },
+        [outcome] { outcome->error = std::make_exception_ptr(WorkStalled()); });
+    return {std::move(job), outcome};
+}
+
+template <typename T>
 T WorkKind::run(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
                 std::chrono::milliseconds limit)
 {
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr error;
-    };
-    const auto outcome = std::make_shared<Outcome>();
-    const std::shared_ptr<Job> job = submit(
-        place, limit,
-        [outcome, work = std::move(work)](Job& job) {
-            std::optional<T> value;
-            std::exception_ptr error;
-            try {
-                value.emplace(work(progressOf(job)));
-            } catch (...) {
-                error = std::current_exception();
-            }
-            settle(job, [&] {
-                outcome->value = std::move(value);
-                outcome->error = error;
-            });
-        },
-        [outcome] { outcome->error = std::make_exception_ptr(WorkStalled()); });
+    auto [job, outcome] = submitFor<T>(
+        place, [work = std::move(work)]() -> T { return work(progressOf(*currentWork())); }, limit);
     try {
         wait(*job);
     } catch (const WorkStalled&) {
         giveUp(job);
         throw;
     }
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    return std::move(*outcome->value);
+    return outcome->take();
 }
 
 template <typename Out, typename In>
 QList<Out> WorkKind::map(const QList<In>& items, const std::function<QString(const In&)>& placeOf,
                          const std::function<Out(const In&)>& work, std::chrono::milliseconds limit)
 {
-    struct Outcome {
-        std::optional<Out> value;
-        std::exception_ptr error;
-    };
-    QList<std::shared_ptr<Outcome>> outcomes;
-    QList<std::shared_ptr<Job>> jobs;
-    for (const In& item : items) {
-        const auto outcome = std::make_shared<Outcome>();
-        outcomes.append(outcome);
-        jobs.append(submit(
-            placeOf(item), limit,
-            [outcome, item, work](Job& job) {
-                std::optional<Out> value;
-                std::exception_ptr error;
-                try {
-                    value.emplace(work(item));
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                settle(job, [&] {
-                    outcome->value = std::move(value);
-                    outcome->error = error;
-                });
-            },
-            [outcome] { outcome->error = std::make_exception_ptr(WorkStalled()); }));
+    QList<std::pair<std::shared_ptr<Job>, std::shared_ptr<workkind::Outcome<Out>>>> jobs;
+    for (const In& item : items)
+        jobs.append(submitFor<Out>(
+            placeOf(item), [item, work] { return work(item); }, limit));
+    try {
+        for (const auto& job : jobs)
+            wait(*job.first);
+    } catch (const WorkStalled&) {
+        // The work waiting here was given up: it moved no further, so neither did these, which
+        // move it on.
+        for (const auto& job : jobs)
+            giveUp(job.first);
+        throw;
     }
     QList<Out> results;
     results.reserve(items.size());
-    try {
-        for (qsizetype i = 0; i < jobs.size(); ++i) {
-            wait(*jobs.at(i));
-            if (outcomes.at(i)->error)
-                std::rethrow_exception(outcomes.at(i)->error);
-            results.append(std::move(*outcomes.at(i)->value));
-        }
-    } catch (...) {
-        for (const std::shared_ptr<Job>& job : jobs)
-            giveUp(job);
-        throw;
-    }
+    for (const auto& job : jobs)
+        results.append(job.second->take());
     return results;
 }
 
-// The kinds of work the scans hand off: a scan's own walk, the measuring of the folders it found,
-// and the tools it runs (git); and the waits for a scan whose service answers only once it is done
-// (Storage Analysis), kept apart so that they never hold the threads the scans need.
-WorkKind& folderScans();
-WorkKind& folderSizes();
-WorkKind& toolRuns();
-WorkKind& scanWaits();
-// The window's reading of the desktop's wallpaper: its settings (a tool) and its picture, which
-// may live on a share.
-WorkKind& desktopReadings();
-// The window's reading of its custom background picture, whose stored copy lives in the settings
-// folder, which may lie on a share.
-WorkKind& backgroundReadings();
-// The pages' own runs (previews, cleans, optimizations, the protection files), kept off the global
-// pool: a home on a share that stopped answering holds one of these threads, not the pool's.
-WorkKind& pageRuns();
-// The update's own files: the download written to the temporary folder, which may lie on a share.
-WorkKind& updateFiles();
-
 } // namespace roror
+
+// The kinds themselves, each with its threads and limits.
+#include "core/support/WorkKinds.h"

@@ -1,5 +1,7 @@
 #include "core/update/UpdateInstaller.h"
 
+#include "core/support/WorkKinds.h"
+
 #include "core/model/AppLocalization.h"
 #include "core/model/SizeText.h"
 #include "core/support/AtomicFile.h"
@@ -25,7 +27,6 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -881,31 +882,36 @@ void UpdateInstaller::performInstallAndRelaunch()
     const RelaunchContext context = m_relaunch;
     const Limits limits = m_limits;
     qCInfo(roror::log::update) << "installing" << dmgPath;
-    QtConcurrent::run([dmgPath, context, limits] {
+    // The tools it runs wait for the disk: on the update installs, never the global pool.
+    const std::function<InstallResult()> install = [dmgPath, context, limits] {
         InstallResult result = doInstall(dmgPath, context, limits);
         // A failed install leaves nothing behind; the relaunch script cleans up after itself.
         if (result.outcome != InstallOutcome::scriptStarted)
             removeDownloadFolder(dmgPath);
         return result;
-    }).then(this, [this, context, dmgPath](const InstallResult& result) {
-        m_installing = false;
-        if (result.outcome != InstallOutcome::scriptStarted && m_downloadedDMGPath == dmgPath)
-            m_downloadedDMGPath.reset();
-        switch (result.outcome) {
-        case InstallOutcome::scriptStarted:
-            qCInfo(roror::log::update) << "quitting for the relaunch";
-            if (context.requestTermination)
-                context.requestTermination();
-            if (context.scheduleExit)
-                context.scheduleExit();
-            return;
-        case InstallOutcome::appNotFound:
-            report(UpdateInstallerState::failed(UpdateInstallerError::appNotFoundInDMG().errorDescription()));
-            return;
-        case InstallOutcome::installFailed:
-            report(UpdateInstallerState::failed(UpdateInstallerError::installFailed(result.detail).errorDescription()));
-            return;
-        }
-    });
+    };
+    updateInstalls()
+        .startUnlimited<InstallResult>(QString(), install, std::chrono::hours(24))
+        .then(this, [this, context, dmgPath](const InstallResult& result) {
+            m_installing = false;
+            if (result.outcome != InstallOutcome::scriptStarted && m_downloadedDMGPath == dmgPath)
+                m_downloadedDMGPath.reset();
+            switch (result.outcome) {
+            case InstallOutcome::scriptStarted:
+                qCInfo(roror::log::update) << "quitting for the relaunch";
+                if (context.requestTermination)
+                    context.requestTermination();
+                if (context.scheduleExit)
+                    context.scheduleExit();
+                return;
+            case InstallOutcome::appNotFound:
+                report(UpdateInstallerState::failed(UpdateInstallerError::appNotFoundInDMG().errorDescription()));
+                return;
+            case InstallOutcome::installFailed:
+                report(UpdateInstallerState::failed(
+                    UpdateInstallerError::installFailed(result.detail).errorDescription()));
+                return;
+            }
+        });
 }
 } // namespace roror

@@ -495,8 +495,7 @@ MountProbes::Request LinuxStatusSource::probeRequest(const LinuxProcfs::MountEnt
 {
     const QString store = entry.deviceNumber.isEmpty() ? entry.device : entry.deviceNumber;
     // One store bound at many paths is one share: a look held by it holds one place, not one per path.
-    const QString share
-        = entry.deviceNumber.isEmpty() ? entry.fstype + QLatin1Char(' ') + entry.device : entry.deviceNumber;
+    const QString share = LocalMounts::shareName(entry.device, entry.deviceNumber, entry.fstype);
     return {store + QLatin1Char(' ') + entry.mountPath, entry.mountPath, !LinuxProcfs::isLocalFileSystem(entry.fstype),
             share};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LastReading.h"
+#include "core/support/WorkKinds.h"
 #include "platform/StatusSource.h"
 #include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"

@@ -1,4 +1,4 @@
-#include "platform/LastReading.h"
+#include "core/support/WorkKinds.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

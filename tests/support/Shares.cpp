@@ -62,8 +62,6 @@ QString deadShareUnavailable()
     return {};
 }
 
-namespace {
-
 bool mounted(const QString& folder)
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
@@ -72,7 +70,44 @@ bool mounted(const QString& folder)
     return table.readAll().contains(" " + mountTableSpelling(folder) + " ");
 }
 
-} // namespace
+bool eventually(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired())
+        QThread::msleep(10);
+    return done();
+}
+
+DeadShares::DeadShares(QStringList folders)
+    : m_folders(std::move(folders))
+{
+    for (const QString& folder : m_folders)
+        QDir().mkpath(folder);
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{fixturePath(QStringLiteral("status/fuse-shares.py")), QStringLiteral("never"), QStringLiteral("-")}
+            + m_folders);
+    if (!m_server.waitForStarted(10000)) {
+        m_problem = QStringLiteral("the FUSE server did not start");
+        return;
+    }
+    for (const QString& folder : m_folders) {
+        if (!eventually([&] { return mounted(folder) || m_server.state() == QProcess::NotRunning; })
+            || !mounted(folder)) {
+            m_problem = QStringLiteral("the share was not mounted: ") + QString::fromLocal8Bit(m_server.readAll());
+            return;
+        }
+    }
+}
+
+DeadShares::~DeadShares()
+{
+    for (const QString& folder : m_folders)
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    m_server.kill();
+    m_server.waitForFinished(10000);
+}
 
 DeadShare::DeadShare(QString folder)
     : DeadShare(std::move(folder), QStringLiteral("never-answering-fuse.py"), {})

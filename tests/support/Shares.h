@@ -56,6 +56,31 @@ private:
     QProcess m_server;
 };
 
+// Many FUSE shares whose server never answers (fuse-shares.py never), one at each of `folders`,
+// from one server; as DeadShare otherwise.
+class DeadShares {
+public:
+    explicit DeadShares(QStringList folders);
+    ~DeadShares();
+    DeadShares(const DeadShares&) = delete;
+    DeadShares& operator=(const DeadShares&) = delete;
+
+    const QString& problem() const { return m_problem; }
+    const QStringList& folders() const { return m_folders; }
+
+private:
+    QStringList m_folders;
+    QString m_problem;
+    QProcess m_server;
+};
+
+// Whether `folder` is a mount point in this process's mount table.
+bool mounted(const QString& folder);
+
+// Waits until `done` holds. Not a timing check: what is waited for only has to happen at all; false
+// when it did not within a generous budget.
+bool eventually(const std::function<bool()>& done);
+
 // Why a dead share cannot be mounted here (no /dev/fuse, no python3-fusepy); empty when it can.
 QString deadShareUnavailable();
 

@@ -56,13 +56,22 @@ bool shownBefore(const QString& a, const QString& b)
 
 namespace {
 
-// The listings of every chooser. One at a time per share: a share that stopped answering holds one
-// listing (its thread and the model's gatherer) until it answers, and a folder there asked for
-// meanwhile is refused at once. A few in all, however many folders are stuck.
-WorkKind& folderListings()
+// The share a listing of `path` waits on: the one the folder lies on, else one mounted right in it
+// (the listing looks at each entry).
+QString listingPlace(const QString& path)
 {
-    static WorkKind* kind = new WorkKind("folder listings", 4);
-    return *kind;
+    QString place = LocalMounts::shareOf(path);
+    if (!place.isEmpty())
+        return place;
+    const QString folder = QDir::cleanPath(path);
+    for (const QString& below : LocalMounts::sharesBelow(folder)) {
+        if (QFileInfo(below).path() == folder) {
+            place = LocalMounts::shareOf(below);
+            if (!place.isEmpty())
+                return place;
+        }
+    }
+    return place;
 }
 
 // Lists `path` on the calling thread through a QFileSystemModel, whose gatherer thread looks at the
@@ -186,7 +195,7 @@ void FolderBrowser::show(const QString& path)
         // only that it was given up, or refused at once while its share holds one given up before.
         const QString path = m_folder;
         QFuture<bool> listing = folderListings().start<bool>(
-            LocalMounts::shareHolding(path),
+            listingPlace(path),
             [path, done = std::move(done)](std::atomic<quint64>& progress) { return listFolder(path, done, progress); },
             answerLimit);
         if (listing.isFinished() && listing.resultCount() == 0) {

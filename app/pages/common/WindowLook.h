@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engines/PageRun.h"
+#include "core/support/WorkKinds.h"
 
 #include <QFutureWatcher>
 #include <QObject>

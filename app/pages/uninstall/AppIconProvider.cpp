@@ -2,36 +2,26 @@
 
 #include "app/pages/uninstall/AppIconCache.h"
 
+#include "core/support/WorkKinds.h"
+
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
-#include <QRunnable>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace roror {
 
 namespace {
 
-// Icons decode on two threads of their own, so a table full of icons never holds up the pool
-// that scans and analyses.
-QThreadPool& iconPool()
-{
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        p->setExpiryTimeout(5000);
-        return p;
-    }();
-    return *pool;
-}
+// A read longer than this waits on a file system that stopped answering: its thread leaves the
+// icon readings' count and later icons go on.
+constexpr std::chrono::seconds iconReadLimit{5};
 
-class AppIconResponse : public QQuickImageResponse, public QRunnable {
+class AppIconResponse : public QQuickImageResponse {
 public:
     AppIconResponse(QString path, QSize size)
         : m_path(std::move(path))
         , m_size(size)
     {
-        setAutoDelete(false);
     }
 
     QQuickTextureFactory* textureFactory() const override
@@ -39,7 +29,7 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
-    void run() override
+    void run()
     {
         m_image = AppIconCache::shared().image(m_path, m_size);
         emit finished();
@@ -63,7 +53,15 @@ QQuickImageResponse* AppIconProvider::requestImageResponse(const QString& id, co
     else if (size.height() <= 0)
         size.setHeight(size.width());
     auto* response = new AppIconResponse(QUrl::fromPercentEncoding(id.toUtf8()), size);
-    iconPool().start(response);
+    // Icons decode on the icon readings, so a table full of icons never holds up the pool that
+    // scans and analyses.
+    iconReadings().start<bool>(
+        QString(),
+        [response](std::atomic<quint64>&) {
+            response->run();
+            return true;
+        },
+        iconReadLimit);
     return response;
 }
 

@@ -3,7 +3,7 @@
 #include "core/model/FolderAccessError.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/ProgramStop.h"
-#include "core/support/StallLimit.h"
+#include "core/support/WorkKinds.h"
 #include "core/support/StandardPath.h"
 #include "platform/LocalMounts.h"
 
@@ -871,7 +871,7 @@ AnalysisReport checkedSnapshot(const QString& rootPath, std::chrono::millisecond
                 FolderAccessError::check(rootPath);
                 return snapshot(rootPath, 0, &progress);
             },
-            limit, LocalMounts::shareHolding(rootPath));
+            limit, LocalMounts::shareOf(rootPath));
     } catch (const WorkStalled&) {
         throw FolderAccessError::stoppedAnswering(rootPath);
     }

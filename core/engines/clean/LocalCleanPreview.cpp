@@ -155,7 +155,7 @@ public:
         std::optional<size_t> location;
     };
 
-    // `places` names each location's share (LocalMounts::shareHolding), empty on local disks.
+    // `places` names each location's share (LocalMounts::shareOf), empty on local disks.
     SharedCounts(const QStringList& roots, const QStringList& places)
         : m_offered(static_cast<size_t>(places.size()))
         , m_complete(static_cast<size_t>(places.size()))
@@ -1370,7 +1370,7 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
     QSet<QString> shares;
     qsizetype local = 0;
     for (const Location& location : paths) {
-        places.append(LocalMounts::shareHolding(location.path));
+        places.append(LocalMounts::shareOf(location.path));
         if (places.last().isEmpty())
             ++local;
         else

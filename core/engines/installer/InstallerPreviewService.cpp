@@ -2,7 +2,7 @@
 
 #include "core/engines/installer/LocalInstallerPreview.h"
 
-#include "core/engines/PageRun.h"
+#include "core/support/WorkKinds.h"
 
 namespace roror::InstallerPreviewService {
 

@@ -5,7 +5,7 @@
 #include "core/support/FolderWalker.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
-#include "core/support/StallLimit.h"
+#include "core/support/WorkKinds.h"
 #include "core/support/WorkKind.h"
 #include "platform/LocalMounts.h"
 
@@ -366,7 +366,7 @@ private:
         // One git run per repository; the runs wait mostly on process start-up, so they overlap. A
         // run held by a share holds a tool thread, never one of the global pool.
         const QList<std::optional<QSet<QString>>> ignored = toolRuns().map<std::optional<QSet<QString>>, Batch>(
-            batches, [](const Batch& batch) { return LocalMounts::shareHolding(batch.workTree); },
+            batches, [](const Batch& batch) { return LocalMounts::shareOf(batch.workTree); },
             [git = m_git](const Batch& batch) {
                 std::optional<QSet<QString>> paths = git->ignoredPaths(batch.workTree, batch.relative);
                 WorkKind::step();
@@ -482,7 +482,7 @@ PurgePreviewReport snapshot(const QString& rootPath, int maxDepth, const QString
     for (const auto& entry : entries)
         folders.append(entry.path);
     const QList<Summary> summaries = folderSizes().map<Summary, QString>(
-        folders, [](const QString& folder) { return LocalMounts::shareHolding(folder); },
+        folders, [](const QString& folder) { return LocalMounts::shareOf(folder); },
         [](const QString& folder) { return directorySummary(folder); }, scanStallLimit);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         entries[i].byteCount = summaries.at(i).bytes;

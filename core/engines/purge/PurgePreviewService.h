@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engines/purge/PurgePreviewReport.h"
-#include "core/support/StallLimit.h"
+#include "core/support/WorkKinds.h"
 
 #include <QFuture>
 #include <QProcessEnvironment>

@@ -1,8 +1,8 @@
 #include "core/engines/uninstall/UninstallPreviewService.h"
 
-#include "core/engines/PageRun.h"
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/engines/uninstall/LocalUninstallPreview.h"
+#include "core/support/WorkKinds.h"
 #include "platform/PlaceCatalogue.h"
 
 #include <QDir>

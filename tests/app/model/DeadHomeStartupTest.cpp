@@ -89,9 +89,7 @@ AppModelServices servicesOver(const TestEnv& env, const QString& home)
 // has it, the second through its home service), built and started on the window thread at once.
 TEST(DeadHomeStartup, ModelsOverDeadHomesBuildStartAndLeaveTheWindowAnswering)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     // The other first: the share's server, a Python program, reads HOME as it starts.
     const DeadShare second(env.outside() + QStringLiteral("/other-home"));
@@ -145,9 +143,7 @@ TEST(DeadHomeStartup, ModelsOverDeadHomesBuildStartAndLeaveTheWindowAnswering)
 // own start runs (the first status snapshot arrives) while the window thread keeps answering.
 TEST(DeadHomeStartup, TheWindowOverADeadHomeIsBuiltAndStarts)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     // The font list is read through the desktop's font configuration, which looks into the home: a
     // library's reading before the program's own code runs, so it is read before the share stops.

@@ -4,12 +4,19 @@
 
 #include "app/model/AppModel.h"
 #include "core/model/AppActionFactory.h"
+#include "core/support/WorkKinds.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <atomic>
+#include <QThread>
 #include <QThreadPool>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -59,4 +66,58 @@ TEST(DeadShareHome, PageRunsHeldByTheHomeLeaveTheGlobalPoolFree)
 
     EXPECT_TRUE(finish(model.execute(AppActionFactory::status(false))))
         << "a status refresh through the model did not end";
+}
+
+// A Trash move and a background change held by a share that stopped answering are never waited
+// for: the model goes at once, as Quit asks it to.
+TEST(DeadShareHome, TheModelGoesAtOnceWithATrashMoveAndABackgroundChangeStuckOnAShare)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const DeadShare share(env.home() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+
+    AppModelServices services = fakeServices(env);
+    services.moveToTrash = AppModelServices::real().moveToTrash;
+    auto model = std::make_unique<AppModel>(std::move(services));
+    (void)model->moveToTrash(share.folder() + QStringLiteral("/proj/node_modules"));
+    (void)model->chooseWindowBackgroundImage(share.folder() + QStringLiteral("/picture.png"));
+    drainEvents();
+    QThread::msleep(500); // both have begun and wait on the share
+
+    // A join would last until the share answers, never: the watch ends the test then.
+    const auto deleted = std::make_shared<std::atomic<bool>>(false);
+    detail::startDetached(
+        [deleted] { detail::awaitOrEnd([deleted] { return deleted->load(); }, "deleting the model"); });
+    QElapsedTimer took;
+    took.start();
+    model.reset();
+    deleted->store(true);
+    EXPECT_LT(took.elapsed(), 1000);
+}
+
+// Protection-list reads held by a config folder that is a link into a dead share are charged to
+// that share, not to the local home: after four of them, a run over the home still gets its thread.
+TEST(DeadShareHome, ProtectionReadsHeldByALinkedConfigFolderLeaveTheHomesRunsGoing)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const DeadShare share(env.outside() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.config")));
+    ASSERT_TRUE(QFile::link(share.folder() + QStringLiteral("/roror"), env.home() + QStringLiteral("/.config/roror")));
+
+    AppModelServices services = fakeServices(env);
+    services.loadCleanWhitelist = AppModelServices::real().loadCleanWhitelist;
+    AppModel::setProtectionReadLimit(std::chrono::milliseconds(300));
+    AppModel model(std::move(services));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(finish(model.loadCleanWhitelistEditor()));
+        EXPECT_TRUE(model.cleanWhitelistLoadError().has_value()) << i;
+    }
+    AppModel::setProtectionReadLimit(scanStallLimit);
+
+    QFuture<int> run = startPageRun<int>(
+        env.home(), [] { return 1; }, std::chrono::seconds(2));
+    EXPECT_EQ(endsWithinBudget<int>([run] { return QFuture<int>(run).result(); }, "a run over the local home"), 1);
 }

@@ -141,9 +141,8 @@ TEST_F(ModelTrash, AModelClosedDuringAMoveLetsTheMoveEnd)
         model->moveInstallersToTrash({item});
         ASSERT_TRUE(spinUntil([&] { return entered->load(); }));
         release->release();
-    } // waits for the move under way; its result goes nowhere
-    drainEvents();
-    EXPECT_FALSE(exists(item));
+    } // never waits: the move under way ends by itself, its result going nowhere
+    EXPECT_TRUE(spinUntil([&] { return !exists(item); }));
 }
 
 TEST_F(ModelTrash, ClosingStopsAfterTheItemUnderWayAndDropsTheRest)
@@ -168,9 +167,9 @@ TEST_F(ModelTrash, ClosingStopsAfterTheItemUnderWayAndDropsTheRest)
         ASSERT_TRUE(spinUntil([&] { return entered->load(); }));
         model->stopTrashMoves(); // what closing the model does first
         release->release();
-    } // waits for the item under way only
+    } // waits for nothing; the item under way still ends
+    EXPECT_TRUE(spinUntil([&] { return !exists(first); }));
     drainEvents();
-    EXPECT_FALSE(exists(first));
     EXPECT_TRUE(exists(second));
     EXPECT_TRUE(exists(third));
     EXPECT_TRUE(exists(queued));

@@ -55,9 +55,7 @@ qint64 heldFor(const std::function<void()>& call)
 // nothing written.
 TEST(WindowThreadDisk, BothProtectionSheetsOverADeadHomeLoadOffTheWindowAndSaveNothing)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     useLanguage(AppLanguagePreference::english);
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
@@ -128,9 +126,7 @@ TEST(WindowThreadDisk, BothProtectionSheetsOverADeadHomeLoadOffTheWindowAndSaveN
 // safeguards have not been read.
 TEST(WindowThreadDisk, OptimizeOverADeadHomeStartsOffTheWindowAndRunsNothingUnread)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
@@ -219,9 +215,7 @@ TEST(WindowThreadDisk, PagesLookAtLinksIntoADeadShareOffTheWindow)
 // up forgets nothing.
 TEST(WindowThreadDisk, ABackgroundPictureOnADeadShareIsAnsweredAtOnceAndKept)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare share(env.home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();

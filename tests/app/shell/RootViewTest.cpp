@@ -939,9 +939,7 @@ bool globalPoolAnswers()
 // are given up, and keep the picture shown; more requests start no other reading while it is stuck.
 TEST_F(DesktopBackdrop, AWallpaperOnADeadShareHoldsOneThreadOfItsOwn)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     const DeadShare share(view().env().home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
     nameWallpapers(picture("day.png", QColor(220, 40, 40)), share.folder() + QStringLiteral("/night.png"));
@@ -999,9 +997,7 @@ TEST_F(DesktopBackdrop, AWallpaperOnADeadShareHoldsOneThreadOfItsOwn)
 // hold one thread of their own between them, are given up, and the picture shown before stays.
 TEST_F(RootView, ABackgroundOnADeadShareLeavesTheWindowFree)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     const DeadShare share(view().env().home() + QStringLiteral("/nas"));
     ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
     show();

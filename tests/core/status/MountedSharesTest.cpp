@@ -58,14 +58,6 @@ QString missingForShares()
             GTEST_SKIP() << missing.toStdString();                                                                     \
     } while (false)
 
-bool mounted(const QString& path)
-{
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    return table.readAll().contains(' ' + QFile::encodeName(path) + ' ');
-}
-
 // FUSE servers for a set of mount points, stopped and unmounted at the end. Mounts in order: each
 // set is mounted before the next one is started.
 class Shares {
@@ -113,9 +105,9 @@ public:
         m_mounts += mounts;
         QDeadlineTimer deadline(60000); // only a server that never mounts runs into it
         for (const QString& mount : mounts) {
-            while (!mounted(mount) && !deadline.hasExpired())
+            while (!test::mounted(mount) && !deadline.hasExpired())
                 QThread::msleep(20);
-            EXPECT_TRUE(mounted(mount)) << mount.toStdString() << " was not mounted";
+            EXPECT_TRUE(test::mounted(mount)) << mount.toStdString() << " was not mounted";
         }
         return mounts;
     }

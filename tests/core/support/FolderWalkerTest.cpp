@@ -334,9 +334,7 @@ TEST(FolderWalker, SharesInTheMountTableAreNeitherLookedAtNorEnteredTable)
 // measure end, pass over both shares and name them, and every path as the mount table spells it.
 TEST(FolderWalker, ARootSpelledAnotherWayNeverEntersItsDeadShares)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const QString root = env.makeDir(QStringLiteral("scan root"));
     env.writeFile(QStringLiteral("scan root/a.txt"), QByteArray(100, 'a'));

@@ -2,7 +2,7 @@
 // on a share that answers waits for its turn, one behind a run held by a share that stopped
 // answering ends as the share having stopped answering.
 
-#include "core/engines/PageRun.h"
+#include "core/support/WorkKinds.h"
 #include "core/model/FolderAccessError.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,30 +24,9 @@ using namespace roror;
 using namespace roror::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-bool mounted(const QString& path)
-{
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    return table.open(QIODevice::ReadOnly) && table.readAll().contains(' ' + QFile::encodeName(path) + ' ');
-}
-
-// Not a timing check: what is waited for only has to happen at all.
-bool eventually(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(60000);
-    while (!done() && !deadline.hasExpired())
-        QThread::msleep(20);
-    return done();
-}
-
-} // namespace
-
 TEST(PageRun, RunWaitingBehindALongRunWaitsWhileItsShareAnswersAndEndsOnceItDoesNot)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QStringList answering{folder.filePath(QStringLiteral("nas0")), folder.filePath(QStringLiteral("nas1"))};
@@ -107,4 +87,66 @@ TEST(PageRun, RunWaitingBehindALongRunWaitsWhileItsShareAnswersAndEndsOnceItDoes
     }
     server.kill();
     server.waitForFinished(10000);
+}
+
+// A read waiting behind a long run on a share that answers (a home on NFS, here a local folder the
+// mount table calls one) waits on while a look says the share answers, many read limits past, and
+// gets its value.
+TEST(PageRun, ReadWaitingBehindALongRunOnAnAnsweringShareGetsItsValue)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString home = folder.path();
+    const FakeMountTable table({{home, QStringLiteral("nfs4")}});
+    QFuture<int> run = startPageRun<int>(home, [] {
+        QThread::msleep(3000);
+        return 0;
+    });
+    QFuture<int> read = startPageRead<int>(
+        home, [] { return 1; }, 200ms);
+    EXPECT_EQ(read.result(), 1);
+    EXPECT_EQ(run.result(), 0);
+}
+
+// Runs over a home that is a local link into a dead share wait on that share: they are taken in
+// turn (one holds a thread, those behind end as the home having stopped answering), and a read of
+// an unrelated local folder still answers.
+TEST(PageRun, RunsOverAHomeLinkedIntoADeadShareAreTakenInTurn)
+{
+    ROROR_WITH_DEAD_SHARES();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const DeadShare dead(folder.filePath(QStringLiteral("nas")));
+    ASSERT_TRUE(dead.problem().isEmpty()) << dead.problem().toStdString();
+    const QString home = folder.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QFile::link(dead.folder() + QStringLiteral("/me"), home));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("local"))));
+
+    const auto started = std::make_shared<std::atomic<int>>(0);
+    QList<QFuture<int>> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.append(startPageRun<int>(
+            home,
+            [home, started] {
+                ++*started;
+                struct stat st { };
+                return ::stat(QFile::encodeName(home + QStringLiteral("/Library")).constData(), &st);
+            },
+            500ms));
+    // The first holds the share for ever; those behind it end.
+    for (qsizetype i = 1; i < runs.size(); ++i) {
+        QFuture<int> run = runs.at(i);
+        ASSERT_TRUE(eventually([&] { return run.isFinished(); })) << i;
+        try {
+            run.result();
+            ADD_FAILURE() << "a run behind the dead share ran";
+        } catch (const FolderAccessError& error) {
+            EXPECT_EQ(error.description(), stoppedAnswering(home));
+        }
+    }
+    EXPECT_EQ(started->load(), 1);
+
+    QFuture<int> read = startPageRead<int>(
+        folder.filePath(QStringLiteral("local")), [] { return 7; }, 2s);
+    EXPECT_EQ(endsWithinBudget<int>([read] { return QFuture<int>(read).result(); }, "a local read"), 7);
 }

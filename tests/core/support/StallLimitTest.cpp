@@ -1,4 +1,4 @@
-#include "core/support/StallLimit.h"
+#include "core/support/WorkKinds.h"
 
 #include <future>
 #include <gtest/gtest.h>

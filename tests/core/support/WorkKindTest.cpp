@@ -31,12 +31,12 @@ bool eventually(const std::function<bool()>& done)
 
 } // namespace
 
-// Work held by a share is given up at its limit and holds one thread; more work for that share is
-// refused at once while it stays stuck, local work still runs, and the kind never holds more
-// threads than its bound whatever is stuck.
+// Work held by a share is given up at its limit and holds one thread, out of the kind's count; more
+// work for that share is refused at once while it stays stuck, local work still runs, and the kind
+// never holds more threads than its bounds whatever is stuck.
 TEST(WorkKind, StuckWorkHoldsOneThreadPerShareAndTheKindStaysBounded)
 {
-    WorkKind kind("test", 3);
+    WorkKind kind("test", 3, 2);
     Gate gate;
     const auto stuck = [opened = gate.opened](std::atomic<quint64>&) {
         opened.wait();
@@ -50,10 +50,16 @@ TEST(WorkKind, StuckWorkHoldsOneThreadPerShareAndTheKindStaysBounded)
     EXPECT_THROW(again.result(), WorkStalled);
     EXPECT_EQ(kind.stuckCount(), 1);
 
-    for (const QString& share : {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")})
+    for (const QString& share :
+         {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c"), QStringLiteral("/d")})
         EXPECT_THROW(kind.run<int>(share, stuck, 50ms), WorkStalled);
     EXPECT_LE(kind.threadCount(), 3);
-    EXPECT_EQ(kind.stuckCount(), 3); // the third share never got a thread
+    // Two left the count; past that, with no way to look at a share, one not known to answer is
+    // refused, and a stuck thread stays in the count.
+    EXPECT_LE(kind.stuckCount(), 2 + 2);
+    EXPECT_EQ(kind.run<int>(
+                  QString(), [](std::atomic<quint64>& progress) { return int(++progress) + 1; }, 1h),
+              2);
 
     gate.open.set_value();
     ASSERT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
@@ -218,4 +224,74 @@ TEST(WorkKind, WorkWaitingBehindLongUnlimitedWorkWaitsWhileItsPlaceAnswers)
                 << cases.at(i).place.toStdString();
         }
     }
+}
+
+// However many places are stuck (a few, then many more than the kind may hold), local work and work
+// on a share that answers a look still get a thread within their limit, and the threads stay
+// bounded: a stuck thread leaves the count, and once the kind holds all the stuck threads it may, a
+// share runs only once a look says it answers.
+TEST(WorkKind, StuckPlacesNeverStarveLocalWorkOrPlacesThatAnswer)
+{
+    FakeLooks looks;
+    looks.answers.insert(QStringLiteral("/live"), FakeLooks::Answer::yes);
+    WorkKind kind("test", 4, 16, looks.look(200ms));
+    Gate gate;
+    const auto stuck = [opened = gate.opened](std::atomic<quint64>&) {
+        opened.wait();
+        return 0;
+    };
+    const auto quick = [](std::atomic<quint64>& progress) { return int(++progress); };
+    int dead = 0;
+    for (const int round : {4, 40}) {
+        QList<QFuture<int>> held;
+        for (int i = 0; i < round; ++i)
+            held.append(kind.start<int>(QStringLiteral("/dead%1").arg(dead++), stuck, 50ms));
+        for (QFuture<int>& future : held) {
+            ASSERT_TRUE(eventually([&] { return future.isFinished(); }));
+            EXPECT_THROW(future.result(), WorkStalled);
+        }
+        // Limits that a queued job only passes when no thread takes it.
+        EXPECT_EQ(kind.run<int>(QString(), quick, 2s), 1) << round << " stuck places";
+        EXPECT_EQ(kind.run<int>(QStringLiteral("/live"), quick, 2s), 1) << round << " stuck places";
+        EXPECT_LE(kind.threadCount(), 4);
+        EXPECT_LE(kind.stuckCount(), 16 + 3);
+    }
+    gate.open.set_value();
+    EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
+}
+
+// A map with an item that stopped and one that moves on gives up only the one that stopped: the
+// other ends its work and its place takes new work at once.
+TEST(WorkKind, MapGivesUpOnlyTheItemThatStopped)
+{
+    WorkKind kind("test", 4);
+    Gate gate;
+    const QStringList places{QStringLiteral("/dead"), QStringLiteral("/live")};
+    std::atomic<bool> liveEnded{false};
+    const auto mapped = [&] {
+        return kind.map<int, QString>(
+            places, [](const QString& place) { return place; },
+            [opened = gate.opened, &liveEnded](const QString& place) {
+                if (place == QLatin1String("/dead")) {
+                    opened.wait();
+                    return 0;
+                }
+                // Longer than the limit, moving all along.
+                for (int i = 0; i < 40; ++i) {
+                    QThread::msleep(10);
+                    WorkKind::step();
+                }
+                liveEnded = true;
+                return 1;
+            },
+            100ms);
+    };
+    EXPECT_THROW(mapped(), WorkStalled);
+    EXPECT_TRUE(liveEnded.load());
+    EXPECT_EQ(kind.stuckCount(), 1);
+    EXPECT_EQ(kind.run<int>(
+                  QStringLiteral("/live"), [](std::atomic<quint64>&) { return 2; }, 1h),
+              2);
+    gate.open.set_value();
+    EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
 }

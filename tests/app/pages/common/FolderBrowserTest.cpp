@@ -229,4 +229,33 @@ TEST(FolderBrowser, ListingsStuckOnDeadSharesHoldOneThreadEach)
     }
 }
 
+// Ten visits to links into a dead share and to a local folder holding a dead mount: each is
+// charged to its share, which holds one listing, so a local folder and its entries are still listed.
+TEST(FolderBrowser, ALocalFolderIsListedAfterManyVisitsToDeadPlaces)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString media = temporary.path() + QStringLiteral("/media");
+    ASSERT_TRUE(QDir().mkpath(media + QStringLiteral("/usb/Photos")));
+    const DeadShares dead({media + QStringLiteral("/dead"), temporary.path() + QStringLiteral("/nas")});
+    ASSERT_TRUE(dead.problem().isEmpty()) << dead.problem().toStdString();
+    const QString link = temporary.path() + QStringLiteral("/work");
+    ASSERT_TRUE(QFile::link(dead.folders().at(1) + QStringLiteral("/work"), link));
+
+    FolderBrowser chooser;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& folder : {link, media}) {
+            chooser.show(folder);
+            ASSERT_TRUE(settles([&] { return chooser.notAnswering() || listed(chooser); }));
+        }
+    }
+    chooser.show(media + QStringLiteral("/usb"));
+    ASSERT_TRUE(settles([&] { return listed(chooser) || chooser.notAnswering(); }));
+    EXPECT_TRUE(listed(chooser));
+    EXPECT_EQ(chooser.children(), QStringList{QStringLiteral("Photos")});
+}
+
 } // namespace roror::test

@@ -1,10 +1,15 @@
 #include "app/pages/uninstall/AppIcon.h"
 #include "app/pages/uninstall/AppIconCache.h"
+#include "app/pages/uninstall/AppIconProvider.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QQuickImageResponse>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -118,4 +123,27 @@ TEST(AppIconCache, DecodesEachPathAndSizeOnce)
     ASSERT_TRUE(QFile::remove(bundle + QStringLiteral("/Contents/Resources/Icon.png")));
     EXPECT_EQ(cache.image(bundle, QSize(24, 24)), first);
     EXPECT_TRUE(isGeneric(cache.image(bundle, QSize(48, 48))));
+}
+
+// Icon reads held by a dead share never stop later icons: with more of them stuck than there are
+// icon threads, an icon of a local bundle still comes.
+TEST(AppIconProvider, IconsStuckOnADeadShareLeaveLaterIconsGoing)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const roror::test::DeadShare share(env.outside() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    const QString local
+        = bundleWithIcon(env, QStringLiteral("Local"), QStringLiteral("Logo.png"), QStringLiteral("Logo.png"), "png");
+
+    AppIconProvider provider;
+    QList<QQuickImageResponse*> stuck;
+    for (int i = 0; i < 6; ++i)
+        stuck.append(provider.requestImageResponse(
+            QString::fromUtf8(QUrl::toPercentEncoding(share.folder() + QStringLiteral("/App%1.app").arg(i))),
+            QSize(32, 32)));
+    provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(local)), QSize(32, 32));
+    // Its image is kept once decoded (it may come before anything could listen for it).
+    EXPECT_TRUE(roror::test::eventually([&] { return AppIconCache::shared().contains(local, QSize(32, 32)); }))
+        << "a local icon never came";
 }

@@ -53,3 +53,41 @@ TEST(DeadShareAnalysis, AFolderOnADeadShareEndsWithAFailure)
         EXPECT_EQ(failure, stoppedAnswering(root));
     }
 }
+
+// Folders on many dead shares, each given up, leave the scans free: a local folder is still analysed
+// within its limit after 8 of them (the scans' threads) and after 50 (more than may stay stuck).
+TEST(DeadShareAnalysis, ALocalFolderIsAnalysedHoweverManyDeadSharesWereGivenUp)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    env.writeFile(QStringLiteral("Documents/a.txt"), QByteArray(100, 'a'));
+    QStringList folders;
+    for (int i = 0; i < 50; ++i)
+        folders.append(env.outside() + QStringLiteral("/nas%1").arg(i));
+    const DeadShares shares(folders);
+    ASSERT_TRUE(shares.problem().isEmpty()) << shares.problem().toStdString();
+
+    qsizetype given = 0;
+    for (const qsizetype upTo : {qsizetype(8), folders.size()}) {
+        SCOPED_TRACE(upTo);
+        for (; given < upTo; ++given) {
+            const QString root = folders.at(given) + QStringLiteral("/projects");
+            const QString failure = endsWithinBudget<QString>(
+                [root]() -> QString {
+                    try {
+                        LocalAnalysis::checkedSnapshot(root, std::chrono::milliseconds(200));
+                    } catch (const FolderAccessError& error) {
+                        return error.description();
+                    }
+                    return QStringLiteral("no failure");
+                },
+                "the analysis of a folder on a dead share");
+            EXPECT_EQ(failure, stoppedAnswering(root));
+        }
+        const QString local = env.home() + QStringLiteral("/Documents");
+        const AnalysisReport report = endsWithinBudget<AnalysisReport>(
+            [local] { return LocalAnalysis::checkedSnapshot(local, std::chrono::seconds(5)); },
+            "the analysis of a local folder");
+        EXPECT_EQ(report.totalSize, 100);
+    }
+}

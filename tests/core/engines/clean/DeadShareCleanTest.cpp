@@ -176,9 +176,7 @@ int threadsOfThisProcess()
 // not one per location.
 TEST(DeadShareClean, PreviewsOfHomesOnDeadSharesHoldOneMeasuringThreadPerShare)
 {
-    if (const QString why = deadShareUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ROROR_IN_PRIVATE_MOUNTS();
+    ROROR_WITH_DEAD_SHARES();
     TestEnv env;
     const DeadShare first(env.outside() + QStringLiteral("/nas-a"), QStringLiteral("hanging-home-fuse.py"), {});
     const DeadShare second(env.outside() + QStringLiteral("/nas-b"), QStringLiteral("hanging-home-fuse.py"), {});
@@ -195,7 +193,7 @@ TEST(DeadShareClean, PreviewsOfHomesOnDeadSharesHoldOneMeasuringThreadPerShare)
             QList<QFuture<CleanPreviewReport>> runs;
             for (const QString& home : homes)
                 runs.append(folderScans().start<CleanPreviewReport>(
-                    LocalMounts::shareHolding(home),
+                    LocalMounts::shareOf(home),
                     [home](std::atomic<quint64>&) {
                         return LocalCleanPreview::snapshot(home, [] { return QSet<QString>(); });
                     },

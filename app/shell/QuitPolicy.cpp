@@ -1,0 +1,32 @@
+#include "app/shell/QuitPolicy.h"
+
+#include "core/support/Log.h"
+#include "core/support/ProgramStop.h"
+#include "core/support/WorkKinds.h"
+#include "platform/SettingsStore.h"
+
+#include <QThreadPool>
+#include <cstdio>
+#include <cstdlib>
+
+namespace roror::QuitPolicy {
+
+void beginQuit()
+{
+    requestProgramStop();
+}
+
+void endProgram(int status)
+{
+    SettingsStore::finishWrites(static_cast<int>(settingsWrites.count()));
+    // The application object's own end would wait for every pool thread: it is never reached.
+    QThreadPool::globalInstance()->waitForDone(static_cast<int>(poolJobs.count()));
+    for (const WorkKind* kind : workKinds()) {
+        if (const int stuck = kind->stuckCount(); stuck > 0)
+            qCWarning(log::model).noquote() << "left behind at quit:" << stuck << "stuck thread(s) of" << kind->name();
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+} // namespace roror::QuitPolicy

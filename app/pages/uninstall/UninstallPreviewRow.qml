@@ -101,12 +101,15 @@ ResultsTableRow {
         font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
     }
     Text {
+        objectName: "uninstallRowSource"
         Layout.preferredWidth: 100
         Layout.minimumWidth: 100
-        text: row.source
+        // Where the app was found, then its leftovers on a line of their own: together they do not
+        // fit the column's width.
+        text: row.source.replace(" · ", "\n")
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 2
         color: AppTheme.muted
         font: AppTypography.font(12, Font.Medium, "default", AppTypography.usesEnglish)
     }

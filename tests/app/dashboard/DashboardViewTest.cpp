@@ -956,8 +956,8 @@ TEST_F(DashboardViewTest, AnOddlyNamedVolumeIsShownOnOneLine)
 // A volume mounted at a long path, or with a long name, stays inside the Disk card: nothing the
 // card holds reaches past its edge, and no text runs out of its own box, in both languages at both
 // window sizes.
-// However many shares are mounted, the Disk card keeps about the height of three volumes and
-// the rest scroll inside it, and the cards beside it keep their own height; each share is named by
+// However many shares are mounted, the volumes past three scroll inside the Disk card, which takes
+// the height the cards beside it give the row: they keep their own height; each share is named by
 // its source.
 TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
 {
@@ -1010,8 +1010,10 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
         EXPECT_LT(volumes->height(), volumes->property("contentHeight").toReal() / 8);
         // About one volume more than with three, never the column of all of them.
         EXPECT_LT(disk->height(), fewHeight + 120);
-        EXPECT_LE(cpu->height(), std::max(cpuHeight, disk->height()));
-        EXPECT_LT(cpu->height(), 600);
+        EXPECT_EQ(cpu->height(), cpuHeight);
+        EXPECT_EQ(disk->height(), cpu->height());
+        // The list fills the card down to its rate line: no blank band below it.
+        EXPECT_GT(volumes->height(), volumes->property("contentHeight").toReal() / 31 * 2);
         // The last volume is reached by scrolling inside the card.
         volumes->setProperty("contentY", volumes->property("contentHeight").toReal() - volumes->height());
         view().grab();

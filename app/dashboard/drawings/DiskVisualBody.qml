@@ -12,15 +12,15 @@ ColumnLayout {
     spacing: 10
 
     // Up to three volumes stand whole in the card; past that the rest scroll inside it. The card
-    // then asks for no more than a volume and a half (the second cut at the edge to show there are
-    // more) and its list takes whatever height the cards beside it give the row, so its own length
-    // never makes the row taller than theirs.
+    // then asks for two volumes and a half (the third cut at the edge to show there are more), less
+    // than three whole ones, and its list takes whatever height the cards beside it give the row: its
+    // own length never makes the row taller.
     Flickable {
         id: volumes
         objectName: "diskVolumes"
         readonly property int shownWhole: 3
         readonly property bool scrolls: volumeRows.count > volumes.shownWhole
-        readonly property Item cut: volumes.scrolls ? volumeRows.itemAt(1) : null
+        readonly property Item cut: volumes.scrolls ? volumeRows.itemAt(2) : null
         Layout.fillWidth: true
         Layout.fillHeight: volumes.scrolls
         Layout.maximumHeight: volumeColumn.implicitHeight

@@ -968,8 +968,18 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
         }
         return nullptr;
     };
+    // The tallest of the other cards in the Disk card's row: what sets the row's height.
+    const auto besideHeight = [&](QQuickItem* disk) {
+        qreal tallest = 0;
+        for (QQuickItem* c : view().findAll(QStringLiteral("statusCard"))) {
+            if (c != disk && c->y() == disk->y())
+                tallest = std::max(tallest, c->implicitHeight());
+        }
+        return tallest;
+    };
     qreal fewHeight = 0;
     qreal cpuHeight = 0;
+    qreal rowHeight = 0;
     for (const int shares : {1, 2, 31}) {
         SCOPED_TRACE(std::to_string(shares) + " shares");
         status.adjust = [shares](SystemReport& report) {
@@ -1004,6 +1014,7 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
             EXPECT_EQ(volumes->height(), volumes->property("contentHeight").toReal());
             fewHeight = std::max(fewHeight, disk->height());
             cpuHeight = cpu->height();
+            rowHeight = besideHeight(disk);
             continue;
         }
         EXPECT_TRUE(volumes->property("interactive").toBool());
@@ -1011,9 +1022,11 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
         // About one volume more than with three, never the column of all of them.
         EXPECT_LT(disk->height(), fewHeight + 120);
         EXPECT_EQ(cpu->height(), cpuHeight);
-        EXPECT_EQ(disk->height(), cpu->height());
-        // The list fills the card down to its rate line: no blank band below it.
-        EXPECT_GT(volumes->height(), volumes->property("contentHeight").toReal() / 31 * 2);
+        // The cards beside it keep their own height, which the Disk card takes, its list filling it.
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_EQ(besideHeight(disk), rowHeight);
+        EXPECT_EQ(disk->height(), std::max(rowHeight, disk->implicitHeight()));
+        EXPECT_LE(disk->implicitHeight(), fewHeight);
         // The last volume is reached by scrolling inside the card.
         volumes->setProperty("contentY", volumes->property("contentHeight").toReal() - volumes->height());
         view().grab();

@@ -60,14 +60,14 @@ KitText* KitText::create(QQmlEngine*, QJSEngine*)
 QString KitText::lastCleanText(double storedDate, qint64 count, bool chinese) const
 {
     return PageLines::lastRunLine(PageLines::LastRun::clean, storedDate, count, QDateTime::currentDateTime(),
-                                  languageOf(chinese), RelativeDateText::systemLanguage())
+                                  languageOf(chinese), RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 
 QString KitText::lastOptimizeText(double storedDate, qint64 count, bool chinese) const
 {
     return PageLines::lastRunLine(PageLines::LastRun::optimize, storedDate, count, QDateTime::currentDateTime(),
-                                  languageOf(chinese), RelativeDateText::systemLanguage())
+                                  languageOf(chinese), RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 

@@ -1,6 +1,6 @@
 #include "app/kit/RelativeDateText.h"
 
-#include "platform/PreferredLanguages.h"
+#include "core/model/LocalizationSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,9 +149,9 @@ std::optional<QString> storedPhrase(double storedDate, const QDateTime& now, App
     return shortPhrase(*moment, now, language);
 }
 
-AppResolvedLanguage systemLanguage()
+AppResolvedLanguage phraseLanguage()
 {
-    return AppLocalization::resolvedLanguage(AppLanguagePreference::system, PreferredLanguages::current());
+    return LocalizationSettings::shared().resolvedLanguage();
 }
 
 } // namespace roror::RelativeDateText

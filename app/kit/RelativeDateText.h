@@ -25,8 +25,8 @@ std::optional<QDateTime> storedMoment(double storedDate);
 // The short phrase of a stored moment, or none when nothing was stored.
 std::optional<QString> storedPhrase(double storedDate, const QDateTime& now, AppResolvedLanguage language);
 
-// The language of the system's own date phrases (its first preferred language), which can
-// differ from the language the interface shows.
-AppResolvedLanguage systemLanguage();
+// The language the phrases are written in: the one the interface shows, so that a line never
+// mixes two languages.
+AppResolvedLanguage phraseLanguage();
 
 } // namespace roror::RelativeDateText

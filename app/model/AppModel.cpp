@@ -9,6 +9,11 @@
 
 namespace roror {
 
+QString BilingualText::shown() const
+{
+    return LocalizationSettings::shared().text(zh, en);
+}
+
 using namespace appmodel;
 
 // One row per persisted property, in declaration order: its store key (the property's name but
@@ -96,6 +101,12 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
         const QString shown = text(m_updateStatusTexts.first, m_updateStatusTexts.second);
         if (shown != m_updateStatusDetail)
             setUpdateStatusDetail(m_updateStatusTexts.first, m_updateStatusTexts.second);
+        // What the pages keep showing is read again in the new language.
+        publishRunState();
+        if (!m_pageFailures.empty()) {
+            emit pageFailuresChanged();
+            emit changed();
+        }
     });
     if (m_services.makeUpdateInstaller)
         m_updateInstaller = m_services.makeUpdateInstaller();
@@ -419,24 +430,35 @@ void AppModel::showFailure(const QLoggingCategory& category, const QString& titl
         setAlertMessage(detail);
 }
 
-void AppModel::showPageFailure(AppFeature page, const QLoggingCategory& category, const QString& title,
+void AppModel::showPageFailure(AppFeature page, const QLoggingCategory& category, const BilingualText& title,
                                const QString& error)
 {
-    showFailure(category, title, error, false);
-    recordPageFailure(page, m_statusTitle, m_statusDetail);
+    // A cancelled service leaves no text of its own.
+    showPageFailure(
+        page, category, title,
+        error.isEmpty() ? both("发生了未知错误。", "An unknown error occurred.") : BilingualText::same(error), false);
 }
 
-void AppModel::recordPageFailure(AppFeature page, const QString& title, const QString& detail)
+void AppModel::showPageFailure(AppFeature page, const QLoggingCategory& category, const BilingualText& title,
+                               const BilingualText& detail, bool alert, bool left)
 {
-    m_pageFailures[page] = PageFailure{title, detail};
+    showFailure(category, title.shown(), detail.shown(), alert);
+    recordPageFailure(page, title, detail, left);
+}
+
+void AppModel::recordPageFailure(AppFeature page, const BilingualText& title, const BilingualText& detail, bool left)
+{
+    m_pageFailures[page] = RecordedFailure{title, detail, left};
     emit pageFailuresChanged();
     emit changed();
 }
 
-void AppModel::clearPageFailure(AppFeature page)
+void AppModel::clearPageFailure(AppFeature page, bool evenLeft)
 {
-    if (m_pageFailures.erase(page) == 0)
+    const auto found = m_pageFailures.find(page);
+    if (found == m_pageFailures.end() || (found->second.left && !evenLeft))
         return;
+    m_pageFailures.erase(found);
     emit pageFailuresChanged();
     emit changed();
 }
@@ -446,7 +468,7 @@ std::optional<AppModel::PageFailure> AppModel::pageFailure(AppFeature feature) c
     const auto found = m_pageFailures.find(feature);
     if (found == m_pageFailures.end())
         return std::nullopt;
-    return found->second;
+    return PageFailure{found->second.title.shown(), found->second.detail.shown()};
 }
 
 void AppModel::logShownError(const QLoggingCategory& category, const QString& message) const
@@ -558,18 +580,19 @@ QFuture<void> AppModel::track(const std::function<void(Done)>& body)
 // ---------------------------------------------------------------------------------------------
 // Busy state and superseded requests
 
-quint64 AppModel::beginRun(std::optional<AppFeature> feature, const QString& detail)
+quint64 AppModel::beginRun(std::optional<AppFeature> feature, const BilingualText& detail)
 {
     const quint64 id = ++m_nextRunId;
-    // A new run of a page's action replaces what its last one said.
+    // A new run of a page's action replaces what its last one said; what a clean left stays named
+    // until the next clean.
     if (feature)
-        clearPageFailure(*feature);
+        clearPageFailure(*feature, false);
     m_runs.append(Run{id, feature, detail});
     publishRunState();
     return id;
 }
 
-void AppModel::setRunDetail(AppFeature feature, const QString& detail)
+void AppModel::setRunDetail(AppFeature feature, const BilingualText& detail)
 {
     for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it) {
         if (it->feature == feature) {
@@ -577,8 +600,17 @@ void AppModel::setRunDetail(AppFeature feature, const QString& detail)
             break;
         }
     }
-    setStatusDetail(detail);
+    setStatusDetail(detail.shown());
     publishRunState();
+}
+
+std::optional<QString> AppModel::runDetail(AppFeature feature) const
+{
+    for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
+        if (it->feature == feature)
+            return it->detail.shown();
+    }
+    return std::nullopt;
 }
 
 void AppModel::endRun(quint64 run)
@@ -595,7 +627,7 @@ void AppModel::publishRunState()
     for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
         if (it->feature) {
             feature = it->feature;
-            detail = it->detail;
+            detail = it->detail.shown();
             break;
         }
     }

@@ -30,6 +30,18 @@
 
 namespace roror {
 
+// A text the model wrote in both languages: the one read follows the language choice of the moment
+// it is read, so what a page keeps showing switches with the window.
+struct BilingualText {
+    QString zh;
+    QString en;
+
+    // The same text whatever the language (a name, a system's reason).
+    static BilingualText same(const QString& text) { return {text, text}; }
+    QString shown() const;
+    bool operator==(const BilingualText&) const = default;
+};
+
 // The one view-model of the window. It lives on the GUI thread and every field changes only
 // there. Each published property has its own NOTIFY signal, emitted on every assignment (also
 // of an equal value), followed by the model-wide `changed()`. The persisted counters and
@@ -140,6 +152,9 @@ public:
     QString statusTitle() const { return m_statusTitle; }
     QString statusDetail() const { return m_statusDetail; }
     QString runningDetail() const { return m_runningDetail; }
+    // What the newest run of `feature` still queued or under way says of its work; none while the
+    // feature has no run, whatever runs beside it.
+    std::optional<QString> runDetail(AppFeature feature) const;
     std::optional<SystemReport> statusReport() const { return m_statusReport; }
     bool isRefreshingStatus() const { return m_isRefreshingStatus; }
     bool isLiveStatusActive() const { return m_isLiveStatusActive; }
@@ -434,9 +449,15 @@ private:
     // error has no text of its own), and, for a run the user started, the same text in the alert.
     void showFailure(const QLoggingCategory& category, const QString& title, const QString& error, bool alert);
     // A failed run of `page`'s own action: in the banner as above, and on that page itself.
-    void showPageFailure(AppFeature page, const QLoggingCategory& category, const QString& title, const QString& error);
-    void recordPageFailure(AppFeature page, const QString& title, const QString& detail);
-    void clearPageFailure(AppFeature page);
+    void showPageFailure(AppFeature page, const QLoggingCategory& category, const BilingualText& title,
+                         const QString& error);
+    // The same with both texts written by the model. What a run left behind (`left`) is kept over
+    // the page's previews: only its next run of the same action, or another failure, replaces it.
+    void showPageFailure(AppFeature page, const QLoggingCategory& category, const BilingualText& title,
+                         const BilingualText& detail, bool alert, bool left = false);
+    void recordPageFailure(AppFeature page, const BilingualText& title, const BilingualText& detail, bool left = false);
+    // `evenLeft`: also the note of what a run left behind.
+    void clearPageFailure(AppFeature page, bool evenLeft = true);
     void logShownError(const QLoggingCategory& category, const QString& message) const;
     void setStatusReport(const std::optional<SystemReport>& value);
     void setIsRefreshingStatus(bool value);
@@ -467,10 +488,10 @@ private:
 
     // Busy state: every run still going is counted, so one run ending never hides another.
     // `detail` is what the run says of its work while it goes.
-    quint64 beginRun(std::optional<AppFeature> feature, const QString& detail);
+    quint64 beginRun(std::optional<AppFeature> feature, const BilingualText& detail);
     void endRun(quint64 run);
     // The newest run of `feature` says `detail` of its work; so does the status line.
-    void setRunDetail(AppFeature feature, const QString& detail);
+    void setRunDetail(AppFeature feature, const BilingualText& detail);
     void publishRunState();
 
     quint64 startRequest(ReportSlot slot);
@@ -522,7 +543,12 @@ private:
     bool m_isRunning = false;
     std::optional<AppFeature> m_runningFeature;
     QString m_runningDetail;
-    std::map<AppFeature, PageFailure> m_pageFailures;
+    struct RecordedFailure {
+        BilingualText title;
+        BilingualText detail;
+        bool left = false;
+    };
+    std::map<AppFeature, RecordedFailure> m_pageFailures;
     QString m_statusTitle;
     QString m_statusDetail;
     std::optional<SystemReport> m_statusReport;
@@ -575,7 +601,7 @@ private:
     struct Run {
         quint64 id = 0;
         std::optional<AppFeature> feature;
-        QString detail;
+        BilingualText detail;
     };
     QList<Run> m_runs;
     quint64 m_nextRunId = 0;

@@ -50,7 +50,7 @@ QFuture<void> AppModel::execute(const AppAction& action, bool parseOutput)
         const quint64 run = beginRun(featureForAction(action), workingText());
         setRecentScanPaths({});
         setStatusTitle(action.title);
-        setStatusDetail(workingText());
+        setStatusDetail(workingText().shown());
 
         const Done done = [this, run, finish] {
             endRun(run);

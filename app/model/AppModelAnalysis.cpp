@@ -86,7 +86,7 @@ void AppModel::refreshAnalysisReport(const QString& path, Done done)
                 return;
             }
             if (!outcome.value) {
-                showPageFailure(AppFeature::analyze, log::analysis(), text("空间分析失败", "Storage Analysis Failed"),
+                showPageFailure(AppFeature::analyze, log::analysis(), both("空间分析失败", "Storage Analysis Failed"),
                                 outcome.error);
                 done();
                 return;

@@ -37,10 +37,15 @@ enum class AppModel::Persisted : int {
 
 namespace appmodel {
 
+// The language a text being written in both languages is written in (see inBoth), on this thread.
+inline thread_local std::optional<AppResolvedLanguage> writtenLanguage;
+
 // The model's texts follow the window's language choice, as the views' do; a text is chosen
-// when it is written.
+// when it is written, unless it is being written in both languages.
 inline QString text(const QString& zh, const QString& en)
 {
+    if (writtenLanguage)
+        return *writtenLanguage == AppResolvedLanguage::chinese ? zh : en;
     return LocalizationSettings::shared().text(zh, en);
 }
 
@@ -49,10 +54,31 @@ inline QString text(const char* zh, const char* en)
     return text(QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 
-// What a run says while it works, until its branch says more.
-inline QString workingText()
+inline BilingualText both(const char* zh, const char* en)
 {
-    return text("正在处理，请稍等。", "Working, please wait.");
+    return {QString::fromUtf8(zh), QString::fromUtf8(en)};
+}
+
+// A text that `write` builds with text() (numbers, names, lists), written once in each language.
+template <typename F>
+BilingualText inBoth(F&& write)
+{
+    struct Restore {
+        std::optional<AppResolvedLanguage> saved = writtenLanguage;
+        ~Restore() { writtenLanguage = saved; }
+    } restore;
+    BilingualText result;
+    writtenLanguage = AppResolvedLanguage::chinese;
+    result.zh = write();
+    writtenLanguage = AppResolvedLanguage::english;
+    result.en = write();
+    return result;
+}
+
+// What a run says while it works, until its branch says more.
+inline BilingualText workingText()
+{
+    return both("正在处理，请稍等。", "Working, please wait.");
 }
 
 inline QString number(qint64 value)

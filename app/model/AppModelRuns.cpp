@@ -12,6 +12,7 @@ using namespace appmodel;
 
 void AppModel::runCleanBranch(Done done)
 {
+    clearPageFailure(AppFeature::clean);
     // A failed service is said as such; nothing is cleaned and no counter is written.
     const auto fail = [this, done](const QString& error) {
         showFailure(log::clean(), text("清理失败", "Cleanup Failed"), error, true);
@@ -47,35 +48,37 @@ void AppModel::runCleanBranch(Done done)
                                          {Persisted::lastCleanCount, result.removedCount}});
                         const qint64 n = result.removedCount;
                         const qint64 m = result.failedCount;
-                        QString detail;
-                        if (m < 1)
-                            detail = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项。"),
-                                          QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items."));
-                        else
-                            detail = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项，") + number(m)
-                                              + QStringLiteral(" 项没有成功。"),
-                                          QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items. ")
-                                              + number(m) + QStringLiteral(" failed."));
-                        if (result.refusal)
-                            detail += text(QString(), QStringLiteral(" ")) + *result.refusal;
-                        QList<LeftItem> left;
-                        for (const LocalCleanResult::Failure& failure : result.failures)
-                            left.append({failure.path, failure.reason});
-                        if (!left.isEmpty())
-                            detail += text(QString(), QStringLiteral(" "))
-                                + leftItemsText(left, text("未能删除：", "Not removed:"));
+                        const BilingualText detail = inBoth([&] {
+                            QString said;
+                            if (m < 1)
+                                said = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项。"),
+                                            QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items."));
+                            else
+                                said = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项，") + number(m)
+                                                + QStringLiteral(" 项没有成功。"),
+                                            QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items. ")
+                                                + number(m) + QStringLiteral(" failed."));
+                            if (result.refusal)
+                                said += text(QString(), QStringLiteral(" ")) + *result.refusal;
+                            QList<LeftItem> left;
+                            for (const LocalCleanResult::Failure& failure : result.failures)
+                                left.append({failure.path, failure.reason});
+                            if (!left.isEmpty())
+                                said += text(QString(), QStringLiteral(" "))
+                                    + leftItemsText(left, text("未能删除：", "Not removed:"));
+                            return said;
+                        });
                         // Nothing removed and something refused or failed is no success; items left
                         // behind are said on the page and in the alert, not only counted.
-                        if (n == 0 && m > 0) {
-                            showFailure(log::clean(), text("清理失败", "Cleanup Failed"), detail, true);
-                            recordPageFailure(AppFeature::clean, m_statusTitle, m_statusDetail);
-                        } else if (m > 0) {
-                            showFailure(log::clean(), text("清理完成，部分项目未能清理", "Cleanup Left Some Items"),
-                                        detail, true);
-                            recordPageFailure(AppFeature::clean, m_statusTitle, m_statusDetail);
-                        } else {
-                            setStatus(text("清理完成", "Cleanup Complete"), detail);
-                        }
+                        if (n == 0 && m > 0)
+                            showPageFailure(AppFeature::clean, log::clean(), both("清理失败", "Cleanup Failed"), detail,
+                                            true, true);
+                        else if (m > 0)
+                            showPageFailure(AppFeature::clean, log::clean(),
+                                            both("清理完成，部分项目未能清理", "Cleanup Left Some Items"), detail, true,
+                                            true);
+                        else
+                            setStatus(text("清理完成", "Cleanup Complete"), detail.shown());
                         done();
                     });
             });
@@ -192,7 +195,7 @@ void AppModel::runCleanPreviewBranch(Done done)
         m_relay, m_services.cleanPreview, [this, done, request](Outcome<CleanPreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::clean, request) && !outcome.value) {
                 setCleanPreviewReport(std::nullopt);
-                showPageFailure(AppFeature::clean, log::clean(), text("预览失败", "Preview Failed"), outcome.error);
+                showPageFailure(AppFeature::clean, log::clean(), both("预览失败", "Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::clean, request)) {
                 setCleanPreviewReport(outcome.value);
                 setStatusTitle(text("预览完成", "Preview Complete"));
@@ -234,7 +237,7 @@ void AppModel::runUninstallPreviewBranch(Done done)
             if (isCurrentRequest(ReportSlot::uninstall, request) && !outcome.value) {
                 setUninstallPreviewReport(std::nullopt);
                 showPageFailure(AppFeature::uninstall, log::uninstall(),
-                                text("卸载预览失败", "Uninstall Preview Failed"), outcome.error);
+                                both("卸载预览失败", "Uninstall Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::uninstall, request)) {
                 setUninstallPreviewReport(outcome.value);
                 setStatusTitle(text("预览卸载项目完成", "Uninstall Preview Complete"));
@@ -258,7 +261,7 @@ void AppModel::runOptimizePreviewBranch(Done done)
             if (isCurrentRequest(ReportSlot::optimize, request) && !outcome.value) {
                 setOptimizePreviewReport(std::nullopt);
                 showPageFailure(AppFeature::optimize, log::optimize(),
-                                text("优化预览失败", "Optimization Preview Failed"), outcome.error);
+                                both("优化预览失败", "Optimization Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::optimize, request)) {
                 setOptimizePreviewReport(outcome.value);
                 setStatusTitle(text("优化预览完成", "Optimization Preview Complete"));
@@ -287,7 +290,7 @@ void AppModel::runInstallerPreviewBranch(Done done)
             if (isCurrentRequest(ReportSlot::installer, request) && !outcome.value) {
                 setInstallerPreviewReport(std::nullopt);
                 showPageFailure(AppFeature::installer, log::installer(),
-                                text("安装包预览失败", "Installer Preview Failed"), outcome.error);
+                                both("安装包预览失败", "Installer Preview Failed"), outcome.error);
             } else if (isCurrentRequest(ReportSlot::installer, request)) {
                 setInstallerPreviewReport(outcome.value);
                 setStatusTitle(text("安装包预览完成", "Installer Preview Complete"));
@@ -309,7 +312,7 @@ void AppModel::runInstallerPreviewBranch(Done done)
 
 void AppModel::runPurgePreviewBranch(Done done)
 {
-    setRunDetail(AppFeature::purge, text("正在扫描项目目录，请稍等。", "Scanning the project folder, please wait."));
+    setRunDetail(AppFeature::purge, both("正在扫描项目目录，请稍等。", "Scanning the project folder, please wait."));
     const quint64 request = startRequest(ReportSlot::purge);
     const QString rootPath = m_scanPath;
     const auto service = m_services.purgePreview;
@@ -320,7 +323,7 @@ void AppModel::runPurgePreviewBranch(Done done)
             const bool current = isCurrentRequest(ReportSlot::purge, request) && rootPath == m_scanPath;
             if (current && !outcome.value) {
                 setPurgePreviewReport(std::nullopt);
-                showPageFailure(AppFeature::purge, log::purge(), text("项目预览失败", "Project Preview Failed"),
+                showPageFailure(AppFeature::purge, log::purge(), both("项目预览失败", "Project Preview Failed"),
                                 outcome.error);
             } else if (current) {
                 setPurgePreviewReport(outcome.value);

@@ -206,7 +206,7 @@ quint64 AppModel::beginTrashRun(AppFeature feature, const QString& title, const 
         m_trashStatusTitle = m_statusTitle;
         m_trashStatusDetail = m_statusDetail;
     }
-    const quint64 run = beginRun(feature, detail);
+    const quint64 run = beginRun(feature, BilingualText::same(detail));
     setStatus(title, detail);
     return run;
 }
@@ -254,11 +254,13 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
             const qint64 handled = outcome.handled;
             const qint64 failed = outcome.failed;
             if (handled == 0) {
-                const QString title = text("没有完成", "Not Completed");
-                const QString detail = text("选中的应用没有处理成功。", "The selected apps could not be processed.")
-                    + notUninstalledText(outcome.notUninstalled) + notMovedText(outcome.left);
-                logShownError(log::uninstall(), title + QStringLiteral(": ") + detail);
-                endTrashRun(run, std::pair(title, detail));
+                const BilingualText title = both("没有完成", "Not Completed");
+                const BilingualText detail = inBoth([&] {
+                    return text("选中的应用没有处理成功。", "The selected apps could not be processed.")
+                        + notUninstalledText(outcome.notUninstalled) + notMovedText(outcome.left);
+                });
+                logShownError(log::uninstall(), title.shown() + QStringLiteral(": ") + detail.shown());
+                endTrashRun(run, std::pair(title.shown(), detail.shown()));
                 recordPageFailure(AppFeature::uninstall, title, detail);
                 done();
                 return;
@@ -393,12 +395,13 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                 const qint64 failed = outcome.failed;
                 const qint64 movedCount = static_cast<qint64>(paths.size()) - failed;
                 if (movedCount == 0) {
-                    const QString title = text("没有完成", "Not Completed");
-                    const QString detail
-                        = text("选中的安装包没有移动成功。", "The selected installer files could not be moved.")
-                        + notMovedText(outcome.left);
-                    logShownError(log::installer(), title + QStringLiteral(": ") + detail);
-                    endTrashRun(run, std::pair(title, detail));
+                    const BilingualText title = both("没有完成", "Not Completed");
+                    const BilingualText detail = inBoth([&] {
+                        return text("选中的安装包没有移动成功。", "The selected installer files could not be moved.")
+                            + notMovedText(outcome.left);
+                    });
+                    logShownError(log::installer(), title.shown() + QStringLiteral(": ") + detail.shown());
+                    endTrashRun(run, std::pair(title.shown(), detail.shown()));
                     recordPageFailure(AppFeature::installer, title, detail);
                     done();
                     return;

@@ -10,6 +10,8 @@ ColumnLayout {
     id: root
     required property AppModel model
     property var recentScanPaths: root.model.recentScanPaths
+    // The run's own words; a page passes those of its own run.
+    property string detail: root.model.runningDetail
 
     objectName: "pageStatus"
     spacing: 12
@@ -63,7 +65,7 @@ ColumnLayout {
             Text {
                 objectName: "pageStatusDetail"
                 Layout.fillWidth: true
-                text: root.model.runningDetail
+                text: root.detail
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: AppTheme.muted

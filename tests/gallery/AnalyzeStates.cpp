@@ -98,6 +98,35 @@ const bool restartedSameFolder
 const bool report
     = add({QStringLiteral("analyze-report"), [](test::ViewFixture& view) { analysed(view, "analyze"); }, withReport});
 
+// The home folder analysed: the page says what its figures leave out.
+const bool homeReport = add({QStringLiteral("analyze-report-home"),
+                             [](test::ViewFixture& view) {
+                                 view.model().chooseAnalysisPath(view.env().home());
+                                 analysed(view, "analyze");
+                             },
+                             withReport});
+
+// An analysis that waits while a project preview started after it runs: the page still says it
+// is working.
+const bool busyBehindProjects = add({QStringLiteral("analyze-busy-behind-project-preview"),
+                                     [](test::ViewFixture& view) {
+                                         showAnalyze(view);
+                                         call(view, "analyzePage", "analyze");
+                                         view.settle();
+                                         view.model().request(AppActionFactory::purge(true, false));
+                                         view.settle(5);
+                                         finishTransitions(view);
+                                     },
+                                     [](AppModelServices& s, const test::TestEnv&) {
+                                         s.analysis = [engine = s.analysis](const QString& root) {
+                                             QThread::msleep(1500);
+                                             return engine(root);
+                                         };
+                                         s.purgePreview
+                                             = [](const QString&) { return neverFinishing<PurgePreviewReport>(); };
+                                     },
+                                     false, true});
+
 const bool advanced
     = add({QStringLiteral("analyze-advanced"),
            [](test::ViewFixture& view) {
@@ -274,6 +303,23 @@ const bool folderChooserNotAnswering
            [](test::ViewFixture& view) {
                FolderBrowser::setLister([](const QString&, const FolderBrowser::Listed&) {});
                showFolderChooser(view, view.env().home() + QStringLiteral("/Shares/nas"));
+           },
+           {},
+           false,
+           true,
+           closeFolderChooser});
+
+// A folder holding a link into a share that stopped answering: its own folders listed, the link
+// marked.
+const bool folderChooserDeadLink
+    = add({QStringLiteral("analyze-folder-chooser-dead-link"),
+           [](test::ViewFixture& view) {
+               FolderBrowser::setLister([](const QString& path, const FolderBrowser::Listed& done) {
+                   const QStringList folders{QStringLiteral("Documents"), QStringLiteral("Music"),
+                                             QStringLiteral("Photos"), QStringLiteral("Projects")};
+                   done(path, folders, {}, {QStringLiteral("Projects")});
+               });
+               showFolderChooser(view, view.env().home());
            },
            {},
            false,

@@ -325,6 +325,20 @@ const bool quitHelp = add({QStringLiteral("dashboard-process-quit-help"),
                            },
                            snapshot(test::recordedReport, recordedProcesses()), false, true});
 
+// A quit click the row did not take (the list had just moved under it): the row says so.
+const bool clickNotTaken
+    = add({QStringLiteral("dashboard-process-click-not-taken"),
+           [](test::ViewFixture& view) {
+               showProcesses(view, QStringLiteral("cpu"));
+               const QList<QQuickItem*> rows = rowsInOrder(view);
+               if (rows.size() > 1) {
+                   restPointerOn(view, rows[1]->findChild<QQuickItem*>(QStringLiteral("killButton")));
+                   QMetaObject::invokeMethod(rows[1], "refuseClick");
+               }
+               letAnimationsFinish(view, 300);
+           },
+           snapshot(test::recordedReport, recordedProcesses()), false, true});
+
 const bool processMenu = add({QStringLiteral("dashboard-process-menu"),
                               [](test::ViewFixture& view) {
                                   showProcesses(view, QStringLiteral("cpu"));

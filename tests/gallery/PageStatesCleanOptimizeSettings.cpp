@@ -11,6 +11,7 @@
 #include "tests/support/Shares.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/LocalizationSettings.h"
 
 #include <QFile>
 #include <QImage>
@@ -150,6 +151,37 @@ void cleanLeavingItems(test::ViewFixture& view, bool dismissAlert)
 
 const bool cleanLeft = add(
     {QStringLiteral("clean-items-left"), [](test::ViewFixture& view) { cleanLeavingItems(view, true); }, itemsLeft});
+
+// A preview taken again after that clean: what it left is still named above the new preview.
+const bool cleanLeftRepreviewed = add({QStringLiteral("clean-items-left-repreviewed"),
+                                       [](test::ViewFixture& view) {
+                                           cleanLeavingItems(view, true);
+                                           view.model().request(AppActionFactory::clean(true, false));
+                                           settleRuns(view);
+                                           finishTransitions(view);
+                                       },
+                                       itemsLeft});
+
+// Runs `work` with the other language chosen than the one pictured.
+void inTheOtherLanguage(const std::function<void()>& work)
+{
+    LocalizationSettings& settings = LocalizationSettings::shared();
+    const AppLanguagePreference shown = settings.preference();
+    settings.setPreference(shown == AppLanguagePreference::chinese ? AppLanguagePreference::english
+                                                                   : AppLanguagePreference::chinese);
+    work();
+    settings.setPreference(shown);
+}
+
+// The same made in the other language, the window then switched to this one: every text follows.
+const bool cleanLeftSwitched
+    = add({QStringLiteral("clean-items-left-language-switched"),
+           [](test::ViewFixture& view) {
+               inTheOtherLanguage([&view] { cleanLeavingItems(view, true); });
+               view.settle();
+               finishTransitions(view);
+           },
+           [](AppModelServices& s, const test::TestEnv& env) { inTheOtherLanguage([&] { itemsLeft(s, env); }); }});
 const bool cleanLeftAlert = add({QStringLiteral("clean-items-left-alert"),
                                  [](test::ViewFixture& view) { cleanLeavingItems(view, false); }, itemsLeft});
 

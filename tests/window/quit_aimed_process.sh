@@ -10,18 +10,23 @@
 # after it arrived. Between clicks the pointer rests beside the list, or on it long enough for the
 # list to catch up under it. Every process that got SIGTERM must be the one looked at; some clicks
 # must have ended their process.
-# Usage: quit_aimed_process.sh <roror> <still-picture helper> [clicks=30] [screenshot folder]
+# Which clicks went out, and when, is read from the X server's own event stream (the click-record
+# helper), never guessed from how long the script took: a click called off in time is known not
+# to have gone out, one that went out anyway is known to have.
+# Usage: quit_aimed_process.sh <roror> <still-picture helper> <click-record helper> [clicks=30]
+#        [screenshot folder]
 set -euo pipefail
 roror=$1
 still_picture=$2
-clicks=${3:-30}
-shots=${4:-}
+click_record=$3
+clicks=${4:-30}
+shots=${5:-}
 # Seconds for the clicks, well inside the test's time-out.
 budget=110
 
 fail() {
   echo "quit aimed process test: $*" >&2
-  [ -n "$shots" ] && [ -n "${work:-}" ] && mkdir -p "$shots" && cp "$work"/*.ppm "$work"/clicks "$work"/termed "$shots"/ 2>/dev/null
+  [ -n "$shots" ] && [ -n "${work:-}" ] && mkdir -p "$shots" && cp "$work"/*.ppm "$work"/aims "$work"/released "$work"/termed "$shots"/ 2>/dev/null
   exit 1
 }
 
@@ -62,6 +67,15 @@ EOF
 chmod +x "$work/inside.sh"
 
 launch_roror unshare --pid --fork --mount-proc --kill-child "$work/inside.sh" "$bin" "$termed" "$roror"
+# Every click the server carries out, with the server's own moment for it (it ends with the server).
+"$click_record" >"$work/released" 2>"$work/record.log" &
+recorder=$!
+for _ in $(seq 100); do
+  grep -q '^ready$' "$work/released" && break
+  kill -0 "$recorder" 2>/dev/null || fail "the click recorder did not start: $(cat "$work/record.log")"
+  sleep 0.1
+done
+grep -q '^ready$' "$work/released" || fail "the click recorder did not start within 10 s"
 [ "$width" -eq 1180 ] && [ "$height" -eq 780 ] || fail "window is ${width}x${height}, the check reads a 1180x780 one"
 
 # The page at its foot, as in process_churn.sh: rows 49 high and 6 apart, the five slots from y
@@ -118,7 +132,10 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 done_clicks=0
 looks=0
-: >"$work/clicks"
+# One line per click chain started: when it started, the length of the burner looked at (0 when the
+# look found none and the chain was called off), the slot, and the time from the look to the
+# chain's start.
+: >"$work/aims"
 deadline=$((SECONDS + budget))
 while [ "$done_clicks" -lt "$clicks" ]; do
   # A machine too loaded to click at a user's pace gets fewer clicks; half of them still judge.
@@ -159,43 +176,52 @@ while [ "$done_clicks" -lt "$clicks" ]; do
       $((from_y + (target_y - from_y) * i / 4)) sleep "0.$(printf '%03d' $((moving / 4)))")
   done
   chain+=(sleep "0.$(printf '%03d' "$waiting")" click 1)
-  clicked_at=${EPOCHREALTIME/./}
+  started_at=${EPOCHREALTIME/./}
   xdotool "${chain[@]}" &
   mover=$!
   length=$(burner_in "$work/look.ppm" "$slot")
-  # No burner whole in that row: the click is called off, unless it came already.
-  if [ -z "$length" ] && kill "$mover" 2>/dev/null; then
+  # No burner whole in that row: the click is called off. Whether it went out all the same (a
+  # loaded machine read the picture slowly) the recorded clicks tell; such a click aimed at nothing.
+  if [ -z "$length" ]; then
+    kill "$mover" 2>/dev/null || true
     wait "$mover" || true
-    # Called off after its time (a loaded machine read the picture slowly): the click may have gone
-    # out already, at a row nobody looked at; kept so that what it ended is not blamed on another.
-    if [ $(($(now_ms) - clicked_at / 1000)) -ge $((moving + waiting - 100)) ]; then
-      echo "${clicked_at}000 0 $slot 0" >>"$work/clicks"
-    fi
+    echo "${started_at}000 0 $slot $((started_at / 1000 - look_at))" >>"$work/aims"
     continue
   fi
   wait "$mover" || true
-  took=$(($(now_ms) - look_at))
   cp "$work/look.ppm" "$work/look-$done_clicks.ppm"
-  echo "${clicked_at}000 ${length:-0} $slot $took" >>"$work/clicks"
+  echo "${started_at}000 $length $slot $((started_at / 1000 - look_at))" >>"$work/aims"
   done_clicks=$((done_clicks + 1))
   # A process that ended by itself before the click is told in an alert; Escape answers it.
   xdotool mousemove --window "$window" "$rest_x" "$rest_y" sleep 0.2 key --window "$window" Escape
 done
 sleep 1
-# Each process that got SIGTERM must be the one looked at before the click just before it.
+# The server's clicks: left-button releases (the moment the program acts), each at the server's time.
+grep -q ' unknown$' "$work/released" && fail "the server's event times are not its monotonic clock: $(cat "$work/released")"
+awk '$1 == 1 { print $2 }' "$work/released" >"$work/clicks"
+# Every click the server carried out came from a chain of this script.
+while read -r at; do
+  [ -n "$(awk -v t="$at" '$1 <= t { last = $0 } END { print last }' "$work/aims")" ] ||
+    fail "a click at $at came before any click chain"
+done <"$work/clicks"
+# Each process that got SIGTERM must be the one looked at by the chain whose click came last before
+# the SIGTERM.
 ended=0
 slow=0
 while read -r name at; do
-  read -r clicked length slot took < <(awk -v t="$at" '$1 <= t { last = $0 } END { print last }' "$work/clicks")
-  [ -n "${clicked:-}" ] || fail "$name got SIGTERM before any click"
+  clicked=$(awk -v t="$at" '$1 <= t { last = $1 } END { print last }' "$work/clicks")
+  [ -n "$clicked" ] || fail "$name got SIGTERM with no click before it: the program ended a process nobody clicked"
+  read -r started length slot lead < <(awk -v t="$clicked" '$1 <= t { last = $0 } END { print last }' "$work/aims")
   ended=$((ended + 1))
   [ "${#name}" -ne "$length" ] || continue
-  # A click called off too late aimed at nothing; what it ended says nothing of the aim.
+  # A chain called off too late aimed at nothing; what its click ended says nothing of the aim.
   if [ "$length" -eq 0 ]; then
     slow=$((slow + 1))
     continue
   fi
-  # A click the machine made slower than a user would is no measure of the program.
+  # A click the machine made slower than a user would (from the look to the server's click) is no
+  # measure of the program.
+  took=$(((clicked - started) / 1000000 + lead))
   if [ "$took" -gt 1150 ]; then
     slow=$((slow + 1))
     continue

@@ -13,6 +13,9 @@ Item {
     required property var body
     required property var rows
     implicitHeight: stack.implicitHeight + 16
+    // A drawing that scrolls inside the card (the Disk card's volumes) takes the height the row
+    // gives the card, so its length never decides the row's.
+    readonly property bool drawingFills: card.bodyKind === "DiskVisualBody"
     // Each drawing by the kind the card names; a card without one (or of a kind not here) has none.
     readonly property var drawings: ({
         "CPUVisualBody": cpuDrawing,
@@ -33,6 +36,7 @@ Item {
         x: 14
         y: 8
         width: card.width - 28
+        height: card.drawingFills ? card.height - 16 : implicitHeight
         spacing: 10
 
         RowLayout {
@@ -59,6 +63,7 @@ Item {
             id: drawing
             objectName: "cardDrawing"
             Layout.fillWidth: true
+            Layout.fillHeight: card.drawingFills
             active: sourceComponent !== null
             visible: active
             sourceComponent: card.drawings[card.bodyKind] ?? null

@@ -11,19 +11,24 @@ ColumnLayout {
     readonly property color hintTone: body.hintIsCritical ? AppTheme.danger : AppTheme.amber
     spacing: 10
 
-    // Up to three volumes stand whole in the card; past that the card keeps the height of three
-    // and a half and the rest scroll into it, the fourth cut at the edge to show there are more.
+    // Up to three volumes stand whole in the card; past that the rest scroll inside it. The card
+    // then asks for two volumes and a half (the third cut at the edge to show there are more), less
+    // than three whole ones, and its list takes whatever height the cards beside it give the row: its
+    // own length never makes the row taller.
     Flickable {
         id: volumes
         objectName: "diskVolumes"
         readonly property int shownWhole: 3
-        readonly property Item cut: volumeRows.count > volumes.shownWhole ? volumeRows.itemAt(volumes.shownWhole) : null
+        readonly property bool scrolls: volumeRows.count > volumes.shownWhole
+        readonly property Item cut: volumes.scrolls ? volumeRows.itemAt(2) : null
         Layout.fillWidth: true
+        Layout.fillHeight: volumes.scrolls
+        Layout.maximumHeight: volumeColumn.implicitHeight
         Layout.preferredHeight: volumes.cut ? Math.round(volumes.cut.y + volumes.cut.height / 2) : volumeColumn.implicitHeight
         contentWidth: width
         contentHeight: volumeColumn.implicitHeight
-        interactive: volumes.cut !== null
-        clip: volumes.cut !== null
+        interactive: volumes.scrolls
+        clip: volumes.scrolls
         boundsBehavior: Flickable.StopAtBounds
         Column {
             id: volumeColumn

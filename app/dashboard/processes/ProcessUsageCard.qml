@@ -20,6 +20,8 @@ NativeListRow {
     property bool quitEnabled: false
     // The quit button's help and accessible name.
     property string quitTitle
+    // Said in place of the detail line while set: why the row's last click did nothing.
+    property string note
     readonly property bool quitAimed: kill.aimed
     signal quitTriggered()
 
@@ -44,11 +46,11 @@ NativeListRow {
             objectName: "processDetail"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
-            text: card.detail
+            text: card.note.length > 0 ? card.note : card.detail
             textFormat: Text.PlainText
-            elide: Text.ElideMiddle
+            elide: card.note.length > 0 ? Text.ElideRight : Text.ElideMiddle
             maximumLineCount: 1
-            color: AppTheme.muted
+            color: card.note.length > 0 ? AppTheme.amber : AppTheme.muted
             font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
         }
     }

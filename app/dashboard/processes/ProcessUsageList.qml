@@ -196,7 +196,7 @@ ColumnLayout {
             return
         if (!list.page.openMenuFor(row)) {
             // The row's process changed a moment ago: the click only settles it.
-            (processView.itemAtIndex(row) as ProcessUsageRow)?.settle()
+            (processView.itemAtIndex(row) as ProcessUsageRow)?.refuseClick()
             return
         }
         menuLoader.active = true

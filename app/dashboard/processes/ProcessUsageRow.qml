@@ -99,10 +99,23 @@ Item {
         sliding.complete()
         leavingMotion.complete()
     }
-    onSlotChanged: row.draw(false)
+    // A click the row did not take, the list having moved under it: the row settles and says so
+    // until the pointer leaves it or the place changes again, so the user knows to look and click
+    // again rather than wonder whether it went through.
+    property bool clickRefused: false
+    function refuseClick() {
+        row.settle()
+        row.clickRefused = true
+    }
+    onIsHoveredChanged: if (!row.isHovered) row.clickRefused = false
+    onSlotChanged: {
+        row.clickRefused = false
+        row.draw(false)
+    }
     Component.onCompleted: row.draw(true)
     ListView.onPooled: {
         row.pooled = true
+        row.clickRefused = false
         arriving.complete()
         sliding.complete()
         leavingMotion.complete()
@@ -182,7 +195,14 @@ Item {
         quitVisible: row.isHovered && row.canTerminate && row.quitShown
         quitEnabled: row.canTerminate
         quitTitle: row.quitTitle
+        note: row.clickRefused ? Tr.text("列表刚刚变动，这次点击没有执行，请再点一次。",
+                                         "The list just moved; this click was not taken. Click again.") : ""
         // A place that changed a moment ago takes the click only to settle.
-        onQuitTriggered: if (!row.page.quit(row.index)) row.settle()
+        onQuitTriggered: {
+            if (row.page.quit(row.index))
+                row.clickRefused = false
+            else
+                row.refuseClick()
+        }
     }
 }

@@ -107,7 +107,7 @@ QString AnalyzePage::lastAnalysisText() const
         return QString();
     return AnalyzeTexts::lastAnalysisText(model()->lastAnalysisDate(), model()->lastAnalysisTotalSize(),
                                           model()->lastAnalysisTotalFiles(), now(), language(),
-                                          RelativeDateText::systemLanguage())
+                                          RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 
@@ -119,6 +119,11 @@ QString AnalyzePage::scannedValue() const
 QString AnalyzePage::scannedNote() const
 {
     return m_shown ? AnalyzeTexts::scannedNote(*m_shown, language()) : QString();
+}
+
+QString AnalyzePage::leftOutNote() const
+{
+    return m_shown ? AnalyzeTexts::leftOutNote(*m_shown, QDir::homePath(), language()) : QString();
 }
 
 QString AnalyzePage::filesValue() const

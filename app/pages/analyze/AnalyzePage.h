@@ -28,6 +28,7 @@ class AnalyzePage : public roror::FeaturePage {
     Q_PROPERTY(QString scannedValue READ scannedValue NOTIFY reportChanged)
     Q_PROPERTY(QString scannedNote READ scannedNote NOTIFY reportChanged)
     Q_PROPERTY(QString filesValue READ filesValue NOTIFY reportChanged)
+    Q_PROPERTY(QString leftOutNote READ leftOutNote NOTIFY reportChanged)
     Q_PROPERTY(QString topItemsValue READ topItemsValue NOTIFY reportChanged)
     Q_PROPERTY(QString largeFilesValue READ largeFilesValue NOTIFY reportChanged)
     Q_PROPERTY(QStringList skippedShares READ skippedShares NOTIFY reportChanged)
@@ -54,6 +55,7 @@ public:
     int rowLimit() const { return m_showAdvancedResults ? 120 : 30; }
     QString scannedValue() const;
     QString scannedNote() const;
+    QString leftOutNote() const;
     QString filesValue() const;
     QString topItemsValue() const;
     QString largeFilesValue() const;

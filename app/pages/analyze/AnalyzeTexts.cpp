@@ -4,6 +4,8 @@
 #include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
 
+#include <QDir>
+
 namespace roror::AnalyzeTexts {
 
 std::optional<QString> lastAnalysisText(double lastAnalysisDate, qint64 totalSize, qint64 totalFiles,
@@ -50,6 +52,18 @@ QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language)
     if (report.path)
         return ShownText::visible(*report.path);
     return AppLocalization::text(QStringLiteral("选中的位置"), QStringLiteral("Selected location"), language);
+}
+
+QString leftOutNote(const AnalysisReport& report, const QString& home, AppResolvedLanguage language)
+{
+    if (report.path && QDir::cleanPath(*report.path) == QDir::cleanPath(home))
+        return AppLocalization::text(
+            QStringLiteral("分析主目录时不计入桌面、文稿、下载、Library/Mobile Documents 和隐藏项目。"),
+            QStringLiteral("An analysis of the home folder leaves out Desktop, Documents, Downloads, "
+                           "Library/Mobile Documents and hidden items."),
+            language);
+    return AppLocalization::text(QStringLiteral("不计入隐藏项目。"), QStringLiteral("Hidden items are left out."),
+                                 language);
 }
 
 QString filesValue(const AnalysisReport& report, AppResolvedLanguage language)

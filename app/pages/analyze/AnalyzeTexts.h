@@ -24,6 +24,9 @@ bool parentPathUnavailable(const QString& path);
 QString scannedValue(const AnalysisReport& report);
 QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language);
 QString filesValue(const AnalysisReport& report, AppResolvedLanguage language);
+// What the figures leave out: hidden items always, and in an analysis of the home folder `home`
+// its personal folders too.
+QString leftOutNote(const AnalysisReport& report, const QString& home, AppResolvedLanguage language);
 
 // A row's name, "Untitled" when it has none.
 QString entryName(const AnalysisReport::Entry& entry, AppResolvedLanguage language);

@@ -81,6 +81,7 @@ NativePage {
         Layout.fillWidth: true
         visible: analyzePage.busy
         model: root.model
+        detail: analyzePage.busyDetail
         title: Tr.text("分析结果", "Results")
     }
 
@@ -92,6 +93,26 @@ NativePage {
         width: parent.width
         visible: analyzePage.hasReport && !analyzePage.busy
         page: analyzePage
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        visible: analyzePage.hasReport && !analyzePage.busy
+        spacing: 6
+        SymbolImage {
+            Layout.alignment: Qt.AlignTop
+            systemName: "info.circle"
+            size: 11
+            color: AppTheme.muted
+        }
+        Text {
+            objectName: "analysisLeftOutNote"
+            Layout.fillWidth: true
+            text: analyzePage.leftOutNote
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppTheme.muted
+            font: AppTypography.font(11, Font.Medium, "default", AppTypography.usesEnglish)
+        }
     }
     SkippedSharesPanel {
         objectName: "analysisSkippedShares"

@@ -3,6 +3,7 @@
 #include "app/kit/KitText.h"
 #include "app/kit/RelativeDateText.h"
 #include "app/kit/TextBreaks.h"
+#include "app/pages/clean/CleanPreviewTexts.h"
 #include "app/model/AppModel.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
@@ -42,18 +43,22 @@ void CleanPage::connectModel(AppModel& model)
 
 void CleanPage::reportChanged()
 {
-    const auto report = shownReport();
-    m_rows.setEntries(report ? report->entries : QList<CleanPreviewReport::Entry>{});
+    // A preview made before the protection list changed is shown as none: its figures are not what
+    // a clean would remove, and no clean starts from it. One made in another language is shown in
+    // the window's.
+    std::optional<CleanPreviewReport> report;
+    if (model() && !model()->cleanPreviewStale())
+        report = model()->cleanPreviewReport();
+    if (report)
+        report = CleanPreviewTexts::inLanguage(*report, LocalizationSettings::shared().resolvedLanguage());
+    m_shown = std::move(report);
+    m_rows.setEntries(m_shown ? m_shown->entries : QList<CleanPreviewReport::Entry>{});
     announceReport();
 }
 
-std::optional<CleanPreviewReport> CleanPage::shownReport() const
+const std::optional<CleanPreviewReport>& CleanPage::shownReport() const
 {
-    // A preview made before the protection list changed is shown as none: its figures are not what
-    // a clean would remove, and no clean starts from it.
-    if (!model() || model()->cleanPreviewStale())
-        return std::nullopt;
-    return model()->cleanPreviewReport();
+    return m_shown;
 }
 
 bool CleanPage::hasReport() const
@@ -63,8 +68,7 @@ bool CleanPage::hasReport() const
 
 bool CleanPage::reportIsEmpty() const
 {
-    const auto report = shownReport();
-    return !report || report->entries.isEmpty();
+    return !shownReport() || shownReport()->entries.isEmpty();
 }
 
 bool CleanPage::hasCleaned() const
@@ -83,14 +87,13 @@ QString CleanPage::lastCleanText() const
     if (!model())
         return {};
     return PageLines::lastRunLine(PageLines::LastRun::clean, model()->lastCleanDate(), model()->lastCleanCount(), now(),
-                                  LocalizationSettings::shared().resolvedLanguage(), RelativeDateText::systemLanguage())
+                                  LocalizationSettings::shared().resolvedLanguage(), RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 
 QString CleanPage::summaryText() const
 {
-    const auto report = shownReport();
-    return summaryText(report.value_or(CleanPreviewReport{}), LocalizationSettings::shared().resolvedLanguage());
+    return summaryText(shownReport().value_or(CleanPreviewReport{}), LocalizationSettings::shared().resolvedLanguage());
 }
 
 QString CleanPage::summaryText(const CleanPreviewReport& report, AppResolvedLanguage language)

@@ -62,9 +62,10 @@ private:
     void connectModel(AppModel& model) override;
     double lastRunDate() const override { return model() ? model()->lastCleanDate() : 0; }
     void reportChanged() override;
-    std::optional<CleanPreviewReport> shownReport() const;
+    const std::optional<CleanPreviewReport>& shownReport() const;
 
     CleanPreviewRows m_rows;
+    std::optional<CleanPreviewReport> m_shown;
 };
 
 } // namespace roror

@@ -110,6 +110,7 @@ Item {
             PageStatusView {
                 Layout.fillWidth: true
                 model: root.model
+                detail: page.busyDetail
             }
         }
 

@@ -36,6 +36,7 @@ void FeaturePage::setModel(AppModel* model)
     if (m_model) {
         connect(m_model, &AppModel::isRunningChanged, this, &FeaturePage::updateBusy);
         connect(m_model, &AppModel::runningFeatureChanged, this, &FeaturePage::updateBusy);
+        connect(m_model, &AppModel::runningDetailChanged, this, &FeaturePage::updateBusy);
         connect(m_model, &AppModel::pageFailuresChanged, this, &FeaturePage::updateFailure);
         // The pointer is already cleared when the model announces its end.
         connect(m_model, &QObject::destroyed, this, [this] {
@@ -62,7 +63,12 @@ void FeaturePage::updateFailure()
 
 void FeaturePage::updateBusy()
 {
-    const bool busy = m_model && m_model->isRunning() && m_model->runningFeature() == m_feature;
+    const std::optional<QString> detail = m_model ? m_model->runDetail(m_feature) : std::nullopt;
+    if (detail.value_or(QString()) != m_busyDetail) {
+        m_busyDetail = detail.value_or(QString());
+        emit busyDetailChanged();
+    }
+    const bool busy = detail.has_value();
     if (busy == m_busy)
         return;
     m_busy = busy;

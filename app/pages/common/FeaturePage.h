@@ -21,8 +21,11 @@ class FeaturePage : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(roror::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-    // Only this page's own run makes it busy; a run of another feature leaves it alone.
+    // Only this page's own runs make it busy, queued or under way, whether or not another
+    // feature's run started after them; a run of another feature leaves it alone.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // What the page's own newest run says of its work, for its busy strip.
+    Q_PROPERTY(QString busyDetail READ busyDetail NOTIFY busyDetailChanged)
     // Why this page's latest run failed, for its status line; empty while nothing failed.
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY failureChanged)
     Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY failureChanged)
@@ -36,6 +39,7 @@ public:
     AppModel* model() const { return m_model; }
     void setModel(AppModel* model);
     bool busy() const { return m_busy; }
+    QString busyDetail() const { return m_busyDetail; }
     bool hasFailure() const { return m_failure.has_value(); }
     QString failureTitle() const { return m_failure ? m_failure->title : QString(); }
     QString failureDetail() const { return m_failure ? m_failure->detail : QString(); }
@@ -49,6 +53,7 @@ public:
 signals:
     void modelChanged();
     void busyChanged();
+    void busyDetailChanged();
     void failureChanged();
     void activeChanged();
     // The last-run line is to be read again: a new run, another language, or time that passed.
@@ -82,6 +87,7 @@ private:
     AppFeature m_feature;
     QPointer<AppModel> m_model;
     bool m_busy = false;
+    QString m_busyDetail;
     std::optional<AppModel::PageFailure> m_failure;
     bool m_active = false;
     std::function<QDateTime()> m_clock;

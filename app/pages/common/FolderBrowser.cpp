@@ -4,16 +4,19 @@
 #include "core/support/WorkKind.h"
 #include "platform/LocalMounts.h"
 
-#include <QAbstractFileIconProvider>
 #include <QDir>
-#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformtheme.h>
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace roror {
@@ -33,17 +36,6 @@ QString namedFolder(const QString& path)
         return QDir::cleanPath(QDir::homePath());
     return QDir::cleanPath(path);
 }
-
-// No icons and one kind for all: the default provider looks each entry up again (its type, its
-// MIME type from its contents) on the thread that receives the entries. The kind is not empty, for
-// the model shows an entry only once its gathered record differs from the bare one it starts with,
-// which has none.
-class NoIconProvider : public QAbstractFileIconProvider {
-public:
-    QIcon icon(IconType) const override { return {}; }
-    QIcon icon(const QFileInfo&) const override { return {}; }
-    QString type(const QFileInfo&) const override { return QStringLiteral("entry"); }
-};
 
 // The order of QDir::Name | QDir::IgnoreCase, which the chooser has always shown.
 bool shownBefore(const QString& a, const QString& b)
@@ -74,46 +66,72 @@ QString listingPlace(const QString& path)
     return place;
 }
 
-// Lists `path` on the calling thread through a QFileSystemModel, whose gatherer thread looks at the
-// entries; each batch it brings moves `progress` on.
+// Lists `path` on the calling thread: the names as the folder holds them (no entry is looked at
+// through a link for that), hidden ones left out as the open panels do by default. A link is listed
+// as what it leads to, a broken one, pipes and devices left out. A link into a share is looked at
+// last: what answers is delivered first with those links marked, then again once they all answered,
+// so one link into a share that stopped answering never hides the folder's own entries.
 bool listFolder(const QString& path, const FolderBrowser::Listed& deliver, std::atomic<quint64>& progress)
 {
-    // First: the model's timers need an event dispatcher on this thread, which the loop brings.
-    QEventLoop loop;
     QFileInfo info(path);
     if (!info.isDir() || !info.isReadable())
         info = QFileInfo(QDir::homePath());
     const QString folder = QDir::cleanPath(info.absoluteFilePath());
-    QFileSystemModel model;
-    static NoIconProvider noIcons; // asked from every listing's thread; it holds nothing
-    model.setIconProvider(&noIcons);
-    // Nothing is watched: adding a watch looks the folder up on this thread's behalf anyway, and
-    // the listing is taken once, as the chooser always did.
-    model.setOption(QFileSystemModel::DontWatchForChanges);
-    model.setReadOnly(true);
-    // Hidden entries left out, as the open panels do by default; links to folders or files
-    // listed as what they lead to; broken links, pipes and devices left out.
-    model.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-    bool loaded = false;
-    QObject::connect(&model, &QFileSystemModel::directoryLoaded, &loop, [&](const QString& at) {
-        if (QDir::cleanPath(at) == QDir::cleanPath(model.rootPath())) {
-            loaded = true;
-            loop.quit();
-        }
-    });
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop,
-                     [&progress] { progress.fetch_add(1, std::memory_order_relaxed); });
-    // An invalid root: the folder went away meanwhile; an empty answer.
-    if (model.setRootPath(folder).isValid() && !loaded)
-        loop.exec();
+    const QByteArray encoded = QFile::encodeName(folder);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        deliver(folder, {}, {}, {});
+        return true;
+    }
     QStringList folders;
     QStringList files;
-    const QModelIndex root = model.index(folder);
-    for (int row = 0, rows = model.rowCount(root); row < rows; ++row) {
-        const QModelIndex entry = model.index(row, 0, root);
-        (model.isDir(entry) ? folders : files).append(model.fileName(entry));
+    QStringList links; // leading into a share
+    const QString ownShare = LocalMounts::shareHolding(folder);
+    const auto sort = [&](const QString& name, const struct stat& st) {
+        if (S_ISDIR(st.st_mode))
+            folders.append(name);
+        else if (S_ISREG(st.st_mode))
+            files.append(name);
+    };
+    while (const dirent* entry = ::readdir(dir)) {
+        progress.fetch_add(1, std::memory_order_relaxed);
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        struct stat st { };
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISLNK(st.st_mode)) {
+            sort(name, st);
+            continue;
+        }
+        // Where the link leads, read as text: looking there may be what never answers.
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, buffer, sizeof buffer);
+        const QString text = length > 0 ? QFile::decodeName(QByteArray(buffer, int(length))) : QString();
+        const QString target = text.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absoluteFilePath(text));
+        const QString share = target.isEmpty() ? QString() : LocalMounts::shareHolding(target);
+        if (!share.isEmpty() && share != ownShare) {
+            links.append(name);
+            continue;
+        }
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0)
+            sort(name, st);
     }
-    deliver(folder, folders, files);
+    if (!links.isEmpty()) {
+        deliver(folder, folders + links, files, links);
+        for (const QString& name : std::as_const(links)) {
+            struct stat st { };
+            if (::fstatat(::dirfd(dir), QFile::encodeName(name).constData(), &st, 0) == 0)
+                sort(name, st);
+            progress.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    ::closedir(dir);
+    deliver(folder, folders, files, {});
     return true;
 }
 
@@ -165,6 +183,15 @@ void FolderBrowser::setSelectedIndex(int index)
     emit selectedIndexChanged();
 }
 
+QVariantList FolderBrowser::unansweredFlags() const
+{
+    QVariantList flags;
+    flags.reserve(m_children.size());
+    for (const QString& child : m_children)
+        flags.append(m_unanswered.contains(child));
+    return flags;
+}
+
 QString FolderBrowser::chosenPath() const
 {
     if (m_selectedIndex >= 0 && m_selectedIndex < m_children.size())
@@ -177,18 +204,21 @@ void FolderBrowser::show(const QString& path)
     // The folder is shown at once by name, its entries once listed.
     m_folder = namedFolder(path);
     m_children.clear();
+    m_unanswered.clear();
     m_folderCount = 0;
     m_selectedIndex = -1;
     m_state = State::listing;
     const quint64 request = ++m_request;
-    Listed done = [relay = m_relay, browser = this, request](const QString& folder, const QStringList& folders,
-                                                             const QStringList& files) {
+    Listed found = [relay = m_relay, browser = this, request](const QString& folder, const QStringList& folders,
+                                                              const QStringList& files, const QStringList& unanswered) {
         // Run on the browser's thread, and only while it exists.
-        relay->post([browser, request, folder, folders, files] { browser->listed(request, folder, folders, files); });
+        relay->post([browser, request, folder, folders, files, unanswered] {
+            browser->listed(request, folder, folders, files, unanswered);
+        });
     };
     m_answerTimer.stop();
     if (lister()) {
-        lister()(m_folder, std::move(done));
+        lister()(m_folder, std::move(found));
         m_answerTimer.start();
     } else {
         // The entries come through `done`, also after the listing was given up; the future says
@@ -196,7 +226,9 @@ void FolderBrowser::show(const QString& path)
         const QString path = m_folder;
         QFuture<bool> listing = folderListings().start<bool>(
             listingPlace(path),
-            [path, done = std::move(done)](std::atomic<quint64>& progress) { return listFolder(path, done, progress); },
+            [path, found = std::move(found)](std::atomic<quint64>& progress) {
+                return listFolder(path, found, progress);
+            },
             answerLimit);
         if (listing.isFinished() && listing.resultCount() == 0) {
             m_state = State::notAnswering;
@@ -214,11 +246,16 @@ void FolderBrowser::show(const QString& path)
     emit selectedIndexChanged();
 }
 
-void FolderBrowser::listed(quint64 request, const QString& folder, QStringList folders, QStringList files)
+void FolderBrowser::listed(quint64 request, const QString& folder, QStringList folders, QStringList files,
+                           const QStringList& unanswered)
 {
     if (request != m_request)
         return;
     m_answerTimer.stop();
+    // A listing told again (its links into shares answered) keeps what was selected.
+    const QString selected
+        = m_state == State::listed && m_selectedIndex >= 0 ? m_children.value(m_selectedIndex) : QString();
+    m_unanswered = unanswered;
     m_folder = folder;
     std::sort(folders.begin(), folders.end(), shownBefore);
     m_children = folders;
@@ -231,7 +268,7 @@ void FolderBrowser::listed(quint64 request, const QString& folder, QStringList f
                 m_children.append(name);
         }
     }
-    m_selectedIndex = -1;
+    m_selectedIndex = selected.isEmpty() ? -1 : static_cast<int>(m_children.indexOf(selected));
     m_state = State::listed;
     emit folderChanged();
     emit selectedIndexChanged();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
@@ -18,9 +19,9 @@ class ThreadRelay;
 // the system's open panels behave; nothing is selected when a folder is first shown.
 // With file extensions set it chooses a file instead: the files of those extensions (in any case)
 // follow the sub-folders, and only a selected file is a choice.
-// Folders are listed off the window thread, on threads kept for listings (a QFileSystemModel
-// there, whose gatherer looks at the entries), since a folder on a share, or one holding a link
-// into a share, may never answer: the window only ever gets names. A listing that brought no
+// Folders are listed off the window thread, on threads kept for listings, since a folder on a
+// share, or a link into a share, may never answer: the window only ever gets names. A link into a
+// share is looked at after the folder's own entries, which show meanwhile, the link marked. A listing that brought no
 // entries for answerLimit is given up and shows the folder as not answering; one that answers
 // later is still shown.
 // Listings on one share take turns, so a share that stopped answering holds one listing's threads,
@@ -31,6 +32,10 @@ class FolderBrowser : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString folder READ folder NOTIFY folderChanged)
     Q_PROPERTY(QStringList children READ children NOTIFY folderChanged)
+    // The children that are links whose look has not come back: listed, marked as not answering;
+    // and the same as one flag per child, for the rows.
+    Q_PROPERTY(QStringList unanswered READ unanswered NOTIFY folderChanged)
+    Q_PROPERTY(QVariantList unansweredFlags READ unansweredFlags NOTIFY folderChanged)
     // The extensions (lower case, no dot) of the files offered; none for a folder choice.
     Q_PROPERTY(QStringList fileExtensions READ fileExtensions WRITE setFileExtensions NOTIFY folderChanged)
     // The children before this index are folders, the rest files.
@@ -57,15 +62,18 @@ public:
     static constexpr std::chrono::milliseconds answerLimit{2000};
 
     // What lists a folder: called on the window thread with the folder named, it answers `done`
-    // from any thread with the folder it looked at and that folder's sub-folders and files, or
-    // never. The gallery puts one that never answers in place of the real one (a thread of its own
-    // with a QFileSystemModel); an empty function restores that.
-    using Listed = std::function<void(const QString& folder, const QStringList& folders, const QStringList& files)>;
+    // from any thread with the folder it looked at, that folder's sub-folders and files and the
+    // links among them whose look has not come back, or never; it may answer again. The gallery puts one that never
+    // answers in place of the real one (a listing thread of the kind kept for them); an empty function restores that.
+    using Listed = std::function<void(const QString& folder, const QStringList& folders, const QStringList& files,
+                                      const QStringList& unanswered)>;
     using Lister = std::function<void(const QString& path, Listed done)>;
     static void setLister(Lister lister);
 
     QString folder() const { return m_folder; }
     QStringList children() const { return m_children; }
+    QStringList unanswered() const { return m_unanswered; }
+    QVariantList unansweredFlags() const;
     QStringList fileExtensions() const { return m_fileExtensions; }
     void setFileExtensions(const QStringList& extensions);
     int folderCount() const { return m_folderCount; }
@@ -92,7 +100,8 @@ signals:
 
 private:
     enum class State { listing, listed, notAnswering };
-    void listed(quint64 request, const QString& folder, QStringList folders, QStringList files);
+    void listed(quint64 request, const QString& folder, QStringList folders, QStringList files,
+                const QStringList& unanswered);
     void giveUp();
 
     std::shared_ptr<ThreadRelay> m_relay;
@@ -101,6 +110,7 @@ private:
     State m_state = State::listed;
     QString m_folder;
     QStringList m_children;
+    QStringList m_unanswered;
     QStringList m_fileExtensions;
     int m_folderCount = 0;
     int m_selectedIndex = -1;

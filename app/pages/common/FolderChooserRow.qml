@@ -12,6 +12,8 @@ Rectangle {
     required property FolderBrowser browser
     readonly property bool isFolder: row.index < row.browser.folderCount
     readonly property bool selected: row.index === row.browser.selectedIndex
+    // A link whose look has not come back: it leads into a share that stopped answering.
+    readonly property bool unanswered: row.browser.unansweredFlags[row.index] === true
     signal chosen()
     objectName: "folderChooserRow"
     width: ListView.view ? ListView.view.width : implicitWidth
@@ -19,7 +21,7 @@ Rectangle {
     radius: 6
     color: row.selected ? AppTheme.faded(AppTheme.accent, 0.22) : "transparent"
     Accessible.role: Accessible.ListItem
-    Accessible.name: row.modelData
+    Accessible.name: row.unanswered ? row.modelData + " · " + Tr.text("没有响应", "Not answering") : row.modelData
 
     RowLayout {
         anchors.fill: parent
@@ -38,8 +40,15 @@ Rectangle {
             text: KitText.shown(row.modelData)
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: AppTheme.ink
+            color: row.unanswered ? AppTheme.muted : AppTheme.ink
             font: AppTypography.font(13, Font.Normal, "default", AppTypography.usesEnglish)
+        }
+        Text {
+            objectName: "folderChooserRowNotAnswering"
+            visible: row.unanswered
+            text: Tr.text("没有响应", "Not answering")
+            color: AppTheme.muted
+            font: AppTypography.font(11, Font.Medium, "default", AppTypography.usesEnglish)
         }
     }
     MouseArea {

@@ -8,11 +8,14 @@ import Roror.Shell
 NativeSection {
     id: root
     required property AppModel model
+    // What the page's own run says of its work.
+    property string detail: root.model.runningDetail
     objectName: "busySection"
     glass: true
 
     PageStatusView {
         Layout.fillWidth: true
         model: root.model
+        detail: root.detail
     }
 }

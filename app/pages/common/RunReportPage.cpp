@@ -18,7 +18,8 @@ void RunReportPage::attach()
 void RunReportPage::languageChanged()
 {
     emit lastRunChanged();
-    emit summaryChanged();
+    // The report's own texts too, where the page shows them in the window's language.
+    reportChanged();
 }
 
 void RunReportPage::announceReport()

@@ -161,7 +161,7 @@ QString InstallerPage::lastScanText() const
         return QString();
     return InstallerTexts::lastScanText(model()->lastInstallerScanDate(), model()->lastInstallerCleanedCount(),
                                         model()->lastInstallerCleanedBytes(), now(), language(),
-                                        RelativeDateText::systemLanguage())
+                                        RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 

@@ -69,6 +69,7 @@ NativePage {
         Layout.fillWidth: true
         visible: installerPage.busy
         model: root.model
+        detail: installerPage.busyDetail
         title: Tr.text("安装包列表", "Installer List")
     }
 

@@ -57,7 +57,7 @@ QString OptimizePage::lastOptimizeText() const
         return {};
     return PageLines::lastRunLine(PageLines::LastRun::optimize, model()->lastOptimizeDate(),
                                   model()->lastOptimizeCount(), now(),
-                                  LocalizationSettings::shared().resolvedLanguage(), RelativeDateText::systemLanguage())
+                                  LocalizationSettings::shared().resolvedLanguage(), RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 

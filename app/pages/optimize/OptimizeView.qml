@@ -108,6 +108,7 @@ Item {
             PageStatusView {
                 Layout.fillWidth: true
                 model: root.model
+                detail: page.busyDetail
             }
         }
 

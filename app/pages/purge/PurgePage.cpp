@@ -94,7 +94,7 @@ QString PurgePage::lastPurgeText() const
         return QString();
     return PurgeTexts::lastPurgeText(model()->lastPurgeScanDate(), model()->lastPurgeCleanedCount(),
                                      model()->lastPurgeCleanedBytes(), now(), language(),
-                                     RelativeDateText::systemLanguage())
+                                     RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 

@@ -56,6 +56,7 @@ NativePage {
         Layout.fillWidth: true
         visible: purgePage.busy
         model: root.model
+        detail: purgePage.busyDetail
         title: Tr.text("预览结果", "Preview Results")
     }
 

@@ -44,7 +44,7 @@ std::function<QString(const UninstallPreviewReport::Entry&)> UninstallEntryModel
 {
     // One moment and one language for all rows.
     return [now = m_now(), language = LocalizationSettings::shared().resolvedLanguage(),
-            system = RelativeDateText::systemLanguage()](const UninstallPreviewReport::Entry& entry) {
+            system = RelativeDateText::phraseLanguage()](const UninstallPreviewReport::Entry& entry) {
         return UninstallTexts::lastOpenedText(entry.lastOpened, now, language, system);
     };
 }

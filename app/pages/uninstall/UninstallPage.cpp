@@ -114,7 +114,7 @@ QString UninstallPage::lastUninstallText() const
     if (!model())
         return QString();
     return UninstallTexts::lastUninstallText(model()->lastUninstallDate(), model()->lastUninstallCount(), now(),
-                                             language(), RelativeDateText::systemLanguage())
+                                             language(), RelativeDateText::phraseLanguage())
         .value_or(QString());
 }
 

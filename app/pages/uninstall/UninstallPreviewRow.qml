@@ -119,9 +119,10 @@ ResultsTableRow {
         objectName: "uninstallRowSource"
         Layout.preferredWidth: 124
         Layout.minimumWidth: 124
-        text: row.source
+        // Where the app was found, then its leftovers on a line of their own: together they do not
+        // fit the column's width.
+        text: row.source.replace(" · ", "\n")
         textFormat: Text.PlainText
-        // "Flatpak (user) · 12 leftovers" takes two lines rather than losing its count.
         wrapMode: Text.Wrap
         elide: Text.ElideRight
         maximumLineCount: 2

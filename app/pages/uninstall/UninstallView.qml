@@ -77,6 +77,7 @@ NativePage {
         Layout.fillWidth: true
         visible: uninstallPage.busy
         model: root.model
+        detail: uninstallPage.busyDetail
         title: Tr.text("预览结果", "Preview Results")
     }
 

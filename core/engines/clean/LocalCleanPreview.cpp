@@ -1487,6 +1487,27 @@ QList<LabelledLocation> trashLocations(const QString& home)
              HomeTrash::contentFolders()}};
 }
 
+ReportTexts reportTexts()
+{
+    using Language = AppResolvedLanguage;
+    const auto inBoth = [](auto write) { return std::pair(write(Language::chinese), write(Language::english)); };
+    ReportTexts texts;
+    for (const auto section :
+         {&userEssentialsSection, &browsersSection, &developerSection, &diagnosticsSection, &trashSection})
+        texts.phrases.append(inBoth(section));
+    texts.phrases.append(inBoth(&shareNote));
+    // Labels do not depend on where the home lies.
+    const QList<LabelledLocation> trash = trashLocations(QString());
+    for (const auto* rows : {&userEssentialLocations(), &developerLocations(), &diagnosticsLocations(), &trash}) {
+        for (const LabelledLocation& row : *rows)
+            texts.phrases.append({row.labelZh, row.labelEn});
+    }
+    texts.itemsUnit = {QStringLiteral(" 项"), QStringLiteral(" items")};
+    texts.runningBrowser
+        = {QStringLiteral(" 正在运行，缓存清理已跳过"), QStringLiteral(" is running, cache cleanup skipped")};
+    return texts;
+}
+
 CleanPreviewReport snapshot(const QString& home)
 {
     return snapshot(home, &runningProcessNames);

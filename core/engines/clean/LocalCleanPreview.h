@@ -110,6 +110,16 @@ std::optional<quint64> byteCount(const std::optional<QString>& text);
 // once.
 QString summaryText(const QList<CleanPreviewReport::Entry>& entries, const QList<NestedCount>& countedInside = {});
 
+// The fixed texts a report is written with, each in both languages (Chinese first): the section
+// names, the catalogue's labels, the notes that hold no figure, the count's unit and the end of a
+// running browser's row. A report made in one language is shown in the other through them.
+struct ReportTexts {
+    QList<std::pair<QString, QString>> phrases; // sections, labels and figureless notes
+    std::pair<QString, QString> itemsUnit;      // " 项" / " items"
+    std::pair<QString, QString> runningBrowser; // what follows a running browser's name
+};
+ReportTexts reportTexts();
+
 // Names of running processes: the kernel's process table where it is shown (/proc), else /bin/ps
 // (empty when the tool is absent or fails).
 QSet<QString> runningProcessNames();

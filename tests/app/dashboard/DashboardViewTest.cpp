@@ -956,8 +956,8 @@ TEST_F(DashboardViewTest, AnOddlyNamedVolumeIsShownOnOneLine)
 // A volume mounted at a long path, or with a long name, stays inside the Disk card: nothing the
 // card holds reaches past its edge, and no text runs out of its own box, in both languages at both
 // window sizes.
-// However many shares are mounted, the Disk card keeps about the height of three volumes and
-// the rest scroll inside it, and the cards beside it keep their own height; each share is named by
+// However many shares are mounted, the volumes past three scroll inside the Disk card, which takes
+// the height the cards beside it give the row: they keep their own height; each share is named by
 // its source.
 TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
 {
@@ -968,8 +968,18 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
         }
         return nullptr;
     };
+    // The tallest of the other cards in the Disk card's row: what sets the row's height.
+    const auto besideHeight = [&](QQuickItem* disk) {
+        qreal tallest = 0;
+        for (QQuickItem* c : view().findAll(QStringLiteral("statusCard"))) {
+            if (c != disk && c->y() == disk->y())
+                tallest = std::max(tallest, c->implicitHeight());
+        }
+        return tallest;
+    };
     qreal fewHeight = 0;
     qreal cpuHeight = 0;
+    qreal rowHeight = 0;
     for (const int shares : {1, 2, 31}) {
         SCOPED_TRACE(std::to_string(shares) + " shares");
         status.adjust = [shares](SystemReport& report) {
@@ -1004,14 +1014,19 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
             EXPECT_EQ(volumes->height(), volumes->property("contentHeight").toReal());
             fewHeight = std::max(fewHeight, disk->height());
             cpuHeight = cpu->height();
+            rowHeight = besideHeight(disk);
             continue;
         }
         EXPECT_TRUE(volumes->property("interactive").toBool());
         EXPECT_LT(volumes->height(), volumes->property("contentHeight").toReal() / 8);
         // About one volume more than with three, never the column of all of them.
         EXPECT_LT(disk->height(), fewHeight + 120);
-        EXPECT_LE(cpu->height(), std::max(cpuHeight, disk->height()));
-        EXPECT_LT(cpu->height(), 600);
+        EXPECT_EQ(cpu->height(), cpuHeight);
+        // The cards beside it keep their own height, which the Disk card takes, its list filling it.
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_EQ(besideHeight(disk), rowHeight);
+        EXPECT_EQ(disk->height(), std::max(rowHeight, disk->implicitHeight()));
+        EXPECT_LE(disk->implicitHeight(), fewHeight);
         // The last volume is reached by scrolling inside the card.
         volumes->setProperty("contentY", volumes->property("contentHeight").toReal() - volumes->height());
         view().grab();

@@ -1007,10 +1007,17 @@ TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
                 run(16);
             }
         };
+        QQuickItem* detail = card->findChild<QQuickItem*>(QStringLiteral("processDetail"));
+        ASSERT_NE(detail, nullptr);
+        const QString shownDetail = detail->property("text").toString();
         clickOnce();
         if (c.after < ProcessUsageListModel::settleMs) {
             EXPECT_TRUE(terminations.isEmpty())
                 << "a click on a row that had just changed ended pid " << terminations.value(0).first;
+            // The row says why nothing happened, instead of what the process is, until the pointer
+            // leaves it.
+            EXPECT_EQ(detail->property("text").toString(),
+                      QStringLiteral("The list just moved; this click was not taken. Click again."));
             EXPECT_TRUE(shownEntries(QStringLiteral("quitItem")).isEmpty());
             // The row stands settled, gamma whole in its place.
             EXPECT_EQ(row->property("arrival").toReal(), 1);
@@ -1024,6 +1031,9 @@ TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
             clickOnce();
         }
         EXPECT_EQ(terminations, (QList<std::pair<qint64, bool>>{{3003, false}}));
+        if (!c.menu) {
+            EXPECT_EQ(detail->property("text").toString(), shownDetail);
+        }
         clock.reset();
     }
 }

@@ -1,6 +1,8 @@
 #include "app/kit/KitText.h"
 #include "app/kit/RelativeDateText.h"
 #include "app/kit/TextBreaks.h"
+#include "core/model/LocalizationSettings.h"
+#include "platform/SettingsStore.h"
 #include "tests/support/TestEnv.h"
 
 #include <QTimeZone>
@@ -108,12 +110,20 @@ TEST(RelativeDates, AStoredDateIsReadToTheMillisecond)
     EXPECT_EQ(RelativeDateText::storedPhrase(stored + 0.0004, now, zh), QStringLiteral("0秒前"));
 }
 
-TEST(RelativeDates, SystemLanguageIsTheFirstPreferredLanguage)
+TEST(RelativeDates, PhrasesSpeakTheInterfaceLanguageWhateverTheSystemSpeaks)
 {
-    TestEnv env({QStringLiteral("zh-Hans-CN"), QStringLiteral("en-US")});
-    EXPECT_EQ(RelativeDateText::systemLanguage(), zh);
-    env.setPreferredLanguages({QStringLiteral("en-GB"), QStringLiteral("zh-CN")});
-    EXPECT_EQ(RelativeDateText::systemLanguage(), en);
+    TestEnv env({QStringLiteral("en-US")});
+    LocalizationSettings& settings = LocalizationSettings::shared();
+    const AppLanguagePreference before = settings.preference();
+    settings.setPreference(AppLanguagePreference::chinese);
+    EXPECT_EQ(RelativeDateText::phraseLanguage(), zh);
+    env.setPreferredLanguages({QStringLiteral("zh-CN")});
+    settings.setPreference(AppLanguagePreference::english);
+    EXPECT_EQ(RelativeDateText::phraseLanguage(), en);
+    settings.setPreference(AppLanguagePreference::system);
+    EXPECT_EQ(RelativeDateText::phraseLanguage(), zh);
+    settings.setPreference(before);
+    SettingsStore::finishWrites(10000);
 }
 
 TEST(PageLastRunLines, NoLineWithoutAPositiveStoredDate)

@@ -1,5 +1,6 @@
 #include "app/pages/analyze/AnalyzePage.h"
 #include "app/pages/analyze/AnalyzeTexts.h"
+#include "app/pages/purge/PurgePage.h"
 #include "tests/app/pages/PageTestSupport.h"
 
 #include <QDir>
@@ -71,6 +72,34 @@ struct AnalyzeFixture : PageFixture<AnalyzePage> {
 };
 
 } // namespace
+
+// The page says what the figures leave out: the personal folders only in an analysis of the home.
+TEST(AnalyzeTexts, WhatTheFiguresLeaveOutIsSaid)
+{
+    const auto en = AppResolvedLanguage::english;
+    const auto zh = AppResolvedLanguage::chinese;
+    const QString home = QStringLiteral("/home/tester");
+    const QString personal = QStringLiteral("An analysis of the home folder leaves out Desktop, Documents, Downloads, "
+                                            "Library/Mobile Documents and hidden items.");
+    const QString hidden = QStringLiteral("Hidden items are left out.");
+    const struct {
+        std::optional<QString> path;
+        QString expected;
+    } cases[] = {{home, personal},
+                 {home + QStringLiteral("/"), personal},
+                 {home + QStringLiteral("/Library"), hidden},
+                 {QStringLiteral("/home"), hidden},
+                 {std::nullopt, hidden}};
+    for (const auto& c : cases) {
+        AnalysisReport report;
+        report.path = c.path;
+        EXPECT_EQ(AnalyzeTexts::leftOutNote(report, home, en), c.expected) << c.path.value_or(QString()).toStdString();
+    }
+    AnalysisReport report;
+    report.path = home;
+    EXPECT_EQ(AnalyzeTexts::leftOutNote(report, home, zh),
+              QStringLiteral("分析主目录时不计入桌面、文稿、下载、Library/Mobile Documents 和隐藏项目。"));
+}
 
 TEST(AnalyzeTexts, LastAnalysisLineParentStepAndFallbacks)
 {
@@ -245,6 +274,41 @@ TEST(AnalyzePage, OnlyTheLatestRequestsRowsAreShown)
     EXPECT_EQ(column(*page.entries(), "path").first(), library + QStringLiteral("/Big"));
 }
 
+// Two pages' runs at once, the later one started while the first still waits: each page says it
+// is working, with its own run's words, until its own run ends; a page shown anew does too.
+TEST(AnalyzePage, StaysBusyWhileAnotherPagesRunStartedAfterItsOwn)
+{
+    AnalyzeFixture f;
+    Gate<PurgePreviewReport> projects;
+    f.services.purgePreview = [&projects](const QString&) { return projects.future(); };
+    f.holdFolder = f.env.home() + QStringLiteral("/Library");
+    AnalyzePage& page = f.start();
+    PurgePage purge;
+    purge.setModel(f.model.get());
+    page.analyze();
+    ASSERT_TRUE(spinUntil([&] { return f.analysedFolders().size() == 1; }));
+    EXPECT_TRUE(page.busy());
+    purge.preview();
+    ASSERT_TRUE(spinUntil([&] { return projects.waiting() == 1; }));
+    EXPECT_TRUE(purge.busy());
+    EXPECT_EQ(purge.busyDetail(), QStringLiteral("Scanning the project folder, please wait."));
+    EXPECT_TRUE(page.busy());
+    EXPECT_EQ(page.busyDetail(), QStringLiteral("Working, please wait."));
+    {
+        AnalyzePage again;
+        again.setModel(f.model.get());
+        EXPECT_TRUE(again.busy());
+        EXPECT_EQ(again.busyDetail(), QStringLiteral("Working, please wait."));
+    }
+    projects.resolve(PurgePreviewReport{});
+    ASSERT_TRUE(spinUntil([&] { return !purge.busy(); }));
+    EXPECT_TRUE(page.busy());
+    f.release.release();
+    ASSERT_TRUE(spinUntil([&] { return f.idle(); }));
+    EXPECT_FALSE(page.busy());
+    EXPECT_TRUE(page.busyDetail().isEmpty());
+}
+
 TEST(AnalyzePage, AReportOfAnotherFolderIsNeverShownUnderThisOne)
 {
     AnalyzeFixture f;
@@ -305,7 +369,7 @@ TEST(AnalyzePage, LanguageSwitchRewritesTexts)
     page.analyze();
     ASSERT_TRUE(spinUntil([&] { return f.idle() && page.hasReport(); }));
     useLanguage(AppLanguagePreference::chinese);
-    EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("上次分析 0 sec. ago · 17 个文件 · 4.2 MB"));
+    EXPECT_EQ(page.lastAnalysisText(), QStringLiteral("上次分析 0秒前 · 17 个文件 · 4.2 MB"));
 }
 
 // What the Trash guard refuses was offered for the Trash and refused only after the confirmation:

@@ -2,8 +2,10 @@
 #include "app/pages/clean/CleanProtectionEditor.h"
 #include "core/model/AppActionFactory.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
+#include "core/engines/clean/LocalCleanPreview.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/app/pages/PageTestSupport.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,6 +224,76 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     EXPECT_EQ(model.lastCleanDate(), 0);
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Failed"));
     EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
+}
+
+// A clean that cannot remove a file (its folder is read-only) names it on the page; the preview
+// taken afterwards counts the file as it is, keeps that note, and every text the page shows
+// follows a later language switch, the relative date included.
+TEST_F(CleanEndToEnd, WhatACleanLeftIsMeasuredNamedAndSaidInTheChosenLanguage)
+{
+    if (test::ranUnprivileged())
+        return;
+    const QString locked = env.makeDir(QStringLiteral("Library/Caches/locked"));
+    env.writeFile(QStringLiteral("Library/Caches/locked/kept.bin"), QByteArray(400 * 1000, 'k'));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    AppModel model(services);
+    CleanPage page;
+    page.setModel(&model);
+    preview(model, page);
+    cleanThroughConfirmation(model, page);
+    ASSERT_TRUE(exists(locked + QStringLiteral("/kept.bin")));
+
+    const QString title = QStringLiteral("Cleanup Left Some Items");
+    ASSERT_TRUE(page.hasFailure());
+    EXPECT_EQ(page.failureTitle(), title);
+    EXPECT_TRUE(page.failureDetail().contains(locked + QStringLiteral("/kept.bin")))
+        << page.failureDetail().toStdString();
+
+    // The file left is counted with its size: the caches hold it and its folder.
+    const QString caches = home(QStringLiteral("Library/Caches"));
+    const QString note = noteOf(model, caches);
+    EXPECT_TRUE(note.startsWith(QStringLiteral("User app caches · ")) && note.endsWith(QStringLiteral(", 2 items")))
+        << note.toStdString();
+    EXPECT_GE(LocalCleanPreview::byteCount(note).value_or(0), 400u * 1000) << note.toStdString();
+
+    // A preview taken again still names what the clean left.
+    preview(model, page);
+    EXPECT_TRUE(page.hasFailure());
+    EXPECT_EQ(page.failureTitle(), title);
+    const QString englishDetail = page.failureDetail();
+
+    page.setClock([&model] { return QDateTime::fromMSecsSinceEpoch(qint64(model.lastCleanDate() * 1000) + 60000); });
+    const QString englishSummary = page.summaryText();
+    ASSERT_TRUE(englishSummary.startsWith(QStringLiteral("Potential space: "))) << englishSummary.toStdString();
+    QSignalSpy failure(&page, &FeaturePage::failureChanged);
+    useLanguage(AppLanguagePreference::chinese);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(page.failureTitle(), QStringLiteral("清理完成，部分项目未能清理"));
+    EXPECT_TRUE(page.failureDetail().startsWith(QStringLiteral("已清理 "))) << page.failureDetail().toStdString();
+    EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("未能删除："))) << page.failureDetail().toStdString();
+    EXPECT_TRUE(page.summaryText().startsWith(QStringLiteral("预计可清理："))) << page.summaryText().toStdString();
+    EXPECT_TRUE(page.summaryText().endsWith(
+        englishSummary.mid(englishSummary.indexOf(QStringLiteral(" | Categories: ")) + 15)));
+    EXPECT_EQ(page.lastCleanText(), QStringLiteral("上次清理 1分钟前 · 处理 %1 项").arg(model.lastCleanCount()));
+    const int cachesRow = [&] {
+        for (int i = 0; i < page.rows()->rowCount(); ++i) {
+            if (field(page.rows()->index(i), "path").toString() == caches)
+                return i;
+        }
+        return -1;
+    }();
+    ASSERT_GE(cachesRow, 0);
+    const QModelIndex row = page.rows()->index(cachesRow);
+    EXPECT_EQ(field(row, "section").toString(), QStringLiteral("用户基础项目"));
+    EXPECT_TRUE(field(row, "note").toString().startsWith(QStringLiteral("用户应用缓存 · ")));
+    EXPECT_TRUE(field(row, "note").toString().endsWith(QStringLiteral(", 2 项")));
+
+    // And back: the same texts as before the switch.
+    useLanguage(AppLanguagePreference::english);
+    EXPECT_EQ(page.failureDetail(), englishDetail);
+    EXPECT_EQ(page.summaryText(), englishSummary);
+    EXPECT_EQ(field(page.rows()->index(cachesRow), "note").toString(), noteOf(model, caches));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -110,8 +110,9 @@ TEST(FolderBrowser, ListsWhatQDirListedInItsOrder)
     }
 }
 
-// Two choosers, each opened on a folder holding a link into a share whose server went away: the
-// window keeps serving its events, and each says its folder is not answering.
+// Two choosers, each opened on a folder holding local folders and a link into a share whose server
+// went away: the window keeps serving its events, and each lists the folders that answer, the link
+// among them marked as not answering.
 TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
 {
     ROROR_IN_PRIVATE_MOUNTS();
@@ -124,7 +125,8 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
     QStringList folders;
     for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two")}) {
         const QString folder = temporary.path() + QStringLiteral("/home/") + name;
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Photos")));
+        for (const char* local : {"Photos", "Music", "Work"})
+            ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(local)));
         ASSERT_TRUE(QFile::link(mount + QStringLiteral("/Projects"), folder + QStringLiteral("/Projects")));
         folders.append(folder);
     }
@@ -142,17 +144,27 @@ TEST(FolderBrowser, FoldersHoldingALinkIntoADeadShareLeaveTheWindowFree)
     EXPECT_LT(sinceShown.elapsed(), 100) << "the window thread waited on the dead share";
 
     EXPECT_EQ(first.folder(), folders.at(0));
-    EXPECT_TRUE(settles([&] { return first.notAnswering() && second.notAnswering(); }));
-    EXPECT_TRUE(first.children().isEmpty());
+    const QStringList all{QStringLiteral("Music"), QStringLiteral("Photos"), QStringLiteral("Projects"),
+                          QStringLiteral("Work")};
+    EXPECT_TRUE(settles([&] { return first.children() == all && second.children() == all; }))
+        << first.children().join(' ').toStdString();
+    for (const FolderBrowser* browser : {&first, &second}) {
+        EXPECT_FALSE(browser->notAnswering());
+        EXPECT_EQ(browser->unanswered(), QStringList{QStringLiteral("Projects")});
+    }
     EXPECT_EQ(second.folder(), folders.at(1));
+    // The local folders stay selectable and open.
+    first.setSelectedIndex(0);
+    EXPECT_EQ(first.chosenPath(), folders.at(0) + QStringLiteral("/Music"));
 
-    // Either chooser goes on: up to a folder that answers.
+    // Either chooser goes on: up to a folder that answers, and into the link, which does not.
     first.goUp();
     EXPECT_FALSE(first.notAnswering());
-    ASSERT_TRUE(settles([&] { return listed(first); }));
+    ASSERT_TRUE(settles([&] { return listed(first) && !first.children().isEmpty(); }));
     EXPECT_EQ(first.folder(), temporary.path() + QStringLiteral("/home"));
     EXPECT_TRUE(first.children().contains(QStringLiteral("One")));
-    EXPECT_TRUE(second.notAnswering());
+    second.enter(2);
+    EXPECT_TRUE(settles([&] { return second.notAnswering(); }));
 
     watch.stop();
     // Stopping the server lets the listings still waiting fail, so their threads end.

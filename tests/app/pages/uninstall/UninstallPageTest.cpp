@@ -209,7 +209,7 @@ TEST(UninstallPage, SortTogglesReorderRowsAndABusySpellStartsTheOrderAgain)
     EXPECT_EQ(column(*page.entries(), "name"), (QStringList{"Mid", "Zed", "Able"}));
 }
 
-TEST(UninstallPage, TextsFollowTheInterfaceLanguagePhrasesTheSystemLanguage)
+TEST(UninstallPage, TextsAndRelativePhrasesFollowTheInterfaceLanguage)
 {
     UninstallFixture f;
     const QList<Entry> kReport = threeApps();
@@ -230,8 +230,8 @@ TEST(UninstallPage, TextsFollowTheInterfaceLanguagePhrasesTheSystemLanguage)
     EXPECT_GE(texts.count(), 1);
     EXPECT_GE(cells.count(), 1);
     EXPECT_EQ(page.summaryText(), QStringLiteral("3 个应用项目，正式卸载前仍会再次确认。"));
-    // "Never" is an interface text; the relative phrase stays in the system's language (English here).
-    EXPECT_EQ(column(*page.entries(), "lastOpenedText"), (QStringList{"5 days ago", "1 day ago", "从未"}));
+    // The relative phrase speaks the interface's language too, whatever the system's (English here).
+    EXPECT_EQ(column(*page.entries(), "lastOpenedText"), (QStringList{"5天前", "1天前", "从未"}));
     EXPECT_EQ(column(*page.entries(), "appSizeText"), (QStringList{"20 KB", "未知", "30 KB"}));
     EXPECT_EQ(page.selectionCountText(), QStringLiteral("已选 0 个"));
 }

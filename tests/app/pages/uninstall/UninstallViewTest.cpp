@@ -232,5 +232,30 @@ TEST_F(UninstallViewTest, LinuxRowsShowTheirWholeSourceWhyAFolderStaysAndWhatRun
     press(view(), item("alertCancel"));
 }
 
+// Where an app was found and how many leftovers it has, in either language, show whole in the
+// Source column.
+TEST_F(UninstallViewTest, TheSourceColumnShowsPlaceAndLeftoversWhole)
+{
+    show();
+    apps[0].source = QStringLiteral("User Apps · 12 leftovers");
+    apps[1].source = QStringLiteral("用户应用 · 12 项残留");
+    apps[2].source = QStringLiteral("App");
+    press(view(), item("uninstallPreviewButton"));
+    answer(apps);
+    for (const AppLanguagePreference language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+        view().setLanguage(language);
+        sync(view());
+        const QList<QQuickItem*> shownRows = rows(view(), QStringLiteral("uninstallRow"));
+        ASSERT_EQ(shownRows.size(), 3);
+        for (QQuickItem* row : shownRows) {
+            QQuickItem* source = findIn(row, QStringLiteral("uninstallRowSource"));
+            ASSERT_NE(source, nullptr);
+            EXPECT_FALSE(source->property("truncated").toBool()) << textOf(source).toStdString();
+            EXPECT_LE(source->height(), row->height());
+        }
+    }
+    view().setLanguage(AppLanguagePreference::english);
+}
+
 } // namespace
 } // namespace roror::test

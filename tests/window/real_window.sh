@@ -22,16 +22,17 @@ for folder in Caches Mail Containers Logs; do
   for i in 1 2 3 4 5 6; do truncate -s "$((i * 3))M" "$home/Library/$folder/sub/item-$i.bin"; done
 done
 truncate -s 90M "$home/Library/Mail/archive.mbox"
-# What Smart Clean finds in it: caches and logs to clean, default-protected caches, a link out of the
-# home (removed as a link; its target stays) and a document no clean looks at.
-for f in Library/Caches/com.example.one/blob Library/Caches/com.example.one/deep/blob Library/Caches/example.db \
-  Library/Caches/JetBrains/index Library/Logs/example.log Documents/notes.txt; do
+# What Smart Clean finds where a Linux desktop keeps it: caches and a session log to clean,
+# default-protected caches, a link out of the home (removed as a link; its target stays) and a
+# document no clean looks at.
+for f in .cache/com.example.one/blob .cache/com.example.one/deep/blob .cache/example.db \
+  .cache/JetBrains/index .xsession-errors.old Documents/notes.txt; do
   mkdir -p "$home/$(dirname "$f")"
   head -c 6000 /dev/zero >"$home/$f"
 done
 mkdir -p "$work/outside"
 head -c 6000 /dev/zero >"$work/outside/precious"
-ln -s "$work/outside" "$home/Library/Caches/link-out"
+ln -s "$work/outside" "$home/.cache/link-out"
 launch_roror "$roror"
 [ "$width" -ge 980 ] && [ "$height" -ge 720 ] || fail "window is ${width}x${height}, smaller than 980x720"
 echo "window $window is ${width}x${height}"
@@ -128,23 +129,23 @@ for _ in $(seq 40); do
 done
 cp "$work/clean-preview.png" "$shots/11-clean-preview.png"
 [ "${changed%.*}" -gt 200 ] 2>/dev/null || fail "the Smart Clean preview did not offer Start Cleaning (see $shots)"
-[ -e "$home/Library/Caches/example.db" ] || fail "the preview removed something"
+[ -e "$home/.cache/example.db" ] || fail "the preview removed something"
 xdotool mousemove --window "$window" "$(( header_right - 26 - 16 - 66 ))" 158 click 1
 sleep 0.6
 import -window "$window" "$work/clean-confirm.png" || fail "no screenshot of the confirmation"
 cp "$work/clean-confirm.png" "$shots/12-clean-confirmation.png"
-[ -e "$home/Library/Caches/example.db" ] || fail "Start Cleaning removed something before the confirmation"
+[ -e "$home/.cache/example.db" ] || fail "Start Cleaning removed something before the confirmation"
 accept_confirmation
 for _ in $(seq 40); do
-  [ -e "$home/Library/Caches/example.db" ] || break
+  [ -e "$home/.cache/example.db" ] || break
   sleep 0.25
 done
 sleep 0.5
 import -window "$window" "$shots/13-clean-done.png" || true
-for gone in Library/Caches/com.example.one Library/Caches/example.db Library/Caches/link-out Library/Logs/example.log; do
+for gone in .cache/com.example.one .cache/example.db .cache/link-out .xsession-errors.old; do
   [ -e "$home/$gone" ] || [ -L "$home/$gone" ] && fail "Smart Clean left $gone (see $shots)"
 done
-for kept in Library/Caches Library/Logs Library/Caches/JetBrains/index Documents/notes.txt; do
+for kept in .cache .cache/JetBrains/index Documents/notes.txt; do
   [ -e "$home/$kept" ] || fail "Smart Clean removed $kept"
 done
 [ -f "$work/outside/precious" ] || fail "Smart Clean followed the link out of the home"

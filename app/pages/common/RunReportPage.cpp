@@ -18,8 +18,12 @@ void RunReportPage::attach()
 void RunReportPage::languageChanged()
 {
     emit lastRunChanged();
-    // The report's own texts too, where the page shows them in the window's language.
-    reportChanged();
+    // The report's own texts too, where the page shows them in the window's language. A page
+    // without a model has no report to read again: its rows are left as they are.
+    if (model())
+        reportChanged();
+    else
+        emit summaryChanged();
 }
 
 void RunReportPage::announceReport()

@@ -987,7 +987,8 @@ TEST_F(DesktopBackdrop, AWallpaperOnADeadShareHoldsOneThreadOfItsOwn)
         ASSERT_TRUE(spinUntil(settled));
         ASSERT_TRUE(globalPoolAnswers());
         EXPECT_EQ(desktopReadings().stuckCount(), 1);
-        EXPECT_EQ(desktopReadings().threadCount(), 1);
+        // The stuck reading has left the kind's count, and no other was started.
+        EXPECT_EQ(desktopReadings().threadCount(), 0);
         EXPECT_EQ(backdrop()->property("desktopLayer").toString(), QStringLiteral("wallpaper"));
     }
 }
@@ -1052,7 +1053,8 @@ TEST_F(RootView, ABackgroundOnADeadShareLeavesTheWindowFree)
         other->setBackgroundImageRevision(revision);
         ASSERT_TRUE(spinUntil(settled));
         EXPECT_EQ(backgroundReadings().stuckCount(), 1);
-        EXPECT_EQ(backgroundReadings().threadCount(), 1);
+        // The stuck reading has left the kind's count, and no other was started.
+        EXPECT_EQ(backgroundReadings().threadCount(), 0);
         EXPECT_TRUE(backdrop->imageShown());
     }
     EXPECT_TRUE(showsSky());

@@ -64,16 +64,17 @@ await_log "folder chosen: $home/Library/Caches\$" || fail "Choose did not give t
 echo "folder choice: the folder on screen, or the selected sub-folder"
 
 # The chooser opens at Caches now; one step up (the sheet's upper left button) and Choose gives
-# ~/Library. Analysed, its first row of the largest items is Caches (300 KB).
+# ~/Library. Analysed, its first row of the largest items is Caches (300 KB), below the line saying
+# what the figures leave out.
 open_chooser
 click_until_changed $(( width / 2 - 210 )) $(( height / 2 - 172 )) "400x100+$(( width / 2 - 200 ))+$(( height / 2 - 182 ))" \
   "the sheet's step up did not show the folder above"
 click "$sheet_choose_x" "$sheet_choose_y"
 await_log "folder chosen: $home/Library\$" 2 || fail "could not choose ~/Library again"
-click_until_changed $(( width - 222 )) 158 "300x40+$(( width - 400 ))+446" "the analysis showed no rows"
+click_until_changed $(( width - 222 )) 158 "300x40+$(( width - 400 ))+480" "the analysis showed no rows"
 await_log "analysed $home/Library - 2 items" || fail "no analysis of ~/Library"
 # The first row's Trash button, then the confirmation's Move to Trash.
-click_until_changed $(( width - 80 )) 466 "$(middle_region)" "the row's Trash button asked for no confirmation"
+click_until_changed $(( width - 80 )) 500 "$(middle_region)" "the row's Trash button asked for no confirmation"
 accept_confirmation
 for _ in $(seq 40); do
   [ -e "$home/Library/Caches" ] || break

@@ -23,13 +23,7 @@ skip() {
 }
 
 fixtures=$(cd "$(dirname "$0")/../fixtures/status" && pwd)
-if [ -z "${ROROR_WINDOW_IN_PRIVATE_MOUNTS:-}" ]; then
-  [ -e /dev/fuse ] || skip "no /dev/fuse here"
-  /usr/bin/python3 -c "import fusepy" 2>/dev/null || skip "python3-fusepy is not installed (scripts/setup installs it)"
-  [ "$(id -u)" -eq 0 ] || skip "needs root to mount in a private mount namespace"
-  unshare --mount --propagation private true 2>/dev/null || skip "no private mount namespace here"
-  ROROR_WINDOW_IN_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
-fi
+. "$(dirname "$0")/private_mounts.sh"
 
 tools="import convert compare umount"
 . "$(dirname "$0")/session.sh"

@@ -14,10 +14,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +129,71 @@ std::function<void()>& beforeRenameHook()
     static std::function<void()> hook;
     return hook;
 }
+
+QString programClosing()
+{
+    return text("程序正在退出，这个项目没有移动。", "The program is closing, so this item was not moved.");
+}
+
+// Moves between writing their info file and the end of their rename. An ending program waits a
+// little for them and then removes the info files of those still under way, so the Trash is never
+// left with a record of an item that never arrived.
+struct InFlight {
+    int infoFolder;
+    QByteArray infoName;
+    bool abandoned = false;
+};
+
+struct ExitState {
+    std::mutex lock;
+    std::condition_variable settled;
+    std::list<InFlight*> moves;
+    bool closed = false;
+};
+
+ExitState& exitState()
+{
+    static ExitState state;
+    return state;
+}
+
+// Holds a move's place in the list for as long as its info file may stand alone.
+class InFlightMove {
+public:
+    explicit InFlightMove(InFlight* move)
+        : m_move(move)
+    {
+        ExitState& state = exitState();
+        std::lock_guard lock(state.lock);
+        if (state.closed)
+            return;
+        state.moves.push_back(move);
+        m_listed = true;
+    }
+    InFlightMove(const InFlightMove&) = delete;
+    InFlightMove& operator=(const InFlightMove&) = delete;
+    ~InFlightMove() { leave(); }
+
+    // False once the program has closed the list: the move must not begin.
+    bool listed() const { return m_listed; }
+
+    // Leaves the list; true when the ending program gave up on the move (and removed its info).
+    bool leave()
+    {
+        if (!m_listed)
+            return false;
+        ExitState& state = exitState();
+        std::lock_guard lock(state.lock);
+        state.moves.remove(m_move);
+        m_listed = false;
+        state.settled.notify_all();
+        return m_move->abandoned;
+    }
+
+private:
+    InFlight* m_move;
+    bool m_listed = false;
+};
 
 QString cannotRecord(int error)
 {
@@ -324,6 +393,54 @@ QByteArray trashName(const QByteArray& name, int attempt)
     return stem + tag + suffix;
 }
 
+int settleBeforeExit(std::chrono::milliseconds waitLimit, std::chrono::milliseconds removeLimit)
+{
+    ExitState& state = exitState();
+    std::unique_lock lock(state.lock);
+    state.closed = true;
+    state.settled.wait_for(lock, waitLimit, [&] { return state.moves.empty(); });
+    if (state.moves.empty())
+        return 0;
+    struct Removal {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto removal = std::make_shared<Removal>();
+    QList<std::pair<int, QByteArray>> infos;
+    for (InFlight* move : state.moves) {
+        move->abandoned = true;
+        // The moving thread keeps its info folder open until it has left the list, which it cannot
+        // do while the list is held; a copy of the handle outlives it for the removal.
+        infos.append({::fcntl(move->infoFolder, F_DUPFD_CLOEXEC, 0), move->infoName});
+    }
+    const int abandoned = static_cast<int>(infos.size());
+    lock.unlock();
+    // The Trash may sit on a file system that stopped answering: the removal gets a thread of its own
+    // and a bounded wait.
+    std::thread([removal, infos] {
+        for (const auto& [folder, name] : infos) {
+            if (folder >= 0) {
+                ::unlinkat(folder, name.constData(), 0);
+                ::close(folder);
+            }
+        }
+        std::lock_guard done(removal->lock);
+        removal->finished = true;
+        removal->done.notify_all();
+    }).detach();
+    std::unique_lock done(removal->lock);
+    removal->done.wait_for(done, removeLimit, [&] { return removal->finished; });
+    return abandoned;
+}
+
+void reopenAfterSettleForTesting()
+{
+    ExitState& state = exitState();
+    std::lock_guard lock(state.lock);
+    state.closed = false;
+}
+
 void setBeforeRenameHookForTesting(std::function<void()> hook)
 {
     std::lock_guard lock(hookLock());
@@ -392,13 +509,15 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
         std::lock_guard lock(hookLock());
         hook = beforeRenameHook();
     }
-    if (hook)
-        hook();
 
     const QByteArray info = infoText(folderBytes + '/' + nameBytes);
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
         const QByteArray candidate = trashName(nameBytes, attempt);
         const QByteArray infoName = candidate + kInfoSuffix;
+        InFlight record{trash->info.get(), infoName};
+        InFlightMove inFlight(&record);
+        if (!inFlight.listed())
+            return fail(error, programClosing());
         UniqueFd infoFile(::openat(trash->info.get(), infoName.constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
@@ -414,7 +533,18 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
         }
         infoFile.reset();
 
-        if (renameNoReplace(folder.get(), nameBytes.constData(), trash->files.get(), candidate.constData()) == 0) {
+        if (hook)
+            hook();
+        const bool renamed
+            = renameNoReplace(folder.get(), nameBytes.constData(), trash->files.get(), candidate.constData()) == 0;
+        const int renameError = errno;
+        if (inFlight.leave()) {
+            // The program gave up waiting and removed the info: the item goes back where it was.
+            if (renamed)
+                renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData());
+            return fail(error, programClosing());
+        }
+        if (renamed) {
             if (!S_ISDIR(item.st_mode))
                 return true;
             // A mount made below the folder after the check came along with it: the Trash must never
@@ -431,7 +561,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
                 return fail(error, mountsUnknown());
             return fail(error, holdsMountPoint(folderBytes + '/' + nameBytes + mounts->first().mid(moved.size())));
         }
-        const int e = errno;
+        const int e = renameError;
         dropInfo();
         if (e == EEXIST || e == ENOTEMPTY)
             continue; // an item of that name without its info file

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -57,8 +58,16 @@ QByteArray trashName(const QByteArray& name, int attempt);
 // `folder`, in table order; none when the table cannot be read.
 std::optional<QList<QByteArray>> mountPointsBelow(const QByteArray& folder, const QString& mountTable);
 
-// Test seam: called on the moving thread after every check and before the rename, where a mount can
-// arrive unseen. An empty function removes it.
+// For an ending program: no move begins any more; moves whose info file is written and whose rename
+// has not returned get up to `waitLimit` to finish, then their info files are removed (given up to
+// `removeLimit`, the Trash may be on a share that stopped answering) and each of them, should its
+// rename still return, puts its item back. Returns how many moves were given up.
+int settleBeforeExit(std::chrono::milliseconds waitLimit, std::chrono::milliseconds removeLimit);
+// Lets moves begin again after settleBeforeExit (tests that go on in the same process).
+void reopenAfterSettleForTesting();
+
+// Test seam: called on the moving thread after every check and after the info file is written,
+// before the rename, where a mount can arrive unseen. An empty function removes it.
 void setBeforeRenameHookForTesting(std::function<void()> hook);
 
 // How many names are tried before the move gives up.

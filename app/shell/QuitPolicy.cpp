@@ -4,6 +4,7 @@
 #include "core/support/ProgramStop.h"
 #include "core/support/WorkKinds.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrashMove.h"
 
 #include <QThreadPool>
 #include <cstdio>
@@ -21,6 +22,9 @@ void endProgram(int status)
     SettingsStore::finishWrites(static_cast<int>(settingsWrites.count()));
     // The application object's own end would wait for every pool thread: it is never reached.
     QThreadPool::globalInstance()->waitForDone(static_cast<int>(poolJobs.count()));
+    if (const int abandoned = TrashMove::settleBeforeExit(trashMoves, trashInfoRemoval); abandoned > 0)
+        qCWarning(log::model).noquote() << "left behind at quit:" << abandoned
+                                        << "Trash move(s) under way, their info removed";
     for (const WorkKind* kind : workKinds()) {
         if (const int stuck = kind->stuckCount(); stuck > 0)
             qCWarning(log::model).noquote() << "left behind at quit:" << stuck << "stuck thread(s) of" << kind->name();

@@ -11,11 +11,14 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
@@ -667,3 +670,75 @@ TEST_F(TrashMoveTest, PathsNotInStandardFormAreRefused)
 }
 
 } // namespace
+
+// A program that ends while a move stands between its info file and its rename must not leave the
+// record without its item: it waits a little, then removes the info, and a rename that still
+// returns puts the item back. Once it has settled no move begins.
+TEST_F(TrashMoveTest, AnEndingProgramLeavesNoInfoWithoutItsItemTable)
+{
+    env.writeFile(QStringLiteral("Downloads/first.dmg"), "first");
+    ASSERT_TRUE(move(env.home() + QStringLiteral("/Downloads/first.dmg"))) << error.toStdString(); // the Trash exists
+    using namespace std::chrono_literals;
+    const struct {
+        const char* what;
+        std::chrono::milliseconds held;      // how long the rename is held back
+        std::chrono::milliseconds waitLimit; // what the ending program waits
+        int abandoned;
+        bool moved;
+    } cases[] = {
+        {"a rename that returns within the wait", 50ms, 5000ms, 0, true},
+        {"a rename held past the wait", 400ms, 20ms, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString item = env.writeFile(QStringLiteral("Downloads/setup.pkg"), "pkg");
+        std::mutex lock;
+        std::condition_variable changed;
+        bool inFlight = false;
+        TrashMove::setBeforeRenameHookForTesting([&] {
+            {
+                std::lock_guard guard(lock);
+                inFlight = true;
+            }
+            changed.notify_all();
+            std::this_thread::sleep_for(c.held);
+        });
+        bool moved = true;
+        QString moveError;
+        const std::optional<QString> folder = judge(item);
+        ASSERT_TRUE(folder);
+        std::thread mover([&] { moved = TrashMove::moveToTrash(item, *folder, env.home(), &moveError); });
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return inFlight; });
+        }
+        EXPECT_EQ(TrashMove::settleBeforeExit(c.waitLimit, 1000ms), c.abandoned);
+        if (c.abandoned > 0) {
+            EXPECT_EQ(entries(info()), QByteArrayList{"first.dmg.trashinfo"}) << "removed before the rename returned";
+        }
+        mover.join();
+        TrashMove::setBeforeRenameHookForTesting({});
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(exists(item), !c.moved);
+        const QByteArrayList trashed = c.moved ? QByteArrayList{"first.dmg", "setup.pkg"} : QByteArrayList{"first.dmg"};
+        EXPECT_EQ(entries(files()), trashed);
+        QByteArrayList infos;
+        for (const QByteArray& name : trashed)
+            infos.append(name + ".trashinfo");
+        EXPECT_EQ(entries(info()), infos);
+        if (!c.moved) {
+            EXPECT_EQ(moveError, QStringLiteral("The program is closing, so this item was not moved."));
+        }
+
+        // Settled, nothing more begins.
+        const QString later = env.writeFile(QStringLiteral("Downloads/later.pkg"), "later");
+        EXPECT_FALSE(move(later));
+        EXPECT_TRUE(exists(later));
+        EXPECT_EQ(entries(info()), infos);
+        TrashMove::reopenAfterSettleForTesting();
+        ::unlink(bytes(later).constData());
+        ::unlink(bytes(files() + QStringLiteral("/setup.pkg")).constData());
+        ::unlink(bytes(info() + QStringLiteral("/setup.pkg.trashinfo")).constData());
+        ::unlink(bytes(item).constData());
+    }
+}

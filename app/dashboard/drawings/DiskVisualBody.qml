@@ -101,4 +101,9 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
     }
+    // A row made taller by the cards beside it leaves its room below the drawing, as theirs do,
+    // never between the volumes and the rates.
+    Item {
+        Layout.fillHeight: !volumes.scrolls
+    }
 }

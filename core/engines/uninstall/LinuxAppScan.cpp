@@ -7,6 +7,7 @@
 #include "core/support/NaturalCompare.h"
 #include "core/support/StandardPath.h"
 #include "platform/ToolRunner.h"
+#include "platform/linux/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -322,21 +323,7 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path, AppResolvedLan
     const QStringList nameKeys = language == AppResolvedLanguage::chinese
         ? QStringList{QStringLiteral("Name[zh_CN]"), QStringLiteral("Name[zh_Hans]"), QStringLiteral("Name[zh]")}
         : QStringList{QStringLiteral("Name[en_US]"), QStringLiteral("Name[en]")};
-    QHash<QString, QString> values;
-    bool inMain = false;
-    for (const QByteArray& rawLine : content->split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inMain || line.startsWith(QLatin1Char('#')) || equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        if (!values.contains(key))
-            values.insert(key, line.mid(equals + 1).trimmed());
-    }
+    const QHash<QString, QString> values = DesktopEntryFile::mainGroup(QString::fromUtf8(*content));
     if (values.value(QStringLiteral("Type"), QStringLiteral("Application")) != QLatin1String("Application"))
         return std::nullopt;
     entry.name = values.value(QStringLiteral("Name"));
@@ -346,44 +333,10 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path, AppResolvedLan
             break;
         }
     }
-    entry.exec = splitExec(values.value(QStringLiteral("Exec")));
+    entry.exec = DesktopEntryFile::execArguments(values.value(QStringLiteral("Exec")));
     entry.tryExec = values.value(QStringLiteral("TryExec"));
     entry.icon = values.value(QStringLiteral("Icon"));
     return entry;
-}
-
-QStringList splitExec(const QString& exec)
-{
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-                word += exec.at(++i);
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                word += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            inWord = true;
-        } else if (c.isSpace()) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.append(word);
-    return words;
 }
 
 QString programOf(const QStringList& arguments)
@@ -418,7 +371,7 @@ std::optional<QDateTime> lastUseInRecentList(const QByteArray& xbel, const QStri
             continue;
         const auto attributes = reader.attributes();
         const QString name = attributes.value(QLatin1String("name")).toString();
-        QString program = splitExec(attributes.value(QLatin1String("exec")).toString()).value(0);
+        QString program = DesktopEntryFile::execArguments(attributes.value(QLatin1String("exec")).toString()).value(0);
         if (program.size() >= 2 && program.startsWith(QLatin1Char('\'')))
             program = program.mid(1);
         if (program.endsWith(QLatin1Char('\'')))

@@ -7,6 +7,7 @@
 #include "core/support/NaturalCompare.h"
 #include "core/support/StandardPath.h"
 #include "platform/ToolRunner.h"
+#include "platform/UserDirs.h"
 #include "platform/linux/DesktopEntryFile.h"
 
 #include <QDir>
@@ -47,16 +48,10 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// A folder given by an XDG variable when it names one inside the home, else the home's default.
-QString xdgFolder(const char* variable, const QString& home, const QString& fallback)
+// A base directory of the XDG rules when it lies inside the home, else the home's default.
+QString insideHome(const QString& folder, const QString& home, const QString& fallback)
 {
-    const QString value = qEnvironmentVariable(variable);
-    if (value.startsWith(QLatin1Char('/'))) {
-        const QString folder = standardizedPath(value);
-        if (folder != home && isPathInside(folder, home))
-            return folder;
-    }
-    return joinPath(home, fallback);
+    return folder != home && isPathInside(folder, home) ? folder : joinPath(home, fallback);
 }
 
 struct Places {
@@ -72,10 +67,10 @@ struct Places {
     explicit Places(const QString& h)
         : home(standardizedPath(h))
     {
-        config = xdgFolder("XDG_CONFIG_HOME", home, QStringLiteral(".config"));
-        data = xdgFolder("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
-        state = xdgFolder("XDG_STATE_HOME", home, QStringLiteral(".local/state"));
-        cache = xdgFolder("XDG_CACHE_HOME", home, QStringLiteral(".cache"));
+        config = insideHome(UserDirs::configHome(home), home, QStringLiteral(".config"));
+        data = insideHome(UserDirs::dataHome(home), home, QStringLiteral(".local/share"));
+        state = insideHome(UserDirs::stateHome(home), home, QStringLiteral(".local/state"));
+        cache = insideHome(UserDirs::cacheHome(home), home, QStringLiteral(".cache"));
         applications = joinPath(data, QStringLiteral("applications"));
         autostart = joinPath(config, QStringLiteral("autostart"));
         flatpakApps = joinPath(data, QStringLiteral("flatpak/app"));

@@ -40,26 +40,13 @@ QString unescaped(QStringView value)
             result.append(c);
             continue;
         }
-        switch (value.at(i + 1).unicode()) {
-        case 's':
-            result.append(QLatin1Char(' '));
-            break;
-        case 'n':
-            result.append(QLatin1Char('\n'));
-            break;
-        case 't':
-            result.append(QLatin1Char('\t'));
-            break;
-        case 'r':
-            result.append(QLatin1Char('\r'));
-            break;
-        case '\\':
-            result.append(QLatin1Char('\\'));
-            break;
-        default:
-            result.append(c);
-            continue; // the next character is read on its own
+        // The escapes and what each stands for, at the same index.
+        const qsizetype escape = QStringView(u"sntr\\").indexOf(value.at(i + 1));
+        if (escape < 0) {
+            result.append(c); // the next character is read on its own
+            continue;
         }
+        result.append(QStringView(u" \n\t\r\\").at(escape));
         ++i;
     }
     return result;
@@ -75,8 +62,7 @@ QStringList execArguments(QStringView exec)
         const QChar c = exec.at(i);
         if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
             const QChar next = exec.at(i + 1);
-            static const QString quotedEscapes = QStringLiteral("\"`$\\");
-            if (quoted && !quotedEscapes.contains(next)) {
+            if (quoted && !QStringView(u"\"`$\\").contains(next)) {
                 current.append(c);
             } else {
                 current.append(next);

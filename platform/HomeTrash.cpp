@@ -1,5 +1,7 @@
 #include "platform/HomeTrash.h"
 
+#include "platform/UserDirs.h"
+
 #include <QtGlobal>
 
 namespace roror::HomeTrash {
@@ -9,10 +11,7 @@ QString folder(const QString& home)
 #ifdef Q_OS_MACOS
     return home + QStringLiteral("/.Trash");
 #else
-    // A relative XDG_DATA_HOME is invalid by the base directory rules and is ignored.
-    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    return (data.startsWith(QLatin1Char('/')) ? data : home + QStringLiteral("/.local/share"))
-        + QStringLiteral("/Trash");
+    return UserDirs::dataHome(home) + QStringLiteral("/Trash");
 #endif
 }
 

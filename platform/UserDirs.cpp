@@ -15,7 +15,7 @@ QString baseDirectory(const char* variable, const QString& home, const QString& 
 {
     // A relative value is invalid by the base directory rules and is ignored.
     const QString value = qEnvironmentVariable(variable);
-    return value.startsWith(QLatin1Char('/')) ? value : joinPath(home, fallback);
+    return value.startsWith(QLatin1Char('/')) ? standardizedPath(value) : joinPath(home, fallback);
 }
 
 // The value of `key` in user-dirs.dirs, written as the desktop writes it: KEY="$HOME/name" or
@@ -52,6 +52,11 @@ QString configHome(const QString& home)
 QString dataHome(const QString& home)
 {
     return baseDirectory("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
+}
+
+QString stateHome(const QString& home)
+{
+    return baseDirectory("XDG_STATE_HOME", home, QStringLiteral(".local/state"));
 }
 
 QString cacheHome(const QString& home)

@@ -4,10 +4,11 @@
 
 namespace roror::UserDirs {
 
-// The base directories of the XDG rules below `home`: the variable's value when it is an absolute
-// path, else the default below the home.
+// The base directories of the XDG rules below `home`: the variable's value (standardized) when it
+// is an absolute path, else the default below the home.
 QString configHome(const QString& home); // $XDG_CONFIG_HOME, else ~/.config
 QString dataHome(const QString& home);   // $XDG_DATA_HOME, else ~/.local/share
+QString stateHome(const QString& home);  // $XDG_STATE_HOME, else ~/.local/state
 QString cacheHome(const QString& home);  // $XDG_CACHE_HOME, else ~/.cache
 
 // A user folder as ~/.config/user-dirs.dirs names it ("DOWNLOAD", "DESKTOP", "DOCUMENTS", ...), in

@@ -20,6 +20,18 @@ namespace roror::LinuxProcessFolders {
 // the kernel hands a one-line file over whole, so the end of the file need not be asked for again.
 std::optional<size_t> readIntoAt(int folder, const char* name, char* buffer, size_t size, bool untilLineEnd);
 
+// The next entry of the open /proc listing `dir` that is a process folder (named by a pid); null
+// at the end of the listing.
+inline const dirent* nextProcessFolder(DIR* dir)
+{
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] >= '1' && name[0] <= '9' && std::strlen(name) <= 20)
+            return entry;
+    }
+    return nullptr;
+}
+
 // Calls `visit(pidFolder, stat)` for each process folder of the open /proc listing `dir` whose
 // stat line reads and parses; a process gone meanwhile is skipped. `pidFolder` names the folder
 // below `dirfd(dir)`, for the process's other files.
@@ -29,10 +41,8 @@ void forEachProcessStat(DIR* dir, Visit&& visit)
     const int procFd = ::dirfd(dir);
     char file[64];
     char buffer[4096];
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = nextProcessFolder(dir)) {
         const char* name = entry->d_name;
-        if (name[0] < '1' || name[0] > '9' || std::strlen(name) > 20)
-            continue;
         std::snprintf(file, sizeof file, "%s/stat", name);
         const auto used = readIntoAt(procFd, file, buffer, sizeof buffer, true);
         if (!used)
@@ -67,10 +77,8 @@ public:
         kept.reserve(m_kept.size() + 16);
         char file[64];
         char buffer[4096];
-        while (const dirent* entry = ::readdir(dir)) {
+        while (const dirent* entry = nextProcessFolder(dir)) {
             const char* name = entry->d_name;
-            if (name[0] < '1' || name[0] > '9' || std::strlen(name) > 20)
-                continue;
             const qint64 pid = std::strtoll(name, nullptr, 10);
             std::optional<LinuxProcfs::ProcessStat> stat;
             int fd = -1;

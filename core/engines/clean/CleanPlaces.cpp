@@ -4,6 +4,7 @@
 #include "core/support/StandardPath.h"
 #include "platform/LocalMounts.h"
 #include "platform/PlaceCatalogue.h"
+#include "platform/UserDirs.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,17 +24,16 @@ using LocalCleanPreview::LabelledLocation;
 // not say (the XDG base directories, and the folder apport writes crash reports to).
 QString variableValue(const QString& name, const QString& home)
 {
-    const QString set = qEnvironmentVariable(name.toLatin1().constData());
-    if (set.startsWith(QLatin1Char('/')))
-        return standardizedPath(set);
     if (name == QLatin1String("XDG_CACHE_HOME"))
-        return joinPath(home, QStringLiteral(".cache"));
+        return UserDirs::cacheHome(home);
     if (name == QLatin1String("XDG_DATA_HOME"))
-        return joinPath(home, QStringLiteral(".local/share"));
+        return UserDirs::dataHome(home);
     if (name == QLatin1String("XDG_CONFIG_HOME"))
-        return joinPath(home, QStringLiteral(".config"));
-    if (name == QLatin1String("APPORT_REPORT_DIR"))
-        return QStringLiteral("/var/crash");
+        return UserDirs::configHome(home);
+    if (name == QLatin1String("APPORT_REPORT_DIR")) {
+        const QString set = qEnvironmentVariable("APPORT_REPORT_DIR");
+        return set.startsWith(QLatin1Char('/')) ? standardizedPath(set) : QStringLiteral("/var/crash");
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 #include "platform/UserDirs.h"
+#include "platform/linux/DesktopEntryFile.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -108,51 +109,16 @@ QStringList profileFolders(const QString& root)
     return folders;
 }
 
-// Splits an Exec value into its arguments as the desktop entry rules quote them.
-QStringList execArguments(const QString& value)
-{
-    QStringList arguments;
-    QString current;
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            const QChar next = value.at(++i);
-            current.append(next == QLatin1Char('s') && !quoted ? QChar(QLatin1Char(' ')) : next);
-            any = true;
-        } else if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            any = true;
-        } else if (c.isSpace() && !quoted) {
-            if (any)
-                arguments.append(current);
-            current.clear();
-            any = false;
-        } else {
-            current.append(c);
-            any = true;
-        }
-    }
-    if (any)
-        arguments.append(current);
-    return arguments;
-}
-
 void addStartedAppImages(const QString& entry, QSet<QString>& started)
 {
     const std::optional<QString> text = readText(entry, desktopEntryLimit);
     if (!text)
         return;
-    for (const QString& raw : text->split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
+    // Every group's keys: an action of the entry starts the AppImage as well.
+    for (const DesktopEntryFile::Key& key : DesktopEntryFile::keys(*text)) {
+        if (key.name != QLatin1String("Exec") && key.name != QLatin1String("TryExec"))
             continue;
-        const QString key = line.left(equals).trimmed();
-        if (key != QLatin1String("Exec") && key != QLatin1String("TryExec"))
-            continue;
-        for (QString argument : execArguments(line.mid(equals + 1).trimmed())) {
+        for (QString argument : DesktopEntryFile::execArguments(key.value)) {
             // "env APPIMAGE=/path/App.AppImage ..." names it after an "=".
             argument = argument.mid(argument.lastIndexOf(QLatin1Char('=')) + 1);
             if (!argument.startsWith(QLatin1Char('/')) || !argument.toLower().endsWith(QLatin1String(".appimage")))

@@ -7,6 +7,8 @@
 #include "core/support/NaturalCompare.h"
 #include "core/support/StandardPath.h"
 #include "platform/ToolRunner.h"
+#include "platform/UserDirs.h"
+#include "platform/linux/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,16 +48,10 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// A folder given by an XDG variable when it names one inside the home, else the home's default.
-QString xdgFolder(const char* variable, const QString& home, const QString& fallback)
+// A base directory of the XDG rules when it lies inside the home, else the home's default.
+QString insideHome(const QString& folder, const QString& home, const QString& fallback)
 {
-    const QString value = qEnvironmentVariable(variable);
-    if (value.startsWith(QLatin1Char('/'))) {
-        const QString folder = standardizedPath(value);
-        if (folder != home && isPathInside(folder, home))
-            return folder;
-    }
-    return joinPath(home, fallback);
+    return folder != home && isPathInside(folder, home) ? folder : joinPath(home, fallback);
 }
 
 struct Places {
@@ -71,10 +67,10 @@ struct Places {
     explicit Places(const QString& h)
         : home(standardizedPath(h))
     {
-        config = xdgFolder("XDG_CONFIG_HOME", home, QStringLiteral(".config"));
-        data = xdgFolder("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
-        state = xdgFolder("XDG_STATE_HOME", home, QStringLiteral(".local/state"));
-        cache = xdgFolder("XDG_CACHE_HOME", home, QStringLiteral(".cache"));
+        config = insideHome(UserDirs::configHome(home), home, QStringLiteral(".config"));
+        data = insideHome(UserDirs::dataHome(home), home, QStringLiteral(".local/share"));
+        state = insideHome(UserDirs::stateHome(home), home, QStringLiteral(".local/state"));
+        cache = insideHome(UserDirs::cacheHome(home), home, QStringLiteral(".cache"));
         applications = joinPath(data, QStringLiteral("applications"));
         autostart = joinPath(config, QStringLiteral("autostart"));
         flatpakApps = joinPath(data, QStringLiteral("flatpak/app"));
@@ -322,21 +318,7 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path, AppResolvedLan
     const QStringList nameKeys = language == AppResolvedLanguage::chinese
         ? QStringList{QStringLiteral("Name[zh_CN]"), QStringLiteral("Name[zh_Hans]"), QStringLiteral("Name[zh]")}
         : QStringList{QStringLiteral("Name[en_US]"), QStringLiteral("Name[en]")};
-    QHash<QString, QString> values;
-    bool inMain = false;
-    for (const QByteArray& rawLine : content->split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inMain || line.startsWith(QLatin1Char('#')) || equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        if (!values.contains(key))
-            values.insert(key, line.mid(equals + 1).trimmed());
-    }
+    const QHash<QString, QString> values = DesktopEntryFile::mainGroup(QString::fromUtf8(*content));
     if (values.value(QStringLiteral("Type"), QStringLiteral("Application")) != QLatin1String("Application"))
         return std::nullopt;
     entry.name = values.value(QStringLiteral("Name"));
@@ -346,44 +328,10 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path, AppResolvedLan
             break;
         }
     }
-    entry.exec = splitExec(values.value(QStringLiteral("Exec")));
+    entry.exec = DesktopEntryFile::execArguments(values.value(QStringLiteral("Exec")));
     entry.tryExec = values.value(QStringLiteral("TryExec"));
     entry.icon = values.value(QStringLiteral("Icon"));
     return entry;
-}
-
-QStringList splitExec(const QString& exec)
-{
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-                word += exec.at(++i);
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                word += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            inWord = true;
-        } else if (c.isSpace()) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.append(word);
-    return words;
 }
 
 QString programOf(const QStringList& arguments)
@@ -418,7 +366,7 @@ std::optional<QDateTime> lastUseInRecentList(const QByteArray& xbel, const QStri
             continue;
         const auto attributes = reader.attributes();
         const QString name = attributes.value(QLatin1String("name")).toString();
-        QString program = splitExec(attributes.value(QLatin1String("exec")).toString()).value(0);
+        QString program = DesktopEntryFile::execArguments(attributes.value(QLatin1String("exec")).toString()).value(0);
         if (program.size() >= 2 && program.startsWith(QLatin1Char('\'')))
             program = program.mid(1);
         if (program.endsWith(QLatin1Char('\'')))

@@ -27,9 +27,6 @@ struct DesktopEntry {
 // Reads a desktop entry that is a regular file of a sane size; nothing otherwise.
 std::optional<DesktopEntry> readDesktopEntry(const QString& path, AppResolvedLanguage language);
 
-// An Exec value split into its arguments as the desktop entry format quotes them.
-QStringList splitExec(const QString& exec);
-
 // The program an argument vector starts: absolute as given, a bare name looked up on PATH (only
 // absolute PATH entries), "env" and its assignments passed over. Empty when none is found.
 QString programOf(const QStringList& arguments);

@@ -13,6 +13,25 @@
 using namespace roror;
 using namespace roror::test;
 
+namespace {
+
+// What analysing a folder on a dead share with `limit` ends with, within the budget.
+QString failureOfAnalysing(const QString& root, std::chrono::milliseconds limit)
+{
+    return endsWithinBudget<QString>(
+        [root, limit]() -> QString {
+            try {
+                LocalAnalysis::checkedSnapshot(root, limit);
+            } catch (const FolderAccessError& error) {
+                return error.description();
+            }
+            return QStringLiteral("no failure");
+        },
+        "the analysis of a folder on a dead share");
+}
+
+} // namespace
+
 TEST(DeadShareAnalysis, AFolderHoldingADeadShareIsAnalysedWithoutIt)
 {
     ROROR_WITH_DEAD_SHARES();
@@ -40,17 +59,7 @@ TEST(DeadShareAnalysis, AFolderOnADeadShareEndsWithAFailure)
 
     for (const QString& root : {share.folder(), share.folder() + QStringLiteral("/projects")}) {
         SCOPED_TRACE(root.toStdString());
-        const auto failure = endsWithinBudget<QString>(
-            [root]() -> QString {
-                try {
-                    LocalAnalysis::checkedSnapshot(root, std::chrono::milliseconds(500));
-                } catch (const FolderAccessError& error) {
-                    return error.description();
-                }
-                return QStringLiteral("no failure");
-            },
-            "the analysis of a folder on a dead share");
-        EXPECT_EQ(failure, stoppedAnswering(root));
+        EXPECT_EQ(failureOfAnalysing(root, std::chrono::milliseconds(500)), stoppedAnswering(root));
     }
 }
 
@@ -72,17 +81,7 @@ TEST(DeadShareAnalysis, ALocalFolderIsAnalysedHoweverManyDeadSharesWereGivenUp)
         SCOPED_TRACE(upTo);
         for (; given < upTo; ++given) {
             const QString root = folders.at(given) + QStringLiteral("/projects");
-            const QString failure = endsWithinBudget<QString>(
-                [root]() -> QString {
-                    try {
-                        LocalAnalysis::checkedSnapshot(root, std::chrono::milliseconds(200));
-                    } catch (const FolderAccessError& error) {
-                        return error.description();
-                    }
-                    return QStringLiteral("no failure");
-                },
-                "the analysis of a folder on a dead share");
-            EXPECT_EQ(failure, stoppedAnswering(root));
+            EXPECT_EQ(failureOfAnalysing(root, std::chrono::milliseconds(200)), stoppedAnswering(root));
         }
         const QString local = env.home() + QStringLiteral("/Documents");
         const AnalysisReport report = endsWithinBudget<AnalysisReport>(

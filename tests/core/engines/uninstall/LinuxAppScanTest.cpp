@@ -209,11 +209,21 @@ TEST_F(LinuxApps, AnAppFolderHoldingTheUsersWorkIsKept)
     EXPECT_EQ(entryAt(report, p(".local/share/ide-x")), nullptr);
 }
 
-TEST(LinuxDesktopEntries, ExecIsSplitAsTheFormatQuotes)
+TEST(LinuxDesktopEntries, AnEntrysEscapesAreReadAsTheFormatWritesThem)
 {
-    EXPECT_EQ(LinuxAppScan::splitExec(QStringLiteral("\"/home/a b/App.AppImage\" --flag %U")),
-              (QStringList{"/home/a b/App.AppImage", "--flag", "%U"}));
-    EXPECT_EQ(LinuxAppScan::splitExec(QStringLiteral("\"say \\\"hi\\\"\"  x")), (QStringList{"say \"hi\"", "x"}));
+    TestEnv env;
+    const QString path = env.writeFile(QStringLiteral("editor.desktop"),
+                                       "[Desktop Entry]\nName=My\\sEditor\nIcon=editor\n"
+                                       "Exec=\"/opt/my editor/run\" \"C:\\\\\\\\x\" %F\n");
+    const auto entry = LinuxAppScan::readDesktopEntry(path, AppResolvedLanguage::english);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->fileId, QStringLiteral("editor"));
+    EXPECT_EQ(entry->name, QStringLiteral("My Editor"));
+    EXPECT_EQ(entry->exec, (QStringList{"/opt/my editor/run", "C:\\x", "%F"}));
+}
+
+TEST(LinuxDesktopEntries, TheProgramIsFoundPastEnv)
+{
     EXPECT_EQ(LinuxAppScan::programOf({QStringLiteral("env"), QStringLiteral("A=1"), QStringLiteral("/opt/x/run")}),
               QStringLiteral("/opt/x/run"));
     EXPECT_EQ(LinuxAppScan::programOf({QStringLiteral("relative/run")}), QString());

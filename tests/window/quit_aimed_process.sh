@@ -4,7 +4,8 @@
 # processes are the test's (so no click can reach anything else), with CPU-burning processes
 # coming and going and re-ranking the list. Each burner is named by the length of its name
 # ("mm" .. "mmmmmmmmmmmmmm"), which the list draws as a name of that width; on SIGTERM it writes
-# its name and the time to a log and ends.
+# its name and the time to a log and ends. The time is the shell's own (no command is started for
+# it, which its end by its own timer could cut short and leave the line without a time).
 # A click is made as a user makes it: a look at the list (a picture), a row chosen from what the
 # picture shows, the pointer moved to that row's quit button over 300-500 ms, the click 250-450 ms
 # after it arrived. Between clicks the pointer rests beside the list, or on it long enough for the
@@ -38,7 +39,7 @@ termed="$work/termed"
 mkdir -p "$bin"
 : >"$termed"
 for length in $(seq 2 14); do
-  ln -s "$(readlink -f /bin/sh)" "$bin/$(printf 'm%.0s' $(seq "$length"))"
+  ln -s "$(readlink -f /bin/bash)" "$bin/$(printf 'm%.0s' $(seq "$length"))"
 done
 
 # Runs inside the namespace as its first process: starts the burners (their loop keeps a pid up
@@ -55,7 +56,7 @@ burn() {
     life=$((2000 + RANDOM % 2000))
     # The burner's own end is USR1, so that a SIGTERM it logs came from a click.
     timeout -s USR1 "$((life / 1000)).$((life % 1000))" "$bin/$name" -c \
-      'trap "echo \"\$0 \$(date +%s%N)\" >>\"\$1\"; exit 0" TERM; trap "exit 0" USR1; while :; do :; done' \
+      'trap "echo \"\$0 \${EPOCHREALTIME/./}000\" >>\"\$1\"; exit 0" TERM; trap "exit 0" USR1; while :; do :; done' \
       "$name" "$termed" &
     sleep 0.3
   done
@@ -209,6 +210,7 @@ done <"$work/clicks"
 ended=0
 slow=0
 while read -r name at; do
+  [ -n "$at" ] || fail "the log of processes ended lost the time of $name's end: $(cat "$termed")"
   clicked=$(awk -v t="$at" '$1 <= t { last = $1 } END { print last }' "$work/clicks")
   [ -n "$clicked" ] || fail "$name got SIGTERM with no click before it: the program ended a process nobody clicked"
   read -r started length slot lead < <(awk -v t="$clicked" '$1 <= t { last = $0 } END { print last }' "$work/aims")

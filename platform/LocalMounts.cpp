@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -25,6 +26,7 @@ struct Cache {
     std::function<std::optional<QByteArray>()> reader;
     std::optional<std::chrono::steady_clock::time_point> readAt;
     QList<LinuxProcfs::MountEntry> mounts;
+    bool anyShare = false; // a mount in the table that is not known to be local
 };
 
 Cache& cache()
@@ -49,9 +51,22 @@ const QList<LinuxProcfs::MountEntry>& currentMounts(Cache& c)
         const auto text = c.reader ? c.reader() : kernelTable();
         c.mounts = text ? LinuxProcfs::parseProcMountinfo(std::string_view(text->constData(), text->size()))
                         : QList<LinuxProcfs::MountEntry>();
+        c.anyShare = std::any_of(c.mounts.cbegin(), c.mounts.cend(), [](const LinuxProcfs::MountEntry& mount) {
+            return !LinuxProcfs::isLocalFileSystem(mount.fstype);
+        });
         c.readAt = now;
     }
     return c.mounts;
+}
+
+// Whether the table lists any share at all: without one, no way can lead onto one, and the
+// step-by-step looks are spared. Called without the mutex.
+bool anyShareMounted()
+{
+    Cache& c = cache();
+    const QMutexLocker lock(&c.mutex);
+    currentMounts(c);
+    return c.anyShare;
 }
 #endif
 
@@ -165,6 +180,8 @@ bool leadsOntoShare(const QString& path, const QString& root)
     if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(root))
         return false;
 #if defined(__linux__)
+    if (!anyShareMounted())
+        return false;
     // The table names mounts where they really are.
     QString realRoot = QDir::cleanPath(root);
     char resolved[PATH_MAX];
@@ -197,6 +214,8 @@ QStringList sharesBelow(const QString& folder)
     if (!QDir::isAbsolutePath(folder))
         return {};
 #if defined(__linux__)
+    if (!anyShareMounted())
+        return {};
     const QString written = QDir::cleanPath(folder);
     // The table names mounts where they really are; the folder is what the walk spells.
     QString real = written;
@@ -245,6 +264,8 @@ QString shareOf(const QString& path)
         const QMutexLocker lock(&c.mutex);
         if (currentMounts(c).isEmpty())
             return QDir::cleanPath(path);
+        if (!c.anyShare)
+            return {};
     }
     QString share;
     statStepByStep(QDir::cleanPath(path), [&](const QString& step) {

@@ -230,34 +230,44 @@ private:
         }
     }
 
-    // One notice over the span from the first to the last changed row: views only rebind the
-    // delegates they show, so a wide span costs less than one notice per changed run. It names
-    // the roles that changed in any of those rows, so views read those again and no others.
+    // One notice per run of neighbouring rows that changed the same roles, naming those roles: a
+    // row that did not change is told nothing, so a view neither reads it again nor redraws it, and
+    // a row whose figure changed reads that figure alone.
     void announceChanged(const QList<Row>& next)
     {
         int first = -1;
-        int last = -1;
-        QList<int> roles;
-        bool allRoles = false;
+        QList<int> runRoles;
+        const auto tell = [&](int last) {
+            if (first >= 0)
+                emit dataChanged(index(first), index(last), runRoles);
+            first = -1;
+        };
         const qsizetype shared = std::min(next.size(), m_rows.size());
         for (int i = 0; i < shared; ++i) {
-            if (m_rows[i] == next[i])
+            if (m_rows[i] == next[i]) {
+                tell(i - 1);
                 continue;
-            if (!allRoles) {
-                const QList<int> changed = changedRoles(m_rows[i], next[i]);
-                allRoles = changed.isEmpty();
-                for (const int role : changed) {
-                    if (!roles.contains(role))
-                        roles.append(role);
-                }
+            }
+            // Empty: every role.
+            QList<int> roles;
+            for (const int role : changedRoles(m_rows[i], next[i])) {
+                if (!roles.contains(role))
+                    roles.append(role);
+            }
+            if (first >= 0 && !sameRoles(roles, runRoles))
+                tell(i - 1);
+            if (first < 0) {
+                first = i;
+                runRoles = roles;
             }
             m_rows[i] = next[i];
-            if (first < 0)
-                first = i;
-            last = i;
         }
-        if (first >= 0)
-            emit dataChanged(index(first), index(last), allRoles ? QList<int>() : roles);
+        tell(static_cast<int>(shared) - 1);
+    }
+
+    static bool sameRoles(const QList<int>& a, const QList<int>& b)
+    {
+        return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](int role) { return b.contains(role); });
     }
 
     QList<Row> m_rows;

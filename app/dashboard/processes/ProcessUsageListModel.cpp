@@ -232,9 +232,10 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
 
     // Each place's change is told before its figures change, so the row there knows to show the
     // new process's figures rather than roll them in from the last one's.
+    // Only the places whose process changed are told: a row whose place kept its process reads
+    // nothing again.
     QList<SlotChange> places(entries.size());
-    int first = -1;
-    int last = -1;
+    QList<std::pair<int, int>> changedRuns;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (i < old.size() && old[i].key == entries[i].key) {
             places[i] = m_slots[i];
@@ -245,16 +246,18 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
         if (i < old.size() && !listed.contains(old[i].key))
             places[i].leaving = old[i];
         if (i < old.size()) {
-            if (first < 0)
-                first = static_cast<int>(i);
-            last = static_cast<int>(i);
+            const int place = static_cast<int>(i);
+            if (!changedRuns.isEmpty() && changedRuns.last().second == place - 1)
+                changedRuns.last().second = place;
+            else
+                changedRuns.append({place, place});
         }
     }
     // Places at the end that go away keep their own change until they are gone; new ones have
     // theirs as they are made.
     m_slots.resize(std::max(old.size(), entries.size()));
     std::copy(places.cbegin(), places.cend(), m_slots.begin());
-    if (first >= 0)
+    for (const auto& [first, last] : changedRuns)
         emit dataChanged(index(first), index(last), {SlotRole});
     replaceInPlace(entries);
     m_slots = places;

@@ -37,6 +37,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -1344,6 +1345,51 @@ void yieldToInterface()
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 }
 
+// A walk thread keeps little on its stack (listings are on the heap). A small stack is one the C
+// library keeps for the next thread when this one ends; one of the default size would be unmapped
+// and mapped again at every preview, which costs more than a small home's whole walk.
+constexpr size_t kWorkerStackSize = 512 * 1024;
+
+class WorkerThread {
+public:
+    explicit WorkerThread(std::function<void()> run)
+        : m_run(std::make_unique<std::function<void()>>(std::move(run)))
+    {
+        pthread_attr_t attributes;
+        bool started = false;
+        if (::pthread_attr_init(&attributes) == 0) {
+            started = ::pthread_attr_setstacksize(&attributes, kWorkerStackSize) == 0
+                && ::pthread_create(&m_thread, &attributes, &WorkerThread::start, m_run.get()) == 0;
+            ::pthread_attr_destroy(&attributes);
+        }
+        m_joinable = started;
+        if (!started)
+            m_fallback = std::thread(*m_run);
+    }
+    WorkerThread(WorkerThread&&) = delete;
+    ~WorkerThread() { join(); }
+
+    void join()
+    {
+        if (m_fallback.joinable())
+            m_fallback.join();
+        else if (std::exchange(m_joinable, false))
+            ::pthread_join(m_thread, nullptr);
+    }
+
+private:
+    static void* start(void* run)
+    {
+        (*static_cast<std::function<void()>*>(run))();
+        return nullptr;
+    }
+
+    std::unique_ptr<std::function<void()>> m_run;
+    pthread_t m_thread{};
+    bool m_joinable = false;
+    std::thread m_fallback;
+};
+
 // Measures every location on its own thread pool of plain threads; `afterFirst` runs on the calling
 // thread once the first `firstCount` locations are measured, while the rest go on. A thread helps
 // with the folders that walks already going have offered before it starts another location, the
@@ -1382,13 +1428,13 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const size_t workerCount = std::min<size_t>(hardware, static_cast<size_t>(local + shares.size()));
     std::mutex workersLock;
-    std::vector<std::thread> workers;
+    std::vector<std::unique_ptr<WorkerThread>> workers;
     workers.reserve(workerCount);
     std::function<void()> work;
     const auto startWorker = [&] {
         std::lock_guard lock(workersLock);
         if (workers.size() < workerCount)
-            workers.emplace_back(work);
+            workers.push_back(std::make_unique<WorkerThread>(work));
     };
     shared.onWorkWaiting(startWorker);
     // The workers' walks move on the progress of the run that waits for them.
@@ -1420,14 +1466,14 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
     afterFirst();
     // A thread is started only by one still running, so once those known have ended, all have.
     for (size_t i = 0;; ++i) {
-        std::thread worker;
+        WorkerThread* worker = nullptr;
         {
             std::lock_guard lock(workersLock);
             if (i >= workers.size())
                 break;
-            worker = std::move(workers[i]);
+            worker = workers[i].get();
         }
-        worker.join();
+        worker->join();
     }
     return results;
 }

@@ -403,6 +403,58 @@ TEST(ProcessListModel, DataChangesNameTheChangedRoles)
     }
 }
 
+// A row whose place kept its process and whose figures stayed hears nothing, even between rows
+// that changed: a notice over it would make the view read and draw it again.
+TEST(ProcessListModel, UnchangedRowsHearNothing)
+{
+    struct Case {
+        const char* what;
+        QStringList next;
+        std::function<void(QList<ProcessUsageEntry>&)> change;
+        QList<int> told; // the places any notice covers
+    };
+    const Case cases[] = {
+        {"figures of two rows",
+         {"a", "b", "c", "d", "e"},
+         [](QList<ProcessUsageEntry>& rows) {
+             rows[1].process.cpu = 12.0;
+             rows[3].process.cpu = 7.0;
+         },
+         {1, 3}},
+        {"two processes ended, a new one in each place", {"a", "x", "c", "y", "e"}, {}, {1, 3}},
+        {"different roles side by side",
+         {"a", "b", "c", "d", "e"},
+         [](QList<ProcessUsageEntry>& rows) {
+             rows[1].process.cpu = 12.0;
+             rows[2].process.memory = 4.0;
+         },
+         {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessUsageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setEntries(entriesOf({"a", "b", "c", "d", "e"}));
+        QList<int> told;
+        QList<QList<int>> roles;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& named) {
+                             for (int row = from.row(); row <= to.row(); ++row) {
+                                 if (!told.contains(row))
+                                     told.append(row);
+                                 roles.append(named);
+                             }
+                         });
+        auto next = entriesOf(c.next);
+        if (c.change)
+            c.change(next);
+        model.setEntries(next);
+        std::sort(told.begin(), told.end());
+        EXPECT_EQ(told, c.told);
+        EXPECT_FALSE(roles.contains(QList<int>())) << "every notice names its roles";
+    }
+}
+
 TEST(ProcessListModel, CountIsAnnouncedAfterTheRowsWhenTheirNumberChanged)
 {
     ProcessUsageListModel model;

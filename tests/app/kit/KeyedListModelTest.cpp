@@ -124,8 +124,9 @@ TEST(KeyedListModels, AWholesaleReorderIsOneLayoutChangeWithIdentitiesFollowing)
     }
 }
 
-// In place the rows never move: each place takes its new row in one notice over the places that
-// changed, and only the end grows or shrinks, with the count told after the rows.
+// In place the rows never move: each place takes its new row in one notice per run of places that
+// changed (a place that kept its row hears nothing), and only the end grows or shrinks, with the
+// count told after the rows.
 TEST(KeyedListModels, InPlaceEachPlaceTakesItsNewRowAndOnlyTheEndChanges)
 {
     KeyedNames model;
@@ -144,7 +145,7 @@ TEST(KeyedListModels, InPlaceEachPlaceTakesItsNewRowAndOnlyTheEndChanges)
         QList<std::pair<int, int>> removed, inserted, changed;
     };
     const Case cases[] = {
-        {"reordered", {{"d"}, {"b"}, {"a"}, {"c"}}, {}, {}, {{0, 3}}},
+        {"reordered, one place kept", {{"d"}, {"b"}, {"a"}, {"c"}}, {}, {}, {{0, 0}, {2, 3}}},
         {"shorter", {{"c"}, {"b"}}, {{2, 3}}, {}, {{0, 0}}},
         {"longer, one figure changed", {{"c"}, {"b", 7}, {"x"}, {"y"}, {"z"}}, {}, {{2, 4}}, {{1, 1}}},
         {"the same", {{"c"}, {"b", 7}, {"x"}, {"y"}, {"z"}}, {}, {}, {}},

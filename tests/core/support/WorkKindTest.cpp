@@ -295,3 +295,65 @@ TEST(WorkKind, MapGivesUpOnlyTheItemThatStopped)
     gate.open.set_value();
     EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
 }
+
+// A place found by the work's own finder is found on a thread of the kind, never the caller's, and
+// then counts as a place given at once: work there waits its turn, work on a share stuck there is
+// refused without running, and a finder that never returns gives its work up at the work's limit
+// while other work still runs.
+TEST(WorkKind, APlaceFoundOnTheKindsThreadCountsAsOneGivenAtOnce)
+{
+    WorkKind kind("test", 2);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> foundOnCaller{0};
+    const auto at = [&](const QString& place) {
+        return WorkPlace::foundBy([&foundOnCaller, caller, place] {
+            if (std::this_thread::get_id() == caller)
+                ++foundOnCaller;
+            return place;
+        });
+    };
+    Gate held;
+    std::atomic<int> ran{0};
+    const auto holding = [&ran, opened = held.opened](std::atomic<quint64>&) {
+        ++ran;
+        opened.wait();
+        return 1;
+    };
+    QFuture<int> first = kind.start<int>(at(QStringLiteral("/nas")), holding, 1h);
+    QFuture<int> second = kind.start<int>(at(QStringLiteral("/nas")), holding, 1h);
+    ASSERT_TRUE(eventually([&] { return ran.load() == 1; }));
+    EXPECT_EQ(kind.start<int>(
+                      at(QString()), [](std::atomic<quint64>& progress) { return int(++progress) + 2; }, 1h)
+                  .result(),
+              3);
+    EXPECT_EQ(ran.load(), 1) << "work charged to the same share ran side by side";
+    held.open.set_value();
+    EXPECT_EQ(first.result() + second.result(), 2);
+
+    Gate stuck;
+    const auto stuckWork = [opened = stuck.opened](std::atomic<quint64>&) {
+        opened.wait();
+        return 0;
+    };
+    EXPECT_THROW(kind.run<int>(QStringLiteral("/dead"), stuckWork, 50ms), WorkStalled);
+    // A long limit: only a refusal at once ends this.
+    QFuture<int> refused = kind.start<int>(
+        at(QStringLiteral("/dead")), [](std::atomic<quint64>&) { return 5; }, 1h);
+    ASSERT_TRUE(eventually([&] { return refused.isFinished(); }));
+    EXPECT_THROW(refused.result(), WorkStalled);
+
+    QFuture<int> unplaced = kind.start<int>(
+        WorkPlace::foundBy([opened = stuck.opened] {
+            opened.wait();
+            return QString();
+        }),
+        [](std::atomic<quint64>&) { return 6; }, 50ms);
+    ASSERT_TRUE(eventually([&] { return unplaced.isFinished(); }));
+    EXPECT_THROW(unplaced.result(), WorkStalled);
+    EXPECT_EQ(kind.run<int>(
+                  QString(), [](std::atomic<quint64>& progress) { return int(++progress) + 7; }, 2s),
+              8);
+    EXPECT_EQ(foundOnCaller.load(), 0);
+    stuck.open.set_value();
+    EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
+}

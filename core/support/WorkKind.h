@@ -85,9 +85,9 @@ struct Outcome {
 // and the window thread never run such work, so they stay free however much of it is stuck.
 //
 // Each piece of work names its place: the share it waits on, or nothing for local disks; or how to
-// find it, which runs first as local work of the kind's (WorkPlace). Work for
-// one share runs one piece at a time, so a share that stopped answering holds at most one thread of
-// the kind; local work runs side by side. A piece whose progress (WorkKind::step, or the counter it is
+// find it, which runs first as local work of the kind's (WorkPlace). Work for one share runs one
+// piece at a time, so a share that stopped answering holds at most one thread of the kind; local
+// work runs side by side. A piece whose progress (WorkKind::step, or the counter it is
 // handed) stays put for its limit is given up: its caller gets WorkStalled at once, its thread is
 // left to itself (never joined, not by Quit either) and what it returns later is dropped. While that
 // thread stays stuck, new work for the same share is refused at once.

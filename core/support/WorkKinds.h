@@ -8,7 +8,7 @@
 // count, up to the kind's second number, so what is stuck never starves what answers.
 //
 // Which share a piece of work waits on is LocalMounts::shareOf: the calls below name it from the
-// path the work reads, off the caller's thread (placeOf).
+// path the work reads, off the caller's thread (placeOfPath).
 
 #include "core/model/FolderAccessError.h"
 #include "core/support/WorkKind.h"
@@ -90,9 +90,10 @@ inline PlaceLook shareLook()
 
 // The share work over `path` waits on (LocalMounts::shareOf), or `find` in its place (which must
 // agree with shareOf where the mount table alone names the share): named at once where the table
-// alone tells, so that work on a share known stuck is refused at once; else found on a thread of the
-// kind's, since following the path's links looks at the disk and the caller may be the window thread.
-inline WorkPlace placeOf(const QString& path, std::function<QString()> find = {})
+// alone tells (the kernel's, read from /proc, never from a disk), so that work on a share known stuck
+// is refused at once; else found on a thread of the kind's, since following the path's links looks
+// at the disk and the caller may be the window thread.
+inline WorkPlace placeOfPath(const QString& path, std::function<QString()> find = {})
 {
     if (std::optional<QString> share = LocalMounts::shareOfByTable(path))
         return *share;
@@ -108,7 +109,7 @@ template <typename T>
 QFuture<T> startPageRun(const QString& home, std::function<T()> work,
                         std::chrono::milliseconds queueLimit = scanStallLimit, const QString& reaches = QString())
 {
-    return pageRuns().startUnlimited<T>(placeOf(reaches.isEmpty() ? home : reaches), std::move(work), queueLimit,
+    return pageRuns().startUnlimited<T>(placeOfPath(reaches.isEmpty() ? home : reaches), std::move(work), queueLimit,
                                         std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)),
                                         shareLook());
 }
@@ -122,7 +123,7 @@ QFuture<T> startPageRead(const QString& home, std::function<T()> work, std::chro
                          const QString& reads = QString())
 {
     return pageRuns().start<T>(
-        placeOf(reads.isEmpty() ? home : reads), [work = std::move(work)](std::atomic<quint64>&) { return work(); },
+        placeOfPath(reads.isEmpty() ? home : reads), [work = std::move(work)](std::atomic<quint64>&) { return work(); },
         limit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)), shareLook());
 }
 

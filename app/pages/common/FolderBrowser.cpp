@@ -52,7 +52,7 @@ namespace {
 // (the listing looks at each entry). Found off the window thread, since it follows links.
 WorkPlace listingPlace(const QString& path)
 {
-    return placeOf(path, [path] {
+    return placeOfPath(path, [path] {
         QString place = LocalMounts::shareOf(path);
         if (!place.isEmpty())
             return place;

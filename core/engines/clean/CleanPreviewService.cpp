@@ -12,7 +12,7 @@ QFuture<CleanPreviewReport> snapshot(std::chrono::milliseconds stallLimit)
     const QString home = QDir::homePath();
     // The walks move the progress on by themselves.
     return folderScans().start<CleanPreviewReport>(
-        placeOf(home), [home](std::atomic<quint64>&) { return LocalCleanPreview::snapshot(home); }, stallLimit,
+        placeOfPath(home), [home](std::atomic<quint64>&) { return LocalCleanPreview::snapshot(home); }, stallLimit,
         std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
 }
 

@@ -13,7 +13,7 @@ QFuture<PurgePreviewReport> snapshot(const QString& rootPath, const QProcessEnvi
         onProgress(rootPath);
     // No thread of the global pool waits for the scan: its own kind runs it and gives it up.
     return folderScans().start<PurgePreviewReport>(
-        placeOf(rootPath),
+        placeOfPath(rootPath),
         [rootPath](std::atomic<quint64>& progress) {
             // A folder that cannot be listed would otherwise read as one without any build folder.
             FolderAccessError::check(rootPath);

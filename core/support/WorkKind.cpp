@@ -26,6 +26,7 @@ struct Job {
     std::atomic<bool> givenUp{false};
     bool leftCount = false;     // its thread was given up and no longer counts toward the kind's limit
     bool startedFreely = false; // started while the kind had room for stuck threads
+    bool placeFound = false;    // its place, to be found, was (guarded by the kind's mutex)
 
     std::mutex settleMutex;
     std::condition_variable settledChanged;
@@ -57,6 +58,7 @@ struct State {
     QHash<QString, Look> looking; // places with a look out
     quint64 looks = 0;
     QHash<QString, Clock::time_point> answeredAt; // when work for a place last ended by itself
+    std::deque<std::shared_ptr<Job>> finding;     // work whose place is being found, in the order asked
     int threads = 0;                              // those that count toward maxThreads
     int idle = 0;
     int stuckThreads = 0;
@@ -456,6 +458,23 @@ bool enqueue(const std::shared_ptr<State>& shared, const std::shared_ptr<Job>& j
     return true;
 }
 
+// Queues the work at the head of `finding` whose place was found, in the order it was asked for, so
+// that work for one share still runs in that order however its finds end; returns those refused.
+// Called with the kind's mutex held.
+QList<std::shared_ptr<Job>> enqueueFound(const std::shared_ptr<State>& state)
+{
+    QList<std::shared_ptr<Job>> refused;
+    while (!state->finding.empty()) {
+        const std::shared_ptr<Job> next = state->finding.front();
+        if (!next->givenUp.load() && !next->placeFound)
+            break;
+        state->finding.pop_front();
+        if (!next->givenUp.load() && !enqueue(state, next))
+            refused.append(next);
+    }
+    return refused;
+}
+
 } // namespace
 } // namespace workkind
 
@@ -473,6 +492,10 @@ std::shared_ptr<Job> WorkKind::submit(WorkPlace place, std::chrono::milliseconds
     job->look = std::move(look);
     job->parent = current;
     if (place.find) {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->finding.push_back(job);
+        }
         // Found as local work of its own, judged by the work's limit: a find that stops moving
         // gives the work up, and its thread leaves the count as any other.
         submit(
@@ -484,25 +507,35 @@ std::shared_ptr<Job> WorkKind::submit(WorkPlace place, std::chrono::milliseconds
                 } catch (...) {
                     // Where the work would wait is not known: it is not tried.
                 }
-                std::unique_lock lock(state->mutex);
-                // Once settled here the finding is never given up; one given up first gives up the work.
-                bool won = false;
-                settle(finding, [&won] { won = true; });
-                if (!won)
-                    return;
-                if (found) {
-                    job->place = *found;
-                    if (enqueue(state, job))
+                QList<std::shared_ptr<Job>> refused;
+                {
+                    const std::lock_guard lock(state->mutex);
+                    // Once settled here the finding is never given up; one given up first gives up
+                    // the work.
+                    bool won = false;
+                    settle(finding, [&won] { won = true; });
+                    if (!won)
                         return;
+                    if (found) {
+                        job->place = *found;
+                        job->placeFound = true;
+                    } else {
+                        job->givenUp.store(true);
+                        refused.append(job);
+                    }
+                    refused += enqueueFound(state);
                 }
-                job->givenUp.store(true);
-                lock.unlock();
-                settleStalled({job});
+                settleStalled(refused);
             },
             {},
-            [job] {
-                job->givenUp.store(true);
-                settleStalled({job});
+            [state = m_state, job] {
+                QList<std::shared_ptr<Job>> refused{job};
+                {
+                    const std::lock_guard lock(state->mutex);
+                    job->givenUp.store(true);
+                    refused += enqueueFound(state);
+                }
+                settleStalled(refused);
             });
         return job;
     }

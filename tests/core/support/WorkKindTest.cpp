@@ -297,9 +297,9 @@ TEST(WorkKind, MapGivesUpOnlyTheItemThatStopped)
 }
 
 // A place found by the work's own finder is found on a thread of the kind, never the caller's, and
-// then counts as a place given at once: work there waits its turn, work on a share stuck there is
-// refused without running, and a finder that never returns gives its work up at the work's limit
-// while other work still runs.
+// then counts as a place given at once: work there waits its turn in the order asked, work on a
+// share stuck there is refused without running, and a finder that never returns gives its work up
+// at the work's limit while other work still runs.
 TEST(WorkKind, APlaceFoundOnTheKindsThreadCountsAsOneGivenAtOnce)
 {
     WorkKind kind("test", 2);
@@ -312,23 +312,44 @@ TEST(WorkKind, APlaceFoundOnTheKindsThreadCountsAsOneGivenAtOnce)
             return place;
         });
     };
-    Gate held;
-    std::atomic<int> ran{0};
-    const auto holding = [&ran, opened = held.opened](std::atomic<quint64>&) {
-        ++ran;
+    // The first's place is found last: work for one share still runs in the order asked.
+    Gate secondFound;
+    const auto foundAfterSecond = WorkPlace::foundBy([opened = secondFound.opened] {
         opened.wait();
-        return 1;
+        return QStringLiteral("/nas");
+    });
+    const auto foundFirst = WorkPlace::foundBy([&secondFound] {
+        secondFound.open.set_value();
+        return QStringLiteral("/nas");
+    });
+    Gate held;
+    std::mutex ranLock;
+    QList<int> ran;
+    const auto holding = [&](int which) {
+        return [&, which, opened = held.opened](std::atomic<quint64>&) {
+            {
+                const std::lock_guard lock(ranLock);
+                ran.append(which);
+            }
+            opened.wait();
+            return which;
+        };
     };
-    QFuture<int> first = kind.start<int>(at(QStringLiteral("/nas")), holding, 1h);
-    QFuture<int> second = kind.start<int>(at(QStringLiteral("/nas")), holding, 1h);
-    ASSERT_TRUE(eventually([&] { return ran.load() == 1; }));
+    const auto ranSoFar = [&] {
+        const std::lock_guard lock(ranLock);
+        return ran;
+    };
+    QFuture<int> first = kind.start<int>(foundAfterSecond, holding(1), 1h);
+    QFuture<int> second = kind.start<int>(foundFirst, holding(2), 1h);
+    ASSERT_TRUE(eventually([&] { return !ranSoFar().isEmpty(); }));
     EXPECT_EQ(kind.start<int>(
                       at(QString()), [](std::atomic<quint64>& progress) { return int(++progress) + 2; }, 1h)
                   .result(),
               3);
-    EXPECT_EQ(ran.load(), 1) << "work charged to the same share ran side by side";
+    EXPECT_EQ(ranSoFar(), QList<int>{1}) << "work for one share ran side by side or out of order";
     held.open.set_value();
-    EXPECT_EQ(first.result() + second.result(), 2);
+    EXPECT_EQ(first.result() + second.result(), 3);
+    EXPECT_EQ(ranSoFar(), (QList<int>{1, 2}));
 
     Gate stuck;
     const auto stuckWork = [opened = stuck.opened](std::atomic<quint64>&) {

@@ -27,10 +27,11 @@ struct Cache {
     QList<LinuxProcfs::MountEntry> mounts;
 };
 
+// Never destroyed: the kinds' threads find places with it while the program ends.
 Cache& cache()
 {
-    static Cache instance;
-    return instance;
+    static Cache* const instance = new Cache;
+    return *instance;
 }
 
 std::optional<QByteArray> kernelTable()

@@ -29,10 +29,11 @@ struct Cache {
     bool anyShare = false; // a mount in the table that is not known to be local
 };
 
+// Never destroyed: the kinds' threads find places with it while the program ends.
 Cache& cache()
 {
-    static Cache instance;
-    return instance;
+    static Cache* const instance = new Cache;
+    return *instance;
 }
 
 std::optional<QByteArray> kernelTable()
@@ -89,9 +90,14 @@ bool pathIsOnLocalMounts(const QString& path)
 namespace {
 
 // statStepByStep on the bytes of a path, so that a name that is not UTF-8 is looked at as it is.
+// `reached`, when given, is set to the path with the links of the steps gone through resolved, the
+// rest as written: where the last step taken or refused lies.
 std::optional<struct stat> stepByStep(const QByteArray& path, const std::function<bool(const QByteArray&)>& mayEnter,
-                                      const std::function<QByteArray(const QByteArray&)>& onDisk)
+                                      const std::function<QByteArray(const QByteArray&)>& onDisk,
+                                      QByteArray* reached = nullptr)
 {
+    if (reached)
+        *reached = path;
     if (!path.startsWith('/'))
         return std::nullopt;
     constexpr int kMaxLinks = 40;
@@ -111,6 +117,15 @@ std::optional<struct stat> stepByStep(const QByteArray& path, const std::functio
     QByteArray at; // the folders gone through, links resolved; empty for the root
     std::optional<struct stat> found;
     int links = 0;
+    const auto stopAt = [&](const QByteArray& step) -> std::optional<struct stat>
+    {
+        if (reached) {
+            *reached = step;
+            for (const QByteArray& part : std::as_const(pending))
+                *reached += '/' + part;
+        }
+        return std::nullopt;
+    };
     while (!pending.isEmpty()) {
         const QByteArray part = pending.takeFirst();
         found.reset();
@@ -123,14 +138,14 @@ std::optional<struct stat> stepByStep(const QByteArray& path, const std::functio
         const QByteArray next = at + '/' + part;
         found = look(next);
         if (!found)
-            return std::nullopt;
+            return stopAt(next);
         if (S_ISLNK(found->st_mode)) {
             // Read here and followed step by step, never by the kernel.
             char target[PATH_MAX];
             const QByteArray link = onDisk ? onDisk(next) : next;
             const ssize_t length = ::readlink(link.constData(), target, sizeof target);
             if (length <= 0 || length >= static_cast<ssize_t>(sizeof target) || ++links > kMaxLinks)
-                return std::nullopt;
+                return stopAt(next);
             const QByteArray to(target, length);
             if (to.startsWith('/'))
                 at.clear();
@@ -139,9 +154,11 @@ std::optional<struct stat> stepByStep(const QByteArray& path, const std::functio
             continue;
         }
         if (!pending.isEmpty() && !S_ISDIR(found->st_mode))
-            return std::nullopt;
+            return stopAt(next);
         at = next;
     }
+    if (reached)
+        *reached = at.isEmpty() ? QByteArray("/") : at;
     // Ended on a folder gone through already ("..", ".", a link to it, or the root).
     return found ? found : look(at.isEmpty() ? QByteArray("/") : at);
 }
@@ -175,6 +192,60 @@ bool existsOnLocalMounts(const QByteArray& path)
         .has_value();
 }
 
+namespace {
+
+#if defined(__linux__)
+bool atOrAbove(const QString& mount, const QString& step)
+{
+    return mount == QLatin1String("/") || step == mount || step.startsWith(mount + QLatin1Char('/'));
+}
+
+// The mount `step` lies on: the one mounted deepest above it.
+const LinuxProcfs::MountEntry* innermost(const QList<LinuxProcfs::MountEntry>& mounts, const QString& step)
+{
+    const LinuxProcfs::MountEntry* found = nullptr;
+    for (const LinuxProcfs::MountEntry& mount : mounts) {
+        if (atOrAbove(mount.mountPath, step) && (!found || mount.mountPath.size() >= found->mountPath.size()))
+            found = &mount;
+    }
+    return found;
+}
+
+// Where following `path` (absolute) step by step, its links too, leads without entering a share.
+struct Followed {
+    QString reached; // the links of the steps gone through resolved, the rest as written, cleaned
+    std::optional<LinuxProcfs::MountEntry> share; // the first share a step would enter; not looked at
+};
+
+// Absent when the mount table cannot be read: then nothing is looked at either.
+std::optional<Followed> follow(const QString& path)
+{
+    Cache& c = cache();
+    {
+        const QMutexLocker lock(&c.mutex);
+        if (currentMounts(c).isEmpty())
+            return std::nullopt;
+    }
+    Followed followed;
+    QByteArray reached;
+    stepByStep(
+        QFile::encodeName(QDir::cleanPath(path)),
+        [&](const QByteArray& step) {
+            const QMutexLocker lock(&c.mutex);
+            const LinuxProcfs::MountEntry* mount = innermost(currentMounts(c), QFile::decodeName(step));
+            if (!mount || LinuxProcfs::isLocalFileSystem(mount->fstype))
+                return true;
+            followed.share = *mount;
+            return false;
+        },
+        {}, &reached);
+    followed.reached = QDir::cleanPath(QFile::decodeName(reached));
+    return followed;
+}
+#endif
+
+} // namespace
+
 bool leadsOntoShare(const QString& path, const QString& root)
 {
     if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(root))
@@ -183,13 +254,10 @@ bool leadsOntoShare(const QString& path, const QString& root)
     if (!anyShareMounted())
         return false;
     // The table names mounts where they really are.
-    QString realRoot = QDir::cleanPath(root);
-    char resolved[PATH_MAX];
-    if (::realpath(QFile::encodeName(realRoot).constData(), resolved))
-        realRoot = QFile::decodeName(resolved);
-    const auto atOrAbove = [](const QString& mount, const QString& step) {
-        return mount == QLatin1String("/") || step == mount || step.startsWith(mount + QLatin1Char('/'));
-    };
+    const std::optional<Followed> followedRoot = follow(root);
+    if (!followedRoot)
+        return false;
+    const QString& realRoot = followedRoot->reached;
     bool share = false;
     statStepByStep(QDir::cleanPath(path), [&](const QString& step) {
         Cache& c = cache();
@@ -217,11 +285,13 @@ QStringList sharesBelow(const QString& folder)
     if (!anyShareMounted())
         return {};
     const QString written = QDir::cleanPath(folder);
-    // The table names mounts where they really are; the folder is what the walk spells.
-    QString real = written;
-    char resolved[PATH_MAX];
-    if (::realpath(QFile::encodeName(written).constData(), resolved))
-        real = QFile::decodeName(resolved);
+    // The table names mounts where they really are; the folder is what the walk spells. Found as
+    // shareOf finds the folder's share: nothing on a share is looked at, so a link in one is not
+    // followed.
+    const std::optional<Followed> followed = follow(written);
+    if (!followed)
+        return {};
+    const QString& real = followed->reached;
     QStringList found;
     {
         Cache& c = cache();
@@ -249,16 +319,6 @@ QString shareOf(const QString& path)
     if (!QDir::isAbsolutePath(path))
         return path;
 #if defined(__linux__)
-    const auto innermost = [](const QList<LinuxProcfs::MountEntry>& mounts, const QString& step) {
-        const LinuxProcfs::MountEntry* found = nullptr;
-        for (const LinuxProcfs::MountEntry& mount : mounts) {
-            const QString& at = mount.mountPath;
-            const bool above = at == QLatin1String("/") || step == at || step.startsWith(at + QLatin1Char('/'));
-            if (above && (!found || at.size() >= found->mountPath.size()))
-                found = &mount;
-        }
-        return found;
-    };
     {
         Cache& c = cache();
         const QMutexLocker lock(&c.mutex);
@@ -267,17 +327,42 @@ QString shareOf(const QString& path)
         if (!c.anyShare)
             return {};
     }
-    QString share;
-    statStepByStep(QDir::cleanPath(path), [&](const QString& step) {
-        Cache& c = cache();
-        const QMutexLocker lock(&c.mutex);
-        const LinuxProcfs::MountEntry* mount = innermost(currentMounts(c), step);
-        if (!mount || LinuxProcfs::isLocalFileSystem(mount->fstype))
-            return true;
-        share = shareName(mount->device, mount->deviceNumber, mount->fstype);
-        return false;
-    });
-    return share;
+    const std::optional<Followed> followed = follow(path);
+    if (!followed)
+        return QDir::cleanPath(path);
+    return followed->share ? shareName(followed->share->device, followed->share->deviceNumber, followed->share->fstype)
+                           : QString();
+#else
+    return path;
+#endif
+}
+
+std::optional<QString> shareOfByTable(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return path;
+#if defined(__linux__)
+    Cache& c = cache();
+    const QMutexLocker lock(&c.mutex);
+    const QList<LinuxProcfs::MountEntry>& mounts = currentMounts(c);
+    if (mounts.isEmpty())
+        return QDir::cleanPath(path);
+    if (!c.anyShare)
+        return QString();
+    // The first step whose mount is a share is that mount's own point, a path the kernel wrote with
+    // every link resolved: each step up to it is a plain folder, which shareOf would go through.
+    QString step;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return std::nullopt; // taken back from where a link led: only a look tells
+        if (part == QLatin1String("."))
+            continue;
+        step += QLatin1Char('/') + part;
+        const LinuxProcfs::MountEntry* mount = innermost(mounts, step);
+        if (mount && !LinuxProcfs::isLocalFileSystem(mount->fstype))
+            return shareName(mount->device, mount->deviceNumber, mount->fstype);
+    }
+    return std::nullopt;
 #else
     return path;
 #endif

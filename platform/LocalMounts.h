@@ -38,8 +38,9 @@ bool leadsOntoShare(const QString& path, const QString& root);
 
 // The mount points strictly below `folder` (absolute) whose file systems may keep a caller waiting:
 // network shares, FUSE, automounts and every type not known to be local. They are found in the
-// mount table alone, never looked up, and spelled under `folder` as given (the links of `folder`
-// itself resolved to find them). Nothing when the table cannot be read.
+// mount table alone, never looked up, and spelled under `folder` as given. To find them the links
+// of `folder` itself are followed as shareOf follows them, never into a share: past a share's mount
+// point `folder` is taken as written. Nothing when the table cannot be read.
 QStringList sharesBelow(const QString& folder);
 
 // The share work on `path` (absolute) may wait on, named by its mount: the store mounted ("dev"
@@ -49,6 +50,11 @@ QStringList sharesBelow(const QString& folder);
 // (a step that is missing ends the way there). `path` itself for a relative path or when the
 // mount table cannot be read. The one answer to which share a path lies on.
 QString shareOf(const QString& path);
+
+// What shareOf answers for `path`, where the mount table alone tells it, nothing looked at on disk:
+// where a step of the path as written is a share's mount point (every step up to it then is a plain
+// folder). Absent where only following the path's links can tell, and past a "..".
+std::optional<QString> shareOfByTable(const QString& path);
 
 // shareOf by its former name, for callers not moved yet.
 inline QString shareHolding(const QString& path)

@@ -26,6 +26,7 @@ struct Job {
     std::atomic<bool> givenUp{false};
     bool leftCount = false;     // its thread was given up and no longer counts toward the kind's limit
     bool startedFreely = false; // started while the kind had room for stuck threads
+    bool placeFound = false;    // its place, to be found, was (guarded by the kind's mutex)
 
     std::mutex settleMutex;
     std::condition_variable settledChanged;
@@ -57,6 +58,7 @@ struct State {
     QHash<QString, Look> looking; // places with a look out
     quint64 looks = 0;
     QHash<QString, Clock::time_point> answeredAt; // when work for a place last ended by itself
+    std::deque<std::shared_ptr<Job>> finding;     // work whose place is being found, in the order asked
     int threads = 0;                              // those that count toward maxThreads
     int idle = 0;
     int stuckThreads = 0;
@@ -422,12 +424,66 @@ WorkKind::~WorkKind()
     m_state->workArrived.notify_all();
 }
 
-std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::milliseconds limit,
-                                      std::function<void(Job&)> body, std::function<void()> onStall,
-                                      std::function<void()> afterStall, bool limitWhileRunning, PlaceLook look)
+namespace workkind {
+namespace {
+
+// Queues `job` under its place, with the kind's mutex held; false when it is refused at once, to be
+// settled as stalled once the mutex is let go.
+bool enqueue(const std::shared_ptr<State>& shared, const std::shared_ptr<Job>& job)
+{
+    State& state = *shared;
+    if (!job->place.isEmpty()
+        && (state.stuck.contains(job->place)
+            || (fullOfStuck(state) && !answeredRecently(state, job->place) && !state.look.start && !job->look.start))) {
+        // The share still holds the work given up there: more would only wait with it. Once the
+        // kind holds all the stuck threads it may, a share not known to answer and that cannot be
+        // looked at is not tried.
+        job->givenUp.store(true);
+        return false;
+    }
+    job->movedAt = Clock::now();
+    job->seen = awaitedProgress(state, *job);
+    state.queue.push_back(job);
+    if (!state.watching) {
+        state.watching = true;
+        std::thread(watch, shared).detach();
+    }
+    if (state.answeredAt.size() > 1024) {
+        const auto now = Clock::now();
+        state.answeredAt.removeIf([now](const auto& at) { return now - at.value() >= answeredLately; });
+    }
+    startThreads(shared);
+    state.workArrived.notify_all();
+    state.watchNeeded.notify_all();
+    return true;
+}
+
+// Queues the work at the head of `finding` whose place was found, in the order it was asked for, so
+// that work for one share still runs in that order however its finds end; returns those refused.
+// Called with the kind's mutex held.
+QList<std::shared_ptr<Job>> enqueueFound(const std::shared_ptr<State>& state)
+{
+    QList<std::shared_ptr<Job>> refused;
+    while (!state->finding.empty()) {
+        const std::shared_ptr<Job> next = state->finding.front();
+        if (!next->givenUp.load() && !next->placeFound)
+            break;
+        state->finding.pop_front();
+        if (!next->givenUp.load() && !enqueue(state, next))
+            refused.append(next);
+    }
+    return refused;
+}
+
+} // namespace
+} // namespace workkind
+
+std::shared_ptr<Job> WorkKind::submit(WorkPlace place, std::chrono::milliseconds limit, std::function<void(Job&)> body,
+                                      std::function<void()> onStall, std::function<void()> afterStall,
+                                      bool limitWhileRunning, PlaceLook look)
 {
     auto job = std::make_shared<Job>();
-    job->place = place;
+    job->place = place.known;
     job->limit = limit;
     job->body = std::move(body);
     job->onStall = std::move(onStall);
@@ -435,33 +491,59 @@ std::shared_ptr<Job> WorkKind::submit(const QString& place, std::chrono::millise
     job->limitWhileRunning = limitWhileRunning;
     job->look = std::move(look);
     job->parent = current;
-    State& state = *m_state;
-    std::unique_lock lock(state.mutex);
-    if (!place.isEmpty()
-        && (state.stuck.contains(place)
-            || (fullOfStuck(state) && !answeredRecently(state, place) && !state.look.start && !look.start))) {
-        // The share still holds the work given up there: more would only wait with it. Once the
-        // kind holds all the stuck threads it may, a share not known to answer and that cannot be
-        // looked at is not tried.
-        job->givenUp.store(true);
-        lock.unlock();
-        settleStalled({job});
+    if (place.find) {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->finding.push_back(job);
+        }
+        // Found as local work of its own, judged by the work's limit: a find that stops moving
+        // gives the work up, and its thread leaves the count as any other.
+        submit(
+            QString(), limit,
+            [state = m_state, job, find = std::move(place.find)](Job& finding) {
+                std::optional<QString> found;
+                try {
+                    found = find();
+                } catch (...) {
+                    // Where the work would wait is not known: it is not tried.
+                }
+                QList<std::shared_ptr<Job>> refused;
+                {
+                    const std::lock_guard lock(state->mutex);
+                    // Once settled here the finding is never given up; one given up first gives up
+                    // the work.
+                    bool won = false;
+                    settle(finding, [&won] { won = true; });
+                    if (!won)
+                        return;
+                    if (found) {
+                        job->place = *found;
+                        job->placeFound = true;
+                    } else {
+                        job->givenUp.store(true);
+                        refused.append(job);
+                    }
+                    refused += enqueueFound(state);
+                }
+                settleStalled(refused);
+            },
+            {},
+            [state = m_state, job] {
+                QList<std::shared_ptr<Job>> refused{job};
+                {
+                    const std::lock_guard lock(state->mutex);
+                    job->givenUp.store(true);
+                    refused += enqueueFound(state);
+                }
+                settleStalled(refused);
+            });
         return job;
     }
-    job->movedAt = Clock::now();
-    job->seen = awaitedProgress(state, *job);
-    state.queue.push_back(job);
-    if (!state.watching) {
-        state.watching = true;
-        std::thread(watch, m_state).detach();
+    std::unique_lock lock(m_state->mutex);
+    if (!enqueue(m_state, job)) {
+        lock.unlock();
+        settleStalled({job});
     }
-    if (state.answeredAt.size() > 1024) {
-        const auto now = Clock::now();
-        state.answeredAt.removeIf([now](const auto& at) { return now - at.value() >= answeredLately; });
-    }
-    startThreads(m_state);
-    state.workArrived.notify_all();
-    state.watchNeeded.notify_all();
     return job;
 }
 

@@ -30,6 +30,26 @@ struct PlaceLook {
     std::chrono::milliseconds limit{5000};
 };
 
+// Where a piece of work waits: the share's name (empty for local disks), known already, or found by
+// `find` on a thread of the kind's own before the work is queued there, so that a caller that must
+// not look at the disk (the window thread) need not. A find that stops moving for the work's limit
+// gives the work up.
+struct WorkPlace {
+    WorkPlace(const QString& share)
+        : known(share)
+    {
+    }
+    static WorkPlace foundBy(std::function<QString()> find)
+    {
+        WorkPlace place{QString()};
+        place.find = std::move(find);
+        return place;
+    }
+
+    QString known;
+    std::function<QString()> find;
+};
+
 namespace workkind {
 struct Job;
 struct State;
@@ -64,9 +84,10 @@ struct Outcome {
 // ever: a folder on a share that stopped answering, a tool, another process's lock. The global pool
 // and the window thread never run such work, so they stay free however much of it is stuck.
 //
-// Each piece of work names its place: the share it waits on, or nothing for local disks. Work for
-// one share runs one piece at a time, so a share that stopped answering holds at most one thread of
-// the kind; local work runs side by side. A piece whose progress (WorkKind::step, or the counter it is
+// Each piece of work names its place: the share it waits on, or nothing for local disks; or how to
+// find it, which runs first as local work of the kind's (WorkPlace). Work for one share runs one
+// piece at a time, so a share that stopped answering holds at most one thread of the kind; local
+// work runs side by side. A piece whose progress (WorkKind::step, or the counter it is
 // handed) stays put for its limit is given up: its caller gets WorkStalled at once, its thread is
 // left to itself (never joined, not by Quit either) and what it returns later is dropped. While that
 // thread stays stuck, new work for the same share is refused at once.
@@ -91,7 +112,7 @@ public:
     // `stalled` (WorkStalled when empty) once the work stopped moving for `limit`. With `look`, work
     // waiting behind other work of its place past its limit waits on while the place answers.
     template <typename T>
-    QFuture<T> start(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
+    QFuture<T> start(WorkPlace place, std::function<T(std::atomic<quint64>& progress)> work,
                      std::chrono::milliseconds limit, std::exception_ptr stalled = {}, PlaceLook look = {});
 
     // The same for work that must never be abandoned once it runs (a clean that deletes) or that
@@ -101,7 +122,7 @@ public:
     // place looked at: it keeps waiting while the place answers (the work ahead is long, not stuck)
     // and ends as stalled once it does not.
     template <typename T>
-    QFuture<T> startUnlimited(const QString& place, std::function<T()> work, std::chrono::milliseconds queueLimit,
+    QFuture<T> startUnlimited(WorkPlace place, std::function<T()> work, std::chrono::milliseconds queueLimit,
                               std::exception_ptr stalled = {}, PlaceLook look = {});
 
     // The same, waited for on the calling thread. Inside work of another kind, the wait also ends with
@@ -147,11 +168,11 @@ private:
     using Job = workkind::Job;
     // Queues `body` (which settles the job itself); `onStall` settles it when the work is given up,
     // then `afterStall` runs without any lock held (it may start the continuations of a future).
-    std::shared_ptr<Job> submit(const QString& place, std::chrono::milliseconds limit, std::function<void(Job&)> body,
+    std::shared_ptr<Job> submit(WorkPlace place, std::chrono::milliseconds limit, std::function<void(Job&)> body,
                                 std::function<void()> onStall, std::function<void()> afterStall = {},
                                 bool limitWhileRunning = true, PlaceLook look = {});
     template <typename T>
-    QFuture<T> startJob(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
+    QFuture<T> startJob(WorkPlace place, std::function<T(std::atomic<quint64>& progress)> work,
                         std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning,
                         PlaceLook look = {});
     // Waits until `job` is settled; WorkStalled when the work this thread runs is given up first.
@@ -171,23 +192,23 @@ private:
 };
 
 template <typename T>
-QFuture<T> WorkKind::start(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
+QFuture<T> WorkKind::start(WorkPlace place, std::function<T(std::atomic<quint64>& progress)> work,
                            std::chrono::milliseconds limit, std::exception_ptr stalled, PlaceLook look)
 {
-    return startJob<T>(place, std::move(work), limit, std::move(stalled), true, std::move(look));
+    return startJob<T>(std::move(place), std::move(work), limit, std::move(stalled), true, std::move(look));
 }
 
 template <typename T>
-QFuture<T> WorkKind::startUnlimited(const QString& place, std::function<T()> work, std::chrono::milliseconds queueLimit,
+QFuture<T> WorkKind::startUnlimited(WorkPlace place, std::function<T()> work, std::chrono::milliseconds queueLimit,
                                     std::exception_ptr stalled, PlaceLook look)
 {
     return startJob<T>(
-        place, [work = std::move(work)](std::atomic<quint64>&) { return work(); }, queueLimit, std::move(stalled),
-        false, std::move(look));
+        std::move(place), [work = std::move(work)](std::atomic<quint64>&) { return work(); }, queueLimit,
+        std::move(stalled), false, std::move(look));
 }
 
 template <typename T>
-QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<quint64>& progress)> work,
+QFuture<T> WorkKind::startJob(WorkPlace place, std::function<T(std::atomic<quint64>& progress)> work,
                               std::chrono::milliseconds limit, std::exception_ptr stalled, bool limitWhileRunning,
                               PlaceLook look)
 {
@@ -197,7 +218,7 @@ QFuture<T> WorkKind::startJob(const QString& place, std::function<T(std::atomic<
     QFuture<T> future = promise->future();
     promise->start();
     submit(
-        place, limit,
+        std::move(place), limit,
         [promise, work = std::move(work)](Job& job) {
             auto outcome = workkind::Outcome<T>::of([&] { return work(progressOf(job)); });
             // The future's continuations run once no lock is held.

@@ -8,7 +8,7 @@
 // count, up to the kind's second number, so what is stuck never starves what answers.
 //
 // Which share a piece of work waits on is LocalMounts::shareOf: the calls below name it from the
-// path the work reads.
+// path the work reads, off the caller's thread (placeOfPath).
 
 #include "core/model/FolderAccessError.h"
 #include "core/support/WorkKind.h"
@@ -88,6 +88,18 @@ inline PlaceLook shareLook()
     return PlaceLook{&LocalMounts::lookAtShare, shareLookLimit};
 }
 
+// The share work over `path` waits on (LocalMounts::shareOf), or `find` in its place (which must
+// agree with shareOf where the mount table alone names the share): named at once where the table
+// alone tells (the kernel's, read from /proc, never from a disk), so that work on a share known stuck
+// is refused at once; else found on a thread of the kind's, since following the path's links looks
+// at the disk and the caller may be the window thread.
+inline WorkPlace placeOfPath(const QString& path, std::function<QString()> find = {})
+{
+    if (std::optional<QString> share = LocalMounts::shareOfByTable(path))
+        return *share;
+    return WorkPlace::foundBy(find ? std::move(find) : [path] { return LocalMounts::shareOf(path); });
+}
+
 // Starts a page's run over `home` on the page runs, charged to the share of `reaches` (where it
 // works, the home when empty). Once it runs it is never given up: a clean must not be abandoned
 // while it deletes, and tools move no progress on. One still waiting behind another run on the same
@@ -97,8 +109,8 @@ template <typename T>
 QFuture<T> startPageRun(const QString& home, std::function<T()> work,
                         std::chrono::milliseconds queueLimit = scanStallLimit, const QString& reaches = QString())
 {
-    return pageRuns().startUnlimited<T>(LocalMounts::shareOf(reaches.isEmpty() ? home : reaches), std::move(work),
-                                        queueLimit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)),
+    return pageRuns().startUnlimited<T>(placeOfPath(reaches.isEmpty() ? home : reaches), std::move(work), queueLimit,
+                                        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)),
                                         shareLook());
 }
 
@@ -111,9 +123,8 @@ QFuture<T> startPageRead(const QString& home, std::function<T()> work, std::chro
                          const QString& reads = QString())
 {
     return pageRuns().start<T>(
-        LocalMounts::shareOf(reads.isEmpty() ? home : reads),
-        [work = std::move(work)](std::atomic<quint64>&) { return work(); }, limit,
-        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)), shareLook());
+        placeOfPath(reads.isEmpty() ? home : reads), [work = std::move(work)](std::atomic<quint64>&) { return work(); },
+        limit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)), shareLook());
 }
 
 // A reading that may wait on a file system or a tool, taken on the status readings so that its

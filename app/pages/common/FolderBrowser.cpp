@@ -49,21 +49,23 @@ bool shownBefore(const QString& a, const QString& b)
 namespace {
 
 // The share a listing of `path` waits on: the one the folder lies on, else one mounted right in it
-// (the listing looks at each entry).
-QString listingPlace(const QString& path)
+// (the listing looks at each entry). Found off the window thread, since it follows links.
+WorkPlace listingPlace(const QString& path)
 {
-    QString place = LocalMounts::shareOf(path);
-    if (!place.isEmpty())
-        return place;
-    const QString folder = QDir::cleanPath(path);
-    for (const QString& below : LocalMounts::sharesBelow(folder)) {
-        if (QFileInfo(below).path() == folder) {
-            place = LocalMounts::shareOf(below);
-            if (!place.isEmpty())
-                return place;
+    return placeOfPath(path, [path] {
+        QString place = LocalMounts::shareOf(path);
+        if (!place.isEmpty())
+            return place;
+        const QString folder = QDir::cleanPath(path);
+        for (const QString& below : LocalMounts::sharesBelow(folder)) {
+            if (QFileInfo(below).path() == folder) {
+                place = LocalMounts::shareOf(below);
+                if (!place.isEmpty())
+                    return place;
+            }
         }
-    }
-    return place;
+        return place;
+    });
 }
 
 // Lists `path` on the calling thread: the names as the folder holds them (no entry is looked at

@@ -2,7 +2,6 @@
 
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/model/FolderAccessError.h"
-#include "platform/LocalMounts.h"
 
 #include <QDir>
 
@@ -13,8 +12,8 @@ QFuture<CleanPreviewReport> snapshot(std::chrono::milliseconds stallLimit)
     const QString home = QDir::homePath();
     // The walks move the progress on by themselves.
     return folderScans().start<CleanPreviewReport>(
-        LocalMounts::shareOf(home), [home](std::atomic<quint64>&) { return LocalCleanPreview::snapshot(home); },
-        stallLimit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
+        placeOfPath(home), [home](std::atomic<quint64>&) { return LocalCleanPreview::snapshot(home); }, stallLimit,
+        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)));
 }
 
 } // namespace roror::CleanPreviewService

@@ -3,8 +3,6 @@
 #include "core/engines/purge/LocalPurgePreview.h"
 #include "core/model/FolderAccessError.h"
 
-#include "platform/LocalMounts.h"
-
 namespace roror::PurgePreviewService {
 
 QFuture<PurgePreviewReport> snapshot(const QString& rootPath, const QProcessEnvironment& environment,
@@ -15,7 +13,7 @@ QFuture<PurgePreviewReport> snapshot(const QString& rootPath, const QProcessEnvi
         onProgress(rootPath);
     // No thread of the global pool waits for the scan: its own kind runs it and gives it up.
     return folderScans().start<PurgePreviewReport>(
-        LocalMounts::shareOf(rootPath),
+        placeOfPath(rootPath),
         [rootPath](std::atomic<quint64>& progress) {
             // A folder that cannot be listed would otherwise read as one without any build folder.
             FolderAccessError::check(rootPath);

@@ -2,11 +2,13 @@
 // on a share that answers waits for its turn, one behind a run held by a share that stopped
 // answering ends as the share having stopped answering.
 
-#include "core/support/WorkKinds.h"
+#include "core/engines/purge/PurgePreviewService.h"
 #include "core/model/FolderAccessError.h"
+#include "core/support/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WindowThreadWatch.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -149,4 +151,64 @@ TEST(PageRun, RunsOverAHomeLinkedIntoADeadShareAreTakenInTurn)
     QFuture<int> read = startPageRead<int>(
         folder.filePath(QStringLiteral("local")), [] { return 7; }, 2s);
     EXPECT_EQ(endsWithinBudget<int>([read] { return QFuture<int>(read).result(); }, "a local read"), 7);
+}
+
+// Where a run, a read or a scan waits is found off the thread that starts it, which may be the
+// window thread: here the home is a link into a share that the mount table does not list, so the
+// program takes its steps for local ones, as a local disk that stopped answering would look. Each
+// start returns at once (the window keeps serving its events), each ends as the home having stopped
+// answering, and a local run started after them still runs.
+TEST(PageRun, RunsWhosePlaceCannotBeFoundReturnAtOnceAndEndWithinTheirLimit)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const DeadShare dead(env.outside() + QStringLiteral("/nas"));
+    ASSERT_TRUE(dead.problem().isEmpty()) << dead.problem().toStdString();
+    const QString home = env.outside() + QStringLiteral("/home");
+    ASSERT_TRUE(QFile::link(dead.folder() + QStringLiteral("/me"), home));
+    const FakeMountTable table({});
+
+    const auto limit = 500ms;
+    const struct {
+        const char* what;
+        std::function<QFuture<int>()> start;
+    } starts[] = {
+        {"a page run",
+         [&] {
+             return startPageRun<int>(
+                 home, [] { return 1; }, limit);
+         }},
+        {"a page read",
+         [&] {
+             return startPageRead<int>(
+                 home, [] { return 1; }, limit);
+         }},
+        {"a purge preview",
+         [&] {
+             return PurgePreviewService::snapshot(home, {}, {}, limit).then([](const PurgePreviewReport&) {
+                 return 1;
+             });
+         }},
+    };
+    WindowThreadWatch watch({dead.serverProcessId()});
+    QList<QFuture<int>> started;
+    for (const auto& s : starts)
+        started.append(s.start());
+    EXPECT_TRUE(watch.servesAgain());
+    EXPECT_TRUE(watch.stop()) << "the window thread looked at the home";
+    for (qsizetype i = 0; i < started.size(); ++i) {
+        SCOPED_TRACE(starts[i].what);
+        QFuture<int> run = started.at(i);
+        ASSERT_TRUE(eventually([&] { return run.isFinished(); }));
+        try {
+            run.result();
+            ADD_FAILURE() << "it ran";
+        } catch (const FolderAccessError& error) {
+            EXPECT_EQ(error.description(), stoppedAnswering(home));
+        }
+    }
+
+    const QString local = env.makeDir(QStringLiteral("local"));
+    QFuture<int> run = startPageRun<int>(local, [] { return 7; });
+    EXPECT_EQ(endsWithinBudget<int>([run] { return QFuture<int>(run).result(); }, "a local run"), 7);
 }

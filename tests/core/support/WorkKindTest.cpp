@@ -295,3 +295,86 @@ TEST(WorkKind, MapGivesUpOnlyTheItemThatStopped)
     gate.open.set_value();
     EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
 }
+
+// A place found by the work's own finder is found on a thread of the kind, never the caller's, and
+// then counts as a place given at once: work there waits its turn in the order asked, work on a
+// share stuck there is refused without running, and a finder that never returns gives its work up
+// at the work's limit while other work still runs.
+TEST(WorkKind, APlaceFoundOnTheKindsThreadCountsAsOneGivenAtOnce)
+{
+    WorkKind kind("test", 2);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> foundOnCaller{0};
+    const auto at = [&](const QString& place) {
+        return WorkPlace::foundBy([&foundOnCaller, caller, place] {
+            if (std::this_thread::get_id() == caller)
+                ++foundOnCaller;
+            return place;
+        });
+    };
+    // The first's place is found last: work for one share still runs in the order asked.
+    Gate secondFound;
+    const auto foundAfterSecond = WorkPlace::foundBy([opened = secondFound.opened] {
+        opened.wait();
+        return QStringLiteral("/nas");
+    });
+    const auto foundFirst = WorkPlace::foundBy([&secondFound] {
+        secondFound.open.set_value();
+        return QStringLiteral("/nas");
+    });
+    Gate held;
+    std::mutex ranLock;
+    QList<int> ran;
+    const auto holding = [&](int which) {
+        return [&, which, opened = held.opened](std::atomic<quint64>&) {
+            {
+                const std::lock_guard lock(ranLock);
+                ran.append(which);
+            }
+            opened.wait();
+            return which;
+        };
+    };
+    const auto ranSoFar = [&] {
+        const std::lock_guard lock(ranLock);
+        return ran;
+    };
+    QFuture<int> first = kind.start<int>(foundAfterSecond, holding(1), 1h);
+    QFuture<int> second = kind.start<int>(foundFirst, holding(2), 1h);
+    ASSERT_TRUE(eventually([&] { return !ranSoFar().isEmpty(); }));
+    EXPECT_EQ(kind.start<int>(
+                      at(QString()), [](std::atomic<quint64>& progress) { return int(++progress) + 2; }, 1h)
+                  .result(),
+              3);
+    EXPECT_EQ(ranSoFar(), QList<int>{1}) << "work for one share ran side by side or out of order";
+    held.open.set_value();
+    EXPECT_EQ(first.result() + second.result(), 3);
+    EXPECT_EQ(ranSoFar(), (QList<int>{1, 2}));
+
+    Gate stuck;
+    const auto stuckWork = [opened = stuck.opened](std::atomic<quint64>&) {
+        opened.wait();
+        return 0;
+    };
+    EXPECT_THROW(kind.run<int>(QStringLiteral("/dead"), stuckWork, 50ms), WorkStalled);
+    // A long limit: only a refusal at once ends this.
+    QFuture<int> refused = kind.start<int>(
+        at(QStringLiteral("/dead")), [](std::atomic<quint64>&) { return 5; }, 1h);
+    ASSERT_TRUE(eventually([&] { return refused.isFinished(); }));
+    EXPECT_THROW(refused.result(), WorkStalled);
+
+    QFuture<int> unplaced = kind.start<int>(
+        WorkPlace::foundBy([opened = stuck.opened] {
+            opened.wait();
+            return QString();
+        }),
+        [](std::atomic<quint64>&) { return 6; }, 50ms);
+    ASSERT_TRUE(eventually([&] { return unplaced.isFinished(); }));
+    EXPECT_THROW(unplaced.result(), WorkStalled);
+    EXPECT_EQ(kind.run<int>(
+                  QString(), [](std::atomic<quint64>& progress) { return int(++progress) + 7; }, 2s),
+              8);
+    EXPECT_EQ(foundOnCaller.load(), 0);
+    stuck.open.set_value();
+    EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
+}

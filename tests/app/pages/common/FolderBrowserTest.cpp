@@ -270,4 +270,33 @@ TEST(FolderBrowser, ALocalFolderIsListedAfterManyVisitsToDeadPlaces)
     EXPECT_EQ(chooser.children(), QStringList{QStringLiteral("Photos")});
 }
 
+// Where a listing waits is found off the window thread: here a link into a share that the mount
+// table does not list, so the program takes its steps for local ones, as a local disk that stopped
+// answering would look. The chooser shows the folder at once, then as not answering, and still
+// lists a local folder afterwards.
+TEST(FolderBrowser, AListingWhosePlaceCannotBeFoundLeavesTheWindowFree)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const DeadShare dead(env.outside() + QStringLiteral("/nas"));
+    ASSERT_TRUE(dead.problem().isEmpty()) << dead.problem().toStdString();
+    const QString link = env.home() + QStringLiteral("/work");
+    ASSERT_TRUE(QFile::link(dead.folder() + QStringLiteral("/work"), link));
+    const QString local = env.makeDir(QStringLiteral("local"));
+    env.makeDir(QStringLiteral("local/Photos"));
+    const FakeMountTable table({});
+
+    WindowThreadWatch watch({dead.serverProcessId()});
+    FolderBrowser chooser;
+    chooser.show(link);
+    EXPECT_EQ(chooser.folder(), link);
+    EXPECT_TRUE(watch.servesAgain());
+    EXPECT_TRUE(settles([&] { return chooser.notAnswering(); }));
+    EXPECT_TRUE(watch.stop()) << "the window thread looked at the folder";
+
+    chooser.show(local);
+    ASSERT_TRUE(settles([&] { return listed(chooser); }));
+    EXPECT_EQ(chooser.children(), QStringList{QStringLiteral("Photos")});
+}
+
 } // namespace roror::test

@@ -155,7 +155,8 @@ TEST(PageRun, RunsOverAHomeLinkedIntoADeadShareAreTakenInTurn)
 
 // Where a run, a read or a scan waits is found off the thread that starts it, which may be the
 // window thread: here the home is a link into a share that the mount table does not list, so the
-// program takes its steps for local ones, as a local disk that stopped answering would look. Each
+// program takes its steps for local ones, as a local disk that stopped answering would look (another
+// share is listed, so that the steps are looked at rather than all taken for local at once). Each
 // start returns at once (the window keeps serving its events), each ends as the home having stopped
 // answering, and a local run started after them still runs.
 TEST(PageRun, RunsWhosePlaceCannotBeFoundReturnAtOnceAndEndWithinTheirLimit)
@@ -166,7 +167,7 @@ TEST(PageRun, RunsWhosePlaceCannotBeFoundReturnAtOnceAndEndWithinTheirLimit)
     ASSERT_TRUE(dead.problem().isEmpty()) << dead.problem().toStdString();
     const QString home = env.outside() + QStringLiteral("/home");
     ASSERT_TRUE(QFile::link(dead.folder() + QStringLiteral("/me"), home));
-    const FakeMountTable table({});
+    const FakeMountTable table({{QStringLiteral("/mnt/elsewhere"), QStringLiteral("nfs4")}});
 
     const auto limit = 500ms;
     const struct {

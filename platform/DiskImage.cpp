@@ -17,6 +17,8 @@ namespace {
 const QString kTar = QStringLiteral("/usr/bin/tar");
 const QString kGzip = QStringLiteral("/bin/gzip");
 constexpr qint64 kChunk = 64 * 1024;
+// Longest a detach's rm may take.
+constexpr std::chrono::minutes removalLimit{5};
 
 // Room in the unpacked stream beyond the listed sizes: each entry's header with a long name and
 // link target and the padding of its data, and the archive's closing blocks.
@@ -281,7 +283,11 @@ void detach(const QString& mountPoint)
 {
     if (mountPoint.isEmpty())
         return;
-    runTool(QStringLiteral("/bin/rm"), {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--"), mountPoint});
+    // A folder on a share that stopped answering holds rm: it is ended, and the folder left.
+    ToolRunOptions options;
+    options.timeoutMs = static_cast<int>(std::chrono::milliseconds(removalLimit).count());
+    runTool(QStringLiteral("/bin/rm"), {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--"), mountPoint},
+            options);
 }
 
 } // namespace roror::DiskImage

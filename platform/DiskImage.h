@@ -50,7 +50,8 @@ AttachResult extract(const QString& imagePath, const QString& mountPoint, qint64
 AttachResult attach(const QString& imagePath, const QString& mountPoint, qint64 byteLimit,
                     QString* foreignEntry = nullptr, std::chrono::milliseconds stallLimit = toolStallLimit);
 
-// Removes the mount folder and everything in it, never following links. Failures are ignored.
+// Removes the mount folder and everything in it, never following links, ending the removal after
+// a few minutes. Failures are ignored.
 void detach(const QString& mountPoint);
 
 } // namespace DiskImage

@@ -112,13 +112,19 @@ WorkKind& mountLookReaders()
     return *made;
 }
 
+WorkKind& toolReaping()
+{
+    static WorkKind* const made = new WorkKind("tool reaping", 1, 1);
+    return *made;
+}
+
 const QList<WorkKind*>& workKinds()
 {
     static const QList<WorkKind*> all{
         &folderScans(),     &folderSizes(),    &toolRuns(),          &scanWaits(),       &pageRuns(),
         &folderListings(),  &trashMoves(),     &backgroundChanges(), &desktopReadings(), &backgroundReadings(),
         &iconReadings(),    &updateInstalls(), &updateFiles(),       &statusReadings(),  &settingsFiles(),
-        &settingsThreads(), &mountLooks(),     &mountLookReaders(),
+        &settingsThreads(), &mountLooks(),     &mountLookReaders(),  &toolReaping(),
     };
     return all;
 }

@@ -81,6 +81,10 @@ WorkKind& settingsThreads();
 // thread per helper for as long as it lives (2, 2).
 WorkKind& mountLooks();
 WorkKind& mountLookReaders();
+// The reaping of tools killed at their limit that did not end (ToolRunner), held in a file system
+// that stopped answering (1, 1): one thread looks at all of them in turn, never waiting on one, and
+// ends once none is left.
+WorkKind& toolReaping();
 
 // Every kind above.
 const QList<WorkKind*>& workKinds();

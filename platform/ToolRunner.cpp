@@ -48,7 +48,7 @@ void killGroup(pid_t pid)
     ::kill(pid, SIGKILL);
 }
 
-// How long a killed tool is waited for before it is left to a reaping thread.
+// How long a killed tool is waited for before it is left to the tool reaping.
 constexpr auto killedReapLimit = std::chrono::milliseconds(1000);
 
 // Killed tools not ended yet, looked at in turn by one thread of the tool reaping kind that never
@@ -246,7 +246,7 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
         if (r < 0)
             return result;
         // A killed tool may sit in a file system that does not answer, where even a kill waits:
-        // it is reaped on a thread of its own, and its caller goes on.
+        // it is left to the tool reaping, and its caller goes on.
         if (killed && reapBy && Clock::now() >= *reapBy) {
             result.lingering = reapOnceEnded(pid);
             return result;

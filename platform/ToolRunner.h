@@ -27,8 +27,8 @@ struct ToolRunResult {
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
-    // Set when the tool, killed, had not ended a second later and was left to a thread that reaps
-    // it: true until it has ended. A tool held by a file system that stopped answering may never.
+    // Set when the tool, killed, had not ended a second later and was left to the tool reaping
+    // (reapOnceEnded): true until it has ended. A tool held by a file system that stopped answering may never.
     std::shared_ptr<const std::atomic<bool>> lingering;
 
     // Exit status 0, or ended by us after the line limit; a time-out is never a result.

@@ -32,7 +32,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <thread>
 #include <unistd.h>
 
 namespace roror {
@@ -52,9 +51,9 @@ QString& overridePath()
     return *path;
 }
 
-// The store's writer: one thread, so writes land in the order they were handed over. It is
-// never joined (nor destroyed): a write stuck on the disk or behind another process's lock holds
-// only itself.
+// The store's writer: one thread of the settings threads (WorkKinds.h), so writes land in the order
+// they were handed over. It is never joined (nor destroyed): a write stuck on the disk or behind
+// another process's lock holds only itself.
 struct Writer {
     struct Job {
         // Which settings of which file; empty for a job that writes nothing.
@@ -108,7 +107,22 @@ void enqueue(Writer::Job job)
     w.queue.push_back(std::move(job));
     if (!w.started) {
         w.started = true;
-        std::thread(runWriter).detach();
+        settingsThreads()
+            .startUnlimited<bool>(
+                QString(),
+                [] {
+                    runWriter();
+                    return true;
+                },
+                std::chrono::minutes(1))
+            .onFailed([](const WorkStalled&) {
+                // Never with a thread kept for it; the next write asks again.
+                qCWarning(roror::log::model) << "the settings writer found no thread; the saves wait";
+                Writer& unstarted = writer();
+                QMutexLocker again(&unstarted.mutex);
+                unstarted.started = false;
+                return false;
+            });
     }
     w.work.wakeOne();
 }
@@ -895,16 +909,19 @@ void SettingsStore::followFileChanges()
 {
     static std::once_flag started;
     std::call_once(started, [] {
-        // Left running to the end of the process, never joined.
-        QThread* thread = QThread::create([] {
-            FileFollower following;
-            follower.store(&following);
-            following.refresh();
-            QEventLoop loop;
-            loop.exec();
-        });
-        thread->setObjectName(QStringLiteral("settings follower"));
-        thread->start();
+        // On the settings threads, to the end of the process, never joined.
+        settingsThreads().startUnlimited<bool>(
+            QString(),
+            [] {
+                // The loop first: it gives the thread the event dispatcher the watches need.
+                QEventLoop loop;
+                FileFollower following;
+                follower.store(&following);
+                following.refresh();
+                loop.exec();
+                return true;
+            },
+            std::chrono::minutes(1));
     });
 }
 

@@ -1,11 +1,14 @@
 #include "platform/ToolRunner.h"
 
+#include "core/support/WorkKinds.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <system_error>
@@ -45,8 +48,45 @@ void killGroup(pid_t pid)
     ::kill(pid, SIGKILL);
 }
 
-// How long a killed tool is waited for before it is left to a reaping thread.
+// How long a killed tool is waited for before it is left to the tool reaping.
 constexpr auto killedReapLimit = std::chrono::milliseconds(1000);
+
+// Killed tools not ended yet, looked at in turn by one thread of the tool reaping kind that never
+// waits on any of them: however many sit in file systems that stopped answering, they hold one thread.
+struct Reaping {
+    std::mutex lock;
+    std::vector<std::pair<pid_t, std::shared_ptr<std::atomic<bool>>>> tools;
+    bool running = false;
+};
+
+Reaping& reaping()
+{
+    static auto* const made = new Reaping;
+    return *made;
+}
+
+void reapInTurn()
+{
+    Reaping& r = reaping();
+    for (;;) {
+        {
+            const std::lock_guard held(r.lock);
+            std::erase_if(r.tools, [](const auto& tool) {
+                pid_t got = -1;
+                while ((got = ::waitpid(tool.first, nullptr, WNOHANG)) < 0 && errno == EINTR) { }
+                if (got == 0)
+                    return false;
+                tool.second->store(false); // ended, or no child of ours any more
+                return true;
+            });
+            if (r.tools.empty()) {
+                r.running = false;
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 int remainingMs(const std::optional<Clock::time_point>& deadline)
 {
@@ -206,17 +246,9 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
         if (r < 0)
             return result;
         // A killed tool may sit in a file system that does not answer, where even a kill waits:
-        // it is reaped on a thread of its own, and its caller goes on.
+        // it is left to the tool reaping, and its caller goes on.
         if (killed && reapBy && Clock::now() >= *reapBy) {
-            auto lingering = std::make_shared<std::atomic<bool>>(true);
-            result.lingering = lingering;
-            try {
-                std::thread([pid, lingering] {
-                    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
-                    lingering->store(false);
-                }).detach();
-            } catch (const std::system_error&) {
-            }
+            result.lingering = reapOnceEnded(pid);
             return result;
         }
         if (killed && reapBy) {
@@ -238,6 +270,36 @@ ToolRunResult runTool(const QString& program, const QStringList& arguments, cons
         result.exitCode = WEXITSTATUS(status);
     }
     return result;
+}
+
+std::shared_ptr<const std::atomic<bool>> reapOnceEnded(qint64 pid)
+{
+    auto lingering = std::make_shared<std::atomic<bool>>(true);
+    Reaping& r = reaping();
+    const std::lock_guard held(r.lock);
+    r.tools.emplace_back(static_cast<pid_t>(pid), lingering);
+    if (!r.running) {
+        r.running = true;
+        try {
+            toolReaping()
+                .startUnlimited<bool>(
+                    QString(),
+                    [] {
+                        reapInTurn();
+                        return true;
+                    },
+                    std::chrono::minutes(1))
+                .onFailed([](const WorkStalled&) {
+                    // No thread came: the next tool left behind asks again.
+                    const std::lock_guard again(reaping().lock);
+                    reaping().running = false;
+                    return false;
+                });
+        } catch (const std::system_error&) {
+            r.running = false;
+        }
+    }
+    return lingering;
 }
 
 std::optional<QString> runToolOutput(const QString& program, const QStringList& arguments,

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -26,8 +27,8 @@ struct ToolRunResult {
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
-    // Set when the tool, killed, had not ended a second later and was left to a thread that reaps
-    // it: true until it has ended. A tool held by a file system that stopped answering may never.
+    // Set when the tool, killed, had not ended a second later and was left to the tool reaping
+    // (reapOnceEnded): true until it has ended. A tool held by a file system that stopped answering may never.
     std::shared_ptr<const std::atomic<bool>> lingering;
 
     // Exit status 0, or ended by us after the line limit; a time-out is never a result.
@@ -40,6 +41,11 @@ struct ToolRunResult {
 // Runs `program` (an absolute path) with `arguments` as its argument vector, never through a shell.
 // Both pipes are drained while the tool runs, so a chatty tool never blocks on a full pipe.
 ToolRunResult runTool(const QString& program, const QStringList& arguments, const ToolRunOptions& options = {});
+
+// Reaps the child `pid`, killed but not ended yet (held by a file system that stopped answering,
+// say), once it ends; true until then. All such children are looked at in turn by one thread of the
+// tool reaping (WorkKinds.h), which never waits on any of them.
+std::shared_ptr<const std::atomic<bool>> reapOnceEnded(qint64 pid);
 
 // Standard output decoded as UTF-8, or nothing when the tool could not start, failed or timed out.
 std::optional<QString> runToolOutput(const QString& program, const QStringList& arguments,

@@ -25,9 +25,17 @@ void endProgram(int status)
     if (const int abandoned = TrashMove::settleBeforeExit(trashMoves, trashInfoRemoval); abandoned > 0)
         qCWarning(log::model).noquote() << "left behind at quit:" << abandoned
                                         << "Trash move(s) under way, their info removed";
+    // Kind by kind: the threads held for the whole run (the settings writer, say) are named too, so
+    // that every thread left to the process's end shows here.
     for (const WorkKind* kind : workKinds()) {
-        if (const int stuck = kind->stuckCount(); stuck > 0)
-            qCWarning(log::model).noquote() << "left behind at quit:" << stuck << "stuck thread(s) of" << kind->name();
+        const int running = kind->runningCount();
+        const int stuck = kind->stuckCount();
+        if (stuck > 0)
+            qCWarning(log::model).noquote() << "left behind at quit:" << running << "thread(s) of" << kind->name()
+                                            << "at work," << stuck << "of them stuck";
+        else if (running > 0)
+            qCInfo(log::model).noquote() << "left behind at quit:" << running << "thread(s) of" << kind->name()
+                                         << "at work";
     }
     std::fflush(nullptr);
     std::_Exit(status);

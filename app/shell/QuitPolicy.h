@@ -13,7 +13,8 @@ namespace roror::QuitPolicy {
 // - Trash moves between their info file and their rename get `trashMoves`; the info files of those
 //   still under way are then removed (given `trashInfoRemoval`), so no record stands without its item;
 // - the threads of the kinds of work that may wait (WorkKinds.h) are never waited for: what still
-//   runs there is logged, kind by kind, and abandoned with the process.
+//   runs there (stuck work, and the threads held for the whole run) is logged, kind by kind, and
+//   abandoned with the process.
 // Then the process ends without running the destructors of what may still be in use.
 inline constexpr std::chrono::milliseconds settingsWrites{3000};
 inline constexpr std::chrono::milliseconds poolJobs{250};

@@ -598,6 +598,12 @@ int WorkKind::stuckCount() const
     return m_state->stuckThreads;
 }
 
+int WorkKind::runningCount() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return static_cast<int>(m_state->running.size());
+}
+
 const QString& WorkKind::name() const
 {
     return m_state->name;

@@ -141,6 +141,8 @@ public:
     // (those that left the count included).
     int threadCount() const;
     int stuckCount() const;
+    // Threads running work now: the stuck ones and those held for the whole run included.
+    int runningCount() const;
     const QString& name() const;
     int maxThreads() const;
     int maxStuck() const;

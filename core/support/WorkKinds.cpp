@@ -94,12 +94,37 @@ WorkKind& settingsFiles()
     return *made;
 }
 
+WorkKind& settingsThreads()
+{
+    static WorkKind* const made = new WorkKind("settings writer and follower", 2, 2);
+    return *made;
+}
+
+WorkKind& mountLooks()
+{
+    static WorkKind* const made = new WorkKind("mount looks", 16, 64);
+    return *made;
+}
+
+WorkKind& mountLookReaders()
+{
+    static WorkKind* const made = new WorkKind("mount-look helper readers", 2, 2);
+    return *made;
+}
+
+WorkKind& toolReaping()
+{
+    static WorkKind* const made = new WorkKind("tool reaping", 1, 1);
+    return *made;
+}
+
 const QList<WorkKind*>& workKinds()
 {
     static const QList<WorkKind*> all{
-        &folderScans(),    &folderSizes(),    &toolRuns(),          &scanWaits(),       &pageRuns(),
-        &folderListings(), &trashMoves(),     &backgroundChanges(), &desktopReadings(), &backgroundReadings(),
-        &iconReadings(),   &updateInstalls(), &updateFiles(),       &statusReadings(),  &settingsFiles(),
+        &folderScans(),     &folderSizes(),    &toolRuns(),          &scanWaits(),       &pageRuns(),
+        &folderListings(),  &trashMoves(),     &backgroundChanges(), &desktopReadings(), &backgroundReadings(),
+        &iconReadings(),    &updateInstalls(), &updateFiles(),       &statusReadings(),  &settingsFiles(),
+        &settingsThreads(), &mountLooks(),     &mountLookReaders(),  &toolReaping(),
     };
     return all;
 }

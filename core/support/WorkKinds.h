@@ -58,7 +58,9 @@ WorkKind& desktopReadings();
 WorkKind& backgroundReadings();
 // Application icons for the tables (4, 16); an icon read stuck on a dead home leaves the count.
 WorkKind& iconReadings();
-// The install step of a self-update: unpacking with tar and gzip (1, 2).
+// The install step of a self-update: unpacking with tar and gzip, each wait on them bounded and
+// ended as the program stops (DiskImage); then the forced end of the process after the relaunch
+// (1, 2).
 WorkKind& updateInstalls();
 // The update's own files (1, 4): the download written to the temporary folder, which may lie on a
 // share; its steps in turn.
@@ -66,9 +68,23 @@ WorkKind& updateFiles();
 // Status readings that may wait on the home or a tool: the Trash's size, the desktop's proxy
 // settings (2, 4). Each reading runs once at a time (LastReading).
 WorkKind& statusReadings();
-// The settings file's reads (SettingsStore) (2, 4); its writer and its follower of the file are
-// threads of the store's own, each one for the whole run, never joined.
+// The settings file's reads (SettingsStore) (2, 4).
 WorkKind& settingsFiles();
+// The settings file's writer, which takes the saves in the order handed over, and its follower,
+// which reads the file again when another process changed it (2, 2): each holds its thread for the
+// whole run. A save stuck on the disk or behind another process's lock holds only the writer; Quit
+// gives the saves handed over a bounded wait (QuitPolicy.h).
+WorkKind& settingsThreads();
+// Looks at mounts that run on a thread of this program (MountProbes): a file system on this
+// machine's own disks or memory, or figures a test hands in (16, 64); MountProbes has one look per
+// share out at most. Those that may hang are looked at in our helper program, whose answers are read by one
+// thread per helper for as long as it lives (2, 2).
+WorkKind& mountLooks();
+WorkKind& mountLookReaders();
+// The reaping of tools killed at their limit that did not end (ToolRunner), held in a file system
+// that stopped answering (1, 1): one thread looks at all of them in turn, never waiting on one, and
+// ends once none is left.
+WorkKind& toolReaping();
 
 // Every kind above.
 const QList<WorkKind*>& workKinds();

@@ -357,7 +357,7 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
     const UnpackLimit limit = unpackLimit(QFileInfo(dmgPath).size(), limits);
     qCInfo(roror::log::update) << "unpacking" << dmgPath << "into" << mountFolder << "up to" << limit.bytes << "bytes";
     QString foreignEntry;
-    switch (DiskImage::attach(dmgPath, mountFolder, limit.bytes, &foreignEntry)) {
+    switch (DiskImage::attach(dmgPath, mountFolder, limit.bytes, &foreignEntry, limits.toolStall)) {
     case DiskImage::AttachResult::attached:
         break;
     case DiskImage::AttachResult::foreignEntry:
@@ -374,6 +374,20 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
         qCWarning(roror::log::update) << "refused" << dmgPath << ": it unpacks to more than" << limit.bytes << "bytes";
         DiskImage::detach(mountFolder);
         return {InstallOutcome::installFailed, limit.message};
+    case DiskImage::AttachResult::stalled:
+        qCWarning(roror::log::update) << "ended the unpacking of" << dmgPath << ": it moved no further for"
+                                      << limits.toolStall.count() << "ms";
+        DiskImage::detach(mountFolder);
+        return {InstallOutcome::installFailed,
+                AppLocalization::coreText(QStringLiteral("解压更新没有响应，已被终止。"),
+                                          QStringLiteral("Unpacking the update stopped answering and was ended."))};
+    case DiskImage::AttachResult::stopped:
+        qCWarning(roror::log::update) << "ended the unpacking of" << dmgPath << ": the program is quitting";
+        DiskImage::detach(mountFolder);
+        return {
+            InstallOutcome::installFailed,
+            AppLocalization::coreText(QStringLiteral("应用正在退出，安装已停止。"),
+                                      QStringLiteral("The install was stopped because the application is quitting."))};
     }
 
     // The image's copy must carry the installed copy's own name; anything else would be installed
@@ -500,10 +514,14 @@ UpdateInstaller::RelaunchContext UpdateInstaller::RelaunchContext::current()
     };
     context.requestTermination = [] { QCoreApplication::quit(); };
     context.scheduleExit = [] {
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(forcedExitDelayMs));
-            ::_exit(0);
-        }).detach();
+        // The install that came before has ended: its kind's thread is free for the wait.
+        updateInstalls().startUnlimited<bool>(
+            QString(),
+            []() -> bool {
+                std::this_thread::sleep_for(std::chrono::milliseconds(forcedExitDelayMs));
+                ::_exit(0);
+            },
+            std::chrono::hours(24));
     };
     return context;
 }

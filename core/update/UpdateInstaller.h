@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/update/UpdateInstallerState.h"
+#include "platform/DiskImage.h"
 
 #include <QObject>
 #include <QString>
@@ -58,6 +59,9 @@ public:
         std::chrono::milliseconds downloadGrace{60000};
         std::chrono::milliseconds downloadRateWindow{300000};
         qint64 downloadMinimumRate = 1024;
+        // tar and gzip, while installing, are ended once they move nothing for this long (an image
+        // on a share that stopped answering), and as the program stops; the install then fails.
+        std::chrono::milliseconds toolStall{DiskImage::toolStallLimit};
     };
 
     explicit UpdateInstaller(QObject* parent = nullptr);

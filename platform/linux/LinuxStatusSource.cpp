@@ -219,20 +219,22 @@ LinuxStatusSource::LinuxStatusSource(Options options)
                                      info.f_frsize ? info.f_frsize : info.f_bsize};
         };
     }
-    auto look = [root = m_options.root, figures = m_options.fileSystemFigures,
-                 helperLooks](const MountProbes::Request& request, MountProbes::Answered answered) {
+    auto look = [root = m_options.root, figures = m_options.fileSystemFigures, helperLooks,
+                 limit = std::chrono::milliseconds(m_options.probeLimits.answerLimitMs)](
+                    const MountProbes::Request& request, MountProbes::Answered answered) {
         const QByteArray full = QFile::encodeName(root + request.path);
         if (helperLooks && request.mayHang) {
             lookInHelper(full, std::move(answered));
             return;
         }
-        std::thread([full, figures, at = request.path, answered = std::move(answered)] {
-            struct stat st { };
-            if (::stat(full.constData(), &st) != 0)
-                answered(std::nullopt);
-            else
-                answered(MountAnswer{S_ISDIR(st.st_mode), figures(at)});
-        }).detach();
+        lookOnThread(
+            [full, figures](const MountProbes::Request& asked) -> std::optional<MountAnswer> {
+                struct stat st { };
+                if (::stat(full.constData(), &st) != 0)
+                    return std::nullopt;
+                return MountAnswer{S_ISDIR(st.st_mode), figures(asked.path)};
+            },
+            request, std::move(answered), limit);
     };
     m_probes = std::make_unique<MountProbes>(MountProbes::StartLook(std::move(look)), m_options.probeLimits);
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/MountLookHelper.h"
 
+#include "core/support/WorkKinds.h"
 #include "platform/linux/MountLookWire.h"
 
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -392,8 +392,33 @@ MountLookHelper::MountLookHelper(Options options)
         m_state->closing = true;
         return;
     }
+    // The serving thread lives as long as the helper; it waits on nothing but the helper's socket.
+    const std::shared_ptr<State> state = m_state;
     try {
-        std::thread([state = m_state] { State::serve(state); }).detach();
+        mountLookReaders()
+            .startUnlimited<bool>(
+                QString(),
+                [state] {
+                    State::serve(state);
+                    return true;
+                },
+                std::chrono::minutes(1))
+            .onFailed([state](const WorkStalled&) {
+                // No thread came for it: nothing is asked of a helper whose answers nobody reads.
+                std::vector<MountProbes::Answered> unanswered;
+                {
+                    std::lock_guard lock(state->lock);
+                    state->closing = true;
+                    ::close(state->wake[0]);
+                    ::close(state->wake[1]);
+                    for (auto& [id, question] : state->pending)
+                        unanswered.push_back(std::move(question.answered));
+                    state->pending.clear();
+                }
+                for (const MountProbes::Answered& answered : unanswered)
+                    answered(std::nullopt);
+                return false;
+            });
     } catch (const std::system_error&) {
         ::close(m_state->wake[0]);
         ::close(m_state->wake[1]);

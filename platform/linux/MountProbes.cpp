@@ -1,12 +1,13 @@
 #include "platform/linux/MountProbes.h"
 
+#include "core/support/WorkKinds.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace roror {
 
@@ -46,13 +47,48 @@ struct MountProbes::Chain {
 
 MountProbes::MountProbes(Look look, Limits limits)
     : MountProbes(
-        [look = std::move(look)](const Request& request, Answered answered) {
-            // Detached: a look that never ends keeps nothing from being destroyed and nobody
-            // waits for it.
-            std::thread([look, request, answered = std::move(answered)] { answered(look(request)); }).detach();
-        },
+        [look = std::move(look), limit = std::chrono::milliseconds(limits.answerLimitMs)](
+            const Request& request, Answered answered) { lookOnThread(look, request, std::move(answered), limit); },
         limits)
 {
+}
+
+void lookOnThread(const MountProbes::Look& look, const MountProbes::Request& request, MountProbes::Answered answered,
+                  std::chrono::milliseconds limit)
+{
+    // Whichever comes first answers: the look, or its end without a thread.
+    struct Once {
+        MountProbes::Answered answered;
+        std::atomic<bool> began{false};
+        std::atomic<bool> done{false};
+        void answer(const std::optional<MountAnswer>& answer)
+        {
+            if (!done.exchange(true))
+                answered(answer);
+        }
+    };
+    const auto once = std::make_shared<Once>();
+    once->answered = std::move(answered);
+    // Shorter limits are for showing a share as silent; a look's thread is not given up so soon
+    // that a busy machine's thread start counts as a stuck look.
+    constexpr std::chrono::milliseconds leavesCountAfter{1000};
+    // Charged to no share: each share has one look out at most already (MountProbes), and a
+    // share's look given up must not refuse its next one once it answers.
+    mountLooks()
+        .start<bool>(
+            QString(),
+            [once, look, request](std::atomic<quint64>&) {
+                once->began.store(true);
+                once->answer(look(request));
+                return true;
+            },
+            std::max(limit, leavesCountAfter))
+        .onFailed([once](const WorkStalled&) {
+            // A look under way answers when it ends, however late.
+            if (!once->began.load())
+                once->answer(std::nullopt);
+            return false;
+        });
 }
 
 MountProbes::MountProbes(StartLook start, Limits limits)

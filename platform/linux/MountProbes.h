@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,8 +30,8 @@ struct MountAnswer {
 };
 
 // Asks mounts for their figures without letting one that stops answering (a network share whose
-// server went away, a FUSE server that hangs) hold the caller. Each share is asked on a detached
-// thread of its own, at most once at a time: its mounts (one share bound at many paths) are looked
+// server went away, a FUSE server that hangs) hold the caller. Each share is asked off the caller's
+// thread, at most once at a time: its mounts (one share bound at many paths) are looked
 // at one after another, so a share that stops answering holds one look however many paths it is
 // bound at. The caller waits a short while for the answers and takes what has come; a share still
 // silent is left out, at every path, until it answers. When more shares are due than there are
@@ -52,7 +53,7 @@ public:
         bool mayHang = true; // false for a file system on this machine's own disks or memory
         QString share;       // the store mounted (its device id or source); empty: the key
     };
-    // The look itself; it may block for ever. Run on a detached thread of its own.
+    // The look itself; it may block for ever. Run on the mount looks (lookOnThread).
     using Look = std::function<std::optional<MountAnswer>(const Request& request)>;
     // Or a look that answers by itself: it starts the look and returns, and calls `answered` once
     // (from any thread, also before it returns), or never when the mount does not answer.
@@ -88,6 +89,13 @@ private:
     StartLook m_start;
     Limits m_limits;
 };
+
+// Runs `look` for `request` on the mount looks (WorkKinds.h) and hands its answer to `answered`. A
+// look still out after `limit` (a second at least) leaves the kind's count, so that looks at other
+// shares still get a thread, and answers once it ends; one that waited past the limit for a thread
+// answers none.
+void lookOnThread(const MountProbes::Look& look, const MountProbes::Request& request, MountProbes::Answered answered,
+                  std::chrono::milliseconds limit);
 
 // stat and statfs of a path in our helper program (roror-mount-look, beside this program's
 // executable), which shares nothing with this process but a socket: a file system that never

@@ -1,3 +1,4 @@
+#include "core/support/ProgramStop.h"
 #include "platform/AppBundle.h"
 #include "platform/DiskImage.h"
 #include "platform/ToolRunner.h"
@@ -7,7 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace roror;
 
@@ -117,6 +122,60 @@ TEST(DiskImage, UnpackingStopsOnceTheLimitIsPassed)
     const QString attached = env.makeDir(env.outside() + QStringLiteral("/mnt-attached"));
     EXPECT_EQ(DiskImage::attach(archive, attached, size), DiskImage::AttachResult::attached);
     EXPECT_EQ(QFileInfo(attached + QStringLiteral("/Roror.app/payload")).size(), size);
+}
+
+// An image read from a pipe that stops giving (as a file on a share that stopped answering does),
+// at once or after its first part: listing and unpacking end as stalled once the tools moved nothing
+// for the limit, and as stopped once the program stops, whatever the limit.
+TEST(DiskImage, ToolsThatStopMovingAreEnded)
+{
+    test::TestEnv env;
+    const QString archive = packArchive(env, QStringLiteral("large"), {{QStringLiteral("Roror.app/payload"), 3 << 20}});
+    QFile packed(archive);
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    const QByteArray firstPart = packed.read(32 * 1024);
+    struct ClearStop {
+        ~ClearStop() { clearProgramStop(); }
+    } clearStop;
+    struct Case {
+        const char* name;
+        QByteArray given; // what the pipe gives before it stops
+        bool stop;
+        DiskImage::AttachResult result;
+    };
+    const Case cases[] = {
+        {"silent", {}, false, DiskImage::AttachResult::stalled},
+        {"silent after its first part", firstPart, false, DiskImage::AttachResult::stalled},
+        {"silent, the program stops", {}, true, DiskImage::AttachResult::stopped},
+        {"after its first part, the program stops", firstPart, true, DiskImage::AttachResult::stopped},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto limit = c.stop ? std::chrono::milliseconds(std::chrono::hours(1)) : std::chrono::milliseconds(300);
+        if (c.stop)
+            requestProgramStop();
+        for (const bool listing : {true, false}) {
+            const QString image = env.outside() + QStringLiteral("/image-%1.tar.gz").arg(++round);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(image).constData(), 0600), 0);
+            // Held open for writing, so that the reader waits for more rather than meeting an end.
+            const int writer = ::open(QFile::encodeName(image).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::write(writer, c.given.constData(), c.given.size()), c.given.size());
+            if (listing) {
+                const DiskImage::Listing listed = DiskImage::list(image, 1 << 30, limit);
+                EXPECT_FALSE(listed.readable);
+                EXPECT_EQ(listed.stalled, c.result == DiskImage::AttachResult::stalled);
+                EXPECT_EQ(listed.stopped, c.result == DiskImage::AttachResult::stopped);
+            } else {
+                EXPECT_EQ(DiskImage::extract(image, env.makeDir(env.outside() + QStringLiteral("/mnt-%1").arg(round)),
+                                             1 << 30, limit),
+                          c.result);
+            }
+            ::close(writer);
+        }
+        clearProgramStop();
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/SettingsStore.h"
+#include "core/support/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -21,6 +24,32 @@
 
 namespace roror::test {
 namespace {
+
+// The writer and the follower of the file hold threads of their kind in the registry for the whole
+// run, where Quit's log of what it leaves behind finds them.
+TEST(SettingsStoreThreads, TheWriterAndTheFollowerRunOnTheirKind)
+{
+    TestEnv env;
+    SettingsStore::writeInBackground({{QStringLiteral("count"), 1}});
+    SettingsStore::waitForWrites();
+    SettingsStore::followFileChanges();
+    WorkKind& kind = settingsThreads();
+    for (QDeadlineTimer budget(10000); kind.runningCount() < 2 && !budget.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_EQ(kind.runningCount(), 2);
+    EXPECT_EQ(kind.stuckCount(), 0);
+    // Both still serve: a save lands, and the follower reads another process's change.
+    SettingsStore::writeInBackground({{QStringLiteral("count"), 2}});
+    SettingsStore::waitForWrites();
+    EXPECT_EQ(SettingsStore::open()->value(QStringLiteral("count")).toInt(), 2);
+    QSettings other(env.settingsPath(), QSettings::IniFormat);
+    other.setValue(QStringLiteral("count"), 3);
+    other.sync();
+    for (QDeadlineTimer budget(10000);
+         SettingsStore::value(QStringLiteral("count")).toInt() != 3 && !budget.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_EQ(SettingsStore::value(QStringLiteral("count")).toInt(), 3);
+}
 
 TEST(SettingsStoreWrites, BackgroundWritesLandInTheirOrderBeforeTheNextHandleReads)
 {

@@ -1,16 +1,35 @@
 #include "platform/ToolRunner.h"
 
+#include "core/support/WorkKinds.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace roror;
 
 namespace {
 const QString kSh = QStringLiteral("/bin/sh");
+
+// Whether `done` comes to hold within a budget far past what it needs.
+bool comesTrue(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 20000)
+        QThread::msleep(10);
+    return done();
 }
+} // namespace
 
 TEST(ToolRunner, DrainsOutputLargerThanAPipeOnBothStreams)
 {
@@ -127,4 +146,39 @@ TEST(ToolRunner, ToolsOnPathAreFoundOnlyInAbsoluteFoldersAndAsExecutableFiles)
     QDir::setCurrent(oldFolder);
     EXPECT_EQ(found, root + QStringLiteral("/good/fake-tool"));
     EXPECT_EQ(withSlash, QString());
+}
+
+// Children killed that did not end are reaped once they end, all of them by the one thread of the
+// tool reaping: each flag holds while its child runs, and the kind's thread goes once none is left.
+TEST(ToolRunner, ToolsLeftBehindAreReapedByOneThreadOfTheirKind)
+{
+    WorkKind& kind = toolReaping();
+    ASSERT_TRUE(comesTrue([&] { return kind.runningCount() == 0; }));
+    QList<pid_t> children;
+    for (int i = 0; i < 3; ++i) {
+        pid_t pid = -1;
+        char program[] = "/bin/sleep";
+        char seconds[] = "1000";
+        char* arguments[] = {program, seconds, nullptr};
+        ASSERT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ), 0);
+        children.append(pid);
+    }
+    QList<std::shared_ptr<const std::atomic<bool>>> lingering;
+    for (const pid_t pid : children)
+        lingering.append(reapOnceEnded(pid));
+    EXPECT_TRUE(comesTrue([&] { return kind.runningCount() == 1; }));
+    EXPECT_EQ(kind.threadCount(), 1);
+    for (const auto& flag : lingering)
+        EXPECT_TRUE(flag->load());
+
+    ::kill(children.first(), SIGKILL);
+    EXPECT_TRUE(comesTrue([&] { return !lingering.first()->load(); }));
+    EXPECT_TRUE(lingering.last()->load());
+    for (const pid_t pid : children.sliced(1))
+        ::kill(pid, SIGKILL);
+    for (const auto& flag : lingering)
+        EXPECT_TRUE(comesTrue([&] { return !flag->load(); }));
+    EXPECT_TRUE(comesTrue([&] { return kind.runningCount() == 0; }));
+    for (const pid_t pid : children)
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "a child left unreaped";
 }

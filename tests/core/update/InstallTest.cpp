@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include "core/support/ProgramStop.h"
 #include "core/update/UpdateInstaller.h"
 #include "core/update/UpdateRelaunchScript.h"
 #include "platform/ToolRunner.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace roror;
 using roror::test::TestHttpServer;
@@ -902,6 +904,59 @@ TEST_F(UpdateInstallTest, AnArchiveThatUnpacksTooLargeIsRefused)
     install();
     EXPECT_EQ(reports.last(),
               UpdateInstallerState::failed(QStringLiteral("安装更新失败。更新解压后会超过其下载大小的 20 倍。")));
+}
+
+// An image whose reading never ends (a pipe nobody writes to, as a file on a share that stopped
+// answering does): tar is ended once it moves nothing for the stall limit, or as the program stops,
+// and the install fails saying why, in the user's language, leaving the old copy.
+TEST_F(UpdateInstallTest, AnUnpackingThatNeverEndsFailsTheInstall)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds stall;
+        bool stop;
+        const char* language;
+        QString failure;
+    };
+    const QString stalled
+        = QStringLiteral("Installation of the update failed. Unpacking the update stopped answering and was ended.");
+    const Case cases[] = {
+        {"stalled", std::chrono::milliseconds(300), false, "english", stalled},
+        {"stalled, in Chinese", std::chrono::milliseconds(300), false, "chinese",
+         QStringLiteral("安装更新失败。解压更新没有响应，已被终止。")},
+        {"the program stops", std::chrono::hours(1), true, "english",
+         QStringLiteral(
+             "Installation of the update failed. The install was stopped because the application is quitting.")},
+        {"the program stops, in Chinese", std::chrono::hours(1), true, "chinese",
+         QStringLiteral("安装更新失败。应用正在退出，安装已停止。")},
+    };
+    struct ClearStop {
+        ~ClearStop() { clearProgramStop(); }
+    } clearStop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.setLanguagePreference(QString::fromLatin1(c.language));
+        UpdateInstaller::Limits limits;
+        limits.toolStall = c.stall;
+        installer->setLimits(limits);
+        installer->setRelaunchContext(context(exitedProcessId()));
+        downloadImage(stageNewBundle());
+        const QStringList folders = updateFolders();
+        ASSERT_EQ(folders.size(), 1);
+        const QString image = QDir(QDir::tempPath()).filePath(folders.first() + QStringLiteral("/Roror.dmg"));
+        ASSERT_TRUE(QFile::remove(image));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(image).constData(), 0600), 0);
+        if (c.stop) {
+            installer->performInstallAndRelaunch();
+            requestProgramStop();
+            ASSERT_TRUE(test::waitFor([&] { return reports.size() > 1; }, 120000));
+        } else {
+            install();
+        }
+        expectRefused(c.failure);
+        clearProgramStop();
+        reports.clear();
+    }
 }
 
 TEST_F(UpdateInstallTest, OnlyFilesFoldersAndLinksWithinTheBundleAreInstalled)

@@ -3,6 +3,8 @@
 
 #include "platform/linux/MountProbes.h"
 
+#include "core/support/WorkKinds.h"
+
 #include <QDeadlineTimer>
 #include <QSet>
 #include <QThread>
@@ -246,5 +248,39 @@ TEST(MountProbes, AStuckShareHoldsOnePlaceAtEveryPathItIsBoundAt)
             missing.removeIf([&](const QString& path) { return shows(answers, path); });
         }
         EXPECT_TRUE(missing.isEmpty()) << missing.size() << " paths of the shares never shown again";
+    }
+}
+
+// Looks run on the mount looks of the registry: more dead shares than the kind has threads each
+// leave its count once given up, so the kind stays within its threads, and a share that comes
+// later still answers while every dead look is out.
+TEST(MountProbes, DeadLooksLeaveTheirKindsCountAndOtherSharesStillAnswer)
+{
+    WorkKind& kind = mountLooks();
+    const auto mounts = std::make_shared<Mounts>();
+    const Released released{mounts};
+    const int dead = kind.maxThreads() + 4;
+    const QStringList hanging = paths(QStringLiteral("gone"), dead);
+    mounts->hanging = QSet<QString>(hanging.begin(), hanging.end());
+    const int stuckBefore = kind.stuckCount();
+    MountProbes probes(lookAt(mounts), {20, 1, dead});
+    const QList<MountProbes::Request> table = requests(hanging);
+
+    const auto stuck = [&] { return kind.stuckCount() - stuckBefore; };
+    // Every dead share is asked, each once; their looks are given up in the kind.
+    for (QDeadlineTimer budget(60000); stuck() < dead && !budget.hasExpired(); QThread::msleep(10))
+        probes.ask(table);
+    EXPECT_EQ(stuck(), dead) << "looks that never answer are not counted as stuck in their kind";
+    EXPECT_LE(kind.threadCount(), kind.maxThreads());
+    EXPECT_EQ(probes.outstanding(), dead);
+
+    const QString later = QStringLiteral("/mnt/later");
+    bool shown = false;
+    for (QDeadlineTimer budget(60000); !shown && !budget.hasExpired(); QThread::msleep(10))
+        shown = shows(probes.ask(table + requests({later})), later);
+    EXPECT_TRUE(shown) << "a share that answers found no thread behind the dead ones";
+    for (const QString& path : hanging) {
+        std::lock_guard held(mounts->lock);
+        EXPECT_EQ(mounts->looks.value(path), 1) << path.toStdString();
     }
 }

@@ -210,6 +210,9 @@ void ViewFixture::setLanguage(AppLanguagePreference language)
 {
     chooseLanguage(language);
     settle();
+    // Texts laid out in the other language's font are placed at the window's next polish, which the
+    // events above need not reach (frames are asked for on the animation tick): a grab makes one.
+    m_window->grabWindow();
 }
 
 void ViewFixture::resize(const QSize& size)

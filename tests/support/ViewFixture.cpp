@@ -229,19 +229,24 @@ QImage ViewFixture::grab()
 
 QImage ViewFixture::onScreen(const QRect& area)
 {
-    // Still for half a second: a frame drawn late under load still comes within that.
+    // Still for half a second and for ten rounds of events: a frame drawn late under load still
+    // comes within that, and a machine too busy to run the rounds in time cannot pass a moving
+    // picture off as still.
     QImage last;
     QElapsedTimer still;
+    int stillRounds = 0;
     QElapsedTimer limit;
     limit.start();
     while (limit.elapsed() < 10000) {
         QThread::msleep(15);
         QCoreApplication::processEvents();
         const QImage shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
-        if (last.isNull() || (area.isEmpty() ? shot != last : shot.copy(area) != last.copy(area)))
+        if (last.isNull() || (area.isEmpty() ? shot != last : shot.copy(area) != last.copy(area))) {
             still.start();
-        else if (still.elapsed() >= 500)
+            stillRounds = 0;
+        } else if (++stillRounds >= 10 && still.elapsed() >= 500) {
             return shot;
+        }
         last = shot;
     }
     return last;

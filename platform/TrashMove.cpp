@@ -4,6 +4,7 @@
 #include "core/model/ShownText.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/StandardPath.h"
+#include "core/support/WorkKinds.h"
 #include "platform/HomeTrash.h"
 #include "platform/linux/LinuxProcfs.h"
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,9 +416,9 @@ int settleBeforeExit(std::chrono::milliseconds waitLimit, std::chrono::milliseco
     }
     const int abandoned = static_cast<int>(infos.size());
     lock.unlock();
-    // The Trash may sit on a file system that stopped answering: the removal gets a thread of its own
-    // and a bounded wait.
-    std::thread([removal, infos] {
+    // The Trash may sit on a file system that stopped answering: the removal runs on a kind of its
+    // own and is waited for only so long. With no thread to be had, the records stay.
+    const auto remove = [removal, infos] {
         for (const auto& [folder, name] : infos) {
             if (folder >= 0) {
                 ::unlinkat(folder, name.constData(), 0);
@@ -428,7 +428,9 @@ int settleBeforeExit(std::chrono::milliseconds waitLimit, std::chrono::milliseco
         std::lock_guard done(removal->lock);
         removal->finished = true;
         removal->done.notify_all();
-    }).detach();
+        return true;
+    };
+    trashRecordRemovals().startUnlimited<bool>(QString(), remove, removeLimit);
     std::unique_lock done(removal->lock);
     removal->done.wait_for(done, removeLimit, [&] { return removal->finished; });
     return abandoned;

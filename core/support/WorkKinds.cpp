@@ -118,13 +118,19 @@ WorkKind& toolReaping()
     return *made;
 }
 
+WorkKind& trashRecordRemovals()
+{
+    static WorkKind* const made = new WorkKind("Trash record removals", 1, 1);
+    return *made;
+}
+
 const QList<WorkKind*>& workKinds()
 {
     static const QList<WorkKind*> all{
         &folderScans(),     &folderSizes(),    &toolRuns(),          &scanWaits(),       &pageRuns(),
         &folderListings(),  &trashMoves(),     &backgroundChanges(), &desktopReadings(), &backgroundReadings(),
         &iconReadings(),    &updateInstalls(), &updateFiles(),       &statusReadings(),  &settingsFiles(),
-        &settingsThreads(), &mountLooks(),     &mountLookReaders(),  &toolReaping(),
+        &settingsThreads(), &mountLooks(),     &mountLookReaders(),  &toolReaping(),     &trashRecordRemovals(),
     };
     return all;
 }

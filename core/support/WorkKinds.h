@@ -85,6 +85,9 @@ WorkKind& mountLookReaders();
 // that stopped answering (1, 1): one thread looks at all of them in turn, never waiting on one, and
 // ends once none is left.
 WorkKind& toolReaping();
+// At Quit, the removal of the Trash records of moves given up under way (TrashMove::settleBeforeExit)
+// (1, 1): the Trash may lie on a share that stopped answering, and Quit waits for it only so long.
+WorkKind& trashRecordRemovals();
 
 // Every kind above.
 const QList<WorkKind*>& workKinds();

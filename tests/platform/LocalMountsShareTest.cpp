@@ -61,8 +61,9 @@ TEST(LocalMounts, TheShareAPathLiesOn)
         EXPECT_EQ(LocalMounts::shareOf(c.path), c.share) << c.path.toStdString();
         const std::optional<QString> byTable = LocalMounts::shareOfByTable(c.path);
         EXPECT_EQ(byTable.has_value(), c.byTable) << c.path.toStdString();
-        if (byTable)
+        if (byTable) {
             EXPECT_EQ(*byTable, c.share) << c.path.toStdString();
+        }
     }
 }
 

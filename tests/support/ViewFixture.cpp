@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <QtQuick/private/qquickwindow_p.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -204,15 +205,15 @@ void ViewFixture::settle(int rounds)
 {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Layouts place their items at the window's next polish, which the events above need not reach
+    // (frames are asked for on the animation tick): what a check reads next is where it will be drawn.
+    QQuickWindowPrivate::get(m_window.get())->polishItems();
 }
 
 void ViewFixture::setLanguage(AppLanguagePreference language)
 {
     chooseLanguage(language);
     settle();
-    // Texts laid out in the other language's font are placed at the window's next polish, which the
-    // events above need not reach (frames are asked for on the animation tick): a grab makes one.
-    m_window->grabWindow();
 }
 
 void ViewFixture::resize(const QSize& size)

@@ -218,8 +218,9 @@ TEST_F(UninstallViewTest, LinuxRowsShowTheirWholeSourceWhyAFolderStaysAndWhatRun
         const bool isKept = textOf(findIn(row, QStringLiteral("uninstallRowName"))) == kept.name;
         QQuickItem* reason = findIn(row, QStringLiteral("uninstallRowKeptReason"));
         EXPECT_EQ(shown(reason), isKept);
-        if (isKept)
+        if (isKept) {
             EXPECT_EQ(textOf(reason), kept.keptReason);
+        }
     }
 
     press(view(), item("chooseAppsButton"));

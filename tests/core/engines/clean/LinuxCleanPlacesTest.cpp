@@ -160,13 +160,15 @@ TEST_F(LinuxCleanPlaces, CleanRemovesWhatThePreviewListedAndKeepsTheRest)
     EXPECT_TRUE(expected.contains("/home/tester/.local/state/less/history\t300"));
     EXPECT_TRUE(expected.contains("/home/tester/.cache/huggingface/hub/models--org--model/blobs/weights\t90000"));
     EXPECT_TRUE(expected.contains("/home/tester/.cache/chromium/Default/Cache/Cache_Data/f_000003\t18000"));
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_TRUE(QFileInfo::exists(fixture.crashFolder() + "/_usr_sbin_cupsd.0.crash"));
+    }
     // A second look finds nothing left to free.
     const CleanPreviewReport after = LocalCleanPreview::snapshot(h, [] { return LinuxHome::running(); });
     for (const auto& entry : after.entries) {
-        if (entry.status == Status::cleanable)
+        if (entry.status == Status::cleanable) {
             EXPECT_EQ(LocalCleanPreview::byteCount(entry.note), 0u) << entry.path.toStdString();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -355,12 +356,29 @@ void watch(const std::shared_ptr<State>& state)
             }
             wake = std::min(wake, job->movedAt + job->limit);
         };
+        // The soonest a thread held by running work can be given up, and leave the count for work
+        // waiting for a thread: none of that work is judged before then, or work queued as the
+        // kind filled up would be given up with the stuck work ahead of it instead of after it.
+        std::optional<Clock::time_point> threadFreed;
         for (const auto& job : state->running) {
-            if (job->limitWhileRunning)
-                judge(job, job->progress.load(std::memory_order_relaxed));
+            if (!job->limitWhileRunning)
+                continue;
+            judge(job, job->progress.load(std::memory_order_relaxed));
+            if (!job->givenUp.load() && !job->leftCount && (!threadFreed || job->movedAt + job->limit < *threadFreed))
+                threadFreed = job->movedAt + job->limit;
         }
-        for (const auto& job : state->queue)
+        for (const auto& job : state->queue) {
+            const bool waitsForPlace = !job->place.isEmpty() && state->busy.contains(job->place);
+            if (!waitsForPlace && threadFreed && now < *threadFreed && !job->givenUp.load()) {
+                if (const quint64 moved = awaitedProgress(*state, *job); moved != job->seen) {
+                    job->seen = moved;
+                    job->movedAt = now;
+                }
+                wake = std::min(wake, *threadFreed);
+                continue;
+            }
             judge(job, awaitedProgress(*state, *job));
+        }
         for (const auto& job : state->queue) {
             if (job->givenUp.load() || !heldForLook(*state, *job) || state->busy.contains(job->place))
                 continue;

@@ -795,14 +795,17 @@ TEST_F(RootView, BackdropReadsTheImageOncePerPathAndRevision)
     const QString file = view().env().home() + QStringLiteral("/sky.png");
     ASSERT_TRUE(picture.save(file));
 
-    // The backdrop asks for the picture when the window renders its next frame (grab() renders one)
-    // and shows it once it is decoded, off the GUI thread.
-    const auto pictureRead = [&] {
-        view().grab();
-        return !backdrop->property("imageReading").toBool();
+    // The backdrop asks for the picture when the window renders a frame once the choice has reached
+    // it (grab() renders one) and shows it once it is decoded, off the GUI thread. Waiting for the
+    // reading to start as well as end: a frame rendered before the choice arrives reads nothing.
+    const auto readsEnded = [&](int reads) {
+        return [&, reads] {
+            view().grab();
+            return backdrop->property("imageReads").toInt() >= reads && !backdrop->property("imageReading").toBool();
+        };
     };
     ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(file)));
-    ASSERT_TRUE(spinUntil(pictureRead));
+    ASSERT_TRUE(spinUntil(readsEnded(1)));
     EXPECT_TRUE(backdrop->property("imageShown").toBool());
     EXPECT_EQ(backdrop->property("imageReads").toInt(), 1);
     // A resize repaints from the decoded image.
@@ -813,7 +816,8 @@ TEST_F(RootView, BackdropReadsTheImageOncePerPathAndRevision)
 
     // The same file chosen again is a new revision: read again.
     ASSERT_TRUE(finish(view().model().chooseWindowBackgroundImage(file)));
-    ASSERT_TRUE(spinUntil(pictureRead));
+    ASSERT_TRUE(spinUntil(readsEnded(2)));
+    view().grab();
     EXPECT_EQ(backdrop->property("imageReads").toInt(), 2);
 
     // Cleared: back to the plain backdrop.

@@ -260,6 +260,32 @@ TEST(WorkKind, StuckPlacesNeverStarveLocalWorkOrPlacesThatAnswer)
     EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));
 }
 
+// Work queued in the same moment as the stuck work that fills the kind's threads (a page asking
+// for icons of apps on a dead share and of a local one) runs once those threads are given up: its
+// wait, which started a little before the stuck work's own, must not end it first. A kind with one
+// thread and a short limit, tried often: the stuck work's thread starts after the local work is
+// queued, by however long a thread takes to start.
+TEST(WorkKind, WorkQueuedWithStuckWorkRunsOnceTheStuckThreadsAreGivenUp)
+{
+    Gate gate;
+    const auto stuck = [opened = gate.opened](std::atomic<quint64>&) {
+        opened.wait();
+        return 0;
+    };
+    const auto quick = [](std::atomic<quint64>& progress) { return int(++progress); };
+    {
+        WorkKind kind("test", 1, 64);
+        for (int round = 0; round < 30; ++round) {
+            QFuture<int> held = kind.start<int>(QString(), stuck, 30ms);
+            QFuture<int> local = kind.start<int>(QString(), quick, 30ms);
+            ASSERT_TRUE(eventually([&] { return held.isFinished() && local.isFinished(); }));
+            EXPECT_THROW(held.result(), WorkStalled) << "round " << round;
+            ASSERT_NO_THROW(local.result()) << "round " << round << ": given up with the stuck work";
+        }
+    }
+    gate.open.set_value();
+}
+
 // A map with an item that stopped and one that moves on gives up only the one that stopped: the
 // other ends its work and its place takes new work at once.
 TEST(WorkKind, MapGivesUpOnlyTheItemThatStopped)

@@ -449,14 +449,16 @@ TEST_F(UpdateDownloadTest, FollowsRedirectChainsUpToTwentyHops)
               UpdateInstallerState::failed(QStringLiteral("Download failed: updates are only downloaded over https")));
 }
 
-// The default limits, time scaled down a thousandfold (and rates up as much): a link of 16 KiB/s
+// The default limits, time scaled down 300-fold (and rates up as much): a link of 16 KiB/s
 // brings a 20 MB archive; one that sends a byte every 30 s under an announced 1 GiB, which never
 // trips the stall limit and would be given twelve days by its size, ends as stalled once its rate
 // over the window is known; and one that stops sending ends as stalled, saying so, whether it
 // stops before the answer, in the body, or after a redirect.
 TEST_F(UpdateDownloadTest, ASlowLinkCompletesAStalledOneEndsSayingSo)
 {
-    constexpr int scale = 1000;
+    // Not further: the rate window (1 s here) must outlast the pauses a loaded machine gives the
+    // test's own server, or a steady link is judged by the machine's speed.
+    constexpr int scale = 300;
     const UpdateInstaller::Limits defaults;
     UpdateInstaller::Limits scaled = defaults;
     scaled.downloadGrace = defaults.downloadGrace / scale;

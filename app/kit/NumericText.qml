@@ -75,7 +75,9 @@ Item {
         height: root.height
         y: -root.progress * root.height * 0.6
         opacity: 1 - root.progress
-        text: root.leavingText
+        // Never empty: a text that is made empty and kept so wants to hear of every move of the
+        // items it lies in, and is laid out again on every step of a row sliding past.
+        text: root.leavingText.length > 0 ? root.leavingText : " "
         textFormat: Text.PlainText
         font: root.font
         color: root.color

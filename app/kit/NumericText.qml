@@ -1,8 +1,9 @@
 import QtQuick
+import Roror.App
 
 // A figure whose changes roll like a counter going up: the old text leaves upwards while the new
 // one rises from below, fading across, over `duration`. Only a real change of `text` moves
-// anything, and not while hidden or not `animated`; the first text simply appears.
+// anything, and not while hidden, out of sight or not `animated`; the first text simply appears.
 Item {
     id: root
     property string text
@@ -31,7 +32,8 @@ Item {
     clip: progress < 1
 
     onTextChanged: {
-        if (root.visible && root.animated && root.shownText !== "" && root.shownText !== root.text) {
+        if (root.visible && root.animated && root.shownText !== "" && root.shownText !== root.text
+                && Sight.shows(root)) {
             root.leavingText = root.shownText
             roll.restart()
         }

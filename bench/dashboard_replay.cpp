@@ -9,16 +9,24 @@
 // promise (run them side by side and compare). The window's first 5 s are not counted.
 // BENCH_FIXED_STEP and BENCH_REFRESHES make a run repeatable enough to count instructions: see
 // dashboard_replay_instructions.sh.
+// BENCH_PROCESS_LIST: the page scrolled to its process list, as the program steps its animations,
+// over about 34 processes of which a few short-lived busy ones start and end between refreshes
+// (bench/process_list.sh's machine, scripted); under BENCH_FIXED_STEP the refreshes then come every
+// 2 s of animation time instead of the clock's.
 
 #include "app/model/AppModel.h"
 #include "app/model/AppModelServices.h"
+#include "app/shell/RororApplication.h"
 #include "bench/OverviewWindow.h"
 #include "core/status/LocalSystemStatus.h"
 
 #include <QAnimationDriver>
 #include <QApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QVariantAnimation>
+#include <QtCore/private/qabstractanimation_p.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -51,9 +59,13 @@ struct Script {
     std::optional<SystemReport> machine;
     int refreshes = 0;
 
+    bool churn = false;
+
     ProcessList processes()
     {
         std::lock_guard guard(lock);
+        if (churn)
+            return churning();
         std::mt19937 random(1234u + static_cast<unsigned>(refreshes));
         std::uniform_real_distribution<double> unit(0, 1);
         ProcessList list;
@@ -66,6 +78,35 @@ struct Script {
             p.cpu = unit(random) < 0.1 ? 0.1 + 25 * unit(random) : 0.0;
             p.memory = 0.1 * (i % 17) + (unit(random) < 0.2 ? 0.1 : 0.0);
             list.append(p);
+        }
+        return list;
+    }
+
+    // Sleeping processes, a few idle programs and three busy ones starting between two refreshes,
+    // each living for one or two of them.
+    ProcessList churning() const
+    {
+        ProcessList list;
+        const auto add = [&list](qint64 pid, const QString& name, double cpu, double memory) {
+            SystemReport::ProcessInfo p;
+            p.pid = pid;
+            p.ppid = 1;
+            p.name = name;
+            p.command = QStringLiteral("/usr/bin/") + name;
+            p.cpu = cpu;
+            p.memory = memory;
+            list.append(p);
+        };
+        std::mt19937 random(77u + static_cast<unsigned>(refreshes));
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int i = 0; i < 24; ++i)
+            add(100 + i, QStringLiteral("sleep"), 0.0, 0.1);
+        for (int i = 0; i < 4; ++i)
+            add(20 + i, QStringLiteral("idle-%1").arg(i), unit(random) < 0.5 ? 0.2 + 4 * unit(random) : 0.0, 0.3 + i);
+        for (int k = std::max(0, 3 * (refreshes - 2)); k < 3 * refreshes + 3; ++k) {
+            const int born = k / 3;
+            if (refreshes >= born && refreshes < born + 1 + k % 2)
+                add(1000 + k, QStringLiteral("sh"), 5 + 95 * unit(random), 0.1);
         }
         return list;
     }
@@ -106,15 +147,19 @@ struct Script {
 // tick took, so a run under an instruction counter draws the same frames as a run at full speed.
 class FixedStepDriver : public QAnimationDriver {
 public:
-    FixedStepDriver()
+    explicit FixedStepDriver(int step)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_elapsed += 16;
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, step] {
+            m_elapsed += step;
             advance();
+            if (everyTwoSeconds && m_elapsed / 2000 != (m_elapsed - step) / 2000)
+                everyTwoSeconds();
         });
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(16);
+        m_timer.setInterval(step);
     }
+    // Runs every 2 s of animation time.
+    std::function<void()> everyTwoSeconds;
     qint64 elapsed() const override { return m_elapsed; }
 
 protected:
@@ -141,19 +186,51 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    FixedStepDriver fixedStep;
-    if (qEnvironmentVariableIsSet("BENCH_FIXED_STEP"))
+    const bool processList = qEnvironmentVariableIsSet("BENCH_PROCESS_LIST");
+    const bool fixed = qEnvironmentVariableIsSet("BENCH_FIXED_STEP");
+    if (processList)
+        QUnifiedTimer::instance()->setTimingInterval(roror::animationStepMs);
+    FixedStepDriver fixedStep(processList ? roror::animationStepMs : 16);
+    if (fixed)
         fixedStep.install();
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     Script script;
+    script.churn = processList;
     roror::AppModelServices services = roror::AppModelServices::real();
     services.processSnapshot = [&script] { return script.processes(); };
     services.statusSnapshot = [&script](const std::optional<ProcessList>& top) { return script.report(top); };
+    if (processList && fixed)
+        services.liveStatusIntervalMs = 24 * 3600 * 1000;
     roror::AppModel model(services);
     QQmlApplicationEngine engine;
     if (!roror::bench::loadOverviewWindow(engine, model))
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (processList) {
+        if (fixed) {
+            fixedStep.everyTwoSeconds = [&model] { model.refreshDashboardStatus(false); };
+            // Something always runs, so the steps, and with them the refreshes, never stop.
+            auto* keepRunning = new QVariantAnimation(&app);
+            keepRunning->setStartValue(0.0);
+            keepRunning->setEndValue(1.0);
+            keepRunning->setDuration(1000);
+            keepRunning->setLoopCount(-1);
+            keepRunning->start();
+        }
+        // Scrolled to the list once the report has laid the page out, as bench/process_list.sh's wheel does.
+        auto* scroll = new QTimer(&app);
+        QObject::connect(scroll, &QTimer::timeout, &app, [window, scroll] {
+            auto* scroller = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("nativePageScroller"));
+            auto* section = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("processSection"));
+            auto* cards = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("cardGrid"));
+            if (!scroller || !section || !cards || cards->height() <= 0)
+                return;
+            const qreal most = scroller->property("contentHeight").toReal() - scroller->height();
+            scroller->setProperty("contentY", most);
+            scroll->stop();
+        });
+        scroll->start(100);
+    }
     std::atomic<int> frames{0};
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);

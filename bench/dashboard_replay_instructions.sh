@@ -4,6 +4,7 @@
 # compared on the same frames whatever the machine's load. A tool for comparing changes; the CPU
 # figures are dashboard_replay.sh's and dashboard_cpu.sh's.
 # Usage: bench/dashboard_replay_instructions.sh [refreshes=6] [callgrind output file]
+# BENCH_PROCESS_LIST=1 counts the Overview at its process list with processes coming and going.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/release"

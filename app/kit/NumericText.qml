@@ -1,8 +1,9 @@
 import QtQuick
+import Roror.App
 
 // A figure whose changes roll like a counter going up: the old text leaves upwards while the new
 // one rises from below, fading across, over `duration`. Only a real change of `text` moves
-// anything, and not while hidden or not `animated`; the first text simply appears.
+// anything, and not while hidden, out of sight or not `animated`; the first text simply appears.
 Item {
     id: root
     property string text
@@ -31,7 +32,8 @@ Item {
     clip: progress < 1
 
     onTextChanged: {
-        if (root.visible && root.animated && root.shownText !== "" && root.shownText !== root.text) {
+        if (root.visible && root.animated && root.shownText !== "" && root.shownText !== root.text
+                && Sight.shows(root)) {
             root.leavingText = root.shownText
             roll.restart()
         }
@@ -75,7 +77,9 @@ Item {
         height: root.height
         y: -root.progress * root.height * 0.6
         opacity: 1 - root.progress
-        text: root.leavingText
+        // Never empty: a text that is made empty and kept so wants to hear of every move of the
+        // items it lies in, and is laid out again on every step of a row sliding past.
+        text: root.leavingText.length > 0 ? root.leavingText : " "
         textFormat: Text.PlainText
         font: root.font
         color: root.color

@@ -606,32 +606,41 @@ TEST_F(DashboardViewTest, ChangedFiguresRollAndUnchangedOnesStayStill)
     load();
     ASSERT_TRUE(waitForReport());
     view().settle();
-    showProcesses();
     QQuickItem* score = view().find(QStringLiteral("healthScoreText"));
-    QQuickItem* firefox = rowNamed(QStringLiteral("firefox-esr"));
-    ASSERT_TRUE(score && firefox);
-    QQuickItem* cpu = firefox->findChild<QQuickItem*>(QStringLiteral("processCpu"));
-    QQuickItem* memory = firefox->findChild<QQuickItem*>(QStringLiteral("processMemory"));
-    ASSERT_TRUE(cpu && memory);
+    ASSERT_NE(score, nullptr);
     ASSERT_TRUE(spinUntil([&] { return score->property("progress").toDouble() == 1; }, 3000));
+    const auto refresh = [&](const std::function<void()>& change) {
+        {
+            QMutexLocker lock(&status.mutex);
+            change();
+        }
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        QCoreApplication::processEvents();
+    };
 
-    {
-        QMutexLocker lock(&status.mutex);
-        status.healthScore = 64;
-        status.table[0]
-            = proc(4321, QStringLiteral("firefox-esr"), 12.0, 8.2, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"));
-    }
-    ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
-    QCoreApplication::processEvents();
-    // The new figure comes in while the old one leaves; the memory share did not change.
+    // The hero, in view at the top of the page: the new figure comes in while the old one leaves.
+    refresh([&] { status.healthScore = 64; });
     EXPECT_EQ(score->property("text").toString(), QStringLiteral("64"));
     EXPECT_EQ(score->property("leavingText").toString(), QStringLiteral("82"));
     EXPECT_LT(score->property("progress").toDouble(), 1);
+    EXPECT_TRUE(spinUntil([&] { return score->property("progress").toDouble() == 1; }, 3000));
+
+    // A row in view: its CPU share rolls; the memory share did not change.
+    showProcesses();
+    QQuickItem* firefox = rowNamed(QStringLiteral("firefox-esr"));
+    ASSERT_NE(firefox, nullptr);
+    QQuickItem* cpu = firefox->findChild<QQuickItem*>(QStringLiteral("processCpu"));
+    QQuickItem* memory = firefox->findChild<QQuickItem*>(QStringLiteral("processMemory"));
+    ASSERT_TRUE(cpu && memory);
+    refresh([&] {
+        status.table[0]
+            = proc(4321, QStringLiteral("firefox-esr"), 12.0, 8.2, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"));
+    });
     EXPECT_EQ(cpu->property("leavingText").toString(), QStringLiteral("31.5%"));
     EXPECT_LT(cpu->property("progress").toDouble(), 1);
     EXPECT_DOUBLE_EQ(memory->property("progress").toDouble(), 1);
     EXPECT_EQ(cpu->property("duration").toInt(), 350);
-    EXPECT_TRUE(spinUntil([&] { return score->property("progress").toDouble() == 1; }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return cpu->property("progress").toDouble() == 1; }, 3000));
 }
 
 // The first report's figures appear as they are: nothing rolls in from the drawing's empty state,
@@ -786,6 +795,43 @@ TEST_F(DashboardViewTest, EveryFigureComesToRestAtItsOwnSize)
                 << where << " " << text.toStdString();
         }
     }
+}
+
+// A figure scrolled out of the page's view takes a new value at once, as nobody sees it roll;
+// scrolled back into view, its changes roll again.
+TEST_F(DashboardViewTest, FiguresOutOfSightChangeAtOnceAndRollAgainInSight)
+{
+    load();
+    ASSERT_TRUE(waitForReport());
+    view().settle();
+    QQuickItem* score = view().find(QStringLiteral("healthScoreText"));
+    QQuickItem* scroller = view().find(QStringLiteral("nativePageScroller"));
+    ASSERT_TRUE(score && scroller);
+    ASSERT_TRUE(spinUntil([&] { return score->property("progress").toDouble() == 1; }, 3000));
+    const auto refreshWith = [&](int health) {
+        {
+            QMutexLocker lock(&status.mutex);
+            status.healthScore = health;
+        }
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(scrollToProcesses());
+    view().settle();
+    ASSERT_LT(score->mapToScene(QPointF(0, score->height())).y(), scroller->mapToScene(QPointF(0, 0)).y());
+    refreshWith(64);
+    EXPECT_EQ(score->property("text").toString(), QStringLiteral("64"));
+    EXPECT_DOUBLE_EQ(score->property("progress").toDouble(), 1);
+    EXPECT_EQ(score->findChild<QQuickItem*>(QStringLiteral("numericCurrent"))->property("text").toString(),
+              QStringLiteral("64"));
+
+    scroller->setProperty("contentY", 0);
+    view().settle();
+    refreshWith(71);
+    EXPECT_EQ(score->property("leavingText").toString(), QStringLiteral("64"));
+    EXPECT_LT(score->property("progress").toDouble(), 1);
+    EXPECT_TRUE(spinUntil([&] { return score->property("progress").toDouble() == 1; }, 3000));
 }
 
 // Below the fold the process list changes without animating (nobody sees it); scrolled into

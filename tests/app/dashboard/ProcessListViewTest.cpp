@@ -573,6 +573,29 @@ TEST_F(ProcessListView, RowsThatArriveMoveOrLeaveAnimateThere)
                           QStringLiteral("after the change"));
 }
 
+// Each step of a slide moves a row's card, and the scene then tells every item in it that wants to
+// hear of moves. None of the list's items may want to: a text made empty and never given another
+// text keeps wanting to, and is laid out again on every step of every row it lies in.
+TEST_F(ProcessListView, NoItemOfTheListFollowsEveryMove)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({proc(3001, QStringLiteral("alpha"), 50.0, 1.0), proc(3002, QStringLiteral("beta"), 40.0, 1.0),
+              proc(3003, QStringLiteral("gamma"), 30.0, 1.0)}));
+    // Figures roll, a process ends where another comes up, a new one arrives.
+    refresh({proc(3004, QStringLiteral("delta"), 90.0, 1.0), proc(3003, QStringLiteral("gamma"), 35.0, 1.0),
+             proc(3001, QStringLiteral("alpha"), 10.0, 2.0)});
+    ASSERT_NE(view().find(QStringLiteral("processLeavingCard")), nullptr);
+    QStringList following;
+    QList<QQuickItem*> items{list()};
+    while (!items.isEmpty()) {
+        QQuickItem* item = items.takeLast();
+        items.append(item->childItems());
+        if (item->flags().testFlag(QQuickItem::ItemObservesViewport))
+            following.append(item->objectName() + QLatin1Char(' ') + item->parentItem()->objectName());
+    }
+    EXPECT_TRUE(following.isEmpty()) << following.join(QLatin1String(", ")).toStdString();
+}
+
 // A place that goes with the end of the list fades out with the process it held when that one
 // ended, as it was (it does not first fade in as if new); when its process moved up instead, it is
 // drawn at its new place only.

@@ -43,8 +43,9 @@ void AppIconCache::clear()
 
 AppIconCache& AppIconCache::shared()
 {
-    static AppIconCache cache;
-    return cache;
+    // Never destroyed: a reading that returns from a share as the program ends still stores here.
+    static AppIconCache* const cache = new AppIconCache;
+    return *cache;
 }
 
 } // namespace roror

@@ -7,6 +7,8 @@
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
 #include <QUrl>
+#include <memory>
+#include <mutex>
 
 namespace roror {
 
@@ -18,10 +20,28 @@ constexpr std::chrono::seconds iconReadLimit{5};
 
 class AppIconResponse : public QQuickImageResponse {
 public:
+    // What a reading that outlives its response (the image asked for was let go while the read
+    // waited on a share) finds: no response, so it touches nothing freed.
+    struct Link {
+        explicit Link(AppIconResponse* r)
+            : response(r)
+        {
+        }
+        std::mutex mutex;
+        AppIconResponse* response;
+    };
+
     AppIconResponse(QString path, QSize size)
         : m_path(std::move(path))
         , m_size(size)
+        , m_link(std::make_shared<Link>(this))
     {
+    }
+
+    ~AppIconResponse() override
+    {
+        const std::lock_guard lock(m_link->mutex);
+        m_link->response = nullptr;
     }
 
     QQuickTextureFactory* textureFactory() const override
@@ -29,16 +49,26 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
-    void run()
+    // Runs on an icon reading's thread, whatever became of the response meanwhile.
+    static void run(const std::shared_ptr<Link>& link, const QString& path, QSize size)
     {
-        m_image = AppIconCache::shared().image(m_path, m_size);
-        emit finished();
+        const QImage image = AppIconCache::shared().image(path, size);
+        const std::lock_guard lock(link->mutex);
+        if (!link->response)
+            return;
+        link->response->m_image = image;
+        emit link->response->finished();
     }
+
+    const QString& path() const { return m_path; }
+    QSize size() const { return m_size; }
+    const std::shared_ptr<Link>& link() const { return m_link; }
 
 private:
     QString m_path;
     QSize m_size;
     QImage m_image;
+    std::shared_ptr<Link> m_link;
 };
 
 } // namespace
@@ -57,8 +87,8 @@ QQuickImageResponse* AppIconProvider::requestImageResponse(const QString& id, co
     // scans and analyses.
     iconReadings().start<bool>(
         QString(),
-        [response](std::atomic<quint64>&) {
-            response->run();
+        [link = response->link(), path = response->path(), size = response->size()](std::atomic<quint64>&) {
+            AppIconResponse::run(link, path, size);
             return true;
         },
         iconReadLimit);

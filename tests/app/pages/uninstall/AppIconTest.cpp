@@ -1,6 +1,7 @@
 #include "app/pages/uninstall/AppIcon.h"
 #include "app/pages/uninstall/AppIconCache.h"
 #include "app/pages/uninstall/AppIconProvider.h"
+#include "core/support/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
@@ -11,6 +12,7 @@
 #include <QQuickImageResponse>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace roror;
 using roror::test::TestEnv;
@@ -126,13 +128,14 @@ TEST(AppIconCache, DecodesEachPathAndSizeOnce)
 }
 
 // Icon reads held by a dead share never stop later icons: with more of them stuck than there are
-// icon threads, an icon of a local bundle still comes.
+// icon threads, an icon of a local bundle still comes. Images let go while their reads wait (a page
+// left) are not touched by those reads once the share goes.
 TEST(AppIconProvider, IconsStuckOnADeadShareLeaveLaterIconsGoing)
 {
     ROROR_WITH_DEAD_SHARES();
     TestEnv env;
-    const roror::test::DeadShare share(env.outside() + QStringLiteral("/nas"));
-    ASSERT_TRUE(share.problem().isEmpty()) << share.problem().toStdString();
+    auto share = std::make_unique<roror::test::DeadShare>(env.outside() + QStringLiteral("/nas"));
+    ASSERT_TRUE(share->problem().isEmpty()) << share->problem().toStdString();
     const QString local
         = bundleWithIcon(env, QStringLiteral("Local"), QStringLiteral("Logo.png"), QStringLiteral("Logo.png"), "png");
 
@@ -140,10 +143,15 @@ TEST(AppIconProvider, IconsStuckOnADeadShareLeaveLaterIconsGoing)
     QList<QQuickImageResponse*> stuck;
     for (int i = 0; i < 6; ++i)
         stuck.append(provider.requestImageResponse(
-            QString::fromUtf8(QUrl::toPercentEncoding(share.folder() + QStringLiteral("/App%1.app").arg(i))),
+            QString::fromUtf8(QUrl::toPercentEncoding(share->folder() + QStringLiteral("/App%1.app").arg(i))),
             QSize(32, 32)));
     provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(local)), QSize(32, 32));
     // Its image is kept once decoded (it may come before anything could listen for it).
     EXPECT_TRUE(roror::test::eventually([&] { return AppIconCache::shared().contains(local, QSize(32, 32)); }))
         << "a local icon never came";
+
+    qDeleteAll(stuck);
+    share.reset();
+    EXPECT_TRUE(roror::test::eventually([] { return roror::iconReadings().runningCount() == 0; }))
+        << "reads on a share that went never returned";
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -38,5 +39,13 @@ int main(int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     // A write still on its way at exit would run inside Qt's statics as they are torn down.
     roror::SettingsStore::finishWrites(10000);
+    if (std::getenv("ROROR_TEST_IN_PRIVATE_MOUNTS")) {
+        // Threads given up on the test's dead shares return once the shares go, maybe as the
+        // process ends: it ends as the program does at Quit, without tearing down the statics
+        // those threads may still reach.
+        sandbox.remove();
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }

@@ -162,10 +162,11 @@ void AppModel::takeStoredSettings(const QStringList& keys)
 {
     for (const PersistedSetting& setting : persistedSettings()) {
         // A value on its way still shows in place of the file's.
-        if (keys.contains(setting.key) && !m_unwrittenPersisted.contains(static_cast<int>(setting.property)))
+        if (keys.contains(setting.key) && !m_unwrittenPersisted.contains(static_cast<int>(setting.property))
+            && !(setting.property == Persisted::customWindowBackgroundPath && m_backgroundChangesUnderway > 0))
             emit(this->*setting.signal)();
     }
-    if (keys.contains(customWindowBackgroundChosenNameKey))
+    if (keys.contains(customWindowBackgroundChosenNameKey) && m_backgroundChangesUnderway == 0)
         emit customWindowBackgroundPathChanged();
 }
 

@@ -581,6 +581,10 @@ private:
     bool m_showingUpdateSheet = false;
     std::unique_ptr<UpdateInstaller> m_updateInstaller;
     int m_windowBackgroundRevision = 0;
+    // Changes of the background on their way: the store's word of their new path waits for their
+    // end, which announces it with its revision, so the window never reads the new picture under
+    // the old revision and then again.
+    int m_backgroundChangesUnderway = 0;
     // The last look at the background picture that answered, the path of the newest one asked for,
     // and whether its answer of "no file" forgets the path.
     struct BackgroundLook {

@@ -165,6 +165,7 @@ QFuture<void> AppModel::clearWindowBackgroundImage()
 QFuture<void> AppModel::changeWindowBackground(const std::function<BackgroundChange()>& work, const QString& failure)
 {
     return track([this, work, failure](Done done) {
+        ++m_backgroundChangesUnderway;
         whenDone<BackgroundChange>(
             m_relay,
             [work] {
@@ -174,10 +175,12 @@ QFuture<void> AppModel::changeWindowBackground(const std::function<BackgroundCha
             },
             [this, done, failure](const Outcome<BackgroundChange>& result) {
                 const BackgroundChange outcome = result.value.value_or(BackgroundChange{false, result.error});
-                emit customWindowBackgroundPathChanged();
+                --m_backgroundChangesUnderway;
+                // The revision first: the new path is already in the store's copy.
                 if (outcome.changed)
                     setWindowBackgroundRevision(m_windowBackgroundRevision + 1);
-                else
+                emit customWindowBackgroundPathChanged();
+                if (!outcome.changed)
                     showAlert(log::model(), failure + outcome.error);
                 done();
             });

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -124,6 +125,48 @@ TEST_F(WindowBackground, ChoosingTwiceKeepsOnlyTheSecondAndCountsTwoRevisions)
     // The copy, not the chosen file, is what is shown.
     QFile::remove(second);
     EXPECT_TRUE(model.customWindowBackgroundURL());
+}
+
+// The window reads the picture again whenever the revision changes: a new path seen under the old
+// revision would be read twice.
+TEST_F(WindowBackground, ANewPictureIsAnnouncedTogetherWithItsRevision)
+{
+    AppModel model(fakeServices(env));
+    ASSERT_TRUE(finish(model.chooseWindowBackgroundImage(picture(QStringLiteral("a.png")))));
+    const QString before = model.customWindowBackgroundPath();
+    QList<std::pair<QString, int>> seen;
+    const auto record = [&] {
+        const auto url = model.customWindowBackgroundURL();
+        seen.append({url ? url->toLocalFile() : QString(), model.windowBackgroundRevision()});
+    };
+    QObject::connect(&model, &AppModel::customWindowBackgroundPathChanged, record);
+    QObject::connect(&model, &AppModel::windowBackgroundRevisionChanged, record);
+
+    const struct {
+        const char* step;
+        std::function<QFuture<void>()> change;
+    } steps[] = {
+        {"chosen", [&] { return model.chooseWindowBackgroundImage(picture(QStringLiteral("b.png"))); }},
+        {"cleared", [&] { return model.clearWindowBackgroundImage(); }},
+    };
+    QString last = before;
+    int revision = model.windowBackgroundRevision();
+    for (const auto& step : steps) {
+        seen.clear();
+        ASSERT_TRUE(finish(step.change())) << step.step;
+        const QString now = model.customWindowBackgroundPath();
+        ASSERT_NE(now, last) << step.step;
+        ASSERT_FALSE(seen.isEmpty()) << step.step;
+        for (const auto& [path, rev] : seen) {
+            if (path == now)
+                EXPECT_EQ(rev, revision + 1) << step.step << ": the new path under the old revision";
+            else
+                EXPECT_EQ(rev, revision) << step.step;
+        }
+        EXPECT_EQ(seen.last(), std::make_pair(now, revision + 1)) << step.step;
+        last = now;
+        ++revision;
+    }
 }
 
 TEST_F(WindowBackground, ChoosingTheInstalledImageAgainKeepsAWorkingImage)

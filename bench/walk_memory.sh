@@ -21,15 +21,19 @@ echo "generating a folder of $entries entries in $work ..."
 
 limit_kib=$((16 * 1024))
 status=0
-printf '%-9s %12s %12s %8s %s\n' run empty_kib wide_kib ratio "within 16 MiB"
-for run in walk types measure analysis; do
-  empty=$("$bin" "$run" "$work/empty" | sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p')
-  line=$("$bin" "$run" "$work/tree")
+printf '%-13s %12s %12s %8s %s\n' run empty_kib wide_kib ratio "within 16 MiB"
+# "analysis-root" analyses the wide folder itself: each of its entries is a child of the root.
+for run in walk types measure analysis analysis-root; do
+  mode=${run%-root}
+  target="$work/tree"
+  [ "$run" = analysis-root ] && target="$work/tree/wide"
+  empty=$("$bin" "$mode" "$work/empty" | sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p')
+  line=$("$bin" "$mode" "$target")
   wide=$(sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p' <<<"$line")
   items=$(sed -n 's/.*items=\([0-9]*\).*/\1/p' <<<"$line")
   verdict=yes
   if [ "$wide" -gt "$limit_kib" ]; then verdict=NO; status=1; fi
-  printf '%-9s %12s %12s %8s %s (%s items)\n' "$run" "$empty" "$wide" \
+  printf '%-13s %12s %12s %8s %s (%s items)\n' "$run" "$empty" "$wide" \
     "$(awk -v a="$wide" -v b="$empty" 'BEGIN { printf "%.2f", a / b }')" "$verdict" "$items"
 done
 exit $status

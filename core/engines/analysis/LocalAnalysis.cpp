@@ -63,7 +63,7 @@ struct Folder {
     std::string name;   // as listed, in bytes
     uint32_t index = 0; // position in the parent's listing
     uint32_t depth = 0; // 0 for the root
-    uint32_t slot = 0;  // the top-level child it lies in
+    uint32_t slot = 0;  // the top-level folder it lies in
     bool inBundle = false;
 
     // A listed folder keeps its descriptor open while its subfolders wait, so they are opened
@@ -92,10 +92,30 @@ void release(Folder* folder)
     }
 }
 
+// A folder of the root's own listing, whose size is added up from everything below it.
 struct TopLevelSeed {
+    std::string name;
+    uint32_t index = 0; // position in the root's listing
+};
+
+// The slot of an item that is a child of the root but not a folder: it is sized alone, once.
+constexpr uint32_t kRootItem = UINT32_MAX;
+
+// A child of the root with its size (0 for links, pipes and the like).
+struct RootItem {
+    qint64 size = 0;
+    uint32_t index = 0;
     std::string name;
     bool isDirectory = false;
 };
+
+// Larger first, equal sizes in the root's listing order.
+bool rootItemRanksBefore(const RootItem& a, const RootItem& b)
+{
+    if (a.size != b.size)
+        return a.size > b.size;
+    return a.index < b.index;
+}
 
 struct LargeFile {
     qint64 size = 0;
@@ -248,6 +268,9 @@ struct Tally {
     qint64 totalFiles = 0;
     std::vector<qint64> slotBytes;
     std::vector<LargeFile> largest; // a heap whose front is the weakest of the kept files
+    // Likewise for the root's own files and other items: a root of a million files keeps only
+    // the few that can make the list, whatever thread counts them.
+    std::vector<RootItem> rootItems;
     std::vector<std::string> skippedShares;
 
     // Reused from folder to folder, so listing a folder allocates nothing once they have grown.
@@ -290,6 +313,19 @@ struct Tally {
             folderPathReady = true;
         }
         return folderPath;
+    }
+
+    void offerRootItem(qint64 size, uint32_t index, const char* name)
+    {
+        if (rootItems.size() >= static_cast<size_t>(listLimit)) {
+            const RootItem& weakest = rootItems.front();
+            if (size < weakest.size || (size == weakest.size && index > weakest.index))
+                return;
+            std::pop_heap(rootItems.begin(), rootItems.end(), rootItemRanksBefore);
+            rootItems.pop_back();
+        }
+        rootItems.push_back({size, index, name, false});
+        std::push_heap(rootItems.begin(), rootItems.end(), rootItemRanksBefore);
     }
 
     // Keeps the best `listLimit` files seen; any file outside them cannot make the final list.
@@ -383,12 +419,19 @@ struct FileBatch {
 void countFile(const struct statx& st, Folder* folder, uint32_t index, uint32_t slot, const char* name,
                WalkShared& shared, Tally& tally)
 {
-    if (!S_ISREG(st.stx_mode))
-        return; // replaced since it was listed
+    if (!S_ISREG(st.stx_mode)) {
+        // Replaced since it was listed: still a child of the root, of no size.
+        if (slot == kRootItem)
+            tally.offerRootItem(0, index, name);
+        return;
+    }
     const qint64 size = static_cast<qint64>(st.stx_size);
     tally.totalSize += size;
     ++tally.totalFiles;
-    tally.addToSlot(slot, size);
+    if (slot == kRootItem)
+        tally.offerRootItem(size, index, name);
+    else
+        tally.addToSlot(slot, size);
     // An empty file takes no space, however many of them there are.
     if (!folder->inBundle && size > 0)
         tally.offerLargeFile(size, folder, index, name, shared.rootPath);
@@ -402,6 +445,8 @@ void countItems(const FileBatch& batch, int fd, Folder* folder, WalkShared& shar
         struct statx st;
         if (::statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0)
             countFile(st, folder, item.index, item.slot, name, shared, tally);
+        else if (item.slot == kRootItem)
+            tally.offerRootItem(0, item.index, name);
     }
 }
 
@@ -529,8 +574,8 @@ private:
 
 // Lists one open folder: counts its regular files and returns its subfolders in `found`. The
 // descriptor is kept for the subfolders or closed. With `seeds` (the root's own listing) every
-// child becomes a top-level record of its own. Past its first files, a large folder's files go to
-// `queue` in batches, and its descriptor stays open until the last batch is counted.
+// subfolder becomes a top-level record of its own, and every other child is sized alone. Past its first files, a large
+// folder's files go to `queue` in batches, and its descriptor stays open until the last batch is counted.
 void scanFolder(Folder* folder, int fd, WalkShared& shared, Tally& tally, std::vector<Folder*>& found,
                 std::vector<TopLevelSeed>* seeds, FolderQueue& queue)
 {
@@ -621,8 +666,12 @@ void scanFolder(Folder* folder, int fd, WalkShared& shared, Tally& tally, std::v
 
             uint32_t slot = folder->slot;
             if (seeds) {
-                slot = static_cast<uint32_t>(seeds->size());
-                seeds->push_back({name, type == DT_DIR});
+                if (type == DT_DIR) {
+                    slot = static_cast<uint32_t>(seeds->size());
+                    seeds->push_back({name, itemIndex});
+                } else {
+                    slot = kRootItem;
+                }
             }
 
             if (type == DT_DIR) {
@@ -648,11 +697,15 @@ void scanFolder(Folder* folder, int fd, WalkShared& shared, Tally& tally, std::v
                     continue;
                 }
                 ++countedHere;
-                if (!statted && ::statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0)
+                if (!statted && ::statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+                    if (slot == kRootItem)
+                        tally.offerRootItem(0, itemIndex, name);
                     continue;
+                }
                 countFile(st, folder, itemIndex, slot, name, shared, tally);
+            } else if (slot == kRootItem) {
+                tally.offerRootItem(0, itemIndex, name); // links, devices, sockets and pipes add nothing
             }
-            // Links, devices, sockets and pipes add nothing.
         }
     }
     if (batch) {
@@ -774,9 +827,9 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount, std::atomic<qu
     shared.progress = progress;
     shared.descriptorBudget = descriptorBudget();
 
-    // The root's own listing seeds one record per visible child (an empty folder keeps its 0) and
-    // hands the subfolders to the workers. A root given as a link is followed; nothing below is.
-    // The root stays open until every folder below it has been listed.
+    // The root's own listing seeds one record per visible subfolder (an empty one keeps its 0),
+    // sizes its other children alone and hands the subfolders to the workers. A root given as a link is followed;
+    // nothing below is. The root stays open until every folder below it has been listed.
     std::vector<TopLevelSeed> seeds;
     std::vector<Folder*> found;
     auto* rootFolder = new Folder;
@@ -817,6 +870,7 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount, std::atomic<qu
     release(rootFolder);
 
     std::vector<qint64> slotBytes(seeds.size(), 0);
+    std::vector<RootItem> candidates;
     std::vector<LargeFile> largeFiles;
     QStringList skippedShares;
     qint64 totalSize = 0;
@@ -826,25 +880,29 @@ AnalysisReport snapshot(const QString& rootPath, int workerCount, std::atomic<qu
         totalFiles += tally.totalFiles;
         for (size_t slot = 0; slot < tally.slotBytes.size() && slot < slotBytes.size(); ++slot)
             slotBytes[slot] += tally.slotBytes[slot];
+        std::move(tally.rootItems.begin(), tally.rootItems.end(), std::back_inserter(candidates));
         std::move(tally.largest.begin(), tally.largest.end(), std::back_inserter(largeFiles));
         for (const std::string& path : tally.skippedShares)
             skippedShares.append(QFile::decodeName(QByteArray::fromStdString(path)));
     }
     skippedShares.sort();
 
-    // Equal sizes keep the root's listing order, so the order never depends on the threads. Only
-    // the children that make the list become entries: a root of many files holds thousands.
-    std::vector<uint32_t> ranked(seeds.size());
+    // The subfolders with their totals beside the best other children of each thread; equal sizes
+    // keep the root's listing order, so the order never depends on the threads.
+    const size_t folderCount = seeds.size();
+    candidates.reserve(candidates.size() + folderCount);
+    for (size_t slot = 0; slot < folderCount; ++slot)
+        candidates.push_back({slotBytes[slot], seeds[slot].index, std::move(seeds[slot].name), true});
+    std::vector<uint32_t> ranked(candidates.size());
     std::iota(ranked.begin(), ranked.end(), 0U);
     const auto listed = ranked.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(ranked.size(), listLimit));
-    std::partial_sort(ranked.begin(), listed, ranked.end(), [&](uint32_t a, uint32_t b) {
-        return slotBytes[a] != slotBytes[b] ? slotBytes[a] > slotBytes[b] : a < b;
-    });
+    std::partial_sort(ranked.begin(), listed, ranked.end(),
+                      [&](uint32_t a, uint32_t b) { return rootItemRanksBefore(candidates[a], candidates[b]); });
     QList<AnalysisReport::Entry> entries;
     entries.reserve(static_cast<qsizetype>(listed - ranked.begin()));
     for (auto it = ranked.begin(); it != listed; ++it)
-        entries.append(
-            makeEntry(joinBytes(rootBytes, seeds[*it].name.c_str()), slotBytes[*it], seeds[*it].isDirectory));
+        entries.append(makeEntry(joinBytes(rootBytes, candidates[*it].name.c_str()), candidates[*it].size,
+                                 candidates[*it].isDirectory));
 
     std::sort(largeFiles.begin(), largeFiles.end(), ranksBefore);
     if (largeFiles.size() > static_cast<size_t>(listLimit))

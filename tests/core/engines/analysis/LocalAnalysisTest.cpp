@@ -455,6 +455,38 @@ TEST_F(LocalAnalysisTest, ParallelWalkGivesTheSameReportAsASequentialWalk)
     EXPECT_EQ(LocalAnalysis::snapshot(root), sequential);
 }
 
+// A root of thousands of files, counted in batches by every thread, with few distinct sizes so the
+// cut of the list falls inside a run of equal sizes; folders, links and pipes among them.
+TEST_F(LocalAnalysisTest, AWideRootListsTheSameChildrenWhateverThreadsCountThem)
+{
+    const QString root = makeFolder(env.outside() + QStringLiteral("/wide"));
+    for (int i = 0; i < 3000; ++i)
+        makeFile(root + QStringLiteral("/f%1").arg(i), (i * 37 % 5) * 512);
+    for (int i = 0; i < 40; ++i)
+        makeFile(root + QStringLiteral("/d%1/inner").arg(i), (i % 3) * 1024);
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/f1"), root + QStringLiteral("/link")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe")).constData(), 0600), 0);
+
+    const AnalysisReport reference = referenceWalk(root);
+    ASSERT_EQ(reference.entries.size(), LocalAnalysis::listLimit);
+    EXPECT_EQ(reference.entries.first().size, reference.entries.last().size);
+    for (int workers : {1, 2, 8, 32}) {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(LocalAnalysis::snapshot(root, workers), reference);
+    }
+    // With nothing of any size the list is the first children listed, the folders among them.
+    const QString flat = makeFolder(env.outside() + QStringLiteral("/flat"));
+    for (int i = 0; i < 1000; ++i)
+        makeFile(flat + QStringLiteral("/e%1").arg(i), 0);
+    for (int i = 0; i < 30; ++i)
+        makeFolder(flat + QStringLiteral("/empty%1").arg(i));
+    const AnalysisReport flatReference = referenceWalk(flat);
+    for (int workers : {1, 8}) {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(LocalAnalysis::snapshot(flat, workers), flatReference);
+    }
+}
+
 TEST_F(LocalAnalysisTest, ParallelWalkOfTheHomeFolderMatchesTheSequentialWalk)
 {
     const QString home = env.home();

@@ -5,6 +5,7 @@
 #include "platform/LocalMounts.h"
 
 #include <QDir>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QtGui/private/qguiapplication_p.h>
@@ -73,7 +74,10 @@ WorkPlace listingPlace(const QString& path)
 // as what it leads to, a broken one, pipes and devices left out. A link into a share is looked at
 // last: what answers is delivered first with those links marked, then again once they all answered,
 // so one link into a share that stopped answering never hides the folder's own entries.
-bool listFolder(const QString& path, const FolderBrowser::Listed& deliver, std::atomic<quint64>& progress)
+// Only files of `extensions` (lower case) are kept: a folder of a million files costs no memory
+// when none of them is offered.
+bool listFolder(const QString& path, const QStringList& extensions, const FolderBrowser::Listed& deliver,
+                std::atomic<quint64>& progress)
 {
     QFileInfo info(path);
     if (!info.isDir() || !info.isReadable())
@@ -92,17 +96,31 @@ bool listFolder(const QString& path, const FolderBrowser::Listed& deliver, std::
     QStringList files;
     QStringList links; // leading into a share
     const QString ownShare = LocalMounts::shareHolding(folder);
+    const auto offered = [&](const char* name) {
+        const char* dot = std::strrchr(name, '.');
+        return dot && dot != name && extensions.contains(QFile::decodeName(dot + 1).toLower());
+    };
     const auto sort = [&](const QString& name, const struct stat& st) {
         if (S_ISDIR(st.st_mode))
             folders.append(name);
-        else if (S_ISREG(st.st_mode))
+        else if (S_ISREG(st.st_mode) && offered(QFile::encodeName(name).constData()))
             files.append(name);
     };
     while (const dirent* entry = ::readdir(dir)) {
         progress.fetch_add(1, std::memory_order_relaxed);
         if (entry->d_name[0] == '.')
             continue;
+        // The listing's own type spares a look at each entry where it is known.
+        if (entry->d_type == DT_REG) {
+            if (offered(entry->d_name))
+                files.append(QFile::decodeName(entry->d_name));
+            continue;
+        }
         const QString name = QFile::decodeName(entry->d_name);
+        if (entry->d_type == DT_DIR) {
+            folders.append(name);
+            continue;
+        }
         struct stat st { };
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -228,8 +246,8 @@ void FolderBrowser::show(const QString& path)
         const QString path = m_folder;
         QFuture<bool> listing = folderListings().start<bool>(
             listingPlace(path),
-            [path, found = std::move(found)](std::atomic<quint64>& progress) {
-                return listFolder(path, found, progress);
+            [path, extensions = m_fileExtensions, found = std::move(found)](std::atomic<quint64>& progress) {
+                return listFolder(path, extensions, found, progress);
             },
             answerLimit);
         if (listing.isFinished() && listing.resultCount() == 0) {

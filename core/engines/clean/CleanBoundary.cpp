@@ -5,6 +5,7 @@
 #include "core/support/FolderHandle.h"
 #include "core/support/StandardPath.h"
 #include "platform/HomeTrash.h"
+#include "platform/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,13 +231,26 @@ bool Roots::mayBeEmptied(const QString& path) const
     return mayBeEmptiedIn(path, m_paths, m_neverEmptied);
 }
 
-std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path) const
+std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path, bool followLink) const
 {
     const auto realParent = resolvedPathOfFolder(parentFd, parentPath(path));
     if (!realParent)
         return std::nullopt;
     Way way;
     way.realPath = joinPath(*realParent, lastPathComponent(path));
+    ItemStat item;
+    // A link is followed only after the mount table says no step of it enters a share, whose server
+    // may never answer the kernel following it.
+    if (followLink && statItem(parentFd, QFile::encodeName(lastPathComponent(path)).constData(), 0, item)
+        && S_ISLNK(item.st.st_mode) && !LocalMounts::leadsOntoShare(way.realPath, home())) {
+        const auto target = resolvedPath(way.realPath);
+        struct stat st { };
+        if (target && ::stat(QFile::encodeName(*target).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && !m_neverEmptiedResolved.contains(*target)) {
+            way.realPath = *target;
+            way.throughLink = true;
+        }
+    }
     way.inside = mayBeEmptiedIn(way.realPath, m_resolved, m_neverEmptiedResolved);
     if (way.inside)
         return way;
@@ -260,6 +274,46 @@ std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path) const
     }
     way.refusal = refusalText(path, way.realPath);
     return way;
+}
+
+Roots::LinkedFolder Roots::openLinkedFolder(int parentFd, const Way& way)
+{
+    using Problem = LinkedFolder::Problem;
+    LinkedFolder folder;
+    const auto fail = [&folder](Problem problem) {
+        folder.problem = problem;
+        folder.error = problem == Problem::cannotOpen ? errno : 0;
+        folder.fd.reset();
+        return std::move(folder);
+    };
+    const QString holderPath = parentPath(way.realPath);
+    const FolderHandle::UniqueFd holder(
+        ::open(QFile::encodeName(holderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!holder.valid())
+        return fail(Problem::cannotOpen);
+    // The way was resolved a moment ago: a link put on it since would lead elsewhere.
+    if (resolvedPathOfFolder(holder.get(), holderPath) != holderPath)
+        return fail(Problem::moved);
+    const QByteArray name = QFile::encodeName(lastPathComponent(way.realPath));
+    ItemStat item;
+    if (!statItem(holder.get(), name.constData(), 0, item))
+        return fail(Problem::cannotOpen);
+    if (!S_ISDIR(item.st.st_mode))
+        return fail(Problem::moved);
+    folder.fd.reset(::openat(holder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.fd.valid() || !statItem(folder.fd.get(), "", AT_EMPTY_PATH, folder.stat))
+        return fail(Problem::cannotOpen);
+    if (folder.stat.st.st_ino != item.st.st_ino || folder.stat.st.st_dev != item.st.st_dev)
+        return fail(Problem::moved);
+    // Nothing across file systems: neither a mount point where it lies, nor another file system
+    // than the link's own folder.
+    ItemStat holderStat;
+    ItemStat linkFolder;
+    if (!statItem(holder.get(), "", AT_EMPTY_PATH, holderStat) || !statItem(parentFd, "", AT_EMPTY_PATH, linkFolder))
+        return fail(Problem::cannotOpen);
+    if (!Device::of(holderStat).holds(folder.stat) || !Device::of(linkFolder).holds(folder.stat))
+        return fail(Problem::otherFileSystem);
+    return folder;
 }
 
 } // namespace roror::CleanBoundary

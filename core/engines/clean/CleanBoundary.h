@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/FolderHandle.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -75,14 +77,28 @@ public:
     bool mayBeEmptied(const QString& path) const;
 
     struct Way {
-        bool inside = false; // also where the links on the way lead
-        QString realPath;    // where the path really is (its own last component not followed)
-        QString refusal;     // when not inside: for the user, naming the link that leads outside
+        bool inside = false;      // also where the links on the way lead
+        QString realPath;         // where the path really is
+        QString refusal;          // when not inside: for the user, naming the link that leads outside
+        bool throughLink = false; // the path is itself a link, followed: realPath is the folder it leads to
     };
     // For a path that mayBeEmptied() as written, held by the open folder `parentFd` (opened through
     // the links on the way): whether it still lies inside the roots where those links lead. Nothing
-    // when the folder's place cannot be told.
-    std::optional<Way> wayTo(int parentFd, const QString& path) const;
+    // when the folder's place cannot be told. With `followLink`, a path that is itself a link to a
+    // folder is judged where it leads, as a link on the way is; a link that leads nowhere, onto a
+    // share, to no folder or to a root is not followed (realPath is then the link's own).
+    std::optional<Way> wayTo(int parentFd, const QString& path, bool followLink = false) const;
+
+    // The folder a way through a link leads to, opened from the folder it really lies in without
+    // following links from there on, for the clean to empty and the preview to measure: only where
+    // it lies on the file system and mount of `parentFd`, the folder holding the link.
+    struct LinkedFolder {
+        enum class Problem { none, cannotOpen, moved, otherFileSystem } problem = Problem::none;
+        int error = 0; // for cannotOpen
+        FolderHandle::UniqueFd fd;
+        ItemStat stat; // of the folder opened
+    };
+    static LinkedFolder openLinkedFolder(int parentFd, const Way& way);
 
 private:
     QStringList m_paths;

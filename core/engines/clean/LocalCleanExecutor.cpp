@@ -171,6 +171,14 @@ public:
                 path += QLatin1Char('/') + QFile::decodeName(stack[i].name);
             return name.isEmpty() ? path : path + QLatin1Char('/') + QFile::decodeName(name);
         };
+        // The shares are spelled as the roots hold them: below the folder as written, or where it leads.
+        const auto onShare = [&](const QByteArray& name) {
+            if (m_shares.isEmpty())
+                return false;
+            const QString below = pathOf(name).mid(paths.first().size());
+            return std::any_of(paths.begin(), paths.end(),
+                               [&](const QString& path) { return m_shares.contains(path + below); });
+        };
 
         for (;;) {
             if (programStopping()) {
@@ -197,7 +205,7 @@ public:
                     qCInfo(log::clean) << "clean: kept, belongs to an item that stays:" << pathOf(name);
                     continue;
                 }
-                if (!m_shares.isEmpty() && m_shares.contains(pathOf(name))) {
+                if (onShare(name)) {
                     // Even a look at a share's mount point may wait for ever on its server.
                     top.inner.fail(pathOf(name), "a network or FUSE share:", shareReason());
                     continue;
@@ -364,6 +372,49 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         = [](const QString& path, const char* why) { qCInfo(log::clean) << "clean: passed over," << why << path; };
     const auto fail
         = [&total](const QString& path, const char* why, const QString& reason) { total.fail(path, why, reason); };
+    // The folder an entry names in its folder `parentFd`, opened; false when the entry was a file
+    // (removed here) or is passed over or failed.
+    const auto openEntry = [&](int parentFd, const QString& target, Fd& dirFd, ItemStat& opened) {
+        const QByteArray encodedName = QFile::encodeName(lastPathComponent(target));
+        ItemStat item;
+        if (!statItem(parentFd, encodedName.constData(), 0, item)) {
+            if (isMissing(errno))
+                passOver(target, "missing:");
+            else
+                fail(target, "cannot be read:", systemError(errno));
+            return false;
+        }
+        if (S_ISLNK(item.st.st_mode)) {
+            passOver(target, "a link:"); // one that leads nowhere, to no folder, to a root or onto a share
+            return false;
+        }
+        // The entry itself must lie on the file system of the folder holding it: a mount point
+        // (a bind mount of another folder too) is never entered or removed.
+        ItemStat parent;
+        if (!statItem(parentFd, "", AT_EMPTY_PATH, parent)) {
+            fail(target, "its folder cannot be read:", systemError(errno));
+            return false;
+        }
+        const Device parentDevice{parent.st.st_dev, parent.mountId};
+        if (!parentDevice.holds(item)) {
+            fail(target, "a mount point or on another file system:", otherFileSystemReason());
+            return false;
+        }
+        if (!S_ISDIR(item.st.st_mode)) {
+            total += cleaner.removeFile(parentFd, encodedName, item.st, target);
+            return false;
+        }
+        dirFd = Fd(::openat(parentFd, encodedName.constData(), kOpenDirFlags));
+        if (!dirFd.valid() || !statItem(dirFd.get(), "", AT_EMPTY_PATH, opened)) {
+            fail(target, "cannot be opened:", systemError(errno)); // a folder the clean was asked to empty
+            return false;
+        }
+        if (opened.st.st_ino != item.st.st_ino || !parentDevice.holds(opened)) {
+            fail(target, "replaced or mounted over while it was opened:", movedReason());
+            return false;
+        }
+        return true;
+    };
     for (const CleanPreviewReport::Entry& entry : report.entries) {
         if (programStopping())
             break;
@@ -388,7 +439,6 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             continue;
         }
 
-        const QString name = lastPathComponent(target);
         const Fd parentFd(
             ::open(QFile::encodeName(parentPath(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!parentFd.valid()) {
@@ -398,7 +448,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
                 fail(target, "its folder cannot be opened:", systemError(errno));
             continue;
         }
-        const auto way = roots.wayTo(parentFd.get(), target);
+        const auto way = roots.wayTo(parentFd.get(), target, true);
         if (!way) {
             passOver(target, "its folder cannot be located:");
             continue;
@@ -428,43 +478,33 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
             continue;
         }
 
-        const QByteArray encodedName = QFile::encodeName(name);
-        ItemStat item;
-        if (!statItem(parentFd.get(), encodedName.constData(), 0, item)) {
-            if (isMissing(errno))
-                passOver(target, "missing:");
-            else
-                fail(target, "cannot be read:", systemError(errno));
+        if (std::any_of(shares.begin(), shares.end(),
+                        [&](const QString& share) { return isPathInside(realTarget, share); })) {
+            fail(target, "leads onto a network or FUSE share:", shareReason());
             continue;
         }
-        if (S_ISLNK(item.st.st_mode)) {
-            passOver(target, "a link:"); // never emptied through
-            continue;
-        }
-        // The entry itself must lie on the file system of the folder holding it: a mount point
-        // (a bind mount of another folder too) is never entered or removed.
-        ItemStat parent;
-        if (!statItem(parentFd.get(), "", AT_EMPTY_PATH, parent)) {
-            fail(target, "its folder cannot be read:", systemError(errno));
-            continue;
-        }
-        const Device parentDevice{parent.st.st_dev, parent.mountId};
-        if (!parentDevice.holds(item)) {
-            fail(target, "a mount point or on another file system:", otherFileSystemReason());
-            continue;
-        }
-        if (!S_ISDIR(item.st.st_mode)) {
-            total += cleaner.removeFile(parentFd.get(), encodedName, item.st, target);
-            continue;
-        }
-        const Fd dirFd(::openat(parentFd.get(), encodedName.constData(), kOpenDirFlags));
+
+        Fd dirFd;
         ItemStat opened;
-        if (!dirFd.valid() || !statItem(dirFd.get(), "", AT_EMPTY_PATH, opened)) {
-            fail(target, "cannot be opened:", systemError(errno)); // a folder the clean was asked to empty
-            continue;
-        }
-        if (opened.st.st_ino != item.st.st_ino || !parentDevice.holds(opened)) {
-            fail(target, "replaced or mounted over while it was opened:", movedReason());
+        if (way->throughLink) {
+            // A link to a folder inside the roots: that folder's contents go, the link stays.
+            using Problem = CleanBoundary::Roots::LinkedFolder::Problem;
+            auto linked = CleanBoundary::Roots::openLinkedFolder(parentFd.get(), *way);
+            if (linked.problem == Problem::cannotOpen) {
+                if (isMissing(linked.error))
+                    passOver(target, "missing where its link leads:");
+                else
+                    fail(target, "where its link leads cannot be opened:", systemError(linked.error));
+                continue;
+            }
+            if (linked.problem != Problem::none) {
+                fail(target, "its link leads to a mount point, another file system or a moved folder:",
+                     linked.problem == Problem::moved ? movedReason() : otherFileSystemReason());
+                continue;
+            }
+            dirFd = std::move(linked.fd);
+            opened = linked.stat;
+        } else if (!openEntry(parentFd.get(), target, dirFd, opened)) {
             continue;
         }
         const QStringList contentFolders = target == trash ? HomeTrash::contentFolders() : QStringList();

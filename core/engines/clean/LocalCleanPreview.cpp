@@ -1014,7 +1014,10 @@ std::shared_ptr<const CleanWhitelistMatcher> protectionFor(const QString& home)
     auto matcher = std::make_shared<CleanWhitelistMatcher>(CleanWhitelistStore::loadForClean(home).patterns, home);
     // The clean keeps a Trash item and its record together, so neither counts where the other stays.
     const QString trash = standardizedPath(HomeTrash::folder(home));
-    const FolderHandle::UniqueFd trashFd(::open(QFile::encodeName(trash).constData(), kOpenDirFlags));
+    // A Trash that is a link to a folder is emptied through it, unless it leads onto a share.
+    const FolderHandle::UniqueFd trashFd(
+        ::open(QFile::encodeName(trash).constData(),
+               LocalMounts::leadsOntoShare(trash, home) ? kOpenDirFlags : O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (trashFd.valid()) {
         QStringList paths{trash};
         if (const auto resolved = CleanBoundary::resolvedPath(trash); resolved && *resolved != trash)
@@ -1025,9 +1028,12 @@ std::shared_ptr<const CleanWhitelistMatcher> protectionFor(const QString& home)
 }
 
 // With `shared`, the walk is one of the snapshot's: its folders are offered to the pool's threads.
-// `part` tells the walks of one location apart (one per content folder).
+// `part` tells the walks of one location apart (one per content folder). `realPath`, when given, is
+// where the path really is (its links followed as the clean follows them): the folder opened, and
+// the place the protection list is matched on as well as the path.
 LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matcher, SharedCounts* shared = nullptr,
-                          size_t location = 0, QList<NestedCount>* countedInside = nullptr, quint32 part = 0)
+                          size_t location = 0, QList<NestedCount>* countedInside = nullptr, quint32 part = 0,
+                          const QString& realPath = {})
 {
     LocationWalk walk;
     walk.matcher = matcher;
@@ -1041,14 +1047,17 @@ LocationSummary summarize(const QString& path, const CleanWhitelistMatcher* matc
     CleanWhitelistMatcher::Scope scope;
     const QString standardized = matcher || shared ? standardizedPath(path) : QString();
     if (matcher) {
-        if (matcher->covers(standardized)) {
+        if (matcher->covers(standardized) || (!realPath.isEmpty() && matcher->covers(realPath))) {
             qCInfo(log::clean) << "preview: not counted, protected:" << path;
             return {};
         }
-        scope = matcher->scope(standardized);
+        // The list's patterns through links also cover where the links lead, so the real place's
+        // scope holds them as well as those written on it.
+        scope = matcher->scope(realPath.isEmpty() ? standardized : realPath);
     }
     const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), kOpenDirFlags);
+    const int fd
+        = ::open(realPath.isEmpty() ? encoded.constData() : QFile::encodeName(realPath).constData(), kOpenDirFlags);
     if (fd >= 0) {
         SharedCounts::Root* own = nullptr;
         std::optional<FolderCount> taken;
@@ -1122,9 +1131,12 @@ bool existsFollowingLinks(const QString& path)
 struct Judged {
     bool measurable = false;
     std::optional<QString> refusal;
+    QString realPath; // where a path inside the roots really is, its links followed
 };
 
-Judged judge(const QString& path, const CleanBoundary::Roots& roots)
+// With `followLink`, a place that is itself a link to a folder inside the roots is judged as that
+// folder, as the clean empties it.
+Judged judge(const QString& path, const CleanBoundary::Roots& roots, bool followLink)
 {
     const QString standardized = standardizedPath(path);
     const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
@@ -1133,12 +1145,25 @@ Judged judge(const QString& path, const CleanBoundary::Roots& roots)
         ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return {};
+    QString realPath;
     if (roots.mayBeEmptied(standardized)) {
-        const auto way = roots.wayTo(parentFd.get(), standardized);
+        const auto way = roots.wayTo(parentFd.get(), standardized, followLink);
         if (way && !way->inside) {
             qCInfo(log::clean) << "preview: not counted, leads outside the allowed roots:" << path;
-            return {false, way->refusal};
+            return {false, way->refusal, {}};
         }
+        if (way && way->throughLink) {
+            using Problem = CleanBoundary::Roots::LinkedFolder::Problem;
+            if (CleanBoundary::Roots::openLinkedFolder(parentFd.get(), *way).problem != Problem::none) {
+                qCInfo(log::clean) << "preview: not counted, its link leads to a mount point, another file system "
+                                      "or a folder that cannot be opened:"
+                                   << path;
+                return {};
+            }
+            return {true, std::nullopt, way->realPath};
+        }
+        if (way)
+            realPath = way->realPath;
     }
     CleanBoundary::ItemStat item;
     CleanBoundary::ItemStat folder;
@@ -1150,7 +1175,7 @@ Judged judge(const QString& path, const CleanBoundary::Roots& roots)
         qCInfo(log::clean) << "preview: not counted, a mount point or on another file system:" << path;
         return {};
     }
-    return {true, std::nullopt};
+    return {true, std::nullopt, realPath};
 }
 
 QString shareNote(AppResolvedLanguage language)
@@ -1192,13 +1217,14 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
     }
     if (!existsFollowingLinks(location.path))
         return std::nullopt;
-    const Judged judged = judge(location.path, roots);
+    const Judged judged = judge(location.path, roots, true);
     if (!judged.measurable) {
         measured.refusal = judged.refusal;
         return measured;
     }
     if (location.contentFolders.isEmpty()) {
-        measured.summary = summarize(location.path, matcher, shared, index, &measured.countedInside);
+        measured.summary
+            = summarize(location.path, matcher, shared, index, &measured.countedInside, 0, judged.realPath);
         return measured;
     }
     for (qsizetype part = 0; part < location.contentFolders.size(); ++part) {
@@ -1208,9 +1234,14 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
             measured.sharesInside.append(folder);
             continue;
         }
-        if (!existsFollowingLinks(folder) || !judge(folder, roots).measurable)
+        // The clean opens a content folder without following it.
+        if (!existsFollowingLinks(folder))
             continue;
-        const LocationSummary counted = summarize(folder, matcher, shared, index, nullptr, static_cast<quint32>(part));
+        const Judged content = judge(folder, roots, false);
+        if (!content.measurable)
+            continue;
+        const LocationSummary counted
+            = summarize(folder, matcher, shared, index, nullptr, static_cast<quint32>(part), content.realPath);
         measured.summary.bytes += counted.bytes;
         measured.summary.items += counted.items;
         measured.summary.complete = measured.summary.complete && counted.complete;

@@ -252,7 +252,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          0,
          {"{home}/Library/Logs/keep.log"},
          {"{home}/Library/Logs/app.log"}},
-        {"link: an entry that is a link is passed over",
+        {"link: an entry linked to a folder outside is refused, one linked to a file passed over",
          [](const TestEnv& e) {
              fill(e, {"{outside}/caches/canary", "{outside}/file-canary"});
              link(e, "{outside}/caches", "{home}/Library/Caches");
@@ -260,8 +260,29 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          },
          {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/app.log", C}},
          0,
-         0,
+         1, // refused, and said so
          {"{outside}/caches/canary", "{outside}/file-canary", "{home}/Library/Caches", "{home}/Library/Logs/app.log"},
+         {}},
+        {"link: an entry linked to a folder in the home is emptied there; the link and the folder stay",
+         [](const TestEnv& e) {
+             fill(e, {"{home}/dotfiles/caches/app/a", "{home}/dotfiles/caches/top.bin", "{home}/dotfiles/keep"});
+             link(e, "../dotfiles/caches", "{home}/Library/Caches");
+         },
+         {{"{home}/Library/Caches", C}},
+         2,
+         0,
+         {"{home}/Library/Caches", "{home}/dotfiles/caches", "{home}/dotfiles/keep"},
+         {"{home}/dotfiles/caches/app", "{home}/dotfiles/caches/top.bin"}},
+        {"link: an entry linked to the home itself, or leading nowhere, is passed over",
+         [](const TestEnv& e) {
+             fill(e, {"{home}/notes.txt", "{home}/Library/Logs/l"});
+             link(e, "{home}", "{home}/Library/Caches");
+             link(e, "{home}/gone", "{home}/Library/Logs/app");
+         },
+         {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/app", C}},
+         0,
+         0,
+         {"{home}/notes.txt", "{home}/Library/Logs/l", "{home}/Library/Caches", "{home}/Library/Logs/app"},
          {}},
         {"link: a child that is a link is removed as a link",
          [](const TestEnv& e) {
@@ -420,6 +441,32 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
          {},
          false,
          {"~/Library/Caches/tool/current/models"}},
+        {"an entry linked to a folder in the home keeps what a pattern on that folder names",
+         [](const TestEnv& e) {
+             fill(e, {"{home}/dotfiles/caches/keep/a", "{home}/dotfiles/caches/other/o"});
+             link(e, "{home}/dotfiles/caches", "{home}/Library/Caches");
+         },
+         {{"{home}/Library/Caches", C}},
+         1,
+         0,
+         {"{home}/dotfiles/caches/keep/a"},
+         {"{home}/dotfiles/caches/other"},
+         {},
+         false,
+         {"~/dotfiles/caches/keep"}},
+        {"an entry linked to a protected folder stays whole",
+         [](const TestEnv& e) {
+             fill(e, {"{home}/dotfiles/caches/a", "{home}/dotfiles/caches/sub/b"});
+             link(e, "{home}/dotfiles/caches", "{home}/Library/Caches");
+         },
+         {{"{home}/Library/Caches", C}},
+         0,
+         0,
+         {"{home}/dotfiles/caches/a", "{home}/dotfiles/caches/sub/b"},
+         {},
+         {},
+         false,
+         {"~/dotfiles"}},
         {"a folder on the way to a protected path stays, emptied, though that path is not there yet",
          [](const TestEnv& e) {
              fill(e, {"{home}/Library/Caches/tool/old/x", "{home}/Library/Caches/other/o"});
@@ -914,7 +961,7 @@ TEST(LocalCleanExecutor, WhatIsPassedOverOrKeptIsLogged)
     fill(env,
          {"{home}/Library/Caches/app/.DS_Store", "{home}/Library/Caches/app/x", "{home}/Library/Caches/go/g",
           "{home}/Library/Caches/tool/old/o", "{outside}/o"});
-    link(env, "{outside}", "{home}/Library/Logs");
+    link(env, "{outside}/o", "{home}/Library/Logs");
     CleanWhitelistStore::save({{"FINDER_METADATA", "~/Library/Caches/tool/models"}}, env.home());
     const test::CleanLog log;
     const LocalCleanResult result = LocalCleanExecutor::clean(
@@ -1061,20 +1108,26 @@ TEST_F(CleanAcrossMounts, AnEntryThatIsAMountPointIsNeitherEnteredNorRemovedTabl
         const char* from;
         const char* onto; // the entry
         bool file;
+        const char* link = nullptr; // the entry instead, a link to `onto`
     } table[] = {
         {"a folder bound from elsewhere", "{outside}/shared-npm", "{home}/.npm", false},
         {"a folder bound from inside the home", "{home}/Documents/project-cache", "{home}/Library/Caches/tool", false},
         {"a file bound from elsewhere", "{outside}/shared.log", "{home}/Library/Logs/app.log", true},
+        {"a link to a folder bound inside the home", "{outside}/shared-cache", "{home}/mnt/cache", false,
+         "{home}/.cache"},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
         const QString from = expand(env, QString::fromUtf8(c.from));
-        const QString onto = expand(env, QString::fromUtf8(c.onto));
+        const QString mountPoint = expand(env, QString::fromUtf8(c.onto));
+        if (c.link)
+            link(env, mountPoint, c.link);
+        const QString onto = c.link ? expand(env, QString::fromUtf8(c.link)) : mountPoint;
         const QString precious = c.file ? from : from + "/precious.txt";
         env.writeFile(precious, "keep me");
         if (c.file)
             env.writeFile(onto, QByteArray());
-        if (!bind(from, onto))
+        if (!bind(from, mountPoint))
             GTEST_SKIP() << why().toStdString();
         const test::CleanLog log;
         const LocalCleanResult result = LocalCleanExecutor::clean(reportOf(env, {{onto, C}}), {env.home()}, {});

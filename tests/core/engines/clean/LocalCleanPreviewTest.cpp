@@ -553,6 +553,104 @@ TEST(LocalCleanPreview, WhatTheProtectionListCoversIsLeftOutOfTheMeasuresTable)
     }
 }
 
+// A location that was itself a link (~/.cache kept in a dotfiles folder) was measured as nothing, so
+// nothing there was offered: it is measured where it leads, as a link on the way is.
+TEST(LocalCleanPreview, ALocationThatIsALinkIsMeasuredWhereItLeadsTable)
+{
+    const auto linkCaches = [](const TestEnv& e, const QString& target) {
+        e.makeDir("Library");
+        ASSERT_TRUE(QFile::link(target, e.home() + "/Library/Caches"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const TestEnv&)> setup;
+        QStringList list;    // saved as the user's list when not empty
+        QStringList counted; // the files measured, below the home
+        qint64 items;        // no row when 0
+        bool refused = false;
+    } table[] = {
+        {"a link to a folder in the home",
+         [&](const TestEnv& e) {
+             e.writeFile("dotfiles/caches/app/a", QByteArray(3000, 'a'));
+             e.writeFile("dotfiles/caches/b", QByteArray(5000, 'b'));
+             linkCaches(e, "../dotfiles/caches");
+         },
+         {},
+         {"dotfiles/caches/app/a", "dotfiles/caches/b"},
+         3},
+        {"a pattern on the folder it leads to",
+         [&](const TestEnv& e) {
+             e.writeFile("dotfiles/caches/keep/a", QByteArray(3000, 'a'));
+             e.writeFile("dotfiles/caches/other/o", QByteArray(5000, 'o'));
+             linkCaches(e, e.home() + "/dotfiles/caches");
+         },
+         {"~/dotfiles/caches/keep"},
+         {"dotfiles/caches/other/o"},
+         2},
+        {"a pattern through the link",
+         [&](const TestEnv& e) {
+             e.writeFile("dotfiles/caches/keep/a", QByteArray(3000, 'a'));
+             e.writeFile("dotfiles/caches/other/o", QByteArray(5000, 'o'));
+             linkCaches(e, e.home() + "/dotfiles/caches");
+         },
+         {"~/Library/Caches/keep"},
+         {"dotfiles/caches/other/o"},
+         2},
+        {"a link to a protected folder",
+         [&](const TestEnv& e) {
+             e.writeFile("dotfiles/caches/a", QByteArray(3000, 'a'));
+             linkCaches(e, e.home() + "/dotfiles/caches");
+         },
+         {"~/dotfiles"},
+         {},
+         0},
+        {"a link to a folder outside the home",
+         [&](const TestEnv& e) {
+             e.writeFile(e.outside() + "/caches/a", QByteArray(3000, 'a'));
+             linkCaches(e, e.outside() + "/caches");
+         },
+         {},
+         {},
+         0,
+         true},
+        {"a link that leads nowhere", [&](const TestEnv& e) { linkCaches(e, e.home() + "/gone"); }, {}, {}, 0},
+        {"a link to the home itself",
+         [&](const TestEnv& e) {
+             e.writeFile("notes.txt", QByteArray(3000, 'n'));
+             linkCaches(e, e.home());
+         },
+         {},
+         {},
+         0},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        c.setup(env);
+        if (!c.list.isEmpty())
+            CleanWhitelistStore::save({c.list}, env.home());
+        quint64 bytes = 0;
+        for (const QString& file : c.counted)
+            bytes += allocated(env.home() + "/" + file);
+        const CleanPreviewReport report = snapshotWith(env.home());
+        QList<Row> expected;
+        const QString caches = env.home() + "/Library/Caches";
+        if (c.refused) {
+            expected.append({"User essentials", caches,
+                             "User app caches \u00B7 " + caches + " leads to " + env.outside()
+                                 + "/caches, outside the home folder, so nothing there is cleaned.",
+                             Status::skipped});
+        } else if (c.items > 0) {
+            expected.append(
+                {"User essentials", caches, "User app caches \u00B7 " + en(bytes, c.items), Status::cleanable});
+        }
+        EXPECT_EQ(rows(report), expected);
+        EXPECT_TRUE(report.summary->endsWith(" | Items: " + QString::number(c.items)
+                                             + " | Categories: " + (c.items > 0 ? "1" : "0")))
+            << report.summary->toStdString();
+    }
+}
+
 // A relative line used to protect nothing, so the preview counted what the user meant to keep; a
 // list that was a named pipe hung the preview; a list behind a link that led nowhere was measured
 // with the defaults, promising a clean of what the user protected.
@@ -721,8 +819,11 @@ TEST_F(CleanAcrossMounts, ThePreviewLeavesOutWhatTheCleanRefusesOnOtherMounts)
     env.writeFile(env.outside() + "/npm/package.tgz", QByteArray(90000, 'n'));
     if (!bind(env.outside() + "/shared", env.home() + "/Library/Caches/app/mnt")
         || !bind(env.outside() + "/volume", env.home() + "/Library/Caches/volume")
-        || !bind(env.outside() + "/npm", env.home() + "/.npm"))
+        || !bind(env.outside() + "/npm", env.home() + "/.npm")
+        || !bind(env.outside() + "/logs", env.home() + "/mnt/logs"))
         GTEST_SKIP() << why().toStdString();
+    env.writeFile(env.home() + "/mnt/logs/app.log", QByteArray(90000, 'l'));
+    ASSERT_TRUE(QFile::link(env.home() + "/mnt/logs", env.home() + "/Library/Logs"));
 
     const CleanPreviewReport report = snapshotWith(env.home());
     EXPECT_EQ(

@@ -596,6 +596,15 @@ TEST(LocalCleanPreview, ALocationThatIsALinkIsMeasuredWhereItLeadsTable)
          {"~/Library/Caches/keep"},
          {"dotfiles/caches/other/o"},
          2},
+        {"a pattern on where a link on the way leads",
+         [&](const TestEnv& e) {
+             e.writeFile("dotfiles/lib/Caches/keep/a", QByteArray(3000, 'a'));
+             e.writeFile("dotfiles/lib/Caches/other/o", QByteArray(5000, 'o'));
+             ASSERT_TRUE(QFile::link(e.home() + "/dotfiles/lib", e.home() + "/Library"));
+         },
+         {"~/dotfiles/lib/Caches/keep"},
+         {"dotfiles/lib/Caches/other/o"},
+         2},
         {"a link to a protected folder",
          [&](const TestEnv& e) {
              e.writeFile("dotfiles/caches/a", QByteArray(3000, 'a'));

@@ -245,8 +245,9 @@ std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path, bool f
         && S_ISLNK(item.st.st_mode) && !LocalMounts::leadsOntoShare(way.realPath, home())) {
         const auto target = resolvedPath(way.realPath);
         struct stat st { };
+        // A link to a folder holding it would take itself and all beside it: not followed.
         if (target && ::stat(QFile::encodeName(*target).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-            && !m_neverEmptiedResolved.contains(*target)) {
+            && !m_neverEmptiedResolved.contains(*target) && !isPathInside(*realParent, *target)) {
             way.realPath = *target;
             way.throughLink = true;
         }

@@ -86,7 +86,8 @@ public:
     // the links on the way): whether it still lies inside the roots where those links lead. Nothing
     // when the folder's place cannot be told. With `followLink`, a path that is itself a link to a
     // folder is judged where it leads, as a link on the way is; a link that leads nowhere, onto a
-    // share, to no folder or to a root is not followed (realPath is then the link's own).
+    // share, to no folder, to a root or to a folder holding the link is not followed (realPath is
+    // then the link's own).
     std::optional<Way> wayTo(int parentFd, const QString& path, bool followLink = false) const;
 
     // The folder a way through a link leads to, opened from the folder it really lies in without

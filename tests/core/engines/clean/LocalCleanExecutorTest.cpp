@@ -273,16 +273,18 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          0,
          {"{home}/Library/Caches", "{home}/dotfiles/caches", "{home}/dotfiles/keep"},
          {"{home}/dotfiles/caches/app", "{home}/dotfiles/caches/top.bin"}},
-        {"link: an entry linked to the home itself, or leading nowhere, is passed over",
+        {"link: an entry linked to the home itself, to a folder holding it, or leading nowhere, is passed over",
          [](const TestEnv& e) {
-             fill(e, {"{home}/notes.txt", "{home}/Library/Logs/l"});
+             fill(e, {"{home}/notes.txt", "{home}/Library/Logs/l", "{home}/.var/app/X/data/d"});
              link(e, "{home}", "{home}/Library/Caches");
              link(e, "{home}/gone", "{home}/Library/Logs/app");
+             link(e, "../..", "{home}/.var/app/X/cache");
          },
-         {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/app", C}},
+         {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/app", C}, {"{home}/.var/app/X/cache", C}},
          0,
          0,
-         {"{home}/notes.txt", "{home}/Library/Logs/l", "{home}/Library/Caches", "{home}/Library/Logs/app"},
+         {"{home}/notes.txt", "{home}/Library/Logs/l", "{home}/Library/Caches", "{home}/Library/Logs/app",
+          "{home}/.var/app/X/data/d", "{home}/.var/app/X/cache"},
          {}},
         {"link: a child that is a link is removed as a link",
          [](const TestEnv& e) {

@@ -220,9 +220,10 @@ int main(int argc, char* argv[])
         // Scrolled to the list once the report has laid the page out, as bench/process_list.sh's wheel does.
         auto* scroll = new QTimer(&app);
         QObject::connect(scroll, &QTimer::timeout, &app, [window, scroll] {
-            auto* scroller = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("nativePageScroller"));
-            auto* section = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("processSection"));
-            auto* cards = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("cardGrid"));
+            // Looked up from the window: the page's objects belong to it, not to its content item.
+            auto* scroller = window->findChild<QQuickItem*>(QStringLiteral("nativePageScroller"));
+            auto* section = window->findChild<QQuickItem*>(QStringLiteral("processSection"));
+            auto* cards = window->findChild<QQuickItem*>(QStringLiteral("cardGrid"));
             if (!scroller || !section || !cards || cards->height() <= 0)
                 return;
             const qreal most = scroller->property("contentHeight").toReal() - scroller->height();

@@ -16,7 +16,9 @@ Item {
         color: AppTheme.line
         opacity: 0.28
     }
-    Rectangle {
+    // Its own kind of rectangle: the software scene graph's Rectangle rasterizes its round ends
+    // again at every step of the sweep and the recolouring.
+    RoundedFill {
         objectName: "progressFill"
         height: parent.height
         // Whole pixels, at the ends and at every step: a refresh that moves nothing visibly starts no

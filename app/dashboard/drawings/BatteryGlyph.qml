@@ -19,7 +19,9 @@ Item {
         border.width: 1.1
         border.color: Qt.rgba(AppTheme.line.r, AppTheme.line.g, AppTheme.line.b, AppTheme.line.a * 0.55)
     }
-    Rectangle {
+    // Not a Rectangle: the software scene graph's Rectangle rasterizes its corners again at every
+    // step of the sweep.
+    RoundedFill {
         objectName: "batteryFill"
         x: 2
         y: 2
@@ -30,11 +32,9 @@ Item {
         height: glyph.height - 4
         radius: 4
         visible: width > 0
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, 0.6) }
-            GradientStop { position: 1; color: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, 0.95) }
-        }
+        horizontal: true
+        color: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, 0.6)
+        endColor: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, 0.95)
         Behavior on sweptWidth { enabled: glyph.visible; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
     }
     SymbolImage {

@@ -32,7 +32,9 @@ ColumnLayout {
             color: AppTheme.line
             opacity: 0.22
         }
-        Rectangle {
+        // Not a Rectangle: the software scene graph's Rectangle rasterizes its corners again at every
+        // step of the sweep.
+        RoundedFill {
             objectName: "coreFill"
             anchors.bottom: parent.bottom
             width: parent.width
@@ -41,10 +43,8 @@ ColumnLayout {
             property real sweptHeight: root.fill
             height: Math.round(sweptHeight)
             radius: 3
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(root.fillTone.r, root.fillTone.g, root.fillTone.b, 0.55) }
-                GradientStop { position: 1; color: Qt.rgba(root.fillTone.r, root.fillTone.g, root.fillTone.b, 0.85) }
-            }
+            color: Qt.rgba(root.fillTone.r, root.fillTone.g, root.fillTone.b, 0.55)
+            endColor: Qt.rgba(root.fillTone.r, root.fillTone.g, root.fillTone.b, 0.85)
             Behavior on sweptHeight { enabled: root.visible; NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
         }
     }

@@ -106,7 +106,9 @@ ColumnLayout {
             color: AppTheme.line
             opacity: 0.22
         }
-        Rectangle {
+        // Not a Rectangle: the software scene graph's Rectangle rasterizes its round ends again at
+        // every step of the sweep.
+        RoundedFill {
             objectName: "diskFill"
             height: parent.height
             // Whole pixels at every step of the animation too: a step that moves the edge by less than a
@@ -114,11 +116,9 @@ ColumnLayout {
             property real sweptWidth: row.fillWidth
             width: Math.round(sweptWidth)
             radius: height / 2
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.65) }
-                GradientStop { position: 1; color: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.95) }
-            }
+            horizontal: true
+            color: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.65)
+            endColor: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.95)
             Behavior on sweptWidth { enabled: bar.visible; NumberAnimation { duration: 550; easing.type: Easing.InOutQuad } }
         }
     }

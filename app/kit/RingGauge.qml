@@ -3,7 +3,8 @@ import Roror.App
 
 // A circular progress ring filling the frame it is given: a faint track and an arc from 12
 // o'clock clockwise over `value` (limited to 0...1) in `color`. A new value sweeps over 0.55 s,
-// a new colour over 0.35 s, while the ring is shown; a hidden ring takes its value at once.
+// a new colour over 0.35 s, while the ring is shown in the page's view; a hidden ring, or one
+// scrolled out of view, takes its value at once.
 Item {
     id: root
     property real value: 0
@@ -18,15 +19,19 @@ Item {
         progress: Math.max(0, Math.min(1, root.value))
         targetProgress: Math.max(0, Math.min(1, root.value))
         color: root.color
+        // Asked again with each new value (a Behavior takes its new target before it looks at
+        // `enabled`).
         Behavior on progress {
-            enabled: root.visible
+            id: progressSweep
+            enabled: progressSweep.targetValue !== undefined && root.visible && Sight.shows(root)
             NumberAnimation {
                 duration: 550
                 easing.type: Easing.InOutQuad
             }
         }
         Behavior on color {
-            enabled: root.visible
+            id: colorSweep
+            enabled: colorSweep.targetValue !== undefined && root.visible && Sight.shows(root)
             ColorAnimation {
                 duration: 350
                 easing.type: Easing.InOutQuad

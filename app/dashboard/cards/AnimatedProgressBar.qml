@@ -28,7 +28,17 @@ Item {
         radius: height / 2
         color: bar.color
         opacity: 0.84
-        Behavior on sweptWidth { enabled: bar.visible; NumberAnimation { duration: 550; easing.type: Easing.InOutQuad } }
-        Behavior on color { enabled: bar.visible; ColorAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        // Asked again with each new value (a Behavior takes its new target before it looks at
+        // `enabled`): out of the page's view the value is taken at once, with no frames.
+        Behavior on sweptWidth {
+            id: sweptWidthSweep
+            enabled: sweptWidthSweep.targetValue !== undefined && bar.visible && Sight.shows(bar)
+            NumberAnimation { duration: 550; easing.type: Easing.InOutQuad }
+        }
+        Behavior on color {
+            id: colorSweep
+            enabled: colorSweep.targetValue !== undefined && bar.visible && Sight.shows(bar)
+            ColorAnimation { duration: 350; easing.type: Easing.InOutQuad }
+        }
     }
 }

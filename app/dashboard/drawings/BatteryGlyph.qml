@@ -35,7 +35,13 @@ Item {
         horizontal: true
         color: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, 0.6)
         endColor: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, 0.95)
-        Behavior on sweptWidth { enabled: glyph.visible; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        // Asked again with each new value (a Behavior takes its new target before it looks at
+        // `enabled`): out of the page's view the value is taken at once, with no frames.
+        Behavior on sweptWidth {
+            id: sweptWidthSweep
+            enabled: sweptWidthSweep.targetValue !== undefined && glyph.visible && Sight.shows(glyph)
+            NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
+        }
     }
     SymbolImage {
         width: glyph.bodyWidth

@@ -13,7 +13,13 @@ ColumnLayout {
     readonly property real fill: Math.round(cell.fillHeight)
     // The fill's colour follows the load band with its own transition.
     property color fillTone: tone
-    Behavior on fillTone { enabled: root.visible; ColorAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+    // Asked again with each new value (a Behavior takes its new target before it looks at
+    // `enabled`): out of the page's view the value is taken at once, with no frames.
+    Behavior on fillTone {
+        id: fillToneSweep
+        enabled: fillToneSweep.targetValue !== undefined && root.visible && Sight.shows(root)
+        ColorAnimation { duration: 400; easing.type: Easing.InOutQuad }
+    }
     spacing: 4
 
     Text {
@@ -45,7 +51,11 @@ ColumnLayout {
             radius: 3
             color: Qt.rgba(root.fillTone.r, root.fillTone.g, root.fillTone.b, 0.55)
             endColor: Qt.rgba(root.fillTone.r, root.fillTone.g, root.fillTone.b, 0.85)
-            Behavior on sweptHeight { enabled: root.visible; NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+            Behavior on sweptHeight {
+                id: sweptHeightSweep
+                enabled: sweptHeightSweep.targetValue !== undefined && root.visible && Sight.shows(root)
+                NumberAnimation { duration: 400; easing.type: Easing.InOutQuad }
+            }
         }
     }
     // The cell's whole width, whatever the figure: fitted to a width its previous text left, a

@@ -119,7 +119,13 @@ ColumnLayout {
             horizontal: true
             color: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.65)
             endColor: Qt.rgba(row.tone.r, row.tone.g, row.tone.b, 0.95)
-            Behavior on sweptWidth { enabled: bar.visible; NumberAnimation { duration: 550; easing.type: Easing.InOutQuad } }
+            // Asked again with each new value (a Behavior takes its new target before it looks at
+            // `enabled`): out of the page's view the value is taken at once, with no frames.
+            Behavior on sweptWidth {
+                id: sweptWidthSweep
+                enabled: sweptWidthSweep.targetValue !== undefined && bar.visible && Sight.shows(bar)
+                NumberAnimation { duration: 550; easing.type: Easing.InOutQuad }
+            }
         }
     }
     // Used at the leading edge, Free at the trailing edge, Total centred between them; where the

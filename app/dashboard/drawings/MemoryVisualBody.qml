@@ -44,9 +44,23 @@ ColumnLayout {
         markColor: AppTheme.faded(AppTheme.danger, 0.72)
         markX: memory.body.showsSwapMark ? Math.round(memory.body.swapMarkX(bar.width)) : 0
         markWidth: memory.body.showsSwapMark ? Math.round(memory.body.swapMarkWidth(bar.width)) : 0
-        Behavior on fillWidth { enabled: bar.visible; NumberAnimation { duration: 550; easing.type: Easing.InOutQuad } }
-        Behavior on markX { enabled: bar.visible; NumberAnimation { duration: 550; easing.type: Easing.InOutQuad } }
-        Behavior on markWidth { enabled: bar.visible; NumberAnimation { duration: 550; easing.type: Easing.InOutQuad } }
+        // Asked again with each new value (a Behavior takes its new target before it looks at
+        // `enabled`): out of the page's view the value is taken at once, with no frames.
+        Behavior on fillWidth {
+            id: fillWidthSweep
+            enabled: fillWidthSweep.targetValue !== undefined && bar.visible && Sight.shows(bar)
+            NumberAnimation { duration: 550; easing.type: Easing.InOutQuad }
+        }
+        Behavior on markX {
+            id: markXSweep
+            enabled: markXSweep.targetValue !== undefined && bar.visible && Sight.shows(bar)
+            NumberAnimation { duration: 550; easing.type: Easing.InOutQuad }
+        }
+        Behavior on markWidth {
+            id: markWidthSweep
+            enabled: markWidthSweep.targetValue !== undefined && bar.visible && Sight.shows(bar)
+            NumberAnimation { duration: 550; easing.type: Easing.InOutQuad }
+        }
     }
     ColumnLayout {
         Layout.fillWidth: true

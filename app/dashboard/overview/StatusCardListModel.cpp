@@ -39,6 +39,24 @@ QHash<int, QByteArray> StatusCardListModel::roleNames() const
     };
 }
 
+QList<int> StatusCardListModel::changedRoles(const StatusCardData& before, const StatusCardData& after) const
+{
+    // A card whose figures changed reads again only what changed: a new drawing leaves the header
+    // and the rows bound as they are, and the other way round.
+    QList<int> roles;
+    if (before.title != after.title)
+        roles << CardIdRole << Qt::DisplayRole << TitleRole;
+    if (before.systemImage != after.systemImage)
+        roles << SystemImageRole;
+    if (before.customBody.index() != after.customBody.index())
+        roles << BodyKindRole;
+    if (before.customBody != after.customBody)
+        roles << BodyRole;
+    if (before.rows != after.rows)
+        roles << RowsRole;
+    return roles;
+}
+
 void StatusCardListModel::setCards(const QList<StatusCardData>& cards)
 {
     replaceRows(cards);

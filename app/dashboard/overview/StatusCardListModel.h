@@ -30,6 +30,7 @@ public:
 
 protected:
     QString keyOf(const StatusCardData& row) const override { return row.id(); }
+    QList<int> changedRoles(const StatusCardData& before, const StatusCardData& after) const override;
 };
 
 } // namespace roror

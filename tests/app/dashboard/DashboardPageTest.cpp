@@ -2,6 +2,7 @@
 #include "core/status/ProcessControl.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -455,4 +456,70 @@ TEST_F(Page, AModelThatGoesAwayLeavesAnEmptyPage)
     EXPECT_EQ(page.model(), nullptr);
     EXPECT_FALSE(page.hasReport());
     EXPECT_EQ(page.processes()->rowCount(), 0);
+}
+
+namespace {
+
+QList<StatusCardData> sampleCards()
+{
+    StatusCardData cpu{QStringLiteral("CPU"), QStringLiteral("cpu"), {}, CPUVisualBody{12.0, {10.0, 14.0}}};
+    StatusCardData memory{QStringLiteral("Memory"),
+                          QStringLiteral("memorychip"),
+                          {{QStringLiteral("Used"), QStringLiteral("4 GB"), 40.0, std::nullopt},
+                           {QStringLiteral("Swap"), QStringLiteral("0 B"), std::nullopt, std::nullopt}},
+                          {}};
+    StatusCardData network{QStringLiteral("Network"), QStringLiteral("network"), {}, {}};
+    return {cpu, memory, network};
+}
+
+} // namespace
+
+// A refresh tells the grid only which cards changed and what changed in each: an unchanged card
+// hears nothing, and a changed one has only the changed values read again, so the bindings over
+// its other values are left alone.
+TEST(StatusCardList, ARefreshTellsOnlyTheChangedCardsAndValues)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QList<StatusCardData>&)> change;
+        QList<std::pair<int, QList<int>>> told; // row and roles of each notice
+    };
+    using R = StatusCardListModel;
+    const Case cases[] = {
+        {"nothing changed", [](QList<StatusCardData>&) {}, {}},
+        {"one card's drawing",
+         [](QList<StatusCardData>& cards) { std::get<CPUVisualBody>(cards[0].customBody).usage = 30.0; },
+         {{0, {R::BodyRole}}}},
+        {"one row of one card",
+         [](QList<StatusCardData>& cards) { cards[1].rows[0].value = QStringLiteral("5 GB"); },
+         {{1, {R::RowsRole}}}},
+        {"a symbol",
+         [](QList<StatusCardData>& cards) { cards[2].systemImage = QStringLiteral("wifi"); },
+         {{2, {R::SystemImageRole}}}},
+        {"a card that now has a drawing",
+         [](QList<StatusCardData>& cards) { cards[2].customBody = ProcessVisualBody{}; },
+         {{2, {R::BodyKindRole, R::BodyRole}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusCardListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setCards(sampleCards());
+        QList<std::pair<int, QList<int>>> told;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                         [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                             for (int row = first.row(); row <= last.row(); ++row)
+                                 told.append({row, roles});
+                         });
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QList<StatusCardData> next = sampleCards();
+        c.change(next);
+        model.setCards(next);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(reset.size() + layout.size() + inserted.size() + removed.size(), 0);
+        EXPECT_EQ(model.rows(), next);
+    }
 }

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -218,6 +220,53 @@ TEST_F(KitControls, HoverHelpIsAKitCardInEitherAppearance)
             view().hover(find("away"));
             EXPECT_TRUE(settleUntil(view(), [&] { return !help->property("visible").toBool(); }));
         }
+    }
+}
+
+// Bars and rings scrolled out of the page's view (a clipping Flickable) take a new value at once,
+// with no sweep running; scrolled back, their changes sweep again.
+TEST_F(KitControls, AnimatedValuesOutOfSightTakeTheirValueAtOnce)
+{
+    QQuickItem* page = load(R"(Flickable {
+        id: page
+        width: 200; height: 100
+        clip: true
+        contentHeight: 1000
+        property real value: 0.2
+        AnimatedProgressBar { objectName: "bar"; width: 100; height: 6; value: page.value }
+        RingGauge { objectName: "ring"; y: 20; width: 60; height: 60; value: page.value } })");
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const char* item;
+        const char* part;
+        const char* property;
+        std::function<double(double)> shown; // the property's value at rest for a value
+    };
+    const Case cases[] = {
+        {"bar", "progressFill", "sweptWidth", [](double value) { return std::round(100 * value); }},
+        {"ring", "ringGaugeArc", "progress", [](double value) { return value; }},
+    };
+    const auto partOf = [&](const Case& c) {
+        QQuickItem* part = find(c.item)->findChild<QQuickItem*>(QString::fromLatin1(c.part));
+        EXPECT_NE(part, nullptr) << c.part;
+        return part;
+    };
+    view().settle();
+
+    page->setProperty("contentY", 500);
+    view().settle();
+    page->setProperty("value", 0.8);
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(partOf(c)->property(c.property).toDouble(), c.shown(0.8)) << c.item;
+
+    page->setProperty("contentY", 0);
+    view().settle();
+    page->setProperty("value", 0.4);
+    for (const Case& c : cases)
+        EXPECT_GT(partOf(c)->property(c.property).toDouble(), c.shown(0.4)) << c.item << " did not sweep";
+    for (const Case& c : cases) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return partOf(c)->property(c.property).toDouble() == c.shown(0.4); }, 5000))
+            << c.item;
     }
 }
 

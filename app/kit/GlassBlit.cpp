@@ -231,4 +231,36 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
     return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool blendColor(QImage& target, const QRegion& clip, const QRect& rect, quint32 color)
+{
+    const QImage::Format tf = target.format();
+    if ((tf != QImage::Format_RGB32 && tf != QImage::Format_ARGB32_Premultiplied) || !target.isDetached())
+        return false;
+    const QRect bounds = rect & target.rect();
+    if (bounds.isEmpty() || (color >> 24) == 0)
+        return true;
+    const quint32 rest = 255 - (color >> 24);
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (const QRect& r : clip) {
+        const QRect part = r & bounds;
+        if (part.isEmpty())
+            continue;
+        const int width = part.width();
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* out = reinterpret_cast<quint32*>(bits + stride * y) + part.left();
+            if (rest == 0) {
+                std::fill_n(out, width, color);
+            } else {
+                for (int i = 0; i < width; ++i)
+                    out[i] = color + byteMul(out[i], rest);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace roror::GlassBlit

@@ -21,4 +21,9 @@ QImage withoutAlphaWhereOpaque(QImage image);
 bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, qreal radius, const QImage& source,
                      const QRectF& sourceInTarget, qreal opacity);
 
+// Blends the premultiplied `color` over the pixels of `rect` inside `clip` (target pixels), with
+// the arithmetic of QPainter's solid fill, so that the pixels are those it gives. The same reasons
+// as above; false, changing nothing, for formats it does not handle.
+bool blendColor(QImage& target, const QRegion& clip, const QRect& rect, quint32 color);
+
 } // namespace roror::GlassBlit

@@ -1,11 +1,14 @@
 #include "app/kit/GlassWash.h"
 
+#include "app/kit/GlassBlit.h"
+
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace roror {
@@ -62,7 +65,7 @@ public:
         painter->setClipRegion(*damage, Qt::ReplaceClip);
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
-        GlassWash::paintWash(painter, size, look, m_corners);
+        GlassWash::paintWash(painter, size, look, m_corners, damage);
     }
 
     StateFlags changedStates() const override { return {}; }
@@ -143,7 +146,94 @@ QImage GlassWash::corners(const Look& look, QSizeF size, qreal dpr)
     return image;
 }
 
-void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners)
+namespace {
+
+// The premultiplied pixel QPainter's solid fill of `color` at `opacity` blends: taken from the
+// painter itself, so fills made without it match it to the bit.
+quint32 solidColor(const QColor& color, qreal opacity)
+{
+    struct Made {
+        quint64 color;
+        qreal opacity;
+        quint32 pixel;
+    };
+    // A handful of surfaces' colours, each drawn again every frame.
+    thread_local std::array<Made, 8> made{};
+    thread_local size_t next = 0;
+    const quint64 key = color.rgba64();
+    for (const Made& m : made) {
+        if (m.color == key && m.opacity == opacity && m.pixel != 0)
+            return m.pixel;
+    }
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.setOpacity(opacity);
+        painter.fillRect(QRectF(0, 0, 1, 1), color);
+    }
+    const quint32 pixel = *reinterpret_cast<const quint32*>(probe.constScanLine(0));
+    made[next] = {key, opacity, pixel};
+    next = (next + 1) % made.size();
+    return pixel;
+}
+
+// The fills of a wash drawn straight into the image the painter draws on, within the damage of
+// the frame: the painter's fill sets up spans and clipping for each rectangle, which on a panel
+// repainted between sliding rows every frame costs more than the blend.
+class DirectFill {
+public:
+    DirectFill(QPainter* painter, const QRegion* damage)
+    {
+        if (!damage || !painter->device() || painter->device()->devType() != QInternal::Image
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+            || painter->deviceTransform().type() > QTransform::TxTranslate
+            || painter->deviceTransform() != painter->transform())
+            return;
+        auto* image = static_cast<QImage*>(painter->device());
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            return;
+        m_image = image;
+        m_damage = damage;
+        m_dx = painter->transform().dx();
+        m_dy = painter->transform().dy();
+        m_opacity = painter->opacity();
+    }
+
+    explicit operator bool() const { return m_image; }
+
+    // The pixels QPainter fills for `rect` (item coordinates) without antialiasing.
+    QRect pixels(const QRectF& rect) const
+    {
+        int x1 = qRound(rect.left() + m_dx), x2 = qRound(rect.right() + m_dx);
+        int y1 = qRound(rect.top() + m_dy), y2 = qRound(rect.bottom() + m_dy);
+        if (x2 < x1)
+            std::swap(x1, x2);
+        if (y2 < y1)
+            std::swap(y1, y2);
+        return QRect(x1, y1, x2 - x1, y2 - y1);
+    }
+
+    bool fill(const QRectF& rect, const QColor& color) const
+    {
+        if (rect.width() <= 0 || rect.height() <= 0 || color.alpha() == 0)
+            return true;
+        return GlassBlit::blendColor(*m_image, *m_damage, pixels(rect), solidColor(color, m_opacity));
+    }
+
+    // Whether drawing over `rect` can change a pixel of the damage.
+    bool touches(const QRectF& rect) const { return m_damage->intersects(rect.translated(m_dx, m_dy).toAlignedRect()); }
+
+private:
+    QImage* m_image = nullptr;
+    const QRegion* m_damage = nullptr;
+    qreal m_dx = 0, m_dy = 0, m_opacity = 1;
+};
+
+} // namespace
+
+void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners,
+                          const QRegion* damage)
 {
     const auto [rect, radius] = frameOf(size, look.radius);
     if (rect.isEmpty())
@@ -152,6 +242,15 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
     const qreal rows = std::max<qreal>(1, std::floor(kBandDeviceRows / dpr));
     const QPainter::RenderHints hints = painter->renderHints();
     painter->setRenderHint(QPainter::Antialiasing, false);
+    const DirectFill direct(painter, damage);
+    const auto fill = [&](const QRectF& r, const QColor& c) {
+        if (!direct || !direct.fill(r, c))
+            fillInBands(painter, r, c, rows);
+    };
+    const auto corner = [&](const QRectF& to, const QRectF& from) {
+        if (!direct || direct.touches(to))
+            painter->drawImage(to, corners, from);
+    };
     const qreal x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
 
     const qreal border = look.borderWidth;
@@ -159,30 +258,28 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
         const qreal bx = std::min(border, w * 0.5), by = std::min(border, h * 0.5);
         const QColor& c = look.borderColor;
         if (bx > radius) {
-            fillInBands(painter, QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + radius)), c, rows);
-            fillInBands(painter, QRectF(QPointF(x + bx, y + radius), QPointF(x + w - bx, y + by)).normalized(), c,
-                        rows);
-            fillInBands(painter, QRectF(QPointF(x + radius, y + h - radius), QPointF(x + w - radius, y + h)), c, rows);
-            fillInBands(painter, QRectF(QPointF(x + bx, y + h - by), QPointF(x + w - bx, y + h - radius)).normalized(),
-                        c, rows);
+            fill(QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + radius)), c);
+            fill(QRectF(QPointF(x + bx, y + radius), QPointF(x + w - bx, y + by)).normalized(), c);
+            fill(QRectF(QPointF(x + radius, y + h - radius), QPointF(x + w - radius, y + h)), c);
+            fill(QRectF(QPointF(x + bx, y + h - by), QPointF(x + w - bx, y + h - radius)).normalized(), c);
         } else {
-            fillInBands(painter, QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + by)), c, rows);
-            fillInBands(painter, QRectF(QPointF(x + radius, y + h - by), QPointF(x + w - radius, y + h)), c, rows);
+            fill(QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + by)), c);
+            fill(QRectF(QPointF(x + radius, y + h - by), QPointF(x + w - radius, y + h)), c);
         }
-        fillInBands(painter, QRectF(QPointF(x, y + radius), QPointF(x + bx, y + h - radius)), c, rows);
-        fillInBands(painter, QRectF(QPointF(x + w - bx, y + radius), QPointF(x + w, y + h - radius)), c, rows);
+        fill(QRectF(QPointF(x, y + radius), QPointF(x + bx, y + h - radius)), c);
+        fill(QRectF(QPointF(x + w - bx, y + radius), QPointF(x + w, y + h - radius)), c);
     }
 
     if (radius > 0 && !corners.isNull()) {
         if (radius * 2 >= w && radius * 2 >= h) {
-            painter->drawImage(QRectF(rect), corners, QRectF(corners.rect()));
+            corner(QRectF(rect), QRectF(corners.rect()));
         } else {
             const qreal s = corners.width() / 2.0;
             const qreal r = radius;
-            painter->drawImage(QRectF(x, y, r, r), corners, QRectF(0, 0, s, s));
-            painter->drawImage(QRectF(x + w - r, y, r, r), corners, QRectF(s, 0, s, s));
-            painter->drawImage(QRectF(x, y + h - r, r, r), corners, QRectF(0, s, s, s));
-            painter->drawImage(QRectF(x + w - r, y + h - r, r, r), corners, QRectF(s, s, s, s));
+            corner(QRectF(x, y, r, r), QRectF(0, 0, s, s));
+            corner(QRectF(x + w - r, y, r, r), QRectF(s, 0, s, s));
+            corner(QRectF(x, y + h - r, r, r), QRectF(0, s, s, s));
+            corner(QRectF(x + w - r, y + h - r, r, r), QRectF(s, s, s, s));
         }
     }
 
@@ -192,13 +289,11 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
     const qreal innerRadius = std::max<qreal>(0, radius - border);
     if (innerRadius > 0) {
         const qreal l = inner.left(), t = inner.top(), r = inner.right(), b = inner.bottom();
-        fillInBands(painter, QRectF(QPointF(l + innerRadius, t), QPointF(r - innerRadius, b)), look.color, rows);
-        fillInBands(painter, QRectF(QPointF(l, t + innerRadius), QPointF(l + innerRadius, b - innerRadius)), look.color,
-                    rows);
-        fillInBands(painter, QRectF(QPointF(r - innerRadius, t + innerRadius), QPointF(r, b - innerRadius)), look.color,
-                    rows);
+        fill(QRectF(QPointF(l + innerRadius, t), QPointF(r - innerRadius, b)), look.color);
+        fill(QRectF(QPointF(l, t + innerRadius), QPointF(l + innerRadius, b - innerRadius)), look.color);
+        fill(QRectF(QPointF(r - innerRadius, t + innerRadius), QPointF(r, b - innerRadius)), look.color);
     } else {
-        fillInBands(painter, inner, look.color, rows);
+        fill(inner, look.color);
     }
     painter->setRenderHints(hints);
 }

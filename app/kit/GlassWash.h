@@ -47,8 +47,11 @@ public:
     // as wide as two radii (the radius as far as the size allows): made once and kept by whoever
     // draws.
     static QImage corners(const Look& look, QSizeF size, qreal dpr);
-    // Draws `look` over `size` (item coordinates, from 0,0) with `corners` made for it.
-    static void paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners);
+    // Draws `look` over `size` (item coordinates, from 0,0) with `corners` made for it. Given the
+    // frame's `damage` (device pixels, the painter's clip), a painter on an image that only moves
+    // the item has the flat parts blended straight into the image, to the same pixels.
+    static void paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners,
+                          const QRegion* damage = nullptr);
 
 signals:
     void lookChanged();

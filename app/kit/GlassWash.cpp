@@ -39,51 +39,54 @@ Frame frameOf(QSizeF size, qreal radius)
     return {rect, int(std::floor(std::min(std::min(rect.width(), rect.height()) * 0.5, radius)))};
 }
 
-class WashNode : public QSGRenderNode {
-public:
-    explicit WashNode(QQuickWindow* window)
-        : m_window(window)
-    {
-    }
-
-    void render(const RenderState* state) override
-    {
-        auto* painter = static_cast<QPainter*>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        const QRegion* damage = state->clipRegion();
-        if (!painter || !damage || damage->isEmpty())
-            return;
-        const qreal dpr = painter->device()->devicePixelRatio();
-        const int radius = frameOf(size, look.radius).radius;
-        if (m_corners.isNull() || m_cornersDpr != dpr || m_cornersRadius != radius || !(m_cornersFor == look)) {
-            m_corners = GlassWash::corners(look, size, dpr);
-            m_cornersDpr = dpr;
-            m_cornersRadius = radius;
-            m_cornersFor = look;
-        }
-        // The renderer saves and restores its painter around each render node.
-        painter->setClipRegion(*damage, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        GlassWash::paintWash(painter, size, look, m_corners, damage);
-    }
-
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return frameOf(size, look.radius).rect; }
-
-    GlassWash::Look look;
-    QSizeF size;
-
-private:
-    QQuickWindow* m_window;
-    QImage m_corners;
-    qreal m_cornersDpr = 0;
-    int m_cornersRadius = -1;
-    GlassWash::Look m_cornersFor;
-};
-
 } // namespace
+
+GlassWashNode::GlassWashNode(QQuickWindow* window)
+    : m_window(window)
+{
+}
+
+void GlassWashNode::render(const RenderState* state)
+{
+    auto* painter = static_cast<QPainter*>(
+        m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+    const QRegion* damage = state->clipRegion();
+    if (!painter || !damage || damage->isEmpty())
+        return;
+    const QTransform toWindow = matrix()->toTransform();
+    QRegion left;
+    if (alreadyWashed) {
+        if (const QRegion done = alreadyWashed(toWindow); !done.isEmpty()) {
+            left = *damage - done;
+            if (left.isEmpty())
+                return;
+            damage = &left;
+        }
+    }
+    const qreal dpr = painter->device()->devicePixelRatio();
+    const int radius = frameOf(size, look.radius).radius;
+    if (m_corners.isNull() || m_cornersDpr != dpr || m_cornersRadius != radius || !(m_cornersFor == look)) {
+        m_corners = GlassWash::corners(look, size, dpr);
+        m_cornersDpr = dpr;
+        m_cornersRadius = radius;
+        m_cornersFor = look;
+    }
+    // The renderer saves and restores its painter around each render node.
+    painter->setClipRegion(*damage, Qt::ReplaceClip);
+    painter->setTransform(toWindow);
+    painter->setOpacity(inheritedOpacity());
+    GlassWash::paintWash(painter, size, look, m_corners, damage);
+}
+
+QSGRenderNode::RenderingFlags GlassWashNode::flags() const
+{
+    return BoundedRectRendering;
+}
+
+QRectF GlassWashNode::rect() const
+{
+    return frameOf(size, look.radius).rect;
+}
 
 GlassWash::GlassWash(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -150,7 +153,7 @@ namespace {
 
 // The premultiplied pixel QPainter's solid fill of `color` at `opacity` blends: taken from the
 // painter itself, so fills made without it match it to the bit.
-quint32 solidColor(const QColor& color, qreal opacity)
+quint32 solidColorOf(const QColor& color, qreal opacity)
 {
     struct Made {
         quint64 color;
@@ -178,6 +181,33 @@ quint32 solidColor(const QColor& color, qreal opacity)
     return pixel;
 }
 
+// The pixels QPainter fills for `rect` moved by `dx`, `dy` without antialiasing.
+QRect filledPixels(const QRectF& rect, qreal dx, qreal dy)
+{
+    int x1 = qRound(rect.left() + dx), x2 = qRound(rect.right() + dx);
+    int y1 = qRound(rect.top() + dy), y2 = qRound(rect.bottom() + dy);
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+// The middle of the inner fill: the round corners' columns left out, the rim's rows included.
+QRectF innerMiddle(QSizeF size, const GlassWash::Look& look)
+{
+    const auto [rect, radius] = frameOf(size, look.radius);
+    const qreal border = look.borderWidth;
+    QRectF inner = QRectF(rect).marginsRemoved(QMarginsF(border, border, border, border));
+    inner.setWidth(std::max<qreal>(0, inner.width()));
+    inner.setHeight(std::max<qreal>(0, inner.height()));
+    const qreal innerRadius = std::max<qreal>(0, radius - border);
+    if (innerRadius > 0)
+        return QRectF(QPointF(inner.left() + innerRadius, inner.top()),
+                      QPointF(inner.right() - innerRadius, inner.bottom()));
+    return inner;
+}
+
 // The fills of a wash drawn straight into the image the painter draws on, within the damage of
 // the frame: the painter's fill sets up spans and clipping for each rectangle, which on a panel
 // repainted between sliding rows every frame costs more than the blend.
@@ -202,23 +232,13 @@ public:
 
     explicit operator bool() const { return m_image; }
 
-    // The pixels QPainter fills for `rect` (item coordinates) without antialiasing.
-    QRect pixels(const QRectF& rect) const
-    {
-        int x1 = qRound(rect.left() + m_dx), x2 = qRound(rect.right() + m_dx);
-        int y1 = qRound(rect.top() + m_dy), y2 = qRound(rect.bottom() + m_dy);
-        if (x2 < x1)
-            std::swap(x1, x2);
-        if (y2 < y1)
-            std::swap(y1, y2);
-        return QRect(x1, y1, x2 - x1, y2 - y1);
-    }
+    QRect pixels(const QRectF& rect) const { return filledPixels(rect, m_dx, m_dy); }
 
     bool fill(const QRectF& rect, const QColor& color) const
     {
         if (rect.width() <= 0 || rect.height() <= 0 || color.alpha() == 0)
             return true;
-        return GlassBlit::blendColor(*m_image, *m_damage, pixels(rect), solidColor(color, m_opacity));
+        return GlassBlit::blendColor(*m_image, *m_damage, pixels(rect), solidColorOf(color, m_opacity));
     }
 
     // Whether drawing over `rect` can change a pixel of the damage.
@@ -289,13 +309,28 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
     const qreal innerRadius = std::max<qreal>(0, radius - border);
     if (innerRadius > 0) {
         const qreal l = inner.left(), t = inner.top(), r = inner.right(), b = inner.bottom();
-        fill(QRectF(QPointF(l + innerRadius, t), QPointF(r - innerRadius, b)), look.color);
+        fill(innerMiddle(size, look), look.color);
         fill(QRectF(QPointF(l, t + innerRadius), QPointF(l + innerRadius, b - innerRadius)), look.color);
         fill(QRectF(QPointF(r - innerRadius, t + innerRadius), QPointF(r, b - innerRadius)), look.color);
     } else {
         fill(inner, look.color);
     }
     painter->setRenderHints(hints);
+}
+
+quint32 GlassWash::solidColor(const QColor& color, qreal opacity)
+{
+    return solidColorOf(color, opacity);
+}
+
+QRect GlassWash::plainPixels(QSizeF size, const Look& look, QPointF at)
+{
+    if (look.color.alpha() == 0)
+        return {};
+    const QRectF middle = innerMiddle(size, look);
+    if (middle.width() <= 0 || middle.height() <= 0)
+        return {};
+    return filledPixels(middle, at.x(), at.y());
 }
 
 void GlassWash::paint(QPainter* painter)
@@ -312,9 +347,9 @@ QSGNode* GlassWash::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
         delete old;
         return nullptr;
     }
-    auto* node = static_cast<WashNode*>(old);
+    auto* node = static_cast<GlassWashNode*>(old);
     if (!node)
-        node = new WashNode(window());
+        node = new GlassWashNode(window());
     if (node->look != m_look || node->size != size()) {
         node->look = m_look;
         node->size = size();

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QSGRenderNode>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace roror {
 
@@ -52,6 +55,11 @@ public:
     // the item has the flat parts blended straight into the image, to the same pixels.
     static void paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners,
                           const QRegion* damage = nullptr);
+    // The premultiplied pixel that QPainter's fill of `color` at `opacity` blends over each pixel.
+    static quint32 solidColor(const QColor& color, qreal opacity);
+    // The pixels, for `look` over `size` placed at `at` (device pixels), where the wash is its plain
+    // fill of `color` and nothing else: the middle of the inner fill, between the round corners.
+    static QRect plainPixels(QSizeF size, const Look& look, QPointF at);
 
 signals:
     void lookChanged();
@@ -71,6 +79,31 @@ private:
     }
 
     Look m_look;
+};
+
+// A wash drawn by the software scene graph with the renderer's painter, in bands or straight into
+// the window's image.
+class GlassWashNode : public QSGRenderNode {
+public:
+    explicit GlassWashNode(QQuickWindow* window);
+
+    void render(const RenderState* state) override;
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override;
+    QRectF rect() const override;
+
+    GlassWash::Look look;
+    QSizeF size;
+    // The window pixels that were already given this wash in this frame by what lies under it, for
+    // the node placed by `toWindow`; those it leaves alone.
+    std::function<QRegion(const QTransform& toWindow)> alreadyWashed;
+
+private:
+    QQuickWindow* m_window;
+    QImage m_corners;
+    qreal m_cornersDpr = 0;
+    int m_cornersRadius = -1;
+    GlassWash::Look m_cornersFor;
 };
 
 } // namespace roror

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace roror {
 
@@ -260,16 +261,26 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
     const qreal rows = std::max<qreal>(1, std::floor(kBandDeviceRows / dpr));
+    // Without antialiasing for whatever the painter draws: set only when it draws (a frame's
+    // damage often misses the corners and every fill goes straight in).
     const QPainter::RenderHints hints = painter->renderHints();
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    bool painting = false;
+    const auto painterReady = [&] {
+        if (!std::exchange(painting, true))
+            painter->setRenderHint(QPainter::Antialiasing, false);
+    };
     const DirectFill direct(painter, damage);
     const auto fill = [&](const QRectF& r, const QColor& c) {
-        if (!direct || !direct.fill(r, c))
+        if (!direct || !direct.fill(r, c)) {
+            painterReady();
             fillInBands(painter, r, c, rows);
+        }
     };
     const auto corner = [&](const QRectF& to, const QRectF& from) {
-        if (!direct || direct.touches(to))
+        if (!direct || direct.touches(to)) {
+            painterReady();
             painter->drawImage(to, corners, from);
+        }
     };
     const qreal x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
 
@@ -315,7 +326,8 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
     } else {
         fill(inner, look.color);
     }
-    painter->setRenderHints(hints);
+    if (painting)
+        painter->setRenderHints(hints);
 }
 
 quint32 GlassWash::solidColor(const QColor& color, qreal opacity)

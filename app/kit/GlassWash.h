@@ -15,7 +15,8 @@ namespace roror {
 // Under the software scene graph it draws with the renderer's painter in bands of at most a few
 // dozen rows: the raster engine hands a translucent fill of more rows to the global thread pool in
 // pieces, and on a window repainting a panel between sliding rows on every frame, waking the pool
-// costs more than the fill. Under a GPU backend it is a painted item.
+// costs more than the fill; on the window's own image, with the item only moved, its flat parts are
+// blended straight in, to the pixels the painter gives. Under a GPU backend it is a painted item.
 class GlassWash : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

@@ -220,21 +220,12 @@ public:
         const WindowPart& part = m_framePart;
         const QImage& from = part.image.isNull() ? image : part.image;
         const QRectF fromInWindow = part.image.isNull() ? QRectF(QPointF(0, 0), windowSize) : QRectF(part.at);
-        if (const QRect plain = washedPixels(toWindow, opacity, part); !plain.isEmpty()) {
-            const QRegion inside = damage & plain;
-            if (!inside.isEmpty() && blit(painter, damage - plain, toWindow, from, fromInWindow, opacity)) {
-                if (blit(painter, inside, toWindow, m_washedPart, fromInWindow, opacity)) {
-                    m_washed += inside;
-                    m_washedFrame = frame;
-                    m_washedAt = toWindow;
-                } else {
-                    painter->setClipRegion(inside, Qt::ReplaceClip);
-                    painter->setTransform(toWindow);
-                    painter->setOpacity(opacity);
-                    GlassBackdropRegion::paintRegion(painter, from, fromInWindow, toWindow, size, radius);
-                }
-                return;
-            }
+        if (const QRect plain = washedPixels(toWindow, opacity, part); damage.intersects(plain)
+            && blit(painter, damage, toWindow, from, fromInWindow, opacity, &m_washedPart, plain)) {
+            m_washed += damage & plain;
+            m_washedFrame = frame;
+            m_washedAt = toWindow;
+            return;
         }
         if (blit(painter, damage, toWindow, from, fromInWindow, opacity))
             return;
@@ -248,7 +239,7 @@ private:
     // Straight into the window's pixels where the painter draws on an image at the window's own
     // scale and the item is only moved, not scaled or turned.
     bool blit(QPainter* painter, const QRegion& damage, const QTransform& toWindow, const QImage& from,
-              const QRectF& fromInWindow, qreal opacity)
+              const QRectF& fromInWindow, qreal opacity, const QImage* washed = nullptr, const QRect& plain = {})
     {
         if (painter->device()->devType() != QInternal::Image || toWindow.type() > QTransform::TxTranslate)
             return false;
@@ -257,7 +248,7 @@ private:
             return false;
         auto* target = static_cast<QImage*>(painter->device());
         const QRectF shape = toWindow.mapRect(QRectF(QPointF(0, 0), size));
-        return GlassBlit::fillRoundedRect(*target, damage, shape, radius, from, fromInWindow, opacity);
+        return GlassBlit::fillRoundedRect(*target, damage, shape, radius, from, fromInWindow, opacity, washed, plain);
     }
 
     // A region drawn again where it stood (rows moving over a panel damage it every frame) is drawn

@@ -1,4 +1,5 @@
 #include "app/kit/RoundedFill.h"
+#include "tests/support/PaintedImage.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QImage>
@@ -71,26 +72,6 @@ Rectangle {
 )")
         .arg(fillOf(type, c))
         .toUtf8();
-}
-
-// Largest difference of any channel between two pictures of the same size, with where it is.
-std::pair<int, QPoint> largestDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    QPoint at;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int shift : {16, 8, 0}) {
-                const int d = std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
-                if (d > worst) {
-                    worst = d;
-                    at = {x, y};
-                }
-            }
-        }
-    }
-    return {worst, at};
 }
 
 class RoundedFillLook : public ViewTest, public ::testing::WithParamInterface<FillCase> {

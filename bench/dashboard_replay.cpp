@@ -13,15 +13,20 @@
 // over about 34 processes of which a few short-lived busy ones start and end between refreshes
 // (bench/process_list.sh's machine, scripted); under BENCH_FIXED_STEP the refreshes then come every
 // 2 s of animation time instead of the clock's.
+// BENCH_GLASS: the glass surfaces show a blurred backdrop, as in the program's window (else they
+// show their flat wash, as before the window's first backdrop is taken).
 
 #include "app/model/AppModel.h"
 #include "app/model/AppModelServices.h"
 #include "app/shell/RororApplication.h"
 #include "bench/OverviewWindow.h"
+#include "app/kit/GlassSource.h"
 #include "core/status/LocalSystemStatus.h"
 
 #include <QAnimationDriver>
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -202,6 +207,16 @@ int main(int argc, char* argv[])
     if (processList && fixed)
         services.liveStatusIntervalMs = 24 * 3600 * 1000;
     roror::AppModel model(services);
+    if (qEnvironmentVariableIsSet("BENCH_GLASS")) {
+        QImage backdrop(1180, 780, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&backdrop);
+        QLinearGradient sheen(0, 0, 1180, 780);
+        sheen.setColorAt(0, QColor(0xdf, 0xe8, 0xf2));
+        sheen.setColorAt(1, QColor(0xc9, 0xd6, 0xe6));
+        painter.fillRect(backdrop.rect(), sheen);
+        painter.end();
+        roror::GlassSource::shared().setBackdropImage(backdrop, QSizeF(1180, 780));
+    }
     QQmlApplicationEngine engine;
     if (!roror::bench::loadOverviewWindow(engine, model))
         return 1;

@@ -5,6 +5,7 @@
 # figures are dashboard_replay.sh's and dashboard_cpu.sh's.
 # Usage: bench/dashboard_replay_instructions.sh [refreshes=6] [callgrind output file]
 # BENCH_PROCESS_LIST=1 counts the Overview at its process list with processes coming and going.
+# BENCH_GLASS=1 draws its glass over a blurred backdrop, as the program's window does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/release"

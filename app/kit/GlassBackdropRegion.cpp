@@ -11,6 +11,7 @@
 #include <QSGRendererInterface>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace roror {
@@ -29,6 +30,43 @@ void GlassBackdropRegion::setRadius(qreal radius)
     m_radius = radius;
     emit radiusChanged();
     update();
+}
+
+void GlassBackdropRegion::setWash(const GlassWash::Look& wash)
+{
+    if (wash == m_wash)
+        return;
+    m_wash = wash;
+    emit washChanged();
+    update();
+}
+
+void GlassBackdropRegion::setWashColor(const QColor& color)
+{
+    GlassWash::Look wash = m_wash;
+    wash.color = color;
+    setWash(wash);
+}
+
+void GlassBackdropRegion::setWashBorderWidth(qreal width)
+{
+    GlassWash::Look wash = m_wash;
+    wash.borderWidth = width;
+    setWash(wash);
+}
+
+void GlassBackdropRegion::setWashBorderColor(const QColor& color)
+{
+    GlassWash::Look wash = m_wash;
+    wash.borderColor = color;
+    setWash(wash);
+}
+
+GlassWash::Look GlassBackdropRegion::washLook() const
+{
+    GlassWash::Look wash = m_wash;
+    wash.radius = m_radius;
+    return wash;
 }
 
 bool GlassBackdropRegion::onOverlay() const
@@ -73,11 +111,14 @@ void GlassBackdropRegion::paint(QPainter* painter)
     m_paintedAt = mapToScene(QPointF(0, 0));
     // A surface inside a sheet or dialog lies on that opaque card: the window's backdrop there
     // would cut a window through the card and its dimming.
-    if (onOverlay())
-        return;
-    ++*m_paints;
-    paintRegion(painter, source.image(), source.windowSize(),
-                QTransform::fromTranslate(m_paintedAt.x(), m_paintedAt.y()), size(), m_radius);
+    if (!onOverlay() && source.available()) {
+        ++*m_paints;
+        paintRegion(painter, source.image(), source.windowSize(),
+                    QTransform::fromTranslate(m_paintedAt.x(), m_paintedAt.y()), size(), m_radius);
+    }
+    const GlassWash::Look wash = washLook();
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
+    GlassWash::paintWash(painter, size(), wash, GlassWash::corners(wash, size(), dpr));
 }
 
 namespace {
@@ -144,7 +185,16 @@ public:
     QSizeF windowSize;
     QSizeF size;
     qreal radius = 0;
+    GlassWash::Look wash;
     std::shared_ptr<std::atomic<int>> paints;
+
+    // The window pixels drawn this frame with the wash in, for the wash's node placed by `toWindow`
+    // to leave alone; each frame's are handed out once.
+    QRegion takeWashed(const QTransform& toWindow)
+    {
+        QRegion washed = std::exchange(m_washed, QRegion());
+        return m_washedFrame == renderedFrames.load() && m_washedAt == toWindow ? washed : QRegion();
+    }
 
     // Draws the surface within `damage` (window pixels) with the software renderer's own painter,
     // which the renderer has already placed for this frame.
@@ -165,9 +215,18 @@ public:
         const QRect drawn = damage.boundingRect();
         if (newFrame || m_framePart.image.isNull() || !m_framePart.at.contains(drawn))
             m_framePart = regionCopy(toWindow, drawn, newFrame);
+        if (newFrame)
+            m_washed = QRegion();
         const WindowPart& part = m_framePart;
         const QImage& from = part.image.isNull() ? image : part.image;
         const QRectF fromInWindow = part.image.isNull() ? QRectF(QPointF(0, 0), windowSize) : QRectF(part.at);
+        if (const QRect plain = washedPixels(toWindow, opacity, part); damage.intersects(plain)
+            && blit(painter, damage, toWindow, from, fromInWindow, opacity, &m_washedPart, plain)) {
+            m_washed += damage & plain;
+            m_washedFrame = frame;
+            m_washedAt = toWindow;
+            return;
+        }
         if (blit(painter, damage, toWindow, from, fromInWindow, opacity))
             return;
         painter->setClipRegion(damage, Qt::ReplaceClip);
@@ -180,7 +239,7 @@ private:
     // Straight into the window's pixels where the painter draws on an image at the window's own
     // scale and the item is only moved, not scaled or turned.
     bool blit(QPainter* painter, const QRegion& damage, const QTransform& toWindow, const QImage& from,
-              const QRectF& fromInWindow, qreal opacity)
+              const QRectF& fromInWindow, qreal opacity, const QImage* washed = nullptr, const QRect& plain = {})
     {
         if (painter->device()->devType() != QInternal::Image || toWindow.type() > QTransform::TxTranslate)
             return false;
@@ -189,7 +248,7 @@ private:
             return false;
         auto* target = static_cast<QImage*>(painter->device());
         const QRectF shape = toWindow.mapRect(QRectF(QPointF(0, 0), size));
-        return GlassBlit::fillRoundedRect(*target, damage, shape, radius, from, fromInWindow, opacity);
+        return GlassBlit::fillRoundedRect(*target, damage, shape, radius, from, fromInWindow, opacity, washed, plain);
     }
 
     // A region drawn again where it stood (rows moving over a panel damage it every frame) is drawn
@@ -231,6 +290,36 @@ private:
         return WindowParts::shared().find(drawn & at & QRect(QPoint(0, 0), window), m_regionOf, window);
     }
 
+    // Where this frame's pixels are drawn with the wash's plain middle already in, from a copy of
+    // the surface's own part with the wash blended over it once: wholly covered pixels between the
+    // round corners, on a surface at whole pixels and full opacity drawn from its own opaque part.
+    // Empty where the wash must be drawn over the glass instead.
+    QRect washedPixels(const QTransform& toWindow, qreal opacity, const WindowPart& part)
+    {
+        if (opacity < 1 || wash.color.alpha() == 0 || m_region.image.isNull()
+            || part.image.cacheKey() != m_region.image.cacheKey() || part.image.format() != QImage::Format_RGB32
+            || toWindow.type() > QTransform::TxTranslate || toWindow.dx() != std::floor(toWindow.dx())
+            || toWindow.dy() != std::floor(toWindow.dy()))
+            return {};
+        const QRectF shape = toWindow.mapRect(QRectF(QPointF(0, 0), size));
+        const qreal r = std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}));
+        const QRect whole(QPoint(int(std::ceil(shape.left() + r)), int(std::ceil(shape.top()))),
+                          QPoint(int(std::floor(shape.right() - r)) - 1, int(std::floor(shape.bottom())) - 1));
+        const QRect plain = whole & GlassWash::plainPixels(size, wash, QPointF(toWindow.dx(), toWindow.dy()));
+        if (plain.isEmpty())
+            return {};
+        const quint32 pixel = GlassWash::solidColor(wash.color, 1);
+        if (m_washedPart.isNull() || m_washedFrom != m_region.image.cacheKey() || m_washedPixel != pixel) {
+            QImage washed = m_region.image.copy();
+            if (!GlassBlit::blendColor(washed, QRegion(washed.rect()), washed.rect(), pixel))
+                return {};
+            m_washedPart = washed;
+            m_washedFrom = m_region.image.cacheKey();
+            m_washedPixel = pixel;
+        }
+        return plain;
+    }
+
     void dropRegion()
     {
         if (!m_region.image.isNull())
@@ -265,6 +354,12 @@ private:
     quint64 m_frame = ~quint64(0);
     QTransform m_frameAt;
     WindowPart m_framePart;
+    QImage m_washedPart;
+    qint64 m_washedFrom = 0;
+    quint32 m_washedPixel = 0;
+    QRegion m_washed;
+    quint64 m_washedFrame = ~quint64(0);
+    QTransform m_washedAt;
 };
 
 // One piece of a surface's rectangle. The pieces clear of the round corners are drawn opaque
@@ -311,10 +406,11 @@ private:
     std::shared_ptr<DirectGlass> m_glass;
 };
 
-// The pieces of one surface, under the node its item hands the scene graph.
+// The pieces of one surface, under the node its item hands the scene graph, and its wash over them.
 class GlassPieces : public QSGNode {
 public:
     std::shared_ptr<DirectGlass> glass = std::make_shared<DirectGlass>();
+    GlassWashNode* wash = nullptr;
 };
 
 } // namespace
@@ -329,7 +425,10 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     if (!drawsDirectly())
         return QQuickPaintedItem::updatePaintNode(old, data);
     const GlassSource& source = GlassSource::shared();
-    if (onOverlay() || !source.available() || width() <= 0 || height() <= 0) {
+    const GlassWash::Look wash = washLook();
+    const bool glassShown = !onOverlay() && source.available();
+    const bool washShown = wash.color.alpha() > 0 || (wash.borderWidth > 0 && wash.borderColor.alpha() > 0);
+    if ((!glassShown && !washShown) || width() <= 0 || height() <= 0) {
         delete old;
         return nullptr;
     }
@@ -338,16 +437,18 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     const qreal w = width(), h = height();
     const qreal r = std::max<qreal>(0, std::min({m_radius, w / 2, h / 2}));
     QList<QPair<QRectF, bool>> pieces;
-    if (r > 0) {
-        pieces = {{QRectF(0, 0, r, r), false},
-                  {QRectF(w - r, 0, r, r), false},
-                  {QRectF(0, h - r, r, r), false},
-                  {QRectF(w - r, h - r, r, r), false}};
+    if (glassShown) {
+        if (r > 0) {
+            pieces = {{QRectF(0, 0, r, r), false},
+                      {QRectF(w - r, 0, r, r), false},
+                      {QRectF(0, h - r, r, r), false},
+                      {QRectF(w - r, h - r, r, r), false}};
+        }
+        pieces.append({QRectF(0, r, w, h - 2 * r), true});
+        pieces.append({QRectF(r, 0, w - 2 * r, r), true});
+        pieces.append({QRectF(r, h - r, w - 2 * r, r), true});
+        pieces.removeIf([](const QPair<QRectF, bool>& p) { return p.first.isEmpty(); });
     }
-    pieces.append({QRectF(0, r, w, h - 2 * r), true});
-    pieces.append({QRectF(r, 0, w - 2 * r, r), true});
-    pieces.append({QRectF(r, h - r, w - 2 * r, r), true});
-    pieces.removeIf([](const QPair<QRectF, bool>& p) { return p.first.isEmpty(); });
 
     auto* node = static_cast<GlassPieces*>(old);
     if (!node) {
@@ -359,13 +460,21 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     glass.windowSize = source.windowSize();
     glass.size = size();
     glass.radius = m_radius;
-    while (node->childCount() > pieces.size()) {
-        QSGNode* last = node->lastChild();
+    glass.wash = wash;
+    // The wash goes last, over the pieces.
+    qsizetype shown = node->childCount() - (node->wash ? 1 : 0);
+    for (; shown > pieces.size(); --shown) {
+        QSGNode* last = node->wash ? node->wash->previousSibling() : node->lastChild();
         node->removeChildNode(last);
         delete last;
     }
-    while (node->childCount() < pieces.size())
-        node->appendChildNode(new DirectGlassNode(window(), node->glass));
+    for (; shown < pieces.size(); ++shown) {
+        auto* piece = new DirectGlassNode(window(), node->glass);
+        if (node->wash)
+            node->insertChildNodeBefore(piece, node->wash);
+        else
+            node->appendChildNode(piece);
+    }
     QSGNode* child = node->firstChild();
     for (const auto& [rect, opaque] : pieces) {
         auto* piece = static_cast<DirectGlassNode*>(child);
@@ -374,6 +483,23 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
         piece->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
         child = child->nextSibling();
     }
+    if (!washShown) {
+        if (node->wash) {
+            node->removeChildNode(node->wash);
+            delete node->wash;
+            node->wash = nullptr;
+        }
+        return node;
+    }
+    if (!node->wash) {
+        node->wash = new GlassWashNode(window());
+        node->wash->alreadyWashed
+            = [glass = node->glass](const QTransform& toWindow) { return glass->takeWashed(toWindow); };
+        node->appendChildNode(node->wash);
+    }
+    node->wash->look = wash;
+    node->wash->size = size();
+    node->wash->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     return node;
 }
 

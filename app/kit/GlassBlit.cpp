@@ -134,7 +134,7 @@ QImage withoutAlphaWhereOpaque(QImage image)
 __attribute__((target_clones("avx2", "default")))
 #endif
 bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, qreal radius, const QImage& source,
-                     const QRectF& sourceInTarget, qreal opacity)
+                     const QRectF& sourceInTarget, qreal opacity, const QImage* within, const QRect& withinRect)
 {
     const QImage::Format tf = target.format();
     const QImage::Format sf = source.format();
@@ -152,6 +152,13 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
                   std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}))};
     const Axis ax(sourceInTarget.x(), sourceInTarget.width(), source.width());
     const Axis ay(sourceInTarget.y(), sourceInTarget.height(), source.height());
+    if (within && !withinRect.isEmpty()
+        && (within->size() != source.size() || within->format() != sf || !ax.direct || !ay.direct
+            || !QRect(ax.offset, ay.offset, source.width(), source.height()).contains(withinRect)))
+        return false;
+    const bool replaces = within && !withinRect.isEmpty();
+    uchar* targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
     const QRect bounds = shape.toAlignedRect().intersected(target.rect());
     const uchar* srcBits = source.constBits();
     const qsizetype srcStride = source.bytesPerLine();
@@ -206,8 +213,18 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
                 }
             }
 
-            auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
+            auto* out = reinterpret_cast<quint32*>(targetBits + targetStride * y) + part.left();
             const int left = part.left();
+            // The row's pixels in `withinRect`, [a, b) from the part's left, and their colours.
+            const quint32* replaced = nullptr;
+            int a = 0, b = 0;
+            if (replaces && y >= withinRect.top() && y <= withinRect.bottom()) {
+                a = std::clamp(withinRect.left() - left, 0, width);
+                b = std::clamp(withinRect.right() + 1 - left, a, width);
+                if (a < b)
+                    replaced
+                        = reinterpret_cast<const quint32*>(within->constScanLine(y - ay.offset)) + left - ax.offset;
+            }
             const auto edge = [&](int i) {
                 const int alpha = int(s.coverage(left + i, y) * alphaAll + 0.5); // both factors >= 0
                 if (alpha > 0)
@@ -216,9 +233,21 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
             auto [from, to] = s.fullSpan(y);
             from = std::clamp(from - left, 0, width);
             to = std::clamp(to - left, from, width);
+            if (replaced && (a < from || b > to || alphaAll != 255 || !opaqueSource)) {
+                // Not all of them in the copied span: the row's colours with them put in.
+                if (colours != line.data())
+                    std::memcpy(line.data(), colours, sizeof(quint32) * size_t(width));
+                std::memcpy(line.data() + a, replaced + a, sizeof(quint32) * size_t(b - a));
+                colours = line.data();
+                replaced = nullptr;
+            }
             for (int i = 0; i < from; ++i)
                 edge(i);
-            if (alphaAll == 255 && opaqueSource) {
+            if (alphaAll == 255 && opaqueSource && replaced) {
+                std::memcpy(out + from, colours + from, sizeof(quint32) * size_t(a - from));
+                std::memcpy(out + a, replaced + a, sizeof(quint32) * size_t(b - a));
+                std::memcpy(out + b, colours + b, sizeof(quint32) * size_t(to - b));
+            } else if (alphaAll == 255 && opaqueSource) {
                 std::memcpy(out + from, colours + from, sizeof(quint32) * size_t(to - from));
             } else {
                 for (int i = from; i < to; ++i)
@@ -226,6 +255,38 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
             }
             for (int i = to; i < width; ++i)
                 edge(i);
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool blendColor(QImage& target, const QRegion& clip, const QRect& rect, quint32 color)
+{
+    const QImage::Format tf = target.format();
+    if ((tf != QImage::Format_RGB32 && tf != QImage::Format_ARGB32_Premultiplied) || !target.isDetached())
+        return false;
+    const QRect bounds = rect & target.rect();
+    if (bounds.isEmpty() || (color >> 24) == 0)
+        return true;
+    const quint32 rest = 255 - (color >> 24);
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (const QRect& r : clip) {
+        const QRect part = r & bounds;
+        if (part.isEmpty())
+            continue;
+        const int width = part.width();
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* out = reinterpret_cast<quint32*>(bits + stride * y) + part.left();
+            if (rest == 0) {
+                std::fill_n(out, width, color);
+            } else {
+                for (int i = 0; i < width; ++i)
+                    out[i] = color + byteMul(out[i], rest);
+            }
         }
     }
     return true;

@@ -18,7 +18,16 @@ namespace roror::GlassBlit {
 // copy pixels rather than blend them; else `image` itself.
 QImage withoutAlphaWhereOpaque(QImage image);
 
+// Given `within`, an image of the source's size and format, the pixels of `withinRect` (target
+// pixels) take their colours from it instead; only where the source is drawn pixel for pixel and
+// covers `withinRect`, else it returns false, changing nothing.
 bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, qreal radius, const QImage& source,
-                     const QRectF& sourceInTarget, qreal opacity);
+                     const QRectF& sourceInTarget, qreal opacity, const QImage* within = nullptr,
+                     const QRect& withinRect = QRect());
+
+// Blends the premultiplied `color` over the pixels of `rect` inside `clip` (target pixels), with
+// the arithmetic of QPainter's solid fill, so that the pixels are those it gives. The same reasons
+// as above; false, changing nothing, for formats it does not handle.
+bool blendColor(QImage& target, const QRegion& clip, const QRect& rect, quint32 color);
 
 } // namespace roror::GlassBlit

@@ -1,12 +1,16 @@
 #include "app/kit/GlassWash.h"
 
+#include "app/kit/GlassBlit.h"
+
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace roror {
 
@@ -36,51 +40,54 @@ Frame frameOf(QSizeF size, qreal radius)
     return {rect, int(std::floor(std::min(std::min(rect.width(), rect.height()) * 0.5, radius)))};
 }
 
-class WashNode : public QSGRenderNode {
-public:
-    explicit WashNode(QQuickWindow* window)
-        : m_window(window)
-    {
-    }
-
-    void render(const RenderState* state) override
-    {
-        auto* painter = static_cast<QPainter*>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        const QRegion* damage = state->clipRegion();
-        if (!painter || !damage || damage->isEmpty())
-            return;
-        const qreal dpr = painter->device()->devicePixelRatio();
-        const int radius = frameOf(size, look.radius).radius;
-        if (m_corners.isNull() || m_cornersDpr != dpr || m_cornersRadius != radius || !(m_cornersFor == look)) {
-            m_corners = GlassWash::corners(look, size, dpr);
-            m_cornersDpr = dpr;
-            m_cornersRadius = radius;
-            m_cornersFor = look;
-        }
-        // The renderer saves and restores its painter around each render node.
-        painter->setClipRegion(*damage, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        GlassWash::paintWash(painter, size, look, m_corners);
-    }
-
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return frameOf(size, look.radius).rect; }
-
-    GlassWash::Look look;
-    QSizeF size;
-
-private:
-    QQuickWindow* m_window;
-    QImage m_corners;
-    qreal m_cornersDpr = 0;
-    int m_cornersRadius = -1;
-    GlassWash::Look m_cornersFor;
-};
-
 } // namespace
+
+GlassWashNode::GlassWashNode(QQuickWindow* window)
+    : m_window(window)
+{
+}
+
+void GlassWashNode::render(const RenderState* state)
+{
+    auto* painter = static_cast<QPainter*>(
+        m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+    const QRegion* damage = state->clipRegion();
+    if (!painter || !damage || damage->isEmpty())
+        return;
+    const QTransform toWindow = matrix()->toTransform();
+    QRegion left;
+    if (alreadyWashed) {
+        if (const QRegion done = alreadyWashed(toWindow); !done.isEmpty()) {
+            left = *damage - done;
+            if (left.isEmpty())
+                return;
+            damage = &left;
+        }
+    }
+    const qreal dpr = painter->device()->devicePixelRatio();
+    const int radius = frameOf(size, look.radius).radius;
+    if (m_corners.isNull() || m_cornersDpr != dpr || m_cornersRadius != radius || !(m_cornersFor == look)) {
+        m_corners = GlassWash::corners(look, size, dpr);
+        m_cornersDpr = dpr;
+        m_cornersRadius = radius;
+        m_cornersFor = look;
+    }
+    // The renderer saves and restores its painter around each render node.
+    painter->setClipRegion(*damage, Qt::ReplaceClip);
+    painter->setTransform(toWindow);
+    painter->setOpacity(inheritedOpacity());
+    GlassWash::paintWash(painter, size, look, m_corners, damage);
+}
+
+QSGRenderNode::RenderingFlags GlassWashNode::flags() const
+{
+    return BoundedRectRendering;
+}
+
+QRectF GlassWashNode::rect() const
+{
+    return frameOf(size, look.radius).rect;
+}
 
 GlassWash::GlassWash(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -143,15 +150,138 @@ QImage GlassWash::corners(const Look& look, QSizeF size, qreal dpr)
     return image;
 }
 
-void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners)
+namespace {
+
+// The premultiplied pixel QPainter's solid fill of `color` at `opacity` blends: taken from the
+// painter itself, so fills made without it match it to the bit.
+quint32 solidColorOf(const QColor& color, qreal opacity)
+{
+    struct Made {
+        quint64 color;
+        qreal opacity;
+        quint32 pixel;
+    };
+    // A handful of surfaces' colours, each drawn again every frame.
+    thread_local std::array<Made, 8> made{};
+    thread_local size_t next = 0;
+    const quint64 key = color.rgba64();
+    for (const Made& m : made) {
+        if (m.color == key && m.opacity == opacity && m.pixel != 0)
+            return m.pixel;
+    }
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.setOpacity(opacity);
+        painter.fillRect(QRectF(0, 0, 1, 1), color);
+    }
+    const quint32 pixel = *reinterpret_cast<const quint32*>(probe.constScanLine(0));
+    made[next] = {key, opacity, pixel};
+    next = (next + 1) % made.size();
+    return pixel;
+}
+
+// The pixels QPainter fills for `rect` moved by `dx`, `dy` without antialiasing.
+QRect filledPixels(const QRectF& rect, qreal dx, qreal dy)
+{
+    int x1 = qRound(rect.left() + dx), x2 = qRound(rect.right() + dx);
+    int y1 = qRound(rect.top() + dy), y2 = qRound(rect.bottom() + dy);
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+// The middle of the inner fill: the round corners' columns left out, the rim's rows included.
+QRectF innerMiddle(QSizeF size, const GlassWash::Look& look)
+{
+    const auto [rect, radius] = frameOf(size, look.radius);
+    const qreal border = look.borderWidth;
+    QRectF inner = QRectF(rect).marginsRemoved(QMarginsF(border, border, border, border));
+    inner.setWidth(std::max<qreal>(0, inner.width()));
+    inner.setHeight(std::max<qreal>(0, inner.height()));
+    const qreal innerRadius = std::max<qreal>(0, radius - border);
+    if (innerRadius > 0)
+        return QRectF(QPointF(inner.left() + innerRadius, inner.top()),
+                      QPointF(inner.right() - innerRadius, inner.bottom()));
+    return inner;
+}
+
+// The fills of a wash drawn straight into the image the painter draws on, within the damage of
+// the frame: the painter's fill sets up spans and clipping for each rectangle, which on a panel
+// repainted between sliding rows every frame costs more than the blend.
+class DirectFill {
+public:
+    DirectFill(QPainter* painter, const QRegion* damage)
+    {
+        if (!damage || !painter->device() || painter->device()->devType() != QInternal::Image
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+            || painter->deviceTransform().type() > QTransform::TxTranslate
+            || painter->deviceTransform() != painter->transform())
+            return;
+        auto* image = static_cast<QImage*>(painter->device());
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            return;
+        m_image = image;
+        m_damage = damage;
+        m_dx = painter->transform().dx();
+        m_dy = painter->transform().dy();
+        m_opacity = painter->opacity();
+    }
+
+    explicit operator bool() const { return m_image; }
+
+    QRect pixels(const QRectF& rect) const { return filledPixels(rect, m_dx, m_dy); }
+
+    bool fill(const QRectF& rect, const QColor& color) const
+    {
+        if (rect.width() <= 0 || rect.height() <= 0 || color.alpha() == 0)
+            return true;
+        return GlassBlit::blendColor(*m_image, *m_damage, pixels(rect), solidColorOf(color, m_opacity));
+    }
+
+    // Whether drawing over `rect` can change a pixel of the damage.
+    bool touches(const QRectF& rect) const { return m_damage->intersects(rect.translated(m_dx, m_dy).toAlignedRect()); }
+
+private:
+    QImage* m_image = nullptr;
+    const QRegion* m_damage = nullptr;
+    qreal m_dx = 0, m_dy = 0, m_opacity = 1;
+};
+
+} // namespace
+
+void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners,
+                          const QRegion* damage)
 {
     const auto [rect, radius] = frameOf(size, look.radius);
     if (rect.isEmpty())
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
     const qreal rows = std::max<qreal>(1, std::floor(kBandDeviceRows / dpr));
+    // Without antialiasing for whatever the painter draws: set only when it draws (a frame's
+    // damage often misses the corners and every fill goes straight in).
     const QPainter::RenderHints hints = painter->renderHints();
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    bool painting = false;
+    const auto painterReady = [&] {
+        if (!std::exchange(painting, true))
+            painter->setRenderHint(QPainter::Antialiasing, false);
+    };
+    const DirectFill direct(painter, damage);
+    const auto fill = [&](const QRectF& r, const QColor& c) {
+        if (!direct || !direct.fill(r, c)) {
+            painterReady();
+            fillInBands(painter, r, c, rows);
+        }
+    };
+    const auto corner = [&](const QRectF& to, const QRectF& from) {
+        if (!direct || direct.touches(to)) {
+            painterReady();
+            painter->drawImage(to, corners, from);
+        }
+    };
     const qreal x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
 
     const qreal border = look.borderWidth;
@@ -159,30 +289,28 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
         const qreal bx = std::min(border, w * 0.5), by = std::min(border, h * 0.5);
         const QColor& c = look.borderColor;
         if (bx > radius) {
-            fillInBands(painter, QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + radius)), c, rows);
-            fillInBands(painter, QRectF(QPointF(x + bx, y + radius), QPointF(x + w - bx, y + by)).normalized(), c,
-                        rows);
-            fillInBands(painter, QRectF(QPointF(x + radius, y + h - radius), QPointF(x + w - radius, y + h)), c, rows);
-            fillInBands(painter, QRectF(QPointF(x + bx, y + h - by), QPointF(x + w - bx, y + h - radius)).normalized(),
-                        c, rows);
+            fill(QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + radius)), c);
+            fill(QRectF(QPointF(x + bx, y + radius), QPointF(x + w - bx, y + by)).normalized(), c);
+            fill(QRectF(QPointF(x + radius, y + h - radius), QPointF(x + w - radius, y + h)), c);
+            fill(QRectF(QPointF(x + bx, y + h - by), QPointF(x + w - bx, y + h - radius)).normalized(), c);
         } else {
-            fillInBands(painter, QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + by)), c, rows);
-            fillInBands(painter, QRectF(QPointF(x + radius, y + h - by), QPointF(x + w - radius, y + h)), c, rows);
+            fill(QRectF(QPointF(x + radius, y), QPointF(x + w - radius, y + by)), c);
+            fill(QRectF(QPointF(x + radius, y + h - by), QPointF(x + w - radius, y + h)), c);
         }
-        fillInBands(painter, QRectF(QPointF(x, y + radius), QPointF(x + bx, y + h - radius)), c, rows);
-        fillInBands(painter, QRectF(QPointF(x + w - bx, y + radius), QPointF(x + w, y + h - radius)), c, rows);
+        fill(QRectF(QPointF(x, y + radius), QPointF(x + bx, y + h - radius)), c);
+        fill(QRectF(QPointF(x + w - bx, y + radius), QPointF(x + w, y + h - radius)), c);
     }
 
     if (radius > 0 && !corners.isNull()) {
         if (radius * 2 >= w && radius * 2 >= h) {
-            painter->drawImage(QRectF(rect), corners, QRectF(corners.rect()));
+            corner(QRectF(rect), QRectF(corners.rect()));
         } else {
             const qreal s = corners.width() / 2.0;
             const qreal r = radius;
-            painter->drawImage(QRectF(x, y, r, r), corners, QRectF(0, 0, s, s));
-            painter->drawImage(QRectF(x + w - r, y, r, r), corners, QRectF(s, 0, s, s));
-            painter->drawImage(QRectF(x, y + h - r, r, r), corners, QRectF(0, s, s, s));
-            painter->drawImage(QRectF(x + w - r, y + h - r, r, r), corners, QRectF(s, s, s, s));
+            corner(QRectF(x, y, r, r), QRectF(0, 0, s, s));
+            corner(QRectF(x + w - r, y, r, r), QRectF(s, 0, s, s));
+            corner(QRectF(x, y + h - r, r, r), QRectF(0, s, s, s));
+            corner(QRectF(x + w - r, y + h - r, r, r), QRectF(s, s, s, s));
         }
     }
 
@@ -192,15 +320,29 @@ void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, cons
     const qreal innerRadius = std::max<qreal>(0, radius - border);
     if (innerRadius > 0) {
         const qreal l = inner.left(), t = inner.top(), r = inner.right(), b = inner.bottom();
-        fillInBands(painter, QRectF(QPointF(l + innerRadius, t), QPointF(r - innerRadius, b)), look.color, rows);
-        fillInBands(painter, QRectF(QPointF(l, t + innerRadius), QPointF(l + innerRadius, b - innerRadius)), look.color,
-                    rows);
-        fillInBands(painter, QRectF(QPointF(r - innerRadius, t + innerRadius), QPointF(r, b - innerRadius)), look.color,
-                    rows);
+        fill(innerMiddle(size, look), look.color);
+        fill(QRectF(QPointF(l, t + innerRadius), QPointF(l + innerRadius, b - innerRadius)), look.color);
+        fill(QRectF(QPointF(r - innerRadius, t + innerRadius), QPointF(r, b - innerRadius)), look.color);
     } else {
-        fillInBands(painter, inner, look.color, rows);
+        fill(inner, look.color);
     }
-    painter->setRenderHints(hints);
+    if (painting)
+        painter->setRenderHints(hints);
+}
+
+quint32 GlassWash::solidColor(const QColor& color, qreal opacity)
+{
+    return solidColorOf(color, opacity);
+}
+
+QRect GlassWash::plainPixels(QSizeF size, const Look& look, QPointF at)
+{
+    if (look.color.alpha() == 0)
+        return {};
+    const QRectF middle = innerMiddle(size, look);
+    if (middle.width() <= 0 || middle.height() <= 0)
+        return {};
+    return filledPixels(middle, at.x(), at.y());
 }
 
 void GlassWash::paint(QPainter* painter)
@@ -217,9 +359,9 @@ QSGNode* GlassWash::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
         delete old;
         return nullptr;
     }
-    auto* node = static_cast<WashNode*>(old);
+    auto* node = static_cast<GlassWashNode*>(old);
     if (!node)
-        node = new WashNode(window());
+        node = new GlassWashNode(window());
     if (node->look != m_look || node->size != size()) {
         node->look = m_look;
         node->size = size();

@@ -14,17 +14,13 @@ Item {
     readonly property color appliedTint: tint.a > 0 ? tint : (GlassSource.hasCustomWindowBackground ? AppTheme.glassSurfaceTint : "transparent")
     readonly property real shapeRadius: capsule ? Math.min(width, height) / 2 : Math.min(cornerRadius, width / 2, height / 2)
 
+    // The glass, where there is a blurred copy, and the white wash over it, drawn together.
     GlassBackdropRegion {
         anchors.fill: parent
         radius: root.shapeRadius
-        visible: GlassSource.available
-    }
-    GlassWash {
-        anchors.fill: parent
-        radius: root.shapeRadius
-        color: AppTheme.wash(GlassSource.available ? 0.34 : 0.42)
-        borderWidth: 0.8
-        borderColor: AppTheme.dark ? AppTheme.shade(0.12) : AppTheme.wash(0.55)
+        washColor: AppTheme.wash(GlassSource.available ? 0.34 : 0.42)
+        washBorderWidth: 0.8
+        washBorderColor: AppTheme.dark ? AppTheme.shade(0.12) : AppTheme.wash(0.55)
     }
     GlassWash {
         anchors.fill: parent

@@ -1,5 +1,6 @@
 #include "app/kit/GlassBackdropRegion.h"
 #include "app/kit/GlassSource.h"
+#include "app/kit/GlassWash.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QColor>
@@ -199,6 +200,60 @@ Rectangle {
     view().settle();
     const QImage shot = view().grab().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(near(shot.pixel(250, 200), qRgb(128, 128, 0)));
+}
+
+// Drawn together, the glass and its wash give the pixels of the glass under a separate wash: as a
+// whole, and where rows passing over it have only parts of it repainted frame by frame (which draw
+// the wash's middle from a copy of the glass with the wash blended in).
+TEST_F(GlassRegionPixels, WithItsWashLooksAsUnderASeparateWash)
+{
+    qmlRegisterType<GlassWash>("RororTest.Glass", 1, 0, "Wash");
+    QImage backdrop(1180, 780, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < backdrop.height(); ++y) {
+        for (int x = 0; x < backdrop.width(); ++x)
+            backdrop.setPixel(x, y, qRgb(x * 255 / 1179, y * 255 / 779, (x / 40 + y / 40) % 2 ? 230 : 20));
+    }
+    GlassSource::shared().setBackdropImage(backdrop, QSizeF(1180, 780));
+    const auto shots = [&](bool together) {
+        const QString surface = together
+            ? QStringLiteral("Glass { x: 100; y: 60; width: 848; height: 385; radius: 26; washColor: \"#57ffffff\"; "
+                             "washBorderWidth: 0.8; washBorderColor: \"#8cffffff\" }")
+            : QStringLiteral("Glass { x: 100; y: 60; width: 848; height: 385; radius: 26 }\n"
+                             "Wash { x: 100; y: 60; width: 848; height: 385; radius: 26; color: \"#57ffffff\"; "
+                             "borderWidth: 0.8; borderColor: \"#8cffffff\" }");
+        QQuickItem* root = view().loadText(QStringLiteral(R"(
+import QtQuick
+import RororTest.Glass
+Rectangle {
+    color: "#406080"
+    %1
+    Rectangle { objectName: "row"; x: 80; y: 30; width: 700; height: 40; color: "#80ff00ff" }
+}
+)")
+                                               .arg(surface)
+                                               .toUtf8());
+        EXPECT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
+        QList<QImage> pictures{view().onScreen()};
+        QQuickItem* row = view().find(QStringLiteral("row"));
+        for (const QPointF at : {QPointF(80, 30), QPointF(120, 110), QPointF(120, 170), QPointF(60, 400)}) {
+            row->setPosition(at);
+            pictures << view().onScreen();
+        }
+        pictures << view().grab();
+        return pictures;
+    };
+    const QList<QImage> separate = shots(false);
+    const QList<QImage> together = shots(true);
+    ASSERT_EQ(together.size(), separate.size());
+    for (qsizetype i = 0; i < together.size(); ++i) {
+        const QImage a = together[i].convertToFormat(QImage::Format_RGB32);
+        const QImage b = separate[i].convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), b.size());
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << "picture " << i << " at " << x << "," << y;
+        }
+    }
 }
 
 } // namespace

@@ -173,6 +173,43 @@ TEST_P(GlassBlitCase, MatchesThePaintersFillAndTouchesNothingOutsideShapeAndClip
 INSTANTIATE_TEST_SUITE_P(Fills, GlassBlitCase, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Pixels of a given rectangle taken from a second image are that image's, within the clip; every
+// other pixel is what the fill from the source alone gives, on the rounded rim and at a fade too.
+TEST(GlassBlit, TakesTheGivenRectangleFromTheOtherImage)
+{
+    const QImage source = gradient(QSize(320, 220), QImage::Format_RGB32, false);
+    QImage other = source;
+    other.invertPixels();
+    const QRectF shape(20, 30, 240, 120);
+    // Between the round corners, from the shape's top row down.
+    const QRect taken(38, 30, 204, 100);
+    const QRegion clip = QRegion(0, 0, 320, 40) + QRegion(150, 20, 60, 180) + QRegion(0, 120, 40, 40);
+    for (const qreal opacity : {1.0, 0.6}) {
+        QImage expected = backdrop(QImage::Format_RGB32);
+        ASSERT_TRUE(GlassBlit::fillRoundedRect(expected, clip, shape, 18, source, QRectF(source.rect()), opacity));
+        QImage fromOther = backdrop(QImage::Format_RGB32);
+        ASSERT_TRUE(GlassBlit::fillRoundedRect(fromOther, clip, shape, 18, other, QRectF(source.rect()), opacity));
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (taken.contains(x, y))
+                    expected.setPixel(x, y, fromOther.pixel(x, y));
+            }
+        }
+        QImage both = backdrop(QImage::Format_RGB32);
+        ASSERT_TRUE(
+            GlassBlit::fillRoundedRect(both, clip, shape, 18, source, QRectF(source.rect()), opacity, &other, taken));
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x)
+                ASSERT_EQ(both.pixel(x, y), expected.pixel(x, y)) << "opacity " << opacity << " at " << x << "," << y;
+        }
+    }
+    // Not drawn pixel for pixel, it refuses.
+    QImage target = backdrop(QImage::Format_RGB32);
+    const QImage before = target;
+    EXPECT_FALSE(GlassBlit::fillRoundedRect(target, clip, shape, 18, source, QRectF(0, 0, 640, 440), 1, &other, taken));
+    EXPECT_EQ(target, before);
+}
+
 // Formats it cannot write leave the target alone and say so, so the caller paints instead.
 TEST(GlassBlit, RefusesFormatsItDoesNotWriteAndAnImageItWouldHaveToCopy)
 {

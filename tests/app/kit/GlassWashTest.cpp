@@ -3,6 +3,7 @@
 #include "tests/support/ViewFixture.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,103 @@ INSTANTIATE_TEST_SUITE_P(
                       WashCase{"DarkRim", "640,500,300,200", 16, "#2e000000", 0.8, "#1fffffff", 1},
                       WashCase{"RadiusBeyondHalfTheHeight", "700,640,160,30", 24, "#57ffffff", 0.8, "#8cffffff", 1}),
     [](const ::testing::TestParamInfo<WashCase>& info) { return std::string(info.param.name); });
+
+struct DirectCase {
+    const char* name;
+    QImage::Format format;
+    QPointF at;
+    QSizeF size;
+    GlassWash::Look look;
+    qreal opacity;
+};
+
+void PrintTo(const DirectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GlassWashDirect : public ::testing::TestWithParam<DirectCase> {
+protected:
+    // A page whose colour changes across and down, the given part of it washed over with the
+    // painter's clip set to `damage`, as the window's renderer hands the wash a frame.
+    static QImage washed(const DirectCase& c, const QRegion& damage, bool giveDamage)
+    {
+        QImage image(420, 320, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba(x * 255 / 419, y * 255 / 319, 255 - (x + y) % 256, 255));
+        }
+        image = image.convertToFormat(c.format);
+        QPainter painter(&image);
+        painter.setClipRegion(damage);
+        painter.setTransform(QTransform::fromTranslate(c.at.x(), c.at.y()));
+        painter.setOpacity(c.opacity);
+        GlassWash::paintWash(&painter, c.size, c.look, GlassWash::corners(c.look, c.size, 1),
+                             giveDamage ? &damage : nullptr);
+        return image;
+    }
+};
+
+// Given the frame's damage, the flat parts are blended into the image by the wash itself: the
+// pixels are those the painter's own fills give, inside the damage, and nothing changes outside it.
+TEST_P(GlassWashDirect, BlendsThePixelsThePainterWould)
+{
+    const DirectCase& c = GetParam();
+    // Bands across and down, and a block that takes in a round corner of each surface.
+    QRegion damage(QRect(0, 44, 420, 31));
+    damage += QRect(18, 110, 140, 97);
+    damage += QRect(251, 0, 37, 320);
+    damage += QRect(QPoint(int(c.at.x()) - 3, int(c.at.y()) - 3), QSize(20, 20));
+    const QImage painted = washed(c, damage, false);
+    const QImage direct = washed(c, damage, true);
+    ASSERT_EQ(direct.format(), painted.format());
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(painted.constScanLine(y))[x];
+            const QRgb d = reinterpret_cast<const QRgb*>(direct.constScanLine(y))[x];
+            ASSERT_EQ(d, p) << "at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlassWashDirect,
+                         ::testing::Values(DirectCase{"Panel",
+                                                      QImage::Format_ARGB32_Premultiplied,
+                                                      {10, 20},
+                                                      {380, 260},
+                                                      {26, QColor(255, 255, 255, 87), 0.8, QColor(255, 255, 255, 140)},
+                                                      1},
+                                           DirectCase{"FadedBetweenPixels",
+                                                      QImage::Format_ARGB32_Premultiplied,
+                                                      {20.5, 30.25},
+                                                      {300, 160.6},
+                                                      {18, QColor(255, 255, 255, 87), 0.8, QColor(255, 255, 255, 140)},
+                                                      0.45},
+                                           DirectCase{"OpaqueRimOnOpaqueImage",
+                                                      QImage::Format_RGB32,
+                                                      {12, 40},
+                                                      {360, 200},
+                                                      {16, QColor(46, 46, 46, 46), 0.8, QColor(20, 90, 200)},
+                                                      1},
+                                           DirectCase{"BorderWiderThanRadius",
+                                                      QImage::Format_RGB32,
+                                                      {40, 30.5},
+                                                      {200, 120},
+                                                      {2, QColor(255, 0, 0, 64), 4, QColor(0, 0, 255, 192)},
+                                                      1},
+                                           DirectCase{"SquareTint",
+                                                      QImage::Format_ARGB32_Premultiplied,
+                                                      {5, 5},
+                                                      {300, 300},
+                                                      {0, QColor::fromRgbF(0, 0.66f, 1, 0.2f), 0, Qt::transparent},
+                                                      0.7},
+                                           DirectCase{"RadiusBeyondHalfTheHeight",
+                                                      QImage::Format_RGB32,
+                                                      {30, 100},
+                                                      {160, 30},
+                                                      {24, QColor(255, 255, 255, 87), 0.8, QColor(255, 255, 255, 140)},
+                                                      1}),
+                         [](const ::testing::TestParamInfo<DirectCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace roror::test

@@ -451,9 +451,26 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     }
 
     auto* node = static_cast<GlassPieces*>(old);
+    // The software renderer places a node by the transform, opacity and clip of its parent as it
+    // last went over them, and it keeps none for a plain node like this one: a piece or wash added
+    // under it later would be drawn at the window's origin, unfaded and unclipped. A surface that
+    // gains one (the blurred copy arriving after it was first shown) is built anew, all in one go.
+    if (node && (node->childCount() - (node->wash ? 1 : 0) < pieces.size() || (washShown && !node->wash))) {
+        delete node;
+        node = nullptr;
+    }
     if (!node) {
         node = new GlassPieces;
         node->glass->paints = m_paints;
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            node->appendChildNode(new DirectGlassNode(window(), node->glass));
+        // The wash goes last, over the pieces.
+        if (washShown) {
+            node->wash = new GlassWashNode(window());
+            node->wash->alreadyWashed
+                = [glass = node->glass](const QTransform& toWindow) { return glass->takeWashed(toWindow); };
+            node->appendChildNode(node->wash);
+        }
     }
     DirectGlass& glass = *node->glass;
     glass.image = source.image();
@@ -461,19 +478,10 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     glass.size = size();
     glass.radius = m_radius;
     glass.wash = wash;
-    // The wash goes last, over the pieces.
-    qsizetype shown = node->childCount() - (node->wash ? 1 : 0);
-    for (; shown > pieces.size(); --shown) {
+    for (qsizetype shown = node->childCount() - (node->wash ? 1 : 0); shown > pieces.size(); --shown) {
         QSGNode* last = node->wash ? node->wash->previousSibling() : node->lastChild();
         node->removeChildNode(last);
         delete last;
-    }
-    for (; shown < pieces.size(); ++shown) {
-        auto* piece = new DirectGlassNode(window(), node->glass);
-        if (node->wash)
-            node->insertChildNodeBefore(piece, node->wash);
-        else
-            node->appendChildNode(piece);
     }
     QSGNode* child = node->firstChild();
     for (const auto& [rect, opaque] : pieces) {
@@ -490,12 +498,6 @@ QSGNode* GlassBackdropRegion::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
             node->wash = nullptr;
         }
         return node;
-    }
-    if (!node->wash) {
-        node->wash = new GlassWashNode(window());
-        node->wash->alreadyWashed
-            = [glass = node->glass](const QTransform& toWindow) { return glass->takeWashed(toWindow); };
-        node->appendChildNode(node->wash);
     }
     node->wash->look = wash;
     node->wash->size = size();

@@ -1,6 +1,7 @@
 #include "app/kit/GlassBackdropRegion.h"
 #include "app/kit/GlassSource.h"
 #include "app/kit/GlassWash.h"
+#include "tests/support/PaintedImage.h"
 #include "tests/support/ViewFixture.h"
 
 #include <QColor>
@@ -252,6 +253,88 @@ Rectangle {
         for (int y = 0; y < a.height(); ++y) {
             for (int x = 0; x < a.width(); ++x)
                 ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << "picture " << i << " at " << x << "," << y;
+        }
+    }
+}
+
+// A surface shown before its glass can be drawn (the blurred copy of a chosen picture comes a moment
+// later), or given its wash or round corners later, draws what it gains where it stands, faded and
+// clipped as it is: the pixels of a separate glass and wash made that way from the start.
+TEST_F(GlassRegionPixels, ChangedAfterItIsShownLooksAsMadeThatWay)
+{
+    qmlRegisterType<GlassWash>("RororTest.Glass", 1, 0, "Wash");
+    QImage picture(1180, 780, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(40 + x * 180 / 1179, 90 + y * 120 / 779, (x / 60 + y / 60) % 2 ? 220 : 160));
+    }
+    const QColor washColor(255, 255, 255, 0x57), washBorder(255, 255, 255, 0x8c);
+    const QString plainPlace = QStringLiteral("%1");
+    const QString fadedPlace
+        = QStringLiteral("Item { x: 40; y: 30; width: 700; height: 300; clip: true; opacity: 0.6\n%1\n}");
+    // The surface as first shown: without its blurred copy, its round corners or its wash.
+    struct Case {
+        const char* what;
+        QString place;
+        bool backdropLater;
+        qreal radiusBefore;
+        bool washLater;
+    };
+    const Case cases[] = {
+        {"the blurred picture comes after the surface is shown", plainPlace, true, 26, false},
+        {"the same in a faded, clipping parent", fadedPlace, true, 26, false},
+        {"the round corners come later", plainPlace, false, 0, false},
+        {"the wash comes later", fadedPlace, false, 26, true},
+    };
+    const auto load = [&](const QString& place, const QString& surface) {
+        const QQuickItem* root = view().loadText(QStringLiteral(R"(
+import QtQuick
+import RororTest.Glass
+Rectangle {
+    color: "#406080"
+    Rectangle { x: 20; y: 10; width: 300; height: 40; color: "#202020" } // a title, top left
+    %1
+}
+)")
+                                                     .arg(place.arg(surface))
+                                                     .toUtf8());
+        EXPECT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
+    };
+    const QString shape = QStringLiteral("x: 100; y: 60; width: 848; height: 385; radius: 26");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlassSource::shared().setBackdropImage(picture, QSizeF(1180, 780));
+        load(c.place,
+             QStringLiteral("Glass { %1 }\n"
+                            "Wash { %1; color: \"#57ffffff\"; borderWidth: 0.8; borderColor: \"#8cffffff\" }")
+                 .arg(shape));
+        const QList<QImage> separate{view().onScreen(), view().grab()};
+
+        if (c.backdropLater)
+            GlassSource::shared().clear();
+        load(c.place, QStringLiteral("Glass { objectName: \"glass\"; %1; washBorderWidth: 0.8 }").arg(shape));
+        QQuickItem* glass = view().find(QStringLiteral("glass"));
+        ASSERT_NE(glass, nullptr);
+        const auto wash = [glass](const QColor& color, const QColor& border) {
+            glass->setProperty("washColor", color);
+            glass->setProperty("washBorderColor", border);
+        };
+        glass->setProperty("radius", c.radiusBefore);
+        if (!c.washLater)
+            wash(washColor, washBorder);
+        view().grab();
+        if (c.backdropLater)
+            GlassSource::shared().setBackdropImage(picture, QSizeF(1180, 780));
+        glass->setProperty("radius", 26);
+        wash(washColor, washBorder);
+        const QList<QImage> together{view().onScreen(), view().grab()};
+
+        for (qsizetype i = 0; i < together.size(); ++i) {
+            const QImage a = together[i].convertToFormat(QImage::Format_RGB32);
+            const QImage b = separate[i].convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(a.size(), b.size());
+            const auto [worst, at] = largestDifference(a, b);
+            EXPECT_EQ(worst, 0) << (i == 0 ? "on screen" : "grabbed") << ", at " << at.x() << "," << at.y();
         }
     }
 }

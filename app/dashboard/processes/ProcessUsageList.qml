@@ -124,6 +124,12 @@ ColumnLayout {
         // the first row at 400 px/s whenever a refresh moves it, drawing frames for seconds.
         highlightFollowsCurrentItem: false
         onMovementStarted: list.page.settleProcessPlaces()
+        // A frame in which rows move repaints the whole view at once (see DamageCover).
+        DamageCover {
+            id: damageCover
+            parent: processView
+            anchors.fill: parent
+        }
         // Rows keep their places while the user aims at one, so a row's quit button stays over
         // the row aimed at; the order catches up once the pointer rests or leaves. Where the
         // pointer is is read from the window's own pointer events: the view's hover can drop under
@@ -167,6 +173,7 @@ ColumnLayout {
             animated: list.animated // qmllint disable unqualified
             quitShown: !list.quitButtonsWait // qmllint disable unqualified
             onQuitAimedChanged: list.aimAt(processRow, processRow.quitAimed) // qmllint disable unqualified
+            onMoved: damageCover.touch() // qmllint disable unqualified
         }
         // The list's places stay put and each row draws the change of its process
         // (ProcessUsageRow); the view only grows and shrinks at the end. A place that goes with the

@@ -52,6 +52,11 @@ Item {
     // The pointer is on the row's quit button or presses it.
     readonly property bool quitAimed: card.quitAimed && !row.pooled
     implicitHeight: card.implicitHeight
+    // Each step of the row's motion.
+    signal moved()
+    onArrivalChanged: row.moved()
+    onXChanged: row.moved()
+    onOpacityChanged: row.moved()
     // A row waiting in the pool still stands where it last was, and the view does not always hide
     // it: drawn over the row now at that place it would show another process and take its pointer.
     visible: !row.pooled
@@ -154,6 +159,8 @@ Item {
     }
     Loader {
         id: gone
+        onXChanged: row.moved()
+        onOpacityChanged: row.moved()
         objectName: "processLeaving"
         width: row.width
         height: row.height
@@ -180,7 +187,11 @@ Item {
         objectName: "processCard"
         width: row.width
         height: row.height
-        transform: Translate { id: shift }
+        transform: Translate {
+            id: shift
+            onXChanged: row.moved()
+            onYChanged: row.moved()
+        }
         visible: !row.vacated
         // A process that ended while the rows were held; it leaves when they are released.
         opacity: (row.ended ? 0.45 : 1) * row.arrival

@@ -1,0 +1,55 @@
+#include "app/kit/DamageCover.h"
+
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+
+namespace roror {
+
+namespace {
+
+class CoverNode : public QSGRenderNode {
+public:
+    void render(const RenderState*) override { }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return area; }
+
+    QRectF area;
+};
+
+} // namespace
+
+DamageCover::DamageCover(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void DamageCover::touch()
+{
+    if (m_touched)
+        return;
+    m_touched = true;
+    update();
+}
+
+QSGNode* DamageCover::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    const bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (!software || width() <= 0 || height() <= 0) {
+        delete old;
+        m_touched = false;
+        return nullptr;
+    }
+    auto* node = static_cast<CoverNode*>(old);
+    if (!node)
+        node = new CoverNode;
+    node->area = boundingRect();
+    if (m_touched)
+        node->markDirty(QSGNode::DirtyMaterial);
+    m_touched = false;
+    return node;
+}
+
+} // namespace roror

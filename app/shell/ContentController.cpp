@@ -163,12 +163,9 @@ QFuture<void> ContentController::startup()
     run->steps = {
         now(&AppModel::refreshEnvironment),
         [model] { return model ? model->sanitizeWindowBackgroundPathIfNeeded() : QtFuture::makeReadyFuture(); },
-        // Read on a page run: the start does not wait for a home that may not answer.
-        [model] {
-            if (model)
-                model->loadOptimizeWhitelistEditor();
-            return QtFuture::makeReadyFuture();
-        },
+        // Read on a page run: a home that does not answer holds the start no longer than the
+        // read's limit.
+        [model] { return model ? model->loadOptimizeWhitelistEditor() : QtFuture::makeReadyFuture(); },
         [model] { return model ? model->primeDashboardSnapshotIfNeeded() : QtFuture::makeReadyFuture(); },
         [model] { return model ? model->checkForUpdates(true) : QtFuture::makeReadyFuture(); },
     };

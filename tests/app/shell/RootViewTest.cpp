@@ -24,6 +24,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -244,7 +245,9 @@ TEST_F(RootView, StartupCallsTheModelInOrder)
             log->add(QStringLiteral("environment"));
             return QStringLiteral("2.0");
         };
+        // A read that takes a moment: the update check still waits for it.
         services.loadOptimizeWhitelist = [log, settings = services.openSettings](const QString&) {
+            QThread::msleep(200);
             const QString path = settings()->value(QStringLiteral("customWindowBackgroundPath")).toString();
             log->add((path.isEmpty() ? QStringLiteral("safeguards") : QStringLiteral("safeguards before path check")));
             return OptimizeWhitelistState{};

@@ -3,6 +3,7 @@
 #include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
 #include "app/kit/SightedUpdate.h"
+#include "app/kit/SoftwareDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -200,8 +201,7 @@ public:
     // which the renderer has already placed for this frame.
     void render(QQuickWindow* window, const QRegion& damage, const QTransform& toWindow, qreal opacity)
     {
-        auto* painter = static_cast<QPainter*>(
-            window->rendererInterface()->getResource(window, QSGRendererInterface::PainterResource));
+        QPainter* painter = rendererPainter(window);
         if (!painter || damage.isEmpty())
             return;
         const quint64 frame = renderedFrames.load();

@@ -1,6 +1,7 @@
 #include "app/kit/GlassWash.h"
 
 #include "app/kit/GlassBlit.h"
+#include "app/kit/SoftwareDrawing.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -28,18 +29,6 @@ void fillInBands(QPainter* painter, const QRectF& rect, const QColor& color, qre
         painter->fillRect(QRectF(rect.left(), top, rect.width(), std::min(rows, rect.bottom() - top)), color);
 }
 
-// The item's pixels and corner radius as the scene graph's own rectangle takes them.
-struct Frame {
-    QRect rect;
-    int radius;
-};
-
-Frame frameOf(QSizeF size, qreal radius)
-{
-    const QRect rect = QRectF(QPointF(0, 0), size).toAlignedRect();
-    return {rect, int(std::floor(std::min(std::min(rect.width(), rect.height()) * 0.5, radius)))};
-}
-
 } // namespace
 
 GlassWashNode::GlassWashNode(QQuickWindow* window)
@@ -49,8 +38,7 @@ GlassWashNode::GlassWashNode(QQuickWindow* window)
 
 void GlassWashNode::render(const RenderState* state)
 {
-    auto* painter = static_cast<QPainter*>(
-        m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+    QPainter* painter = rendererPainter(m_window);
     const QRegion* damage = state->clipRegion();
     if (!painter || !damage || damage->isEmpty())
         return;
@@ -65,7 +53,7 @@ void GlassWashNode::render(const RenderState* state)
         }
     }
     const qreal dpr = painter->device()->devicePixelRatio();
-    const int radius = frameOf(size, look.radius).radius;
+    const int radius = pixelFrameOf(size, look.radius).radius;
     if (m_corners.isNull() || m_cornersDpr != dpr || m_cornersRadius != radius || !(m_cornersFor == look)) {
         m_corners = GlassWash::corners(look, size, dpr);
         m_cornersDpr = dpr;
@@ -86,7 +74,7 @@ QSGRenderNode::RenderingFlags GlassWashNode::flags() const
 
 QRectF GlassWashNode::rect() const
 {
-    return frameOf(size, look.radius).rect;
+    return pixelFrameOf(size, look.radius).rect;
 }
 
 GlassWash::GlassWash(QQuickItem* parent)
@@ -126,7 +114,7 @@ void GlassWash::setBorderColor(const QColor& color)
 
 QImage GlassWash::corners(const Look& look, QSizeF size, qreal dpr)
 {
-    const int radius = std::max(0, frameOf(size, look.radius).radius);
+    const int radius = std::max(0, pixelFrameOf(size, look.radius).radius);
     const int side = int(std::lround(radius * 2 * dpr));
     if (side <= 0)
         return {};
@@ -197,7 +185,7 @@ QRect filledPixels(const QRectF& rect, qreal dx, qreal dy)
 // The middle of the inner fill: the round corners' columns left out, the rim's rows included.
 QRectF innerMiddle(QSizeF size, const GlassWash::Look& look)
 {
-    const auto [rect, radius] = frameOf(size, look.radius);
+    const auto [rect, radius] = pixelFrameOf(size, look.radius);
     const qreal border = look.borderWidth;
     QRectF inner = QRectF(rect).marginsRemoved(QMarginsF(border, border, border, border));
     inner.setWidth(std::max<qreal>(0, inner.width()));
@@ -256,7 +244,7 @@ private:
 void GlassWash::paintWash(QPainter* painter, QSizeF size, const Look& look, const QImage& corners,
                           const QRegion* damage)
 {
-    const auto [rect, radius] = frameOf(size, look.radius);
+    const auto [rect, radius] = pixelFrameOf(size, look.radius);
     if (rect.isEmpty())
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
@@ -355,19 +343,7 @@ QSGNode* GlassWash::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
 {
     if (!window() || window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
         return QQuickPaintedItem::updatePaintNode(old, data);
-    if (width() <= 0 || height() <= 0) {
-        delete old;
-        return nullptr;
-    }
-    auto* node = static_cast<GlassWashNode*>(old);
-    if (!node)
-        node = new GlassWashNode(window());
-    if (node->look != m_look || node->size != size()) {
-        node->look = m_look;
-        node->size = size();
-        node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-    }
-    return node;
+    return drawingNode<GlassWashNode>(this, old, m_look, false);
 }
 
 void GlassWash::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -1,5 +1,7 @@
 #include "app/kit/RoundedFill.h"
 
+#include "app/kit/SoftwareDrawing.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
@@ -12,18 +14,6 @@
 namespace roror {
 
 namespace {
-
-// The item's pixels and corner radius as the scene graph's own rectangle takes them.
-struct Frame {
-    QRect rect;
-    int radius;
-};
-
-Frame frameOf(QSizeF size, qreal radius)
-{
-    const QRect rect = QRectF(QPointF(0, 0), size).toAlignedRect();
-    return {rect, int(std::floor(std::min(std::min(rect.width(), rect.height()) * 0.5, radius)))};
-}
 
 bool flat(const RoundedFill::Look& look)
 {
@@ -46,14 +36,13 @@ public:
 
     void render(const RenderState* state) override
     {
-        auto* painter = static_cast<QPainter*>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        QPainter* painter = rendererPainter(m_window);
         const QRegion* damage = state->clipRegion();
         if (!painter || !damage || damage->isEmpty())
             return;
         if (flat(look)) {
             const qreal dpr = painter->device()->devicePixelRatio();
-            const int radius = frameOf(size, look.radius).radius;
+            const int radius = pixelFrameOf(size, look.radius).radius;
             if (m_maskRadius != radius || m_maskDpr != dpr) {
                 m_mask = radius > 0 ? RoundedFill::circleMask(radius, dpr) : QImage();
                 m_maskRadius = radius;
@@ -74,7 +63,7 @@ public:
 
     StateFlags changedStates() const override { return {}; }
     RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return frameOf(size, look.radius).rect; }
+    QRectF rect() const override { return pixelFrameOf(size, look.radius).rect; }
 
     RoundedFill::Look look;
     QSizeF size;
@@ -137,7 +126,7 @@ QImage RoundedFill::tinted(const QImage& mask, const QColor& color)
 
 void RoundedFill::paintFill(QPainter* painter, QSizeF size, const Look& look, const QImage& corners)
 {
-    const auto [rect, radius] = frameOf(size, look.radius);
+    const auto [rect, radius] = pixelFrameOf(size, look.radius);
     if (rect.isEmpty())
         return;
     const QPainter::RenderHints hints = painter->renderHints();
@@ -181,7 +170,7 @@ void RoundedFill::paintFill(QPainter* painter, QSizeF size, const Look& look, co
 void RoundedFill::paint(QPainter* painter)
 {
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
-    const int radius = frameOf(size(), m_look.radius).radius;
+    const int radius = pixelFrameOf(size(), m_look.radius).radius;
     paintFill(painter, size(), m_look, flat(m_look) ? tinted(circleMask(radius, dpr), m_look.color) : QImage());
 }
 
@@ -189,19 +178,7 @@ QSGNode* RoundedFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
 {
     if (!window() || window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
         return QQuickPaintedItem::updatePaintNode(old, data);
-    if (width() <= 0 || height() <= 0 || (flat(m_look) && m_look.color.alpha() == 0)) {
-        delete old;
-        return nullptr;
-    }
-    auto* node = static_cast<FillNode*>(old);
-    if (!node)
-        node = new FillNode(window());
-    if (!(node->look == m_look) || node->size != size()) {
-        node->look = m_look;
-        node->size = size();
-        node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-    }
-    return node;
+    return drawingNode<FillNode>(this, old, m_look, flat(m_look) && m_look.color.alpha() == 0);
 }
 
 void RoundedFill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

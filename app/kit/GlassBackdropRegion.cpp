@@ -141,7 +141,7 @@ public:
     void add(const void* owner, const WindowPart& part, qint64 of, QSize window)
     {
         std::lock_guard lock(m_lock);
-        m_parts.push_back({owner, part, of, window});
+        m_parts.push_back({owner, part, of, window, {}});
     }
     void remove(const void* owner)
     {
@@ -161,12 +161,38 @@ public:
         return {};
     }
 
+    // `part`'s pixels with the opaque wash `pixel` blended over them once, made when first asked
+    // for and kept with the part: the rows sliding over a panel all draw their washed middles from
+    // the panel's. Null for a part no region keeps.
+    QImage washed(const WindowPart& part, quint32 pixel)
+    {
+        std::lock_guard lock(m_lock);
+        for (Entry& e : m_parts) {
+            if (e.part.image.cacheKey() != part.image.cacheKey())
+                continue;
+            for (const auto& [colour, image] : e.washed) {
+                if (colour == pixel)
+                    return image;
+            }
+            QImage image = e.part.image.copy();
+            if (!GlassBlit::blendColor(image, QRegion(image.rect()), image.rect(), pixel))
+                return {};
+            // A theme's change of wash leaves the old one unused: a part keeps the latest two.
+            if (e.washed.size() >= 2)
+                e.washed.erase(e.washed.begin());
+            e.washed.emplace_back(pixel, image);
+            return image;
+        }
+        return {};
+    }
+
 private:
     struct Entry {
         const void* owner;
         WindowPart part;
         qint64 of;
         QSize window;
+        std::vector<std::pair<quint32, QImage>> washed;
     };
     mutable std::mutex m_lock;
     std::vector<Entry> m_parts;
@@ -291,13 +317,12 @@ private:
     }
 
     // Where this frame's pixels are drawn with the wash's plain middle already in, from a copy of
-    // the surface's own part with the wash blended over it once: wholly covered pixels between the
-    // round corners, on a surface at whole pixels and full opacity drawn from its own opaque part.
-    // Empty where the wash must be drawn over the glass instead.
+    // the part drawn from (its own, or the panel's under a sliding row) with the wash blended over
+    // it once: wholly covered pixels between the round corners, on a surface at whole pixels and
+    // full opacity drawn from an opaque part. Empty where the wash must be drawn over the glass.
     QRect washedPixels(const QTransform& toWindow, qreal opacity, const WindowPart& part)
     {
-        if (opacity < 1 || wash.color.alpha() == 0 || m_region.image.isNull()
-            || part.image.cacheKey() != m_region.image.cacheKey() || part.image.format() != QImage::Format_RGB32
+        if (opacity < 1 || wash.color.alpha() == 0 || part.image.isNull() || part.image.format() != QImage::Format_RGB32
             || toWindow.type() > QTransform::TxTranslate || toWindow.dx() != std::floor(toWindow.dx())
             || toWindow.dy() != std::floor(toWindow.dy()))
             return {};
@@ -305,19 +330,11 @@ private:
         const qreal r = std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}));
         const QRect whole(QPoint(int(std::ceil(shape.left() + r)), int(std::ceil(shape.top()))),
                           QPoint(int(std::floor(shape.right() - r)) - 1, int(std::floor(shape.bottom())) - 1));
-        const QRect plain = whole & GlassWash::plainPixels(size, wash, QPointF(toWindow.dx(), toWindow.dy()));
+        const QRect plain = whole & part.at & GlassWash::plainPixels(size, wash, QPointF(toWindow.dx(), toWindow.dy()));
         if (plain.isEmpty())
             return {};
-        const quint32 pixel = GlassWash::solidColor(wash.color, 1);
-        if (m_washedPart.isNull() || m_washedFrom != m_region.image.cacheKey() || m_washedPixel != pixel) {
-            QImage washed = m_region.image.copy();
-            if (!GlassBlit::blendColor(washed, QRegion(washed.rect()), washed.rect(), pixel))
-                return {};
-            m_washedPart = washed;
-            m_washedFrom = m_region.image.cacheKey();
-            m_washedPixel = pixel;
-        }
-        return plain;
+        m_washedPart = WindowParts::shared().washed(part, GlassWash::solidColor(wash.color, 1));
+        return m_washedPart.isNull() ? QRect() : plain;
     }
 
     void dropRegion()
@@ -355,8 +372,6 @@ private:
     QTransform m_frameAt;
     WindowPart m_framePart;
     QImage m_washedPart;
-    qint64 m_washedFrom = 0;
-    quint32 m_washedPixel = 0;
     QRegion m_washed;
     quint64 m_washedFrame = ~quint64(0);
     QTransform m_washedAt;

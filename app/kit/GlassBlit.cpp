@@ -43,6 +43,17 @@ inline quint32 blend(quint32 dst, quint32 src, quint32 alpha, bool opaqueTarget)
     return opaqueTarget ? (out | 0xff000000) : out;
 }
 
+// blend() over a span at one alpha under 255 (a fading surface): without its test for a plain copy
+// the loop vectorises, and every pixel comes out the same.
+inline void blendSpan(quint32* out, const quint32* src, int count, quint32 alpha, bool opaqueTarget)
+{
+    const quint32 opaqueBits = opaqueTarget ? 0xff000000 : 0;
+    for (int i = 0; i < count; ++i) {
+        const quint32 s = byteMul(src[i], alpha);
+        out[i] = (s + byteMul(out[i], 255 - (s >> 24))) | opaqueBits;
+    }
+}
+
 // Where in the source a target pixel's centre falls, one axis: pixel for pixel at an integer offset,
 // else bilinear in 16.16 fixed point with the neighbours clamped to the image.
 struct Axis {
@@ -110,6 +121,68 @@ struct Shape {
     }
 };
 
+// A shape's rim, by pixel row of its bounds: the wholly covered span and the coverage of the pixels
+// on either side of it. Rows sliding over a panel repaint all their corners at every step, always
+// the same pixels of the same shape: its rim is worked out once and the latest few are kept.
+class Rim {
+public:
+    struct Row {
+        int from = 0;
+        int to = 0;
+        size_t at = 0; // the row's first coverage in `m_coverage`: [0, from), then [to, columns)
+    };
+
+    // The rim of `shape`, kept for it by this thread, with the pixel its bounds start at.
+    static const Rim& of(const Shape& shape, QPoint& origin)
+    {
+        origin = QPoint(int(std::floor(shape.left)), int(std::floor(shape.top)));
+        const Shape local{shape.left - origin.x(), shape.top - origin.y(), shape.right - origin.x(),
+                          shape.bottom - origin.y(), shape.r};
+        thread_local std::vector<Rim> kept;
+        const auto same = [&local](const Rim& rim) {
+            return rim.m_shape.left == local.left && rim.m_shape.top == local.top && rim.m_shape.right == local.right
+                && rim.m_shape.bottom == local.bottom && rim.m_shape.r == local.r;
+        };
+        if (auto found = std::find_if(kept.begin(), kept.end(), same); found != kept.end()) {
+            std::rotate(kept.begin(), found, found + 1);
+            return kept.front();
+        }
+        if (kept.size() >= 8)
+            kept.pop_back();
+        kept.insert(kept.begin(), Rim(local));
+        return kept.front();
+    }
+
+    const Row& row(int y) const { return m_rows[size_t(y)]; }
+    qreal coverage(const Row& row, int x) const
+    {
+        return m_coverage[row.at + size_t(x < row.from ? x : row.from + (x - row.to))];
+    }
+
+private:
+    explicit Rim(const Shape& local)
+        : m_shape(local)
+    {
+        const int columns = int(std::ceil(local.right));
+        const int rows = int(std::ceil(local.bottom));
+        m_rows.resize(size_t(std::max(0, rows)));
+        for (int y = 0; y < rows; ++y) {
+            auto [from, to] = local.fullSpan(y);
+            from = std::clamp(from, 0, columns);
+            to = std::clamp(to, from, columns);
+            m_rows[size_t(y)] = {from, to, m_coverage.size()};
+            for (int x = 0; x < from; ++x)
+                m_coverage.push_back(local.coverage(x, y));
+            for (int x = to; x < columns; ++x)
+                m_coverage.push_back(local.coverage(x, y));
+        }
+    }
+
+    Shape m_shape;
+    std::vector<Row> m_rows;
+    std::vector<qreal> m_coverage;
+};
+
 } // namespace
 
 QImage withoutAlphaWhereOpaque(QImage image)
@@ -160,6 +233,8 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
     uchar* targetBits = target.bits();
     const qsizetype targetStride = target.bytesPerLine();
     const QRect bounds = shape.toAlignedRect().intersected(target.rect());
+    QPoint rimAt;
+    const Rim& rim = Rim::of(s, rimAt);
     const uchar* srcBits = source.constBits();
     const qsizetype srcStride = source.bytesPerLine();
     const int srcWidth = source.width();
@@ -225,14 +300,15 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
                     replaced
                         = reinterpret_cast<const quint32*>(within->constScanLine(y - ay.offset)) + left - ax.offset;
             }
+            const Rim::Row& rimRow = rim.row(y - rimAt.y());
             const auto edge = [&](int i) {
-                const int alpha = int(s.coverage(left + i, y) * alphaAll + 0.5); // both factors >= 0
+                // both factors >= 0
+                const int alpha = int(rim.coverage(rimRow, left + i - rimAt.x()) * alphaAll + 0.5);
                 if (alpha > 0)
                     out[i] = blend(out[i], colours[i], quint32(alpha), opaqueTarget);
             };
-            auto [from, to] = s.fullSpan(y);
-            from = std::clamp(from - left, 0, width);
-            to = std::clamp(to - left, from, width);
+            const int from = std::clamp(rimRow.from + rimAt.x() - left, 0, width);
+            const int to = std::clamp(rimRow.to + rimAt.x() - left, from, width);
             if (replaced && (a < from || b > to || alphaAll != 255 || !opaqueSource)) {
                 // Not all of them in the copied span: the row's colours with them put in.
                 if (colours != line.data())
@@ -249,6 +325,8 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
                 std::memcpy(out + b, colours + b, sizeof(quint32) * size_t(to - b));
             } else if (alphaAll == 255 && opaqueSource) {
                 std::memcpy(out + from, colours + from, sizeof(quint32) * size_t(to - from));
+            } else if (alphaAll < 255) {
+                blendSpan(out + from, colours + from, to - from, quint32(alphaAll), opaqueTarget);
             } else {
                 for (int i = from; i < to; ++i)
                     out[i] = blend(out[i], colours[i], quint32(alphaAll), opaqueTarget);

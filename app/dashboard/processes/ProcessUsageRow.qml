@@ -34,6 +34,12 @@ Item {
     property bool pooled: false
     // How far in the row is drawn: 0 while it fades in, 1 when whole.
     property real arrival: 1
+    // How far the process is drawn from its place while it slides there, and how far the one that
+    // ended here has gone: drawn at whole pixels, where the glass under a row is copied with its
+    // wash already in rather than resampled and washed again at every step.
+    property real slideX: 0
+    property real slideY: 0
+    property real goneX: 0
     // The change this row last drew; a place told the same change again (a language change reads
     // every role anew) does not move.
     property int drawnTurn: -1
@@ -89,8 +95,8 @@ Item {
             const view = row.ListView.view
             const pitch = row.height + (view ? view.spacing : 0)
             const reach = view ? view.height : row.height
-            shift.x = 0
-            shift.y = Math.max(-reach, Math.min(reach, (change.from - row.index) * pitch))
+            row.slideX = 0
+            row.slideY = Math.max(-reach, Math.min(reach, (change.from - row.index) * pitch))
             arriving.complete()
             sliding.restart()
         } else {
@@ -137,12 +143,12 @@ Item {
     ParallelAnimation {
         id: arriving
         NumberAnimation { target: row; property: "arrival"; from: 0; to: 1; duration: 250; easing.type: Easing.OutQuad }
-        NumberAnimation { target: shift; property: "x"; from: row.width; to: 0; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: row; property: "slideX"; from: row.width; to: 0; duration: 250; easing.type: Easing.OutQuad }
     }
     NumberAnimation {
         id: sliding
-        target: shift
-        property: "y"
+        target: row
+        property: "slideY"
         to: 0
         duration: 250
         easing.type: Easing.OutQuad
@@ -150,7 +156,7 @@ Item {
     ParallelAnimation {
         id: leavingMotion
         NumberAnimation { target: gone; property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.OutQuad }
-        NumberAnimation { target: gone; property: "x"; from: 0; to: row.width; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: row; property: "goneX"; from: 0; to: row.width; duration: 250; easing.type: Easing.OutQuad }
         onFinished: row.leaving = null
     }
 
@@ -159,6 +165,7 @@ Item {
     }
     Loader {
         id: gone
+        x: Math.round(row.goneX)
         onXChanged: row.moved()
         onOpacityChanged: row.moved()
         objectName: "processLeaving"
@@ -189,6 +196,8 @@ Item {
         height: row.height
         transform: Translate {
             id: shift
+            x: Math.round(row.slideX)
+            y: Math.round(row.slideY)
             onXChanged: row.moved()
             onYChanged: row.moved()
         }

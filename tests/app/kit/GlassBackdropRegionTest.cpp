@@ -257,6 +257,89 @@ Rectangle {
     }
 }
 
+// Glass rows with their washes sliding over a glass panel (a process list's rows) give the pixels
+// of the same rows under separate washes, at every step: where a row stands at whole pixels over
+// the panel its wash's middle is copied from the panel's glass washed once, and elsewhere (between
+// pixels, reaching past the panel, faded) the wash is drawn over the glass.
+TEST_F(GlassRegionPixels, RowsSlidingOverAPanelLookAsUnderSeparateWashes)
+{
+    qmlRegisterType<GlassWash>("RororTest.Glass", 1, 0, "Wash");
+    QImage backdrop(1180, 780, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < backdrop.height(); ++y) {
+        for (int x = 0; x < backdrop.width(); ++x)
+            backdrop.setPixel(x, y, qRgb(x * 255 / 1179, 255 - y * 255 / 779, (x / 30 + y / 30) % 2 ? 210 : 40));
+    }
+    GlassSource::shared().setBackdropImage(backdrop, QSizeF(1180, 780));
+    const QString wash = QStringLiteral("color: \"#57ffffff\"; borderWidth: 0.8; borderColor: \"#8cffffff\"");
+    const auto shots = [&](bool together) {
+        const auto surface = [&](const QString& place, qreal radius) {
+            return together ? QStringLiteral("Glass { %1; radius: %2; washColor: \"#57ffffff\"; washBorderWidth: 0.8; "
+                                             "washBorderColor: \"#8cffffff\" }")
+                                  .arg(place)
+                                  .arg(radius)
+                            : QStringLiteral("Glass { %1; radius: %2 }\nWash { %1; radius: %2; %3 }")
+                                  .arg(place)
+                                  .arg(radius)
+                                  .arg(wash);
+        };
+        QQuickItem* root
+            = view().loadText(QStringLiteral(R"(
+import QtQuick
+import RororTest.Glass
+Rectangle {
+    color: "#406080"
+    %1
+    Item {
+        objectName: "row"; x: 120; y: 90; width: 700; height: 49
+        %2
+    }
+    Item {
+        objectName: "second"; x: 120; y: 300; width: 700; height: 49
+        %2
+    }
+}
+)")
+                                  .arg(surface(QStringLiteral("x: 100; y: 60; width: 848; height: 385"), 26),
+                                       surface(QStringLiteral("anchors.fill: parent"), 18))
+                                  .toUtf8());
+        EXPECT_NE(root, nullptr) << view().warnings().join(QLatin1Char('\n')).toStdString();
+        QList<QImage> pictures{view().onScreen()};
+        QQuickItem* row = view().find(QStringLiteral("row"));
+        QQuickItem* second = view().find(QStringLiteral("second"));
+        struct Step {
+            QPointF row;
+            QPointF second;
+            qreal opacity;
+        };
+        const Step steps[] = {
+            {{120, 97}, {120, 290}, 1},    // both slide, at whole pixels
+            {{120, 104}, {120, 281}, 1},   // one over the other's old place
+            {{120, 110.5}, {120, 270}, 1}, // between pixels
+            {{120, 420}, {480, 270}, 1},   // past the panel's lower edge; arriving from the side
+            {{120, 150}, {300, 270}, 0.6}, // faded as it arrives
+            {{120, 150}, {120, 204}, 1},
+        };
+        for (const Step& step : steps) {
+            row->setPosition(step.row);
+            second->setPosition(step.second);
+            second->setOpacity(step.opacity);
+            pictures << view().onScreen();
+        }
+        pictures << view().grab();
+        return pictures;
+    };
+    const QList<QImage> separate = shots(false);
+    const QList<QImage> together = shots(true);
+    ASSERT_EQ(together.size(), separate.size());
+    for (qsizetype i = 0; i < together.size(); ++i) {
+        const QImage a = together[i].convertToFormat(QImage::Format_RGB32);
+        const QImage b = separate[i].convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), b.size());
+        const auto [worst, at] = largestDifference(a, b);
+        EXPECT_EQ(worst, 0) << "picture " << i << ", at " << at.x() << "," << at.y();
+    }
+}
+
 // A surface shown before its glass can be drawn (the blurred copy of a chosen picture comes a moment
 // later), or given its wash or round corners later, draws what it gains where it stands, faded and
 // clipped as it is: the pixels of a separate glass and wash made that way from the start.

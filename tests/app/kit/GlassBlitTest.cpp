@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <thread>
 
 namespace roror::test {
 namespace {
@@ -208,6 +210,45 @@ TEST(GlassBlit, TakesTheGivenRectangleFromTheOtherImage)
     const QImage before = target;
     EXPECT_FALSE(GlassBlit::fillRoundedRect(target, clip, shape, 18, source, QRectF(0, 0, 640, 440), 1, &other, taken));
     EXPECT_EQ(target, before);
+}
+
+// A thread keeps the rims of the shapes it filled lately. Each fill, one after another on a thread,
+// gives the pixels of the same fill done first on a thread of its own: shapes of one size with
+// another radius or between other pixels, and the same shape moved by whole pixels (whose rim is
+// the one kept) or cut by another clip.
+TEST(GlassBlit, ShapesFilledOneAfterAnotherAreEachFilledAsIfFirst)
+{
+    const QImage source = gradient(QSize(320, 220), QImage::Format_RGB32, false);
+    struct Fill {
+        QRectF shape;
+        qreal radius;
+        qreal opacity;
+        QRegion clip;
+    };
+    const QRegion all(0, 0, 320, 220);
+    const QRegion cut = QRegion(0, 0, 320, 60) + QRegion(100, 0, 40, 220);
+    const Fill fills[] = {
+        {{20, 30, 240, 49}, 18, 1, all},      // the first
+        {{20, 30, 240, 49}, 12, 1, all},      // another radius
+        {{20.5, 30, 240, 49}, 18, 1, all},    // between pixels across
+        {{20, 30.25, 240, 49}, 18, 0.6, all}, // and down, faded
+        {{35, 100, 240, 49}, 18, 1, all},     // the first moved by whole pixels
+        {{35, 100, 240, 49}, 18, 0.6, cut},   // cut by another clip, faded
+        {{20, 30, 240, 49}, 24.5, 1, all},    // the first's place, a capsule
+        {{20, 30, 240, 49}, 18, 1, all},      // the first again
+    };
+    const auto fill = [&](const Fill& f) {
+        QImage target = backdrop(QImage::Format_RGB32);
+        EXPECT_TRUE(
+            GlassBlit::fillRoundedRect(target, f.clip, f.shape, f.radius, source, QRectF(source.rect()), f.opacity));
+        return target;
+    };
+    for (size_t i = 0; i < std::size(fills); ++i) {
+        const QImage inTurn = fill(fills[i]);
+        QImage first;
+        std::thread([&] { first = fill(fills[i]); }).join();
+        ASSERT_EQ(inTurn, first) << "fill " << i;
+    }
 }
 
 // Formats it cannot write leave the target alone and say so, so the caller paints instead.

@@ -123,17 +123,19 @@ struct Shape {
 
 // A shape's rim, by pixel row of its bounds: the wholly covered span and the coverage of the pixels
 // on either side of it. Rows sliding over a panel repaint all their corners at every step, always
-// the same pixels of the same shape: its rim is worked out once and the latest few are kept.
+// the same pixels of the same shape: a rim row is worked out when first drawn and kept, with the
+// rims of the latest few shapes.
 class Rim {
 public:
     struct Row {
+        bool made = false;
         int from = 0;
         int to = 0;
-        size_t at = 0; // the row's first coverage in `m_coverage`: [0, from), then [to, columns)
+        std::vector<qreal> coverage; // [0, from), then [to, columns)
     };
 
     // The rim of `shape`, kept for it by this thread, with the pixel its bounds start at.
-    static const Rim& of(const Shape& shape, QPoint& origin)
+    static Rim& of(const Shape& shape, QPoint& origin)
     {
         origin = QPoint(int(std::floor(shape.left)), int(std::floor(shape.top)));
         const Shape local{shape.left - origin.x(), shape.top - origin.y(), shape.right - origin.x(),
@@ -153,34 +155,38 @@ public:
         return kept.front();
     }
 
-    const Row& row(int y) const { return m_rows[size_t(y)]; }
-    qreal coverage(const Row& row, int x) const
+    // Row `y` of the bounds, from 0.
+    const Row& row(int y)
     {
-        return m_coverage[row.at + size_t(x < row.from ? x : row.from + (x - row.to))];
+        Row& row = m_rows[size_t(y)];
+        if (!row.made) {
+            const int columns = int(std::ceil(m_shape.right));
+            auto [from, to] = m_shape.fullSpan(y);
+            row.from = std::clamp(from, 0, columns);
+            row.to = std::clamp(to, row.from, columns);
+            row.coverage.reserve(size_t(row.from + columns - row.to));
+            for (int x = 0; x < row.from; ++x)
+                row.coverage.push_back(m_shape.coverage(x, y));
+            for (int x = row.to; x < columns; ++x)
+                row.coverage.push_back(m_shape.coverage(x, y));
+            row.made = true;
+        }
+        return row;
+    }
+    static qreal coverage(const Row& row, int x)
+    {
+        return row.coverage[size_t(x < row.from ? x : row.from + (x - row.to))];
     }
 
 private:
     explicit Rim(const Shape& local)
         : m_shape(local)
+        , m_rows(size_t(std::max(0, int(std::ceil(local.bottom)))))
     {
-        const int columns = int(std::ceil(local.right));
-        const int rows = int(std::ceil(local.bottom));
-        m_rows.resize(size_t(std::max(0, rows)));
-        for (int y = 0; y < rows; ++y) {
-            auto [from, to] = local.fullSpan(y);
-            from = std::clamp(from, 0, columns);
-            to = std::clamp(to, from, columns);
-            m_rows[size_t(y)] = {from, to, m_coverage.size()};
-            for (int x = 0; x < from; ++x)
-                m_coverage.push_back(local.coverage(x, y));
-            for (int x = to; x < columns; ++x)
-                m_coverage.push_back(local.coverage(x, y));
-        }
     }
 
     Shape m_shape;
     std::vector<Row> m_rows;
-    std::vector<qreal> m_coverage;
 };
 
 } // namespace
@@ -234,7 +240,7 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
     const qsizetype targetStride = target.bytesPerLine();
     const QRect bounds = shape.toAlignedRect().intersected(target.rect());
     QPoint rimAt;
-    const Rim& rim = Rim::of(s, rimAt);
+    Rim& rim = Rim::of(s, rimAt);
     const uchar* srcBits = source.constBits();
     const qsizetype srcStride = source.bytesPerLine();
     const int srcWidth = source.width();
@@ -303,7 +309,7 @@ bool fillRoundedRect(QImage& target, const QRegion& clip, const QRectF& shape, q
             const Rim::Row& rimRow = rim.row(y - rimAt.y());
             const auto edge = [&](int i) {
                 // both factors >= 0
-                const int alpha = int(rim.coverage(rimRow, left + i - rimAt.x()) * alphaAll + 0.5);
+                const int alpha = int(Rim::coverage(rimRow, left + i - rimAt.x()) * alphaAll + 0.5);
                 if (alpha > 0)
                     out[i] = blend(out[i], colours[i], quint32(alpha), opaqueTarget);
             };

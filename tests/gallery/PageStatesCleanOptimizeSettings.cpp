@@ -13,12 +13,14 @@
 #include "core/model/AppLocalization.h"
 #include "core/model/LocalizationSettings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QPromise>
 #include <QSemaphore>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <QQuickItem>
@@ -322,18 +324,49 @@ const bool optimizeSheet = add({QStringLiteral("optimize-safeguards-sheet"),
                                 },
                                 {}});
 
+// Reads of the optimization safeguards begun and ended in the state below.
+std::atomic<int>& safeguardReads()
+{
+    static std::atomic<int> begun{0};
+    return begun;
+}
+std::atomic<int>& safeguardReadsEnded()
+{
+    static std::atomic<int> ended{0};
+    return ended;
+}
+
+// Runs the window's events until `count` reaches `reads` (ten seconds at most).
+void awaitReads(test::ViewFixture& view, const std::atomic<int>& count, int reads)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (count.load() < reads && waited.elapsed() < 10000) {
+        view.settle(1);
+        QThread::msleep(2);
+    }
+}
+
 const bool optimizeSheetLoading = add({QStringLiteral("optimize-safeguards-sheet-loading"),
                                        [](test::ViewFixture& view) {
+                                           safeguardReads() = 0;
+                                           safeguardReadsEnded() = 0;
                                            showWindow(view, AppFeature::optimize);
-                                           // The start's own read is let go; the sheet's is held.
+                                           // The start's own read is let go and taken in; the one the
+                                           // sheet then asks for is held.
                                            heldRead().release();
+                                           awaitReads(view, safeguardReadsEnded(), 1);
+                                           view.settle(40);
                                            view.model().request(AppActionFactory::optimizeWhitelist());
+                                           awaitReads(view, safeguardReads(), 2);
                                            view.settle(40);
                                            finishTransitions(view);
                                        },
                                        [](AppModelServices& s, const test::TestEnv&) {
                                            s.loadOptimizeWhitelist = [](const QString&) {
+                                               ++safeguardReads();
                                                heldRead().acquire();
+                                               ++safeguardReadsEnded();
                                                return OptimizeWhitelistState{};
                                            };
                                        },

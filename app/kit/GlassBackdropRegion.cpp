@@ -333,7 +333,14 @@ private:
         const QRect plain = whole & part.at & GlassWash::plainPixels(size, wash, QPointF(toWindow.dx(), toWindow.dy()));
         if (plain.isEmpty())
             return {};
-        m_washedPart = WindowParts::shared().washed(part, GlassWash::solidColor(wash.color, 1));
+        // Asked of the shared parts only when the part or the wash changed: each piece of each
+        // surface asks at every frame.
+        const quint32 pixel = GlassWash::solidColor(wash.color, 1);
+        if (m_washedPart.isNull() || m_washedFrom != part.image.cacheKey() || m_washedPixel != pixel) {
+            m_washedPart = WindowParts::shared().washed(part, pixel);
+            m_washedFrom = part.image.cacheKey();
+            m_washedPixel = pixel;
+        }
         return m_washedPart.isNull() ? QRect() : plain;
     }
 
@@ -372,6 +379,8 @@ private:
     QTransform m_frameAt;
     WindowPart m_framePart;
     QImage m_washedPart;
+    qint64 m_washedFrom = 0;
+    quint32 m_washedPixel = 0;
     QRegion m_washed;
     quint64 m_washedFrame = ~quint64(0);
     QTransform m_washedAt;

@@ -34,6 +34,19 @@ protected:
     }
 };
 
+// Each picture has exactly the pixels of the same picture of `expected`.
+void expectSamePictures(const QList<QImage>& pictures, const QList<QImage>& expected)
+{
+    ASSERT_EQ(pictures.size(), expected.size());
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QImage a = pictures[i].convertToFormat(QImage::Format_RGB32);
+        const QImage b = expected[i].convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), b.size());
+        const auto [worst, at] = largestDifference(a, b);
+        EXPECT_EQ(worst, 0) << "picture " << i << ", at " << at.x() << "," << at.y();
+    }
+}
+
 class GlassRegionPlace : public GlassOverBackdrop {
 protected:
     // A frame passes: a painted glass checks its place after the animations of a frame, and
@@ -244,17 +257,7 @@ Rectangle {
         return pictures;
     };
     const QList<QImage> separate = shots(false);
-    const QList<QImage> together = shots(true);
-    ASSERT_EQ(together.size(), separate.size());
-    for (qsizetype i = 0; i < together.size(); ++i) {
-        const QImage a = together[i].convertToFormat(QImage::Format_RGB32);
-        const QImage b = separate[i].convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(a.size(), b.size());
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x)
-                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << "picture " << i << " at " << x << "," << y;
-        }
-    }
+    expectSamePictures(shots(true), separate);
 }
 
 // Glass rows with their washes sliding over a glass panel (a process list's rows) give the pixels
@@ -329,15 +332,7 @@ Rectangle {
         return pictures;
     };
     const QList<QImage> separate = shots(false);
-    const QList<QImage> together = shots(true);
-    ASSERT_EQ(together.size(), separate.size());
-    for (qsizetype i = 0; i < together.size(); ++i) {
-        const QImage a = together[i].convertToFormat(QImage::Format_RGB32);
-        const QImage b = separate[i].convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(a.size(), b.size());
-        const auto [worst, at] = largestDifference(a, b);
-        EXPECT_EQ(worst, 0) << "picture " << i << ", at " << at.x() << "," << at.y();
-    }
+    expectSamePictures(shots(true), separate);
 }
 
 // A surface shown before its glass can be drawn (the blurred copy of a chosen picture comes a moment

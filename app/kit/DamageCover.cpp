@@ -1,5 +1,6 @@
 #include "app/kit/DamageCover.h"
 
+#include <QMetaProperty>
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
@@ -32,6 +33,27 @@ void DamageCover::touch()
         return;
     m_touched = true;
     update();
+}
+
+bool DamageCover::follow(QObject* source, const QStringList& properties)
+{
+    if (!source)
+        return false;
+    const QMetaObject* meta = source->metaObject();
+    const int touchIndex = metaObject()->indexOfMethod("touch()");
+    bool all = true;
+    for (const QString& name : properties) {
+        const int index = meta->indexOfProperty(name.toUtf8().constData());
+        const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
+        if (!property.hasNotifySignal()) {
+            qWarning("DamageCover: %s has no notifying property %s", meta->className(), qPrintable(name));
+            all = false;
+            continue;
+        }
+        // Unique: a row reused by its view and followed again keeps one connection per property.
+        QObject::connect(source, property.notifySignal(), this, metaObject()->method(touchIndex), Qt::UniqueConnection);
+    }
+    return all;
 }
 
 QSGNode* DamageCover::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

@@ -17,6 +17,10 @@ public:
     explicit DamageCover(QQuickItem* parent = nullptr);
 
     Q_INVOKABLE void touch();
+    // Touches the cover whenever one of `properties` of `source` changes, through a connection made
+    // once: a handler calling touch() from QML at every step of a motion costs a script call and a
+    // garbage-collected method object per step. False when a name is not a notifying property.
+    Q_INVOKABLE bool follow(QObject* source, const QStringList& properties);
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -173,7 +173,7 @@ ColumnLayout {
             animated: list.animated // qmllint disable unqualified
             quitShown: !list.quitButtonsWait // qmllint disable unqualified
             onQuitAimedChanged: list.aimAt(processRow, processRow.quitAimed) // qmllint disable unqualified
-            onMoved: damageCover.touch() // qmllint disable unqualified
+            Component.onCompleted: processRow.followMotion(damageCover) // qmllint disable unqualified
         }
         // The list's places stay put and each row draws the change of its process
         // (ProcessUsageRow); the view only grows and shrinks at the end. A place that goes with the

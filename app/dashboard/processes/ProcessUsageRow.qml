@@ -58,11 +58,12 @@ Item {
     // The pointer is on the row's quit button or presses it.
     readonly property bool quitAimed: card.quitAimed && !row.pooled
     implicitHeight: card.implicitHeight
-    // Each step of the row's motion.
-    signal moved()
-    onArrivalChanged: row.moved()
-    onXChanged: row.moved()
-    onOpacityChanged: row.moved()
+    // Each step of the row's motion touches `cover` (the list's), through connections made once.
+    function followMotion(cover: DamageCover) {
+        cover.follow(row, ["arrival", "x", "opacity"])
+        cover.follow(shift, ["x", "y"])
+        cover.follow(gone, ["x", "opacity"])
+    }
     // A row waiting in the pool still stands where it last was, and the view does not always hide
     // it: drawn over the row now at that place it would show another process and take its pointer.
     visible: !row.pooled
@@ -166,8 +167,6 @@ Item {
     Loader {
         id: gone
         x: Math.round(row.goneX)
-        onXChanged: row.moved()
-        onOpacityChanged: row.moved()
         objectName: "processLeaving"
         width: row.width
         height: row.height
@@ -198,8 +197,6 @@ Item {
             id: shift
             x: Math.round(row.slideX)
             y: Math.round(row.slideY)
-            onXChanged: row.moved()
-            onYChanged: row.moved()
         }
         visible: !row.vacated
         // A process that ended while the rows were held; it leaves when they are released.

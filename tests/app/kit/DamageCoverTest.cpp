@@ -110,5 +110,24 @@ TEST_F(DamageCoverView, ATouchedFrameRepaintsTheCoverAsOneRectangleAndDrawsNothi
     EXPECT_GT(probe->lastRegion.rectCount(), 1);
 }
 
+// Followed properties touch the cover on every change, the frame repainting as one rectangle with
+// no call from the scene; a name that is not a notifying property is refused.
+TEST_F(DamageCoverView, AFollowedPropertyTouchesTheCoverAtEachChange)
+{
+    QQuickItem* first = view().find(QStringLiteral("first"));
+    EXPECT_FALSE(cover->follow(first, {QStringLiteral("y"), QStringLiteral("noSuchProperty")}));
+    EXPECT_TRUE(cover->follow(first, {QStringLiteral("y")}));
+
+    step(7, false);
+    EXPECT_EQ(probe->lastRegion, QRegion(QRect(100, 80, 500, 240)));
+    step(7, false);
+    EXPECT_EQ(probe->lastRegion, QRegion(QRect(100, 80, 500, 240)));
+
+    // A frame in which nothing followed changed is back to the changed pieces.
+    view().find(QStringLiteral("second"))->setX(410);
+    view().onScreen();
+    EXPECT_FALSE(probe->lastRegion.contains(QRect(300, 150, 10, 10)));
+}
+
 } // namespace
 } // namespace roror::test

@@ -5,6 +5,8 @@
 # processes: the bench's, sleeping fillers up to the asked count, and the churn (a new CPU-burning
 # process every 0.3 s, each living 0.4-2.5 s). Measured from /proc/<pid>/stat over the same seconds.
 # Usage: bench/process_list.sh [process counts, default "30 250"] [seconds per span, default 40]
+# SPANS=<n> measures n spans one after another at each count and prints each one's ratio and their
+# median: the peer's own cost moves by a quarter from one span to the next with the random churn.
 # ROROR_SHOT=<file.png> keeps a picture of the screen for each count (<file>-<count>.png).
 # ROROR_PROGRAM=<path> measures another build of the program. ROROR_PROFILE=1 prints perf's top
 # symbols of the program over the span (its sampling adds to the program's time).
@@ -85,27 +87,34 @@ sleep 6
 [ -n "${ROROR_SHOT:-}" ] && import -window root -crop 2440x860+0+0 "${ROROR_SHOT%.png}-$count.png"
 
 frames() { grep -c 'Frame rendered' "$bench_work/roror.log" 2>/dev/null || true; }
-seen=()
-o0=$(cpu_ticks "$ours"); p0=$(cpu_ticks "$peer"); n0=$(frames); s0=$(date +%s%N)
 if [ -n "${ROROR_PROFILE:-}" ] && command -v perf >/dev/null; then
   perf record -q -F ${ROROR_PROFILE_HZ:-499} -g -o "$bench_work/perf.data" -p "$ours" -- sleep "$seconds" >/dev/null 2>&1 &
   bench_pids+=("$!")
 fi
-for _ in $(seq "$seconds"); do
-  sleep 1
-  seen+=("$(listed)")
+ratios=()
+for span in $(seq "${SPANS:-1}"); do
+  seen=()
+  o0=$(cpu_ticks "$ours"); p0=$(cpu_ticks "$peer"); n0=$(frames); s0=$(date +%s%N)
+  for _ in $(seq "$seconds"); do
+    sleep 1
+    seen+=("$(listed)")
+  done
+  o1=$(cpu_ticks "$ours"); p1=$(cpu_ticks "$peer"); n1=$(frames); s1=$(date +%s%N)
+  listed_median=$(printf '%s\n' "${seen[@]}" | median)
+  [ "${SPANS:-1}" -gt 1 ] && echo "span $span of ${SPANS}:"
+  awk -v o=$((o1 - o0)) -v p=$((p1 - p0)) -v hz="$hz" -v ns=$((s1 - s0)) -v n=$((n1 - n0)) \
+    -v count="$listed_median" -v secs="$seconds" 'BEGIN {
+    s = ns / 1e9
+    printf "processes listed (median) %s, %d s with processes coming and going\n", count, secs
+    printf "  roror, Overview at its process list   %6.2f %% of one core, %.1f frames/s\n", 100 * o / hz / s, n / s
+    printf "  GNOME System Monitor, Processes tab   %6.2f %% of one core\n", 100 * p / hz / s
+    if (p > 0) printf "  ratio roror / GNOME System Monitor    %6.2fx\n", o / p
+  }'
+  [ $((p1 - p0)) -gt 0 ] && ratios+=("$(awk -v o=$((o1 - o0)) -v p=$((p1 - p0)) 'BEGIN { printf "%.3f", o / p }')")
 done
-o1=$(cpu_ticks "$ours"); p1=$(cpu_ticks "$peer"); n1=$(frames); s1=$(date +%s%N)
-listed_median=$(printf '%s\n' "${seen[@]}" | median)
-
-awk -v o=$((o1 - o0)) -v p=$((p1 - p0)) -v hz="$hz" -v ns=$((s1 - s0)) -v n=$((n1 - n0)) \
-  -v count="$listed_median" -v secs="$seconds" 'BEGIN {
-  s = ns / 1e9
-  printf "processes listed (median) %s, %d s with processes coming and going\n", count, secs
-  printf "  roror, Overview at its process list   %6.2f %% of one core, %.1f frames/s\n", 100 * o / hz / s, n / s
-  printf "  GNOME System Monitor, Processes tab   %6.2f %% of one core\n", 100 * p / hz / s
-  if (p > 0) printf "  ratio roror / GNOME System Monitor    %6.2fx\n", o / p
-}'
+if [ "${#ratios[@]}" -gt 1 ]; then
+  echo "median ratio roror / GNOME System Monitor over ${#ratios[@]} spans: $(printf '%s\n' "${ratios[@]}" | median)x (each: ${ratios[*]})"
+fi
 if [ -s "$bench_work/perf.data" ]; then
   sleep 1
   echo "top symbols of roror:"

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,59 @@
 namespace roror::test {
 
 namespace {
+
+// `root` and every process below it, parents first.
+QList<qint64> processTree(qint64 root)
+{
+    QHash<qint64, QList<qint64>> children;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent follows the command name, which may hold spaces, in parentheses.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children[fields.at(1).toLongLong()].append(pid);
+    }
+    QList<qint64> tree{root};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += children.value(tree.at(i));
+    return tree;
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.read(8192)).trimmed() : QString();
+}
+
+// Each thread's name, state, kernel wait and kernel stack. No debugger: attaching stops every
+// thread, and one waiting on a share that never answers never stops.
+QString threadWaits(const QList<qint64>& tree)
+{
+    QString report;
+    for (const qint64 pid : tree) {
+        report += QStringLiteral("process %1: %2\n")
+                      .arg(pid)
+                      .arg(fileText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), QChar(' ')));
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString task = tasks + QLatin1Char('/') + tid;
+            const QString stat = fileText(task + QStringLiteral("/stat"));
+            report += QStringLiteral("  thread %1 %2 state %3 waits in %4 (system call: %5)\n%6\n")
+                          .arg(tid, fileText(task + QStringLiteral("/comm")),
+                               stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2, 1),
+                               fileText(task + QStringLiteral("/wchan")), fileText(task + QStringLiteral("/syscall")),
+                               fileText(task + QStringLiteral("/stack")));
+        }
+    }
+    return report;
+}
 
 const char* const insideMark = "ROROR_TEST_IN_PRIVATE_MOUNTS";
 const QString unshare = QStringLiteral("/usr/bin/unshare");
@@ -55,8 +110,18 @@ PrivateMounts runInPrivateMounts(QString* why)
                                      << QStringLiteral("--gtest_filter=") + name);
     // Not a timing check: only a hung child ends here.
     const bool ended = child.waitForFinished(240000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_TRUE(ended) << "the test in the private mount namespace did not end";
+    QString output = QString::fromLocal8Bit(child.readAll());
+    if (!ended) {
+        // What each thread of the hung test waits on, before its processes are ended: a hang seen
+        // once in many runs can then be read from the log.
+        const QList<qint64> tree = processTree(child.processId());
+        const QString waits = threadWaits(tree);
+        for (const qint64 pid : tree)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        child.waitForFinished(10000);
+        output += QString::fromLocal8Bit(child.readAll());
+        ADD_FAILURE() << "the test in the private mount namespace did not end; its threads:\n" << waits.toStdString();
+    }
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     return PrivateMounts::ranChild;

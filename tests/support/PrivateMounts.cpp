@@ -1,5 +1,6 @@
 #include "tests/support/PrivateMounts.h"
 
+#include "platform/linux/LinuxProcfs.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,12 @@ namespace roror::test {
 
 namespace {
 
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.read(8192)).trimmed() : QString();
+}
+
 // `root` and every process below it, parents first.
 QList<qint64> processTree(qint64 root)
 {
@@ -31,25 +38,14 @@ QList<qint64> processTree(qint64 root)
         const qint64 pid = name.toLongLong(&number);
         if (!number)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // The parent follows the command name, which may hold spaces, in parentheses.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children[fields.at(1).toLongLong()].append(pid);
+        const QByteArray text = fileText(QStringLiteral("/proc/%1/stat").arg(pid)).toLocal8Bit();
+        if (const auto stat = LinuxProcfs::parseProcessStat(std::string_view(text.constData(), size_t(text.size()))))
+            children[stat->ppid].append(pid);
     }
     QList<qint64> tree{root};
     for (qsizetype i = 0; i < tree.size(); ++i)
         tree += children.value(tree.at(i));
     return tree;
-}
-
-QString fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.read(8192)).trimmed() : QString();
 }
 
 // Each thread's name, state, kernel wait and kernel stack. No debugger: attaching stops every
@@ -64,10 +60,11 @@ QString threadWaits(const QList<qint64>& tree)
         const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
         for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString task = tasks + QLatin1Char('/') + tid;
-            const QString stat = fileText(task + QStringLiteral("/stat"));
+            const QByteArray text = fileText(task + QStringLiteral("/stat")).toLocal8Bit();
+            const auto stat = LinuxProcfs::parseProcessStat(std::string_view(text.constData(), size_t(text.size())));
             report += QStringLiteral("  thread %1 %2 state %3 waits in %4 (system call: %5)\n%6\n")
-                          .arg(tid, fileText(task + QStringLiteral("/comm")),
-                               stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2, 1),
+                          .arg(tid, stat ? stat->comm : QString(),
+                               stat ? QString(QChar::fromLatin1(stat->state)) : QString(),
                                fileText(task + QStringLiteral("/wchan")), fileText(task + QStringLiteral("/syscall")),
                                fileText(task + QStringLiteral("/stack")));
         }

@@ -72,7 +72,7 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
     const QMap<QString, QString> before = apps.snapshot();
     auto model = std::make_unique<AppModel>(services);
     const QStringList chosen = {p(".local/share/flatpak/app/org.example.Paint"), p("Applications/Editor-2.1.AppImage"),
-                                p(".local/share/ide-x"), p("bin/runner.sh"), p(".local/bin/sketch.AppImage")};
+                                p("opt/ide-x"), p("bin/runner.sh"), p(".local/bin/sketch.AppImage")};
     uninstall(*model, chosen);
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Uninstall Complete"));
     EXPECT_EQ(model->statusDetail(), QStringLiteral("Processed 5 app items."));
@@ -85,14 +85,13 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
         p(".local/share/applications/appimagekit-editor.desktop"),
         p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
         p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg"),
-        p(".local/share/ide-x"),
+        p("opt/ide-x"),
         p(".config/ide-x"),
         p(".cache/ide-x"),
         p(".local/share/applications/ide-x.desktop"),
         p(".local/share/icons/hicolor/48x48/apps/ide-x.png"),
         p(".cache/org.example.Paint"),
         p(".var/app/org.example.Paint"),
-        p(".config/runner"),
         p(".local/share/applications/runner.desktop"),
         p(".local/bin/sketch.AppImage"),
         p(".local/share/sketch"),

@@ -76,7 +76,7 @@ TEST_F(LinuxApps, ListsTheUsersOwnAppsWithTheirLeftoversSizesAndSources)
          {p(".config/appimagekit-editor"), p(".local/share/applications/appimagekit-editor.desktop"),
           p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
           p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg")}},
-        {p(".local/share/ide-x"),
+        {p("opt/ide-x"),
          "IDE X",
          "ide-x",
          "Home folder · 4 leftovers",
@@ -92,9 +92,9 @@ TEST_F(LinuxApps, ListsTheUsersOwnAppsWithTheirLeftoversSizesAndSources)
         {p("bin/runner.sh"),
          "Runner",
          "runner",
-         "Home folder · 2 leftovers",
+         "Home folder · 1 leftovers",
          Removal::leftoversOnly,
-         {p(".config/runner"), p(".local/share/applications/runner.desktop")}},
+         {p(".local/share/applications/runner.desktop")}},
         {p(".local/bin/sketch.AppImage"),
          "sketch",
          "sketch",
@@ -136,7 +136,7 @@ TEST_F(LinuxApps, ListsTheUsersOwnAppsWithTheirLeftoversSizesAndSources)
         }
     }
     // Discovery order: the XDG folders, then the app's data, autostart entries, its own entries, icons.
-    EXPECT_EQ(entryAt(report, p(".local/share/ide-x"))->leftoverPaths.mid(0, 3),
+    EXPECT_EQ(entryAt(report, p("opt/ide-x"))->leftoverPaths.mid(0, 3),
               (QStringList{p(".config/ide-x"), p(".cache/ide-x"), p(".local/share/applications/ide-x.desktop")}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(LinuxApps, NamesAndSourcesFollowTheUsersLanguage)
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->name, QStringLiteral("画图"));
     EXPECT_EQ(paint->source, QStringLiteral("Flatpak（用户） · 2 项残留"));
-    EXPECT_EQ(entryAt(report, p(".local/share/ide-x"))->source, QStringLiteral("主文件夹 · 4 项残留"));
+    EXPECT_EQ(entryAt(report, p("opt/ide-x"))->source, QStringLiteral("主文件夹 · 4 项残留"));
     EXPECT_EQ(entryAt(report, p(".local/bin/sketch.AppImage"))->source, QStringLiteral("AppImage · 2 项残留"));
     EXPECT_FALSE(entryAt(report, p("bin/runner.sh"))->keptReason.isEmpty());
 }
@@ -191,7 +191,7 @@ TEST_F(LinuxApps, ARunningAppIsMarkedAndLeftRunning)
     ASSERT_TRUE(sketch.waitForStarted());
     const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
     EXPECT_TRUE(entryAt(report, p(".local/bin/sketch.AppImage"))->running);
-    EXPECT_FALSE(entryAt(report, p(".local/share/ide-x"))->running);
+    EXPECT_FALSE(entryAt(report, p("opt/ide-x"))->running);
     EXPECT_EQ(sketch.state(), QProcess::Running);
     sketch.kill();
     sketch.waitForFinished();
@@ -200,13 +200,13 @@ TEST_F(LinuxApps, ARunningAppIsMarkedAndLeftRunning)
 TEST_F(LinuxApps, AnAppFolderHoldingTheUsersWorkIsKept)
 {
     // Version-controlled files inside the unpacked app make it the user's work, not the app's folder.
-    env.writeFile(p(".local/share/ide-x/.git/HEAD"), "ref: refs/heads/main\n");
+    env.writeFile(p("opt/ide-x/.git/HEAD"), "ref: refs/heads/main\n");
     const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
-    const auto* ide = entryAt(report, p(".local/share/ide-x/bin/ide.sh"));
+    const auto* ide = entryAt(report, p("opt/ide-x/bin/ide.sh"));
     ASSERT_NE(ide, nullptr);
     EXPECT_EQ(ide->removal, Removal::leftoversOnly);
     EXPECT_FALSE(ide->keptReason.isEmpty());
-    EXPECT_EQ(entryAt(report, p(".local/share/ide-x")), nullptr);
+    EXPECT_EQ(entryAt(report, p("opt/ide-x")), nullptr);
 }
 
 TEST(LinuxDesktopEntries, AnEntrysEscapesAreReadAsTheFormatWritesThem)

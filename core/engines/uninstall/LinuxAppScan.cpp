@@ -611,22 +611,9 @@ AppFolder appFolderOf(const QString& program, const DesktopEntry& entry, const P
     return found;
 }
 
-// `path` with the home written "~", cut in the middle where it is long.
-QString shortPath(const QString& path, const QString& home)
-{
-    QString shown = path == home   ? QStringLiteral("~")
-        : isPathInside(path, home) ? QStringLiteral("~/") + path.mid(home.size() + 1)
-                                   : path;
-    shown = ShownText::visible(shown);
-    constexpr qsizetype kLongest = 72;
-    if (shown.size() > kLongest)
-        shown = shown.left(kLongest / 2 - 1) + QStringLiteral("…") + shown.right(kLongest / 2 - 1);
-    return shown;
-}
-
 QString keptReasonText(const AppFolder& verdict, const QString& home)
 {
-    const QString place = shortPath(verdict.place, home);
+    const QString place = ShownText::homePath(verdict.place, home);
     switch (verdict.because) {
     case KeptBecause::userFolder:
         return coreText(QStringLiteral("程序位于你的文件夹 ") + place + QStringLiteral(" 中，只移除它的启动项。"),

@@ -1,5 +1,6 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/model/SizeText.h"
+#include "core/support/StandardPath.h"
 #include "tests/core/engines/QtPrinters.h"
 #include "tests/support/LinuxAppsHome.h"
 #include "tests/support/TestEnv.h"
@@ -228,5 +229,161 @@ TEST(LinuxDesktopEntries, TheProgramIsFoundPastEnv)
               QStringLiteral("/opt/x/run"));
     EXPECT_EQ(LinuxAppScan::programOf({QStringLiteral("relative/run")}), QString());
 }
+
+// A launcher of the user's own and what lies around its program.
+struct FolderCase {
+    const char* label;
+    const char* program;       // below the home
+    QList<const char*> around; // other files below the home, written before the scan
+    const char* userDirs;      // user-dirs.dirs, when the case has one
+    const char* appFolder;     // the folder the row may remove; nullptr where only the launcher goes
+};
+
+class LinuxAppFolders : public ::testing::TestWithParam<FolderCase> { };
+
+TEST_P(LinuxAppFolders, AFolderGoesOnlyWhereItIsShownToBeTheApps)
+{
+    const FolderCase& c = GetParam();
+    TestEnv env;
+    LinuxAppsHome apps(env);
+    const auto p = [&apps](const char* relative) { return apps.path(QString::fromUtf8(relative)); };
+    if (c.userDirs)
+        env.writeFile(p(".config/user-dirs.dirs"), c.userDirs);
+    env.writeFile(p(c.program), "#!/bin/sh\n");
+    for (const char* item : c.around)
+        env.writeFile(p(item), "the user's");
+    apps.addUserEntry(QStringLiteral("launcher-of-mine.desktop"),
+                      {QStringLiteral("Name=Tool Kit"), QStringLiteral("Exec=\"") + p(c.program) + QStringLiteral("\""),
+                       QStringLiteral("Icon=launcher-of-mine")});
+    env.writeFile(p(".config/launcher-of-mine/settings"), "s");
+    env.writeFile(p(".local/share/icons/hicolor/48x48/apps/launcher-of-mine.png"), "png");
+
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    const QString launcher = p(".local/share/applications/launcher-of-mine.desktop");
+    const UninstallPreviewReport::Entry* row = nullptr;
+    for (const auto& e : report.entries()) {
+        if (e.leftoverPaths.contains(launcher))
+            row = &e;
+        // No row of the report holds the program's surroundings but the one folder shown to be the app's.
+        for (const QString& path : QStringList(e.leftoverPaths) << e.path) {
+            for (const char* item : c.around)
+                EXPECT_FALSE(isPathInside(p(item), path) && (!c.appFolder || path != p(c.appFolder)))
+                    << path.toStdString();
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    if (c.appFolder) {
+        EXPECT_EQ(row->path, p(c.appFolder));
+        EXPECT_EQ(row->removal, Removal::moveToTrash);
+        EXPECT_THAT(row->leftoverPaths,
+                    UnorderedElementsAreArray({p(".config/launcher-of-mine"), launcher,
+                                               p(".local/share/icons/hicolor/48x48/apps/launcher-of-mine.png")}));
+        return;
+    }
+    // Only the launcher goes, and the row says why the folder stays.
+    EXPECT_EQ(row->path, p(c.program));
+    EXPECT_EQ(row->removal, Removal::leftoversOnly);
+    EXPECT_EQ(row->leftoverPaths, QStringList{launcher});
+    EXPECT_TRUE(row->keptReason.endsWith(QStringLiteral("only its launcher is removed.")))
+        << row->keptReason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinuxAppFolders,
+    ::testing::Values(
+        // The user's scripts and notes beside the program.
+        FolderCase{"script_in_work", "work/tools/run.sh", {"work/tools/notes.md", "work/todo.txt"}, nullptr, nullptr},
+        // Work trees at several levels: the parent, the home, below the folder, other systems.
+        FolderCase{"git_in_parent", "Projects/x/bin/x", {"Projects/.git/HEAD", "Projects/y/main.c"}, nullptr, nullptr},
+        FolderCase{"hg_in_home", "code/tool/tool", {".hg/store/data", "code/tool/lib.so"}, nullptr, nullptr},
+        FolderCase{"svn_in_apps_folder", "opt/tool-kit/bin/tool", {"opt/tool-kit/.svn/entries"}, nullptr, nullptr},
+        FolderCase{
+            "bzr_below", "Applications/toolkit/run", {"Applications/toolkit/src/.bzr/branch-format"}, nullptr, nullptr},
+        FolderCase{"git_above_apps_folder", "opt/toolkit/run", {"opt/.git/HEAD"}, nullptr, nullptr},
+        // Tools' homes and what is inside them.
+        FolderCase{
+            "cargo", ".cargo/bin/alacritty", {".cargo/credentials.toml", ".cargo/registry/index/x"}, nullptr, nullptr},
+        FolderCase{"go", "go/bin/mytool", {"go/pkg/mod/cache/x", "go/src/me/main.go"}, nullptr, nullptr},
+        FolderCase{"conda_env",
+                   "miniconda3/envs/tools/bin/spyder",
+                   {"miniconda3/envs/tools/conda-meta/history", "miniconda3/envs/other/lib/x"},
+                   nullptr,
+                   nullptr},
+        FolderCase{"conda_in_apps_folder",
+                   "opt/anaconda-toolkit/bin/toolkit",
+                   {"opt/anaconda-toolkit/conda-meta/history"},
+                   nullptr,
+                   nullptr},
+        FolderCase{"pipx_venv",
+                   ".local/pipx/venvs/toolkit/bin/toolkit",
+                   {".local/pipx/venvs/toolkit/pyvenv.cfg"},
+                   nullptr,
+                   nullptr},
+        FolderCase{"pipx_share",
+                   ".local/share/pipx/venvs/httpie/bin/http",
+                   {".local/share/pipx/venvs/httpie/pyvenv.cfg"},
+                   nullptr,
+                   nullptr},
+        FolderCase{"nvm",
+                   ".nvm/versions/node/v20/bin/tldr",
+                   {".nvm/nvm.sh", ".nvm/versions/node/v20/lib/x"},
+                   nullptr,
+                   nullptr},
+        FolderCase{"home_bin", "bin/tool-kit/run.sh", {"bin/backup.sh"}, nullptr, nullptr},
+        FolderCase{"local_bin", ".local/bin/toolkit/run", {".local/bin/other"}, nullptr, nullptr},
+        FolderCase{
+            "local_share", ".local/share/toolkit/bin/toolkit", {".local/share/toolkit/lib/x.so"}, nullptr, nullptr},
+        // The user's folders in other languages.
+        FolderCase{"french_desktop",
+                   "Bureau/jeu/jeu.sh",
+                   {"Bureau/jeu/sauvegarde.dat"},
+                   "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n",
+                   nullptr},
+        FolderCase{"chinese_downloads",
+                   "下载/工具/run.sh",
+                   {"下载/工具/说明.dat"},
+                   "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n",
+                   nullptr},
+        FolderCase{"german_desktop",
+                   "Schreibtisch/spiel/start",
+                   {"Schreibtisch/spiel/stand.dat"},
+                   "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+                   nullptr},
+        FolderCase{"russian_downloads",
+                   "Загрузки/prog/run",
+                   {"Загрузки/prog/data.bin"},
+                   "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n",
+                   nullptr},
+        FolderCase{"user_folder_in_apps_folder",
+                   "Apps/toolkit/run",
+                   {"Apps/toolkit/data.bin"},
+                   "XDG_DOCUMENTS_DIR=\"$HOME/Apps/toolkit\"\n",
+                   nullptr},
+        // In an apps folder but not shown to be the app's.
+        FolderCase{"document_beside",
+                   "Applications/toolkit/run.sh",
+                   {"Applications/toolkit/Lebenslauf.odt"},
+                   nullptr,
+                   nullptr},
+        FolderCase{"notes_beside", "opt/toolkit/run.sh", {"opt/toolkit/notes.txt"}, nullptr, nullptr},
+        FolderCase{"not_named_for_it", "opt/scripts/run.sh", {"opt/scripts/lib.so"}, nullptr, nullptr},
+        FolderCase{"directly_in_apps_folder", "Applications/toolkit.sh", {"Applications/other.bin"}, nullptr, nullptr},
+        // Shown to be the app's: a folder of its own in an apps folder, named for it, its own files only.
+        FolderCase{"own_folder_in_opt",
+                   "opt/toolkit-2.1/bin/toolkit",
+                   {"opt/toolkit-2.1/lib/core.so"},
+                   nullptr,
+                   "opt/toolkit-2.1"},
+        FolderCase{"own_folder_in_local_opt",
+                   ".local/opt/ToolKit/ToolKit",
+                   {".local/opt/ToolKit/README.txt"},
+                   nullptr,
+                   ".local/opt/ToolKit"},
+        FolderCase{"own_folder_in_apps",
+                   "Apps/launcher-of-mine/run",
+                   {"Apps/launcher-of-mine/share/x.png"},
+                   nullptr,
+                   "Apps/launcher-of-mine"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/engines/uninstall/LinuxAppScan.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -34,6 +35,15 @@ QStringList lines(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString checksum(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QStringLiteral("unreadable");
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -183,9 +193,10 @@ QMap<QString, QString> LinuxAppsHome::snapshot() const
             continue;
         const QFileInfo info = it.fileInfo();
         items.insert(item,
-                     info.isSymLink()   ? QStringLiteral("link ") + info.symLinkTarget()
-                         : info.isDir() ? QStringLiteral("folder")
-                                        : QStringLiteral("file ") + QString::number(info.size()));
+                     info.isSymLink() ? QStringLiteral("link ") + info.symLinkTarget()
+                         : info.isDir()
+                         ? QStringLiteral("folder")
+                         : QStringLiteral("file ") + QString::number(info.size()) + QLatin1Char(' ') + checksum(item));
     }
     return items;
 }

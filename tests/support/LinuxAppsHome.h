@@ -37,7 +37,8 @@ public:
     // Writes `text` as the home's desktop entry `fileName` in ~/.local/share/applications.
     void addUserEntry(const QString& fileName, const QStringList& lines) const;
 
-    // Every item below the home (links not followed, the Trash left out) with its type and size.
+    // Every item below the home (links not followed, the Trash left out) with its type, and a file's
+    // size and checksum.
     QMap<QString, QString> snapshot() const;
     // The item and everything below it in a snapshot.
     static QStringList below(const QMap<QString, QString>& snapshot, const QString& path);

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 using namespace roror;
 using roror::test::LinuxAppsHome;
@@ -385,5 +386,196 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    "Apps/launcher-of-mine"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LinuxApps, ALeftoverIsClaimedOnlyByANameNoOtherAppUses)
+{
+    // A Flatpak keeps its data in ~/.var/app/<id>: its plain name claims nothing.
+    const QString notes = p(".local/share/flatpak/app/org.example.Notes");
+    env.writeFile(notes + "/current/active/metadata", "[Application]\n");
+    env.writeFile(p(".local/share/flatpak/exports/share/applications/org.example.Notes.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Notes\nExec=flatpak run org.example.Notes\n");
+    env.writeFile(p(".var/app/org.example.Notes/data/db"), "notes db");
+    // AppImages by common names; another installation's app goes by each name too.
+    struct Common {
+        QString name;
+        QString folder;    // where the other app's entry lies, below the system root
+        QStringList other; // the other app's entry
+        QString leftover;  // the user's item by that name
+    };
+    const QList<Common> commons = {
+        {"Code",
+         "usr/share/applications",
+         {"Name=Visual Studio Code", "Exec=/usr/share/code/code --unity-launch %F", "Icon=vscode",
+          "StartupWMClass=Code"},
+         ".config/Code"},
+        {"Calendar",
+         "var/lib/flatpak/exports/share/applications",
+         {"Name=Calendar", "Exec=gnome-calendar"},
+         ".local/share/calendar"},
+        {"Mail",
+         "var/lib/snapd/desktop/applications",
+         {"Name=Thunderbird", "GenericName=Mail", "Exec=thunderbird"},
+         ".cache/mail"},
+        {"Files", "usr/local/share/applications", {"Name=Dateien", "Name[en]=Files", "Exec=nautilus"}, ".config/files"},
+        {"Music", "xdg/applications", {"Name=Player", "Exec=/usr/bin/env LC_ALL=C music %U"}, ".local/state/music"},
+    };
+    LinuxAppScan::SystemPlaces system = LinuxAppScan::systemPlaces();
+    system.applicationFolders.append(apps.systemRoot() + "/xdg/applications");
+    LinuxAppScan::setSystemPlaces(system);
+    for (const Common& common : commons) {
+        const QString image = p("Applications/" + common.name + ".AppImage");
+        env.writeFile(image, "image");
+        apps.addUserEntry(common.name.toLower() + "-image.desktop", {"Name=" + common.name, "Exec=" + image});
+        apps.addSystemEntry(common.folder, "other-" + common.name.toLower() + ".desktop", common.other);
+        env.writeFile(p(common.leftover + "/mine"), "the user's");
+        // What is named by the app's own entry stays its own.
+        env.writeFile(p(".config/" + common.name.toLower() + "-image/settings"), "own");
+    }
+    // The user's notes, named like the Flatpak.
+    env.writeFile(p(".local/share/notes/todo.md"), "the user's notes");
+    env.writeFile(p(".config/Notes/notes.conf"), "the user's");
+
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    const auto* flatpak = entryAt(report, notes);
+    ASSERT_NE(flatpak, nullptr);
+    EXPECT_THAT(flatpak->leftoverPaths, UnorderedElementsAreArray({p(".var/app/org.example.Notes")}));
+    for (const Common& common : commons) {
+        SCOPED_TRACE(common.name.toStdString());
+        const auto* row = entryAt(report, p("Applications/" + common.name + ".AppImage"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_THAT(
+            row->leftoverPaths,
+            UnorderedElementsAreArray({p(".config/" + common.name.toLower() + "-image"),
+                                       p(".local/share/applications/" + common.name.toLower() + "-image.desktop")}));
+    }
+    // Nothing of the user's by a common name is any row's.
+    for (const auto& e : report.entries()) {
+        for (const QString& path : QStringList(e.leftoverPaths) << e.path) {
+            for (const QString& mine : {p(".local/share/notes"), p(".config/Notes")})
+                EXPECT_FALSE(isPathInside(mine, path)) << path.toStdString();
+            for (const Common& common : commons)
+                EXPECT_FALSE(isPathInside(p(common.leftover), path)) << path.toStdString();
+        }
+    }
+
+    // With no other app by that name, the name is the app's.
+    QFile::remove(apps.systemRoot() + "/usr/share/applications/other-code.desktop");
+    const UninstallPreviewReport alone = LinuxAppScan::snapshot(env.home());
+    const auto* code = entryAt(alone, p("Applications/Code.AppImage"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->leftoverPaths.contains(p(".config/Code")));
+}
+
+TEST_F(LinuxApps, AFlatpakInstalledForEveryoneTooKeepsItsData)
+{
+    // The same id installed for everyone shares ~/.var/app/<id> with the user's installation.
+    apps.addSystemEntry("var/lib/flatpak/exports/share/applications", "org.example.Paint.desktop",
+                        {"Name=Paint", "Exec=flatpak run org.example.Paint"});
+    const auto* paint = entryAt(LinuxAppScan::snapshot(env.home()), p(".local/share/flatpak/app/org.example.Paint"));
+    ASSERT_NE(paint, nullptr);
+    EXPECT_TRUE(paint->leftoverPaths.isEmpty()) << paint->leftoverPaths.join(' ').toStdString();
+}
+
+TEST_F(LinuxApps, IconsAreClaimedOnlyByTheAppsOwnNameInHicolor)
+{
+    struct IconCase {
+        QString icon;
+        bool own;
+    };
+    const QList<IconCase> cases = {
+        {"document-save", false},   {"utilities-terminal", false},  {"accessories-text-editor", false},
+        {"folder", false},          {"folder-music", false},        {"user-home", false},
+        {"edit-copy", false},       {"system-file-manager", false}, {"text-x-generic", false},
+        {"drawn-by-system", false}, {"named-by-other-app", false},  {"my-own-tool-icon", true},
+    };
+    apps.addSystemEntry("usr/share/applications", "other.desktop",
+                        {"Name=Other", "Exec=other", "Icon=named-by-other-app"});
+    env.writeFile(apps.systemRoot() + "/usr/share/icons/Adwaita/48x48/apps/drawn-by-system.png", "png");
+    QStringList mine;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const IconCase& c = cases.at(i);
+        const QString image = p("Applications/tool" + QString::number(i) + ".AppImage");
+        env.writeFile(image, "image");
+        apps.addUserEntry("tool" + QString::number(i) + ".desktop",
+                          {"Name=Tool " + QString::number(i), "Exec=" + image, "Icon=" + c.icon});
+        for (const char* size : {"16x16", "48x48", "scalable"}) {
+            const QString extension = QLatin1String(size) == QLatin1String("scalable") ? ".svg" : ".png";
+            // The user's own theme draws the same name; it is never an app's.
+            mine.append(env.writeFile(
+                p(".local/share/icons/Papirus/" + QString::fromLatin1(size) + "/apps/" + c.icon + extension), "theme"));
+            const QString hicolor = env.writeFile(
+                p(".local/share/icons/hicolor/" + QString::fromLatin1(size) + "/apps/" + c.icon + extension), "icon");
+            if (!c.own)
+                mine.append(hicolor);
+        }
+        mine.append(env.writeFile(p(".icons/Papirus-Dark/48x48/" + c.icon + ".png"), "theme"));
+    }
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const IconCase& c = cases.at(i);
+        SCOPED_TRACE(c.icon.toStdString());
+        const auto* row = entryAt(report, p("Applications/tool" + QString::number(i) + ".AppImage"));
+        ASSERT_NE(row, nullptr);
+        QStringList icons = row->leftoverPaths;
+        icons.removeIf([](const QString& path) { return !path.contains("/icons/"); });
+        if (c.own)
+            EXPECT_THAT(icons,
+                        UnorderedElementsAreArray({p(".local/share/icons/hicolor/16x16/apps/" + c.icon + ".png"),
+                                                   p(".local/share/icons/hicolor/48x48/apps/" + c.icon + ".png"),
+                                                   p(".local/share/icons/hicolor/scalable/apps/" + c.icon + ".svg")}));
+        else
+            EXPECT_TRUE(icons.isEmpty()) << icons.join(' ').toStdString();
+    }
+    for (const auto& e : report.entries()) {
+        for (const QString& path : e.leftoverPaths)
+            EXPECT_FALSE(mine.contains(path)) << path.toStdString();
+    }
+}
+
+TEST_F(LinuxApps, TheScanDoesNotMoveTheLastOpenedTimeItShows)
+{
+    struct statvfs volume { };
+    ASSERT_EQ(::statvfs(QFile::encodeName(env.home()).constData(), &volume), 0);
+    if (volume.f_flag & ST_NOATIME)
+        GTEST_SKIP() << "the file system keeps no access times";
+    // An AppImage known by its mark only, and an unpacked app's program: the scan reads the head of
+    // both. Their access time lies before their change, so reading would move it on relatime.
+    const QString image = env.writeFile(p("Applications/editor-bin"),
+                                        QByteArray("\x7f"
+                                                   "ELF\x02\x01\x01\x00"
+                                                   "AI\x02",
+                                                   11)
+                                            + QByteArray(4000, 'a'));
+    apps.addUserEntry("editor-bin.desktop", {"Name=Bin Editor", "Exec=" + image});
+    const QString program = p("opt/ide-x/bin/ide.sh");
+    for (const QString& path : {image, program})
+        setAccessTime(path, 1700000000);
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    EXPECT_EQ(entryAt(report, image)->lastOpened, QDateTime::fromSecsSinceEpoch(1700000000));
+    EXPECT_EQ(entryAt(report, p("opt/ide-x"))->lastOpened, QDateTime::fromSecsSinceEpoch(1700000000));
+    for (const QString& path : {image, program}) {
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_atim.tv_sec, 1700000000) << path.toStdString();
+    }
+    // A second scan shows the same.
+    EXPECT_EQ(entryAt(LinuxAppScan::snapshot(env.home()), image)->lastOpened,
+              QDateTime::fromSecsSinceEpoch(1700000000));
+}
+
+TEST(LinuxSystemPlaces, EveryInstallationsEntriesAndTheDataFoldersTheSessionNames)
+{
+    TestEnv env;
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", "/opt/kde/share:relative/share:/usr/share/");
+    const LinuxAppScan::SystemPlaces places = LinuxAppScan::defaultSystemPlaces();
+    qputenv("XDG_DATA_DIRS", saved);
+    EXPECT_THAT(places.applicationFolders,
+                UnorderedElementsAreArray({"/usr/share/applications", "/usr/local/share/applications",
+                                           "/var/lib/flatpak/exports/share/applications",
+                                           "/var/lib/snapd/desktop/applications", "/opt/kde/share/applications"}));
+    EXPECT_TRUE(places.iconFolders.contains("/usr/share/icons"));
+    EXPECT_TRUE(places.iconFolders.contains("/opt/kde/share/icons"));
+}
 
 } // namespace

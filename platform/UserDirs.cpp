@@ -3,6 +3,7 @@
 #include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtGlobal>
@@ -87,6 +88,48 @@ QString userDir(const QString& home, const QString& name, const QString& fallbac
         return defaultPath; // not a form the rules allow
     path = standardizedPath(path);
     return path == standardizedPath(home) ? QString() : path;
+}
+
+} // namespace roror::UserDirs
+
+namespace roror::UserDirs {
+
+QStringList allUserDirs(const QString& homeFolder)
+{
+    const QString home = standardizedPath(homeFolder);
+    QStringList folders;
+    const auto add = [&](const QString& path) {
+        const QString folder = standardizedPath(path);
+        if (folder != home && isPathInside(folder, home) && !folders.contains(folder))
+            folders.append(folder);
+    };
+    const RegularFileRead read
+        = readRegularFile(joinPath(configHome(home), QStringLiteral("user-dirs.dirs")), 64 * 1024);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = read.failure == RegularFileRead::Failure::none ? decoder.decode(read.bytes) : QString();
+    if (text.isEmpty() || decoder.hasError()) {
+        for (const char* name :
+             {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos", "Templates", "Public"})
+            add(joinPath(home, QString::fromLatin1(name)));
+        return folders;
+    }
+    static const QRegularExpression keyPattern(QStringLiteral("^\\s*(XDG_[A-Za-z0-9_]+_DIR)\\s*="));
+    QStringList keys;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const auto match = keyPattern.match(line);
+        if (match.hasMatch() && !keys.contains(match.captured(1)))
+            keys.append(match.captured(1));
+    }
+    for (const QString& key : keys) {
+        const std::optional<QString> value = lookUp(text, key);
+        if (!value)
+            continue;
+        if (*value == QLatin1String("$HOME") || value->startsWith(QLatin1String("$HOME/")))
+            add(home + value->mid(5));
+        else if (value->startsWith(QLatin1Char('/')))
+            add(*value);
+    }
+    return folders;
 }
 
 } // namespace roror::UserDirs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace roror::UserDirs {
 
@@ -15,5 +16,14 @@ QString cacheHome(const QString& home);  // $XDG_CACHE_HOME, else ~/.cache
 // the user's language ("$HOME/下载"); `fallback` below the home when the file does not name it.
 // Empty when the file sets the folder to the home itself (the desktop's way to turn it off).
 QString userDir(const QString& home, const QString& name, const QString& fallback);
+
+} // namespace roror::UserDirs
+
+namespace roror::UserDirs {
+
+// Every user folder ~/.config/user-dirs.dirs names (each XDG_*_DIR key, whatever language the
+// folders were named in), standardized; the English defaults (Desktop, Documents, Downloads, ...)
+// when the file is absent or unreadable. A value that is the home itself or outside it is left out.
+QStringList allUserDirs(const QString& home);
 
 } // namespace roror::UserDirs

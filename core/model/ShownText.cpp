@@ -45,4 +45,27 @@ QString visible(const QString& text)
     return changed ? shown : text;
 }
 
+QString homePath(const QString& path, const QString& home, qsizetype longest)
+{
+    QString shown = path;
+    if (!home.isEmpty() && home != QLatin1String("/")) {
+        if (path == home)
+            shown = QStringLiteral("~");
+        else if (path.startsWith(home + QLatin1Char('/')))
+            shown = QStringLiteral("~") + path.mid(home.size());
+    }
+    shown = visible(shown);
+    if (shown.size() > longest && longest >= 3) {
+        // Cut between characters, never inside a surrogate pair.
+        qsizetype head = (longest - 1) / 2;
+        qsizetype tail = longest - 1 - head;
+        if (shown.at(head - 1).isHighSurrogate())
+            --head;
+        if (shown.at(shown.size() - tail).isLowSurrogate())
+            --tail;
+        shown = shown.left(head) + QStringLiteral("…") + shown.right(tail);
+    }
+    return shown;
+}
+
 } // namespace roror::ShownText

@@ -11,4 +11,8 @@ namespace roror::ShownText {
 // every script, joiners and emoji stay as they are.
 QString visible(const QString& text);
 
+// A path as a sentence names it: visible(), the home written "~", and one longer than `longest`
+// characters cut in the middle ("~/.local/share/…/bin/run").
+QString homePath(const QString& path, const QString& home, qsizetype longest = 72);
+
 } // namespace roror::ShownText

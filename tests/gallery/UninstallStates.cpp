@@ -128,10 +128,10 @@ void withLinuxApps(AppModelServices& s, const test::TestEnv& env)
     env.writeFile(h + QStringLiteral("/.local/share/applications/appimagekit-editor.desktop"),
                   entry(QStringLiteral("Editor"), h + QStringLiteral("/Applications/Editor-2.1.AppImage %U")));
     env.writeFile(h + QStringLiteral("/.config/appimagekit-editor/editor.conf"), "x=1");
-    env.writeFile(h + QStringLiteral("/.local/share/ide-x/bin/ide.sh"), "#!/bin/sh\n");
-    env.writeFile(h + QStringLiteral("/.local/share/ide-x/lib/core.jar"), QByteArray(8800000, 'j'));
+    env.writeFile(h + QStringLiteral("/opt/ide-x/bin/ide.sh"), "#!/bin/sh\n");
+    env.writeFile(h + QStringLiteral("/opt/ide-x/lib/core.jar"), QByteArray(8800000, 'j'));
     env.writeFile(h + QStringLiteral("/.local/share/applications/ide-x.desktop"),
-                  entry(QStringLiteral("IDE X"), h + QStringLiteral("/.local/share/ide-x/bin/ide.sh")));
+                  entry(QStringLiteral("IDE X"), h + QStringLiteral("/opt/ide-x/bin/ide.sh")));
     env.writeFile(h + QStringLiteral("/.cache/ide-x/index"), QByteArray(300000, 'i'));
     env.writeFile(h + QStringLiteral("/bin/runner.sh"), "#!/bin/sh\n");
     env.writeFile(h + QStringLiteral("/bin/notes.txt"), "mine");

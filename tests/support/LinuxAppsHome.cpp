@@ -1,5 +1,8 @@
 #include "tests/support/LinuxAppsHome.h"
 
+#include "core/engines/uninstall/LinuxAppScan.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -34,14 +37,32 @@ QStringList lines(const QString& path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString checksum(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QStringLiteral("unreadable");
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 } // namespace
 
 LinuxAppsHome::LinuxAppsHome(TestEnv& env)
     : m_env(env)
     , m_tools(env.outside() + QStringLiteral("/tools"))
+    , m_system(env.outside() + QStringLiteral("/system"))
     , m_previousPath(qgetenv("PATH"))
 {
     const QString h = env.home();
+    LinuxAppScan::SystemPlaces system;
+    for (const char* folder : {"/usr/share/applications", "/usr/local/share/applications",
+                               "/var/lib/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications"})
+        system.applicationFolders.append(m_system + QLatin1String(folder));
+    for (const char* folder : {"/usr/share/icons", "/usr/share/pixmaps", "/var/lib/flatpak/exports/share/icons"})
+        system.iconFolders.append(m_system + QLatin1String(folder));
+    LinuxAppScan::setSystemPlaces(system);
+    env.makeDir(m_system);
     // Flatpak apps of the user: the tool's deploy folder and its exported entry.
     for (const auto& [id, name] :
          {std::pair{"org.example.Paint", "Paint"}, std::pair{"org.example.Editor", "Editor"}}) {
@@ -86,13 +107,14 @@ LinuxAppsHome::LinuxAppsHome(TestEnv& env)
     env.writeFile(h + QStringLiteral("/Downloads/Setup-1.0.AppImage"), appImage(40000));
     env.writeFile(h + QStringLiteral("/.config/Setup-1.0/settings"), "setup");
 
-    // An IDE unpacked below ~/.local/share.
-    env.writeFile(h + QStringLiteral("/.local/share/ide-x/bin/ide.sh"), "#!/bin/sh\n");
-    env.writeFile(h + QStringLiteral("/.local/share/ide-x/lib/core.jar"), QByteArray(120000, 'j'));
-    env.writeFile(h + QStringLiteral("/.local/share/ide-x/product-info.json"), "{}");
+    // An IDE unpacked into ~/opt.
+    env.writeFile(h + QStringLiteral("/opt/ide-x/bin/ide.sh"), "#!/bin/sh\n");
+    env.writeFile(h + QStringLiteral("/opt/ide-x/lib/core.jar"), QByteArray(120000, 'j'));
+    env.writeFile(h + QStringLiteral("/opt/ide-x/product-info.json"), "{}");
+    env.writeFile(h + QStringLiteral("/opt/ide-x/README.txt"), "read me");
     env.writeFile(h + QStringLiteral("/.local/share/applications/ide-x.desktop"),
                   desktopEntry({QStringLiteral("Name=IDE X"),
-                                QStringLiteral("Exec=") + h + QStringLiteral("/.local/share/ide-x/bin/ide.sh %f"),
+                                QStringLiteral("Exec=") + h + QStringLiteral("/opt/ide-x/bin/ide.sh %f"),
                                 QStringLiteral("Icon=ide-x")}));
     env.writeFile(h + QStringLiteral("/.local/share/icons/hicolor/48x48/apps/ide-x.png"), "png");
     env.writeFile(h + QStringLiteral("/.config/ide-x/options.xml"), "<o/>");
@@ -131,6 +153,17 @@ LinuxAppsHome::LinuxAppsHome(TestEnv& env)
 LinuxAppsHome::~LinuxAppsHome()
 {
     qputenv("PATH", m_previousPath);
+    LinuxAppScan::setSystemPlaces(std::nullopt);
+}
+
+void LinuxAppsHome::addSystemEntry(const QString& folder, const QString& fileName, const QStringList& lines) const
+{
+    m_env.writeFile(m_system + QLatin1Char('/') + folder + QLatin1Char('/') + fileName, desktopEntry(lines));
+}
+
+void LinuxAppsHome::addUserEntry(const QString& fileName, const QStringList& lines) const
+{
+    m_env.writeFile(path(QStringLiteral(".local/share/applications/") + fileName), desktopEntry(lines));
 }
 
 QStringList LinuxAppsHome::flatpakCalls() const
@@ -160,9 +193,10 @@ QMap<QString, QString> LinuxAppsHome::snapshot() const
             continue;
         const QFileInfo info = it.fileInfo();
         items.insert(item,
-                     info.isSymLink()   ? QStringLiteral("link ") + info.symLinkTarget()
-                         : info.isDir() ? QStringLiteral("folder")
-                                        : QStringLiteral("file ") + QString::number(info.size()));
+                     info.isSymLink() ? QStringLiteral("link ") + info.symLinkTarget()
+                         : info.isDir()
+                         ? QStringLiteral("folder")
+                         : QStringLiteral("file ") + QString::number(info.size()) + QLatin1Char(' ') + checksum(item));
     }
     return items;
 }

@@ -5,8 +5,10 @@
 #include "app/pages/uninstall/UninstallTexts.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
+#include "platform/PlaceCatalogue.h"
 #include "app/kit/RelativeDateText.h"
 
+#include <QDir>
 #include <QQmlEngine>
 
 namespace roror {
@@ -149,12 +151,20 @@ QString UninstallPage::confirmationMessage() const
 {
     QStringList names;
     QStringList running;
-    for (const auto& entry : selectedEntries()) {
+    const QList<UninstallPreviewReport::Entry> chosen = selectedEntries();
+    for (const auto& entry : chosen) {
         names.append(entry.name);
         if (entry.running)
             running.append(entry.name);
     }
-    return UninstallTexts::confirmationMessage(names, language(), running);
+    QString message = UninstallTexts::confirmationMessage(names, language(), running);
+    // On Linux the rows are folders and files of the home: the confirmation names each one that goes.
+    if (model() && placeCatalogue() == PlaceCatalogue::linuxDesktop) {
+        if (const QString removal = UninstallTexts::removalText(chosen, QDir::homePath(), language());
+            !removal.isEmpty())
+            message += QStringLiteral("\n\n") + removal;
+    }
+    return message;
 }
 
 UninstallPage::SortKey UninstallPage::sortKey() const

@@ -89,4 +89,32 @@ QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage lan
     return fixed + QStringLiteral("\n\n") + what + running;
 }
 
+QString removalText(const QList<UninstallPreviewReport::Entry>& entries, const QString& home,
+                    AppResolvedLanguage language)
+{
+    using Removal = UninstallPreviewReport::Removal;
+    QStringList moved;
+    QStringList flatpaks;
+    for (const auto& entry : entries) {
+        if (entry.removal == Removal::userFlatpak)
+            flatpaks.append(ShownText::visible(entry.bundleID.value_or(entry.name)));
+        else if (entry.removal == Removal::moveToTrash)
+            moved.append(ShownText::homePath(entry.path, home));
+        for (const QString& leftover : entry.leftoverPaths)
+            moved.append(ShownText::homePath(leftover, home));
+    }
+    moved.removeDuplicates();
+    flatpaks.removeDuplicates();
+    QStringList parts;
+    if (!flatpaks.isEmpty())
+        parts.append(AppLocalization::text(
+            QStringLiteral("由 flatpak 卸载：") + flatpaks.join(QStringLiteral("、")),
+            QStringLiteral("Uninstalled by flatpak: ") + flatpaks.join(QStringLiteral(", ")), language));
+    if (!moved.isEmpty())
+        parts.append(
+            AppLocalization::text(QStringLiteral("移到废纸篓："), QStringLiteral("Moved to the Trash:"), language)
+            + QLatin1Char('\n') + moved.join(QLatin1Char('\n')));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 } // namespace roror::UninstallTexts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engines/uninstall/UninstallPreviewReport.h"
 #include "core/model/AppLocalization.h"
 
 #include <QDateTime>
@@ -30,5 +31,11 @@ inline constexpr int confirmationNameLimit = 5;
 // are running, which the uninstall does not end.
 QString confirmationMessage(const QStringList& appNames, AppResolvedLanguage language,
                             const QStringList& runningNames = {});
+
+// What the chosen entries remove, for the confirmation: every path moved to the Trash (the app's
+// own where it goes, then its leftovers, each once, the home written "~", long ones cut in the
+// middle) and the Flatpak apps their own tool uninstalls.
+QString removalText(const QList<UninstallPreviewReport::Entry>& entries, const QString& home,
+                    AppResolvedLanguage language);
 
 } // namespace roror::UninstallTexts

@@ -1,6 +1,8 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
 
+#include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
+#include "core/support/RegularFile.h"
 #include "core/support/FileInfo.h"
 #include "core/support/FolderWalker.h"
 #include "core/support/Log.h"
@@ -16,6 +18,12 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,14 +62,198 @@ QString insideHome(const QString& folder, const QString& home, const QString& fa
     return folder != home && isPathInside(folder, home) ? folder : joinPath(home, fallback);
 }
 
+// Where a tool keeps its own installs, caches and the user's work with it: what it put in its
+// "bin" folder is its own to remove, never a folder of an app's.
+QStringList toolHomesOf(const QString& home)
+{
+    static const char* const names[] = {".cargo",
+                                        ".rustup",
+                                        "go",
+                                        ".local/bin",
+                                        ".local/lib",
+                                        ".local/libexec",
+                                        ".local/include",
+                                        ".local/etc",
+                                        "bin",
+                                        ".npm",
+                                        ".npm-global",
+                                        ".local/pipx",
+                                        ".local/share/pipx",
+                                        "miniconda",
+                                        "miniconda3",
+                                        "anaconda",
+                                        "anaconda3",
+                                        "miniforge3",
+                                        "mambaforge",
+                                        "micromamba",
+                                        ".conda",
+                                        ".mamba",
+                                        ".nvm",
+                                        ".fnm",
+                                        ".local/share/fnm",
+                                        ".pyenv",
+                                        ".rbenv",
+                                        ".rvm",
+                                        ".gem",
+                                        ".sdkman",
+                                        ".deno",
+                                        ".bun",
+                                        ".volta",
+                                        ".nix-profile",
+                                        ".nix-defexpr",
+                                        ".linuxbrew",
+                                        ".asdf",
+                                        ".local/share/mise",
+                                        ".goenv",
+                                        ".nodenv",
+                                        ".jenv",
+                                        ".pnpm",
+                                        ".local/share/pnpm",
+                                        ".yarn",
+                                        ".composer",
+                                        ".config/composer",
+                                        ".luarocks",
+                                        "perl5",
+                                        ".cpan",
+                                        ".m2",
+                                        ".gradle",
+                                        ".cabal",
+                                        ".ghcup",
+                                        ".stack",
+                                        ".opam",
+                                        ".nimble",
+                                        ".dotnet",
+                                        ".julia",
+                                        ".juliaup",
+                                        ".elan",
+                                        ".pub-cache",
+                                        ".platformio",
+                                        ".espressif",
+                                        ".arduino15",
+                                        ".wasmtime",
+                                        ".wasmer",
+                                        ".foundry",
+                                        ".poetry",
+                                        ".local/share/pypoetry",
+                                        ".pixi",
+                                        ".local/share/virtualenvs",
+                                        ".virtualenvs",
+                                        ".venv",
+                                        "venv"};
+    QStringList homes;
+    for (const char* name : names)
+        homes.append(joinPath(home, QString::fromLatin1(name)));
+    // Where the user moved a tool's home.
+    for (const char* variable : {"CARGO_HOME",
+                                 "RUSTUP_HOME",
+                                 "GOPATH",
+                                 "GOROOT",
+                                 "GOBIN",
+                                 "NVM_DIR",
+                                 "PYENV_ROOT",
+                                 "SDKMAN_DIR",
+                                 "VOLTA_HOME",
+                                 "BUN_INSTALL",
+                                 "DENO_INSTALL",
+                                 "PIPX_HOME",
+                                 "PIPX_BIN_DIR",
+                                 "MAMBA_ROOT_PREFIX",
+                                 "CONDA_PREFIX",
+                                 "PNPM_HOME",
+                                 "NPM_CONFIG_PREFIX",
+                                 "npm_config_prefix",
+                                 "GEM_HOME",
+                                 "RBENV_ROOT",
+                                 "JULIA_DEPOT_PATH",
+                                 "WORKON_HOME"}) {
+        for (const QString& value : qEnvironmentVariable(variable).split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            if (value.startsWith(QLatin1Char('/')))
+                homes.append(standardizedPath(value));
+        }
+    }
+    // npm's prefix as the user's own configuration sets it.
+    const RegularFileRead npmrc = readRegularFile(joinPath(home, QStringLiteral(".npmrc")), 64 * 1024);
+    if (npmrc.failure == RegularFileRead::Failure::none) {
+        for (const QString& raw : QString::fromUtf8(npmrc.bytes).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (!line.startsWith(QLatin1String("prefix")))
+                continue;
+            QString value = line.section(QLatin1Char('='), 1).trimmed();
+            if (value.startsWith(QLatin1String("~/")))
+                value = home + value.mid(1);
+            else if (value.startsWith(QLatin1String("${HOME}/")))
+                value = home + value.mid(7);
+            else if (value.startsWith(QLatin1String("$HOME/")))
+                value = home + value.mid(5);
+            if (value.startsWith(QLatin1Char('/')))
+                homes.append(standardizedPath(value));
+        }
+    }
+    homes.removeDuplicates();
+    return homes;
+}
+
+// What a tool leaves at the top of a home or an environment of its own, wherever it was put.
+const QStringList& toolHomeMarkers()
+{
+    static const QStringList markers
+        = {QStringLiteral("conda-meta"),   QStringLiteral("condabin"),         QStringLiteral("pyvenv.cfg"),
+           QStringLiteral(".crates.toml"), QStringLiteral(".crates2.json"),    QStringLiteral("nvm.sh"),
+           QStringLiteral("pkg/mod"),      QStringLiteral("lib/node_modules"), QStringLiteral("update-hashes")};
+    return markers;
+}
+
+// The folders of the version-control systems: the folder they stand in is a work tree.
+bool isVersionControlFolder(const QString& name)
+{
+    static const QStringList names = {
+        QStringLiteral(".git"),   QStringLiteral(".hg"),       QStringLiteral(".svn"),     QStringLiteral(".bzr"),
+        QStringLiteral("_darcs"), QStringLiteral(".fossil"),   QStringLiteral("_FOSSIL_"), QStringLiteral(".fslckout"),
+        QStringLiteral("CVS"),    QStringLiteral(".pijul"),    QStringLiteral(".jj"),      QStringLiteral(".repo"),
+        QStringLiteral(".sl"),    QStringLiteral(".git-crypt")};
+    return names.contains(name) || name.endsWith(QLatin1String(".fossil"));
+}
+
+// Files an install never ships and users keep: documents, photographs, keys; at the top of the
+// folder also notes, where an install keeps only its own readme and licence.
+bool isUsersDocument(const QString& name, int depth)
+{
+    static const QStringList documents
+        = {QStringLiteral("odt"),     QStringLiteral("ods"),  QStringLiteral("odp"),  QStringLiteral("odg"),
+           QStringLiteral("doc"),     QStringLiteral("docx"), QStringLiteral("xls"),  QStringLiteral("xlsx"),
+           QStringLiteral("ppt"),     QStringLiteral("pptx"), QStringLiteral("rtf"),  QStringLiteral("pages"),
+           QStringLiteral("numbers"), QStringLiteral("kdbx"), QStringLiteral("gpg"),  QStringLiteral("ovpn"),
+           QStringLiteral("heic"),    QStringLiteral("cr2"),  QStringLiteral("nef"),  QStringLiteral("arw"),
+           QStringLiteral("dng"),     QStringLiteral("epub"), QStringLiteral("mobi"), QStringLiteral("ipynb"),
+           QStringLiteral("kra"),     QStringLiteral("xcf"),  QStringLiteral("psd"),  QStringLiteral("blend")};
+    static const QStringList notes = {QStringLiteral("txt"),  QStringLiteral("md"),  QStringLiteral("org"),
+                                      QStringLiteral("csv"),  QStringLiteral("pdf"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("mp4"), QStringLiteral("mov")};
+    static const QStringList shipped = {
+        QStringLiteral("readme"),    QStringLiteral("license"),   QStringLiteral("licence"), QStringLiteral("copying"),
+        QStringLiteral("notice"),    QStringLiteral("changelog"), QStringLiteral("changes"), QStringLiteral("authors"),
+        QStringLiteral("third"),     QStringLiteral("credits"),   QStringLiteral("install"), QStringLiteral("build"),
+        QStringLiteral("version"),   QStringLiteral("release"),   QStringLiteral("history"), QStringLiteral("eula"),
+        QStringLiteral("copyright"), QStringLiteral("manual")};
+    const QString extension = pathExtension(name).toLower();
+    if (documents.contains(extension))
+        return true;
+    if (depth > 1 || !notes.contains(extension))
+        return false;
+    const QString lower = name.toLower();
+    return std::none_of(shipped.begin(), shipped.end(), [&lower](const QString& word) { return lower.contains(word); });
+}
+
 struct Places {
     QString home;
     QString config, data, state, cache;
     QString applications, autostart, flatpakApps, flatpakExports, varApps, recentList;
     QStringList iconFolders;
     QStringList appImageFolders;
+    QStringList appsRoots; // folders where an unpacked app gets a folder of its own
+    QStringList toolHomes; // folders a tool manages
     QStringList shared;    // folders that are never an app's own
-    QStringList documents; // where the user keeps their own files
+    QStringList documents; // the user's folders, in whatever language user-dirs.dirs names them
     QStringList structure; // what no leftover may be or hold
 
     explicit Places(const QString& h)
@@ -80,9 +272,15 @@ struct Places {
         iconFolders = {joinPath(data, QStringLiteral("icons")), joinPath(home, QStringLiteral(".icons"))};
         for (const char* name : {"Applications", ".local/bin", "Apps", "opt"})
             appImageFolders.append(joinPath(home, QString::fromLatin1(name)));
+        for (const char* name : {"Applications", "Apps", "opt", ".local/opt"})
+            appsRoots.append(joinPath(home, QString::fromLatin1(name)));
+        toolHomes = toolHomesOf(home);
+        documents = UserDirs::allUserDirs(home);
         for (const char* name :
-             {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos", "Templates", "Public"})
-            documents.append(joinPath(home, QString::fromLatin1(name)));
+             {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos", "Templates", "Public"}) {
+            if (const QString folder = joinPath(home, QString::fromLatin1(name)); !documents.contains(folder))
+                documents.append(folder);
+        }
         shared = QStringList{home,
                              config,
                              data,
@@ -93,7 +291,7 @@ struct Places {
                              joinPath(home, QStringLiteral("bin")),
                              joinPath(home, QStringLiteral(".var")),
                              varApps}
-            + appImageFolders + documents;
+            + appImageFolders + appsRoots + documents;
         structure = QStringList{applications,
                                 autostart,
                                 joinPath(data, QStringLiteral("flatpak")),
@@ -169,8 +367,10 @@ struct App {
     QString useFile; // whose access time tells the last use
     QString keptReason;
     QList<DesktopEntry> entries; // the user's desktop entries that start it
+    QStringList ownEntries;      // every entry of its own (a Flatpak's exported one too)
     QStringList leftovers;
     bool running = false;
+    bool kept() const { return !keptReason.isEmpty(); }
 };
 
 QString lowerClaim(const QString& text)
@@ -178,16 +378,80 @@ QString lowerClaim(const QString& text)
     return text.size() >= 3 ? text.toLower() : QString();
 }
 
-// The file names the app may claim leftovers by, letter case ignored.
+// The file names the app may claim leftovers by, letter case ignored: a Flatpak only by its id,
+// an app whose folder stays by none.
 QStringList claimsOf(const App& app)
 {
     QStringList claims;
-    for (const QString& text : {app.name, app.id}) {
+    if (app.kept())
+        return claims;
+    const QStringList texts = app.kind == Kind::flatpak ? QStringList{app.id} : QStringList{app.name, app.id};
+    for (const QString& text : texts) {
         const QString claim = lowerClaim(text);
         if (!claim.isEmpty() && !claims.contains(claim))
             claims.append(claim);
     }
     return claims;
+}
+
+// The names an app goes by anywhere a leftover or an icon could be named after it: its entry's
+// file name and that name's last part ("calendar" of "org.gnome.Calendar"), its names in every
+// language, its program, icon and window class. Lower case.
+QSet<QString> namesUsedBy(const QString& fileId, const QHash<QString, QString>& values)
+{
+    QSet<QString> names;
+    const auto add = [&names](const QString& name) {
+        if (!name.isEmpty())
+            names.insert(name.toLower());
+    };
+    add(fileId);
+    add(fileId.section(QLatin1Char('.'), -1));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QString& key = it.key();
+        if (key == QLatin1String("Name") || key.startsWith(QLatin1String("Name["))
+            || key == QLatin1String("GenericName") || key == QLatin1String("StartupWMClass"))
+            add(it.value());
+    }
+    for (const QString& key : {QStringLiteral("Exec"), QStringLiteral("TryExec")}) {
+        const QStringList arguments = DesktopEntryFile::execArguments(values.value(key));
+        qsizetype first = 0;
+        if (!arguments.isEmpty() && lastPathComponent(arguments.first()) == QLatin1String("env")) {
+            for (first = 1; first < arguments.size() && arguments.at(first).contains(QLatin1Char('=')); ++first) { }
+        }
+        if (first < arguments.size()) {
+            const QString program = lastPathComponent(arguments.at(first));
+            add(program);
+            add(program.section(QLatin1Char('.'), 0, 0));
+        }
+    }
+    const QString icon = values.value(QStringLiteral("Icon"));
+    add(icon.contains(QLatin1Char('/')) ? lastPathComponent(icon).section(QLatin1Char('.'), 0, 0) : icon);
+    return names;
+}
+
+// A desktop entry of any installation, with the names it uses.
+struct NamedEntry {
+    QString path;
+    QSet<QString> names;
+};
+
+void addNamedEntries(const QString& folder, int depth, QList<NamedEntry>& entries)
+{
+    const auto info = fileInfo(folder);
+    if (!info || !info->isDirectory)
+        return;
+    WalkOptions options;
+    options.maxDepth = depth;
+    walkFolder(folder, options, [&entries](const WalkEntry& item) {
+        if (!isDesktopFile(item))
+            return WalkAction::Continue;
+        const auto content = readSmallFile(item.path, kLargestDesktopEntry);
+        if (content) {
+            const QString fileId = item.name.chopped(QStringLiteral(".desktop").size());
+            entries.append({item.path, namesUsedBy(fileId, DesktopEntryFile::mainGroup(QString::fromUtf8(*content)))});
+        }
+        return WalkAction::Continue;
+    });
 }
 
 // Whether a process of the user runs the app: its program or a script it was handed lies in the
@@ -243,56 +507,155 @@ bool isRunning(const App& app, const QList<Process>& processes)
     });
 }
 
-// The folder an unpacked app lies in: from its program's folder (past a "bin" folder) up through
-// folders that hold nothing but the way to it, never a shared folder of the home. Empty (with the
-// app then kept) when that folder holds other files of the user's.
-QString appFolderOf(const QString& program, const Places& places, const QStringList& otherApps)
+enum class KeptBecause { notOwnFolder, userFolder, toolHome, workTree, userFiles };
+
+// Where an unpacked app's program lies: the folder shown to be the app's, else why none is.
+struct AppFolder {
+    QString folder;
+    KeptBecause because = KeptBecause::notOwnFolder;
+    QString place; // the folder or file that tells why
+};
+
+// The first folder from `folder` up to the home (both included) that holds one of `names`.
+QString holderUpToHome(const QString& folder, const QString& home, const std::function<bool(const QString&)>& holds)
 {
-    const auto isShared = [&places](const QString& folder) {
-        return places.shared.contains(folder) || !isPathInside(folder, places.home)
-            || std::any_of(places.documents.begin(), places.documents.end(),
-                           [&folder](const QString& d) { return isPathInside(folder, d); });
-    };
-    QString folder = parentOf(program);
-    static const QStringList programFolders
-        = {QStringLiteral("bin"), QStringLiteral("sbin"), QStringLiteral("libexec")};
-    if (programFolders.contains(lastPathComponent(folder)) && !isShared(parentOf(folder)))
-        folder = parentOf(folder);
-    while (!isShared(folder) && !isShared(parentOf(folder))) {
-        const QList<WalkEntry> siblings = children(parentOf(folder), /*hidden=*/true);
-        if (siblings.size() != 1 || siblings.first().path != folder)
+    for (QString at = folder; isPathInside(at, home); at = parentOf(at)) {
+        if (holds(at))
+            return at;
+        if (at == home)
             break;
-        folder = parentOf(folder);
     }
-    if (isShared(folder))
-        return QString();
-    // The user's own files: another app, a shared folder, or version-controlled work.
-    for (const QString& other : otherApps) {
-        if (isPathInside(other, folder))
-            return QString();
-    }
-    for (const QString& place : places.shared + places.structure) {
-        if (isPathInside(place, folder))
-            return QString();
-    }
-    bool versioned = false;
-    walkFolder(folder, {}, [&versioned](const WalkEntry& item) {
-        static const QStringList markers = {QStringLiteral(".git"), QStringLiteral(".hg"), QStringLiteral(".svn")};
-        versioned = markers.contains(item.name);
-        return versioned ? WalkAction::Stop : WalkAction::Continue;
-    });
-    return versioned ? QString() : folder;
+    return QString();
 }
 
-// The access time where the file system moves it, else the recently-used list's record.
-std::optional<QDateTime> lastOpened(const App& app, const std::optional<QByteArray>& recentList)
+bool holdsVersionControl(const QString& folder)
+{
+    const QList<WalkEntry> items = children(folder, /*hidden=*/true);
+    return std::any_of(items.begin(), items.end(),
+                       [](const WalkEntry& item) { return isVersionControlFolder(item.name); });
+}
+
+bool holdsToolMarker(const QString& folder)
+{
+    const QStringList& markers = toolHomeMarkers();
+    return std::any_of(markers.begin(), markers.end(),
+                       [&folder](const QString& marker) { return fileInfo(joinPath(folder, marker)).has_value(); });
+}
+
+// Whether `folder`'s name names the app: it holds the app's name, a word of it, its entry's name
+// or its program's name ("idea-IC-2024.1" for "IntelliJ IDEA", "VSCode-linux-x64" for "code").
+bool namedForApp(const QString& folder, const QString& program, const DesktopEntry& entry)
+{
+    const QString folderName = lastPathComponent(folder).toLower();
+    QStringList words
+        = entry.name.toLower().split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]+")), Qt::SkipEmptyParts);
+    words.append(entry.fileId.toLower());
+    words.append(entry.fileId.section(QLatin1Char('.'), -1).toLower());
+    words.append(lastPathComponent(program).section(QLatin1Char('.'), 0, 0).toLower());
+    return std::any_of(words.begin(), words.end(),
+                       [&folderName](const QString& word) { return word.size() >= 3 && folderName.contains(word); });
+}
+
+// The folder an unpacked app lies in, only where it is shown to be the app's: a folder of its own
+// directly in an apps folder, named for the app, holding the program and nothing of the user's
+// (another app, a user folder, a document, a version-control folder), neither a tool's home nor in
+// a work tree. Nothing is assumed from what is absent higher up.
+AppFolder appFolderOf(const QString& program, const DesktopEntry& entry, const Places& places,
+                      const QStringList& otherApps)
+{
+    const QString& home = places.home;
+    QString folder;
+    for (const QString& root : places.appsRoots) {
+        if (isPathInside(program, root) && program != root) {
+            folder = joinPath(root, program.mid(root.size() + 1).section(QLatin1Char('/'), 0, 0));
+            break;
+        }
+    }
+    // A program directly in an apps folder has no folder of its own; without one, what holds the
+    // program tells why.
+    const bool own = !folder.isEmpty() && folder != program;
+    const QString checked = own ? folder : parentOf(program);
+    const auto inside = [&](const QString& place, const QString& other) {
+        return isPathInside(place, other) || (own && isPathInside(other, place));
+    };
+    for (const QString& user : places.documents) {
+        if (inside(checked, user))
+            return {QString(), KeptBecause::userFolder, user};
+    }
+    for (const QString& tool : places.toolHomes) {
+        if (inside(checked, tool))
+            return {QString(), KeptBecause::toolHome, tool};
+    }
+    if (const QString tool = holderUpToHome(checked, home, holdsToolMarker); !tool.isEmpty())
+        return {QString(), KeptBecause::toolHome, tool};
+    if (const QString tree = holderUpToHome(checked, home, holdsVersionControl); !tree.isEmpty())
+        return {QString(), KeptBecause::workTree, tree};
+    if (!own)
+        return {QString(), KeptBecause::notOwnFolder, checked};
+    for (const QString& other : otherApps + places.shared + places.structure) {
+        if (isPathInside(other, folder))
+            return {QString(), KeptBecause::userFiles, other};
+    }
+    AppFolder found{folder, KeptBecause::notOwnFolder, folder};
+    walkFolder(folder, {}, [&found](const WalkEntry& item) {
+        if (isVersionControlFolder(item.name))
+            found = {QString(), KeptBecause::workTree, parentOf(item.path)};
+        else if (toolHomeMarkers().contains(item.name))
+            found = {QString(), KeptBecause::toolHome, parentOf(item.path)};
+        else if (!item.info.isDirectory && isUsersDocument(item.name, item.depth))
+            found = {QString(), KeptBecause::userFiles, item.path};
+        return found.folder.isEmpty() ? WalkAction::Stop : WalkAction::Continue;
+    });
+    if (!found.folder.isEmpty() && !namedForApp(folder, program, entry))
+        return {QString(), KeptBecause::notOwnFolder, folder};
+    return found;
+}
+
+QString keptReasonText(const AppFolder& verdict, const QString& home)
+{
+    const QString place = ShownText::homePath(verdict.place, home);
+    switch (verdict.because) {
+    case KeptBecause::userFolder:
+        return coreText(QStringLiteral("程序位于你的文件夹 ") + place + QStringLiteral(" 中，只移除它的启动项。"),
+                        QStringLiteral("Its program lies in your folder ") + place
+                            + QStringLiteral("; only its launcher is removed."));
+    case KeptBecause::toolHome:
+        return coreText(QStringLiteral("程序位于由其他工具管理的 ") + place + QStringLiteral(" 中，只移除它的启动项。"),
+                        QStringLiteral("Its program lies in ") + place
+                            + QStringLiteral(", which another tool manages; only its launcher is removed."));
+    case KeptBecause::workTree:
+        return coreText(QStringLiteral("程序位于受版本控制的工作区 ") + place
+                            + QStringLiteral(" 中，只移除它的启动项。"),
+                        QStringLiteral("Its program lies in the version-controlled work tree ") + place
+                            + QStringLiteral("; only its launcher is removed."));
+    case KeptBecause::userFiles:
+        return coreText(QStringLiteral("程序所在的文件夹还存放着你的其他文件（") + place
+                            + QStringLiteral("），只移除它的启动项。"),
+                        QStringLiteral("Its folder also holds other files of yours (") + place
+                            + QStringLiteral("); only its launcher is removed."));
+    case KeptBecause::notOwnFolder:
+        break;
+    }
+    return coreText(
+        QStringLiteral("无法确认 ") + place
+            + QStringLiteral(" 只属于这个应用（它不是应用文件夹中以应用命名的独立文件夹），只移除它的启动项。"),
+        QStringLiteral("Nothing shows that ") + place
+            + QStringLiteral(" is the app's alone (no folder of its own named for it in ~/Applications, "
+                             "~/Apps, ~/opt or ~/.local/opt); only its launcher is removed."));
+}
+
+// The access time where the file system moves it (as the scan first saw it, before reading the
+// file), else the recently-used list's record.
+std::optional<QDateTime> lastOpened(const App& app, const std::optional<QByteArray>& recentList,
+                                    const QHash<QString, qint64>& seenAccessTimes)
 {
     const auto info = fileInfo(app.useFile);
     struct statvfs volume { };
     const bool moves = info && ::statvfs(QFile::encodeName(app.useFile).constData(), &volume) == 0
         && (volume.f_flag & ST_NOATIME) == 0;
-    if (moves && info->accessTime > 0)
-        return QDateTime::fromSecsSinceEpoch(info->accessTime);
+    const qint64 accessTime = info ? seenAccessTimes.value(app.useFile, info->accessTime) : 0;
+    if (moves && accessTime > 0)
+        return QDateTime::fromSecsSinceEpoch(accessTime);
     if (!recentList)
         return std::nullopt;
     QStringList programs;
@@ -303,6 +666,86 @@ std::optional<QDateTime> lastOpened(const App& app, const std::optional<QByteArr
             programs.append(entry.exec.first());
     }
     return lastUseInRecentList(*recentList, {app.name, app.id}, programs);
+}
+
+const QStringList& iconExtensions()
+{
+    static const QStringList extensions
+        = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("svgz"), QStringLiteral("xpm")};
+    return extensions;
+}
+
+// The system's icon themes, looked into only for the names asked about: each theme's size and
+// context folders are listed once, then a name is a few look-ups in each.
+class IconThemes {
+public:
+    explicit IconThemes(const QStringList& roots)
+    {
+        for (const QString& root : roots) {
+            if (!fileInfo(root).value_or(FileInfo{}).isDirectory)
+                continue;
+            m_folders.append(root); // loose icons (pixmaps)
+            WalkOptions options;
+            options.maxDepth = 3;
+            walkFolder(root, options, [this](const WalkEntry& item) {
+                if (item.info.isDirectory)
+                    m_folders.append(item.path);
+                return WalkAction::Continue;
+            });
+        }
+    }
+    bool draws(const QString& name)
+    {
+        if (const auto known = m_drawn.constFind(name); known != m_drawn.constEnd())
+            return *known;
+        const bool drawn = std::any_of(m_folders.begin(), m_folders.end(), [&name](const QString& folder) {
+            return std::any_of(iconExtensions().begin(), iconExtensions().end(), [&](const QString& extension) {
+                return fileInfo(joinPath(folder, name + QLatin1Char('.') + extension)).has_value();
+            });
+        });
+        m_drawn.insert(name, drawn);
+        return drawn;
+    }
+
+private:
+    QStringList m_folders;
+    QHash<QString, bool> m_drawn;
+};
+
+// Reads an AppImage's mark without moving the file's access time where the system lets us (our
+// own files); elsewhere the time as it was is kept in `seenAccessTimes` first.
+bool hasAppImageMark(const QString& path, QHash<QString, qint64>* seenAccessTimes)
+{
+    const auto info = fileInfo(path);
+    if (!info || !info->isRegularFile)
+        return false;
+    if (seenAccessTimes && !seenAccessTimes->contains(path))
+        seenAccessTimes->insert(path, info->accessTime);
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(name.constData(), kFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(name.constData(), kFlags);
+    if (fd < 0)
+        return false;
+    char head[11];
+    qsizetype got = 0;
+    while (got < qsizetype(sizeof head)) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    return got == 11
+        && std::memcmp(head,
+                       "\x7f"
+                       "ELF",
+                       4)
+        == 0
+        && head[8] == 'A' && head[9] == 'I';
 }
 
 } // namespace
@@ -413,17 +856,158 @@ bool isAppImage(const QString& path)
 {
     if (lastPathComponent(path).endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive))
         return true;
-    const auto info = fileInfo(path);
-    if (!info || !info->isRegularFile)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray head = file.read(11);
-    return head.size() == 11
-        && head.startsWith("\x7f"
-                           "ELF")
-        && head.mid(8, 2) == "AI";
+    return hasAppImageMark(path, nullptr);
+}
+
+SystemPlaces defaultSystemPlaces()
+{
+    SystemPlaces places;
+    QStringList dataFolders = {QStringLiteral("/usr/share"), QStringLiteral("/usr/local/share"),
+                               QStringLiteral("/var/lib/flatpak/exports/share")};
+    for (const QString& folder : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (folder.startsWith(QLatin1Char('/')))
+            dataFolders.append(standardizedPath(folder));
+    }
+    dataFolders.removeDuplicates();
+    for (const QString& folder : dataFolders) {
+        places.applicationFolders.append(joinPath(folder, QStringLiteral("applications")));
+        places.iconFolders.append(joinPath(folder, QStringLiteral("icons")));
+        places.iconFolders.append(joinPath(folder, QStringLiteral("pixmaps")));
+    }
+    places.applicationFolders.append(QStringLiteral("/var/lib/snapd/desktop/applications"));
+    places.iconFolders.append(QStringLiteral("/var/lib/snapd/desktop/icons"));
+    return places;
+}
+
+namespace {
+
+std::mutex systemPlacesLock;
+std::optional<SystemPlaces> setPlaces;
+
+} // namespace
+
+SystemPlaces systemPlaces()
+{
+    {
+        const std::lock_guard lock(systemPlacesLock);
+        if (setPlaces)
+            return *setPlaces;
+    }
+    return defaultSystemPlaces();
+}
+
+void setSystemPlaces(std::optional<SystemPlaces> places)
+{
+    const std::lock_guard lock(systemPlacesLock);
+    setPlaces = std::move(places);
+}
+
+bool isStandardIconName(const QString& name)
+{
+    // The contexts and families of the freedesktop Icon Naming Specification: a name is theirs when
+    // it is one of these or begins with one and a dash ("document-save", "folder-music").
+    static const QStringList families = {QStringLiteral("accessories"),
+                                         QStringLiteral("address-book"),
+                                         QStringLiteral("application"),
+                                         QStringLiteral("applications"),
+                                         QStringLiteral("appointment"),
+                                         QStringLiteral("audio"),
+                                         QStringLiteral("battery"),
+                                         QStringLiteral("bookmark"),
+                                         QStringLiteral("call"),
+                                         QStringLiteral("camera"),
+                                         QStringLiteral("changes"),
+                                         QStringLiteral("computer"),
+                                         QStringLiteral("contact"),
+                                         QStringLiteral("dialog"),
+                                         QStringLiteral("document"),
+                                         QStringLiteral("drive"),
+                                         QStringLiteral("edit"),
+                                         QStringLiteral("emblem"),
+                                         QStringLiteral("face"),
+                                         QStringLiteral("flag"),
+                                         QStringLiteral("folder"),
+                                         QStringLiteral("font"),
+                                         QStringLiteral("format"),
+                                         QStringLiteral("go"),
+                                         QStringLiteral("help"),
+                                         QStringLiteral("image"),
+                                         QStringLiteral("inode"),
+                                         QStringLiteral("input"),
+                                         QStringLiteral("insert"),
+                                         QStringLiteral("list"),
+                                         QStringLiteral("mail"),
+                                         QStringLiteral("media"),
+                                         QStringLiteral("modem"),
+                                         QStringLiteral("multimedia"),
+                                         QStringLiteral("network"),
+                                         QStringLiteral("object"),
+                                         QStringLiteral("office"),
+                                         QStringLiteral("package"),
+                                         QStringLiteral("pda"),
+                                         QStringLiteral("phone"),
+                                         QStringLiteral("preferences"),
+                                         QStringLiteral("printer"),
+                                         QStringLiteral("process"),
+                                         QStringLiteral("scanner"),
+                                         QStringLiteral("security"),
+                                         QStringLiteral("software-update"),
+                                         QStringLiteral("start-here"),
+                                         QStringLiteral("sync"),
+                                         QStringLiteral("system"),
+                                         QStringLiteral("task"),
+                                         QStringLiteral("text"),
+                                         QStringLiteral("tools"),
+                                         QStringLiteral("unknown"),
+                                         QStringLiteral("user"),
+                                         QStringLiteral("utilities"),
+                                         QStringLiteral("video"),
+                                         QStringLiteral("view"),
+                                         QStringLiteral("weather"),
+                                         QStringLiteral("window"),
+                                         QStringLiteral("x-office"),
+                                         QStringLiteral("zoom"),
+                                         QStringLiteral("internet"),
+                                         QStringLiteral("graphics"),
+                                         QStringLiteral("development"),
+                                         QStringLiteral("education"),
+                                         QStringLiteral("games"),
+                                         QStringLiteral("science"),
+                                         QStringLiteral("display"),
+                                         QStringLiteral("content-loading"),
+                                         QStringLiteral("avatar-default"),
+                                         QStringLiteral("keyboard"),
+                                         QStringLiteral("mouse"),
+                                         QStringLiteral("touchpad"),
+                                         QStringLiteral("microphone"),
+                                         QStringLiteral("web-browser"),
+                                         QStringLiteral("trash"),
+                                         QStringLiteral("starred"),
+                                         QStringLiteral("non-starred"),
+                                         QStringLiteral("mark"),
+                                         QStringLiteral("action"),
+                                         QStringLiteral("alarm"),
+                                         QStringLiteral("airplane-mode"),
+                                         QStringLiteral("bluetooth"),
+                                         QStringLiteral("night-light"),
+                                         QStringLiteral("power"),
+                                         QStringLiteral("screen"),
+                                         QStringLiteral("send"),
+                                         QStringLiteral("mount"),
+                                         QStringLiteral("tab"),
+                                         QStringLiteral("open"),
+                                         QStringLiteral("pan"),
+                                         QStringLiteral("object-select"),
+                                         QStringLiteral("selection"),
+                                         QStringLiteral("find"),
+                                         QStringLiteral("configure"),
+                                         QStringLiteral("settings"),
+                                         QStringLiteral("gnome"),
+                                         QStringLiteral("kde")};
+    const QString lower = name.toLower();
+    return std::any_of(families.begin(), families.end(), [&lower](const QString& family) {
+        return lower == family || (lower.startsWith(family) && lower.at(family.size()) == QLatin1Char('-'));
+    });
 }
 
 QString applicationsFolder(const QString& home)
@@ -442,6 +1026,8 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
         : QList<DesktopEntry>();
     QList<bool> entryTaken(userEntries.size(), false);
     QList<App> apps;
+    // Access times as the scan first saw them, before reading a file moved them.
+    QHash<QString, qint64> seenAccessTimes;
 
     // Flatpak apps installed for the user; the flatpak tool owns their folder and exported files.
     if (reachedWithoutLinks(joinPath(places.flatpakApps, QStringLiteral("x")), home)) {
@@ -458,6 +1044,7 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
                                             joinPath(child.path,
                                                      QStringLiteral("current/active/export/share/applications/")
                                                          + app.id + QStringLiteral(".desktop"))}) {
+                app.ownEntries.append(exported);
                 if (auto entry = readDesktopEntry(exported, language); entry && !entry->name.isEmpty()) {
                     app.name = entry->name;
                     break;
@@ -480,7 +1067,9 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
         if (!reachedWithoutLinks(joinPath(folder, QStringLiteral("x")), home))
             continue;
         for (const WalkEntry& child : children(folder)) {
-            if (child.info.isRegularFile && isAppImage(child.path))
+            if (child.info.isRegularFile
+                && (child.name.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)
+                    || hasAppImageMark(child.path, &seenAccessTimes)))
                 appImages.append(child.path);
         }
     }
@@ -492,7 +1081,9 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
         programs.append(program);
         const auto info = fileInfo(program);
         if (program != home && isPathInside(program, home) && info && info->isRegularFile
-            && reachedWithoutLinks(program, home) && isAppImage(program) && !appImages.contains(program))
+            && reachedWithoutLinks(program, home) && !appImages.contains(program)
+            && (program.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)
+                || hasAppImageMark(program, &seenAccessTimes)))
             appImages.append(program);
     }
     for (const QString& path : appImages) {
@@ -532,7 +1123,8 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
             || std::any_of(places.structure.begin(), places.structure.end(),
                            [&program](const QString& p) { return isPathInside(program, p); }))
             continue;
-        const QString folder = appFolderOf(program, places, listed);
+        const AppFolder verdict = appFolderOf(program, userEntries.at(i), places, listed);
+        const QString& folder = verdict.folder;
         const QString path = folder.isEmpty() ? program : folder;
         auto same = std::find_if(apps.begin(), apps.end(), [&path](const App& a) { return a.path == path; });
         if (same == apps.end()) {
@@ -544,11 +1136,7 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
             app.name = userEntries.at(i).name.isEmpty() ? lastPathComponent(program) : userEntries.at(i).name;
             app.id = userEntries.at(i).fileId;
             if (folder.isEmpty())
-                app.keptReason = coreText(
-                    QStringLiteral("程序所在的文件夹还存放着你的其他文件，只移除它的启动项和残留。"),
-                    QStringLiteral(
-                        "Its program lies in a folder that also holds other files of yours; only its launcher "
-                        "and leftovers are removed."));
+                app.keptReason = keptReasonText(verdict, home);
             apps.append(app);
             same = apps.end() - 1;
         }
@@ -558,8 +1146,11 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
 
     // Leftovers: an item goes to the one app that claims it; an item two apps claim is left out.
     QStringList appPaths;
-    for (const App& app : apps)
+    for (App& app : apps) {
         appPaths.append(app.path);
+        for (const DesktopEntry& entry : app.entries)
+            app.ownEntries.append(entry.path);
+    }
     const auto isFreeItem = [&](const QString& path) {
         const auto touches
             = [&path](const QString& place) { return isPathInside(place, path) || isPathInside(path, place); };
@@ -581,9 +1172,51 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
         if (owner >= 0)
             apps[owner].leftovers.append(path);
     };
+
+    // A name is an app's only where no other app of any installation goes by it: the desktop entries
+    // of the package manager, system Flatpaks, snaps, $XDG_DATA_DIRS, the user's own and the other
+    // apps of this scan.
+    const SystemPlaces system = systemPlaces();
+    QList<NamedEntry> everyEntry;
+    for (const QString& folder : system.applicationFolders)
+        addNamedEntries(folder, 3, everyEntry);
+    for (const QString& folder : {places.applications, places.flatpakExports}) {
+        if (reachedWithoutLinks(joinPath(folder, QStringLiteral("x")), home))
+            addNamedEntries(folder, 1, everyEntry);
+    }
+    QList<QSet<QString>> appNames;
+    for (const App& app : apps) {
+        QSet<QString> names;
+        for (const QString& name : {app.name, app.id, app.id.section(QLatin1Char('.'), -1)}) {
+            if (!name.isEmpty())
+                names.insert(name.toLower());
+        }
+        appNames.append(names);
+    }
+    const auto usedByOthers = [&](qsizetype i, const QString& lowerName) {
+        const QStringList& own = apps.at(i).ownEntries;
+        for (const NamedEntry& entry : everyEntry) {
+            if (!own.contains(entry.path) && entry.names.contains(lowerName))
+                return true;
+        }
+        for (qsizetype j = 0; j < apps.size(); ++j) {
+            if (j != i && appNames.at(j).contains(lowerName))
+                return true;
+        }
+        return false;
+    };
     QList<QStringList> claims;
-    for (const App& app : apps)
-        claims.append(claimsOf(app));
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        QStringList own;
+        for (const QString& claim : claimsOf(apps.at(i))) {
+            if (usedByOthers(i, claim))
+                qCInfo(roror::log::uninstall)
+                    << "not claimed by" << apps.at(i).path << ": another app goes by" << claim;
+            else
+                own.append(claim);
+        }
+        claims.append(own);
+    }
     for (const QString& folder : {places.config, places.data, places.state, places.cache}) {
         if (!reachedWithoutLinks(joinPath(folder, QStringLiteral("x")), home))
             continue;
@@ -597,7 +1230,10 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
     if (reachedWithoutLinks(joinPath(places.varApps, QStringLiteral("x")), home)) {
         for (const WalkEntry& item : children(places.varApps)) {
             if (item.info.isDirectory && !item.info.isSymbolicLink)
-                assign(item.path, [&](qsizetype i) { return apps.at(i).id == item.name; });
+                assign(item.path, [&](qsizetype i) {
+                    return apps.at(i).kind == Kind::flatpak && apps.at(i).id == item.name
+                        && claims.at(i).contains(item.name.toLower());
+                });
         }
     }
     if (reachedWithoutLinks(joinPath(places.autostart, QStringLiteral("x")), home)) {
@@ -607,8 +1243,8 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
                 const App& app = apps.at(i);
                 if (app.kind == Kind::flatpak)
                     return entry.fileId == app.id || runsFlatpak(entry.exec, app.id);
-                return entry.fileId.compare(app.id, Qt::CaseInsensitive) == 0
-                    || (!program.isEmpty() && isPathInside(program, app.keptReason.isEmpty() ? app.path : app.program));
+                const bool starts = !program.isEmpty() && isPathInside(program, app.kept() ? app.program : app.path);
+                return starts || claims.at(i).contains(entry.fileId.toLower());
             });
         }
     }
@@ -616,32 +1252,43 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
         for (const DesktopEntry& entry : app.entries)
             app.leftovers.append(entry.path);
     }
-    // Icons of the user's themes named by the app's own desktop entries.
+    // Icons of the user's hicolor theme named by the app's id or its own entries' icon name, where
+    // that name is no standard one, none of the system's themes draws it and no other entry uses it.
+    IconThemes systemIcons(system.iconFolders);
     QList<QStringList> iconNames;
-    for (const App& app : apps) {
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        const App& app = apps.at(i);
         QStringList names;
-        for (const DesktopEntry& entry : app.entries) {
-            if (!entry.icon.isEmpty() && !entry.icon.contains(QLatin1Char('/')))
-                names.append(entry.icon);
+        if (!app.kept()) {
+            names.append(app.id);
+            if (app.kind != Kind::flatpak) {
+                for (const DesktopEntry& entry : app.entries) {
+                    if (!entry.icon.isEmpty() && !entry.icon.contains(QLatin1Char('/')))
+                        names.append(entry.icon);
+                }
+            }
         }
+        names.removeDuplicates();
+        names.removeIf([&](const QString& name) {
+            return name.isEmpty() || isStandardIconName(name) || usedByOthers(i, name.toLower());
+        });
         iconNames.append(names);
     }
     for (const QString& iconFolder : places.iconFolders) {
-        if (!reachedWithoutLinks(joinPath(iconFolder, QStringLiteral("x")), home)
-            || !fileInfo(iconFolder).value_or(FileInfo{}).isDirectory)
+        const QString hicolor = joinPath(iconFolder, QStringLiteral("hicolor"));
+        if (!reachedWithoutLinks(joinPath(hicolor, QStringLiteral("x")), home)
+            || !fileInfo(hicolor).value_or(FileInfo{}).isDirectory)
             continue;
         WalkOptions options;
-        options.maxDepth = 5;
-        walkFolder(iconFolder, options, [&](const WalkEntry& item) {
+        options.maxDepth = 4;
+        walkFolder(hicolor, options, [&](const WalkEntry& item) {
             if (!item.info.isRegularFile)
                 return WalkAction::Continue;
-            static const QStringList extensions
-                = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("svgz"), QStringLiteral("xpm")};
             const QString extension = pathExtension(item.name);
-            if (!extensions.contains(extension.toLower()))
+            if (!iconExtensions().contains(extension.toLower()))
                 return WalkAction::Continue;
             const QString base = item.name.chopped(extension.size() + 1);
-            assign(item.path, [&](qsizetype i) { return iconNames.at(i).contains(base); });
+            assign(item.path, [&](qsizetype i) { return iconNames.at(i).contains(base) && !systemIcons.draws(base); });
             return WalkAction::Continue;
         });
     }
@@ -650,7 +1297,7 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
     const QList<Process> processes = userProcesses();
     QList<UninstallPreviewReport::Entry> entries;
     for (App& app : apps) {
-        const std::optional<QDateTime> opened = lastOpened(app, recentList);
+        const std::optional<QDateTime> opened = lastOpened(app, recentList, seenAccessTimes);
         const qint64 appBytes = diskUsage(app.path);
         qint64 leftoverBytes = 0;
         for (const QString& leftover : app.leftovers)

@@ -40,13 +40,39 @@ std::optional<QDateTime> lastUseInRecentList(const QByteArray& xbel, const QStri
 // links included, a file with several links once), never following a link.
 qint64 diskUsage(const QString& path);
 
-// An AppImage: named "*.AppImage", or an ELF file carrying the AppImage mark.
+// An AppImage: named "*.AppImage", or an ELF file carrying the AppImage mark. Its head is read
+// without moving its access time where the system allows it.
 bool isAppImage(const QString& path);
+
+// Where the other installations keep their desktop entries and icons: the package manager's
+// (/usr/share, /usr/local/share), the system Flatpak's, snap's and every folder $XDG_DATA_DIRS names.
+struct SystemPlaces {
+    QStringList applicationFolders; // desktop entries, also in subfolders
+    QStringList iconFolders;        // folders of icon themes, or of loose icons (pixmaps)
+};
+SystemPlaces defaultSystemPlaces();
+// The places the scan reads: the defaults, or those set (by a test) until set back to nothing.
+SystemPlaces systemPlaces();
+void setSystemPlaces(std::optional<SystemPlaces> places);
+
+// Whether an icon name is one every theme may draw for anything: a name of the freedesktop Icon
+// Naming Specification or of its contexts ("document-save", "utilities-terminal", "folder-music").
+bool isStandardIconName(const QString& name);
 
 // The user's own desktop entries: the data folder's "applications".
 QString applicationsFolder(const QString& home);
 
 // The user's apps below `home`, with their sizes, last use and leftovers, sorted by name.
+//
+// An unpacked app's folder is removed only where it is shown to be the app's: a folder of its own
+// directly in an apps folder (~/Applications, ~/Apps, ~/opt, ~/.local/opt), named for the app,
+// holding its program and nothing of the user's (no documents, no other app, no user folder, no
+// version-control folder), itself neither in a work tree nor a tool's home (~/.cargo, ~/go, pipx's,
+// conda's, ...). Otherwise only its launchers go, and the row says why the folder stays.
+//
+// A leftover is claimed by a name no other app of any installation uses (a Flatpak claims only its
+// id); an icon only in the user's hicolor theme, by the app's id or own icon name that is no
+// standard icon name, none of the system's themes draws and no other entry names.
 UninstallPreviewReport snapshot(const QString& home);
 
 } // namespace roror::LinuxAppScan

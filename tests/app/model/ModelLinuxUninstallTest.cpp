@@ -72,7 +72,7 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
     const QMap<QString, QString> before = apps.snapshot();
     auto model = std::make_unique<AppModel>(services);
     const QStringList chosen = {p(".local/share/flatpak/app/org.example.Paint"), p("Applications/Editor-2.1.AppImage"),
-                                p(".local/share/ide-x"), p("bin/runner.sh"), p(".local/bin/sketch.AppImage")};
+                                p("opt/ide-x"), p("bin/runner.sh"), p(".local/bin/sketch.AppImage")};
     uninstall(*model, chosen);
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Uninstall Complete"));
     EXPECT_EQ(model->statusDetail(), QStringLiteral("Processed 5 app items."));
@@ -85,14 +85,13 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
         p(".local/share/applications/appimagekit-editor.desktop"),
         p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
         p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg"),
-        p(".local/share/ide-x"),
+        p("opt/ide-x"),
         p(".config/ide-x"),
         p(".cache/ide-x"),
         p(".local/share/applications/ide-x.desktop"),
         p(".local/share/icons/hicolor/48x48/apps/ide-x.png"),
         p(".cache/org.example.Paint"),
         p(".var/app/org.example.Paint"),
-        p(".config/runner"),
         p(".local/share/applications/runner.desktop"),
         p(".local/bin/sketch.AppImage"),
         p(".local/share/sketch"),
@@ -137,6 +136,116 @@ TEST_F(ModelLinuxUninstall, TheFlatpakToolsFailureIsNamedAndItsAppKeepsEverythin
     EXPECT_EQ(apps.snapshot(), before);
     EXPECT_TRUE(trashedPaths().isEmpty());
     EXPECT_EQ(model->uninstallPreviewReport()->entries().size(), 6);
+}
+
+// A lived-in home: launchers of programs in tools' homes, work trees and localized user folders,
+// apps by common names and a stock icon. Uninstalling every row moves only what is the apps'.
+TEST_F(ModelLinuxUninstall, EveryRowOfALivedInHomeRemovesOnlyWhatIsTheApps)
+{
+    env.writeFile(p(".config/user-dirs.dirs"),
+                  "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/下载\"\n"
+                  "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const QStringList programs = {
+        ".cargo/bin/alacritty",
+        "go/bin/mytool",
+        "miniconda3/envs/tools/bin/spyder",
+        ".local/pipx/venvs/black/bin/black",
+        ".nvm/versions/node/v20/bin/tldr",
+        "bin/tool/run.sh",
+        ".local/bin/helper/helper",
+        "Bureau/jeu/jeu.sh",
+        "下载/工具/run.sh",
+        "Dokumente/werkzeug/start",
+        "work/tools/run.sh",
+        "Projects/x/bin/x",
+        "Applications/Tools/run.sh",
+    };
+    const QStringList users
+        = {".cargo/credentials.toml", ".cargo/registry/cache/a.crate", "go/pkg/mod/cache/x", "go/src/me/main.go",
+           "miniconda3/envs/tools/conda-meta/history", ".local/pipx/venvs/black/pyvenv.cfg", ".nvm/nvm.sh",
+           "bin/backup.sh", "Bureau/jeu/sauvegarde.dat", "下载/工具/说明.dat", "Dokumente/werkzeug/brief.odt",
+           "work/notes.txt", "work/tools/todo.md", "Projects/.git/HEAD", "Projects/x/src/main.c",
+           "Applications/Tools/Lebenslauf.odt",
+           // Named like the apps below, the user's own.
+           ".local/share/notes/todo.md", ".config/Code/settings.json", ".cache/mail/inbox",
+           ".local/share/icons/Papirus/48x48/actions/document-save.svg",
+           ".local/share/icons/hicolor/48x48/actions/document-save.png"};
+    QStringList launchers;
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        env.writeFile(p(programs.at(i)), "#!/bin/sh\n");
+        const QString name = "launcher" + QString::number(i) + ".desktop";
+        apps.addUserEntry(name, {"Name=Launcher " + QString::number(i), "Exec=" + p(programs.at(i))});
+        launchers.append(p(".local/share/applications/" + name));
+    }
+    for (const QString& user : users)
+        env.writeFile(p(user), "the user's " + user.toUtf8());
+    // A Flatpak by a common name, and AppImages by names other installations use.
+    const QString notes = p(".local/share/flatpak/app/org.example.Notes");
+    env.writeFile(notes + "/current/active/metadata", "[Application]\n");
+    env.writeFile(p(".local/share/flatpak/exports/share/applications/org.example.Notes.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Notes\nExec=flatpak run org.example.Notes\n");
+    env.writeFile(p(".var/app/org.example.Notes/data/db"), "notes");
+    for (const char* name : {"Code", "Mail"}) {
+        const QString image = p(QStringLiteral("Applications/%1.AppImage").arg(QLatin1String(name)));
+        env.writeFile(image, "image");
+        apps.addUserEntry(QStringLiteral("%1-image.desktop").arg(QLatin1String(name)),
+                          {QStringLiteral("Name=%1").arg(QLatin1String(name)), "Exec=" + image, "Icon=document-save"});
+    }
+    apps.addSystemEntry("usr/share/applications", "code.desktop",
+                        {"Name=Visual Studio Code", "Exec=/usr/share/code/code", "StartupWMClass=Code"});
+    apps.addSystemEntry("var/lib/snapd/desktop/applications", "mail.desktop", {"Name=Mail", "Exec=mail"});
+
+    const QMap<QString, QString> before = apps.snapshot();
+    auto model = std::make_unique<AppModel>(services);
+    ASSERT_TRUE(finish(model->execute(AppActionFactory::uninstall(true, false))));
+    QStringList everyRow;
+    for (const auto& entry : model->uninstallPreviewReport()->entries())
+        everyRow.append(entry.path);
+    uninstall(*model, everyRow);
+    EXPECT_EQ(model->statusTitle(), QStringLiteral("Uninstall Complete"));
+
+    // What the fixture's apps take (as in the test above), each launcher, the two AppImages with
+    // their own entries, the Flatpak's own data; nothing by a common name, nothing of the user's.
+    QStringList trashed = {
+        p("Applications/Editor-2.1.AppImage"),
+        p(".config/appimagekit-editor"),
+        p(".local/share/applications/appimagekit-editor.desktop"),
+        p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
+        p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg"),
+        p("opt/ide-x"),
+        p(".config/ide-x"),
+        p(".cache/ide-x"),
+        p(".local/share/applications/ide-x.desktop"),
+        p(".local/share/icons/hicolor/48x48/apps/ide-x.png"),
+        p(".cache/org.example.Paint"),
+        p(".var/app/org.example.Paint"),
+        p(".var/app/org.example.Editor"),
+        p(".config/autostart/org.example.Editor.desktop"),
+        p(".local/share/applications/runner.desktop"),
+        p(".local/bin/sketch.AppImage"),
+        p(".local/share/sketch"),
+        p(".local/state/sketch"),
+        p(".var/app/org.example.Notes"),
+        p("Applications/Code.AppImage"),
+        p(".local/share/applications/Code-image.desktop"),
+        p("Applications/Mail.AppImage"),
+        p(".local/share/applications/Mail-image.desktop"),
+    };
+    trashed += launchers;
+    EXPECT_THAT(trashedPaths(), UnorderedElementsAreArray(trashed));
+    QStringList gone;
+    for (const QString& id : {QStringLiteral("org.example.Paint"), QStringLiteral("org.example.Editor"),
+                              QStringLiteral("org.example.Notes")})
+        gone += LinuxAppsHome::below(before, p(".local/share/flatpak/app/" + id))
+            + LinuxAppsHome::below(before, p(".local/share/flatpak/exports/share/applications/" + id + ".desktop"));
+    for (const QString& path : trashed)
+        gone += LinuxAppsHome::below(before, path);
+    QMap<QString, QString> expected = before;
+    for (const QString& path : gone)
+        expected.remove(path);
+    EXPECT_EQ(apps.snapshot(), expected);
+    for (const QString& user : users)
+        EXPECT_TRUE(apps.snapshot().contains(p(user))) << user.toStdString();
 }
 
 } // namespace

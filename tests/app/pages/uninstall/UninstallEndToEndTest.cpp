@@ -1,7 +1,11 @@
 #include "app/pages/uninstall/UninstallPage.h"
+#include "app/pages/uninstall/UninstallTexts.h"
 #include "tests/app/pages/PageTestSupport.h"
+#include "tests/support/LinuxAppsHome.h"
+#include "tests/support/PlaceCatalogueScope.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace roror;
@@ -82,4 +86,69 @@ TEST(UninstallEndToEnd, SelectConfirmAppFirstThenLeftovers)
     EXPECT_EQ(page.entries()->entries().at(0).path, other);
     EXPECT_TRUE(page.lastUninstallText().startsWith(QStringLiteral("Last uninstall ")));
     EXPECT_TRUE(page.lastUninstallText().endsWith(QStringLiteral(" · 1 apps")));
+}
+
+// On Linux the confirmation names every path that goes, and what the run moves is exactly that.
+TEST(UninstallEndToEnd, TheLinuxConfirmationNamesEachPathThatGoes)
+{
+    PageFixture<UninstallPage> f;
+    f.services = AppModelServices::real();
+    PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
+    LinuxAppsHome apps(f.env);
+    // A path long enough to be cut in the middle.
+    const QString deep = apps.path(".config/ide-x/" + QString(30, 'd') + "/" + QString(30, 'e') + "/options.xml");
+    f.env.writeFile(deep, "x");
+    UninstallPage& page = f.start();
+    page.setClock({});
+    page.enterUninstallSelection();
+    ASSERT_TRUE(spinUntil([&] { return page.hasReport() && !page.busy(); }, 30000));
+    const QStringList chosen
+        = {apps.path("opt/ide-x"), apps.path("bin/runner.sh"), apps.path(".local/share/flatpak/app/org.example.Paint")};
+    for (const QString& path : chosen)
+        page.setSelected(path, true);
+    page.requestUninstall();
+    const QString message = page.confirmationMessage();
+    EXPECT_TRUE(message.contains("Uninstalled by flatpak: org.example.Paint")) << message.toStdString();
+    const QStringList named = {"opt/ide-x",
+                               ".config/ide-x",
+                               ".cache/ide-x",
+                               ".local/share/applications/ide-x.desktop",
+                               ".local/share/icons/hicolor/48x48/apps/ide-x.png",
+                               ".local/share/applications/runner.desktop",
+                               ".cache/org.example.Paint",
+                               ".var/app/org.example.Paint"};
+    const QStringList lines = message.section("Moved to the Trash:\n", 1).split('\n');
+    QStringList expectedLines;
+    for (const QString& path : named)
+        expectedLines.append("~/" + path);
+    EXPECT_EQ(QSet<QString>(expectedLines.cbegin(), expectedLines.cend()), QSet<QString>(lines.cbegin(), lines.cend()))
+        << message.toStdString();
+    // The program whose folder stays is not named as going.
+    EXPECT_FALSE(message.contains("~/bin/runner.sh")) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("~/bin\n")));
+
+    page.confirmUninstall();
+    ASSERT_TRUE(spinUntil([&] { return !f.model->isRunning() && trashedItems(f.env).size() >= named.size(); }, 30000));
+    const auto trashed = trashedItems(f.env);
+    QStringList moved;
+    for (const QString& original : trashed)
+        moved.append(original.startsWith(f.env.home() + "/") ? "~" + original.mid(f.env.home().size()) : original);
+    EXPECT_EQ(QSet<QString>(moved.cbegin(), moved.cend()), QSet<QString>(expectedLines.cbegin(), expectedLines.cend()));
+}
+
+TEST(UninstallTexts, ALongPathIsCutInTheMiddleAndTheHomeWrittenTilde)
+{
+    UninstallPreviewReport::Entry entry;
+    entry.path = "/home/me/opt/" + QString(100, 'a') + "/end";
+    entry.leftoverPaths = {"/home/me/.config/x", "/home/me/.config/x", "/elsewhere/y"};
+    const QString text = UninstallTexts::removalText({entry}, "/home/me", AppResolvedLanguage::english);
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 4) << text.toStdString();
+    EXPECT_EQ(lines.at(0), "Moved to the Trash:");
+    EXPECT_TRUE(lines.at(1).startsWith("~/opt/aaa") && lines.at(1).endsWith("aaa/end") && lines.at(1).contains("…"));
+    EXPECT_LE(lines.at(1).size(), 72);
+    EXPECT_EQ(lines.at(2), "~/.config/x");
+    EXPECT_EQ(lines.at(3), "/elsewhere/y");
+    EXPECT_TRUE(
+        UninstallTexts::removalText({entry}, "/home/me", AppResolvedLanguage::chinese).startsWith("移到废纸篓："));
 }

@@ -266,7 +266,8 @@ TEST_P(LinuxAppFolders, AFolderGoesOnlyWhereItIsShownToBeTheApps)
         if (e.leftoverPaths.contains(launcher))
             row = &e;
         // No row of the report holds the program's surroundings but the one folder shown to be the app's.
-        for (const QString& path : QStringList(e.leftoverPaths) << e.path) {
+        const QStringList paths = QStringList(e.leftoverPaths) << e.path;
+        for (const QString& path : paths) {
             for (const char* item : c.around)
                 EXPECT_FALSE(isPathInside(p(item), path) && (!c.appFolder || path != p(c.appFolder)))
                     << path.toStdString();
@@ -450,7 +451,8 @@ TEST_F(LinuxApps, ALeftoverIsClaimedOnlyByANameNoOtherAppUses)
     }
     // Nothing of the user's by a common name is any row's.
     for (const auto& e : report.entries()) {
-        for (const QString& path : QStringList(e.leftoverPaths) << e.path) {
+        const QStringList paths = QStringList(e.leftoverPaths) << e.path;
+        for (const QString& path : paths) {
             for (const QString& mine : {p(".local/share/notes"), p(".config/Notes")})
                 EXPECT_FALSE(isPathInside(mine, path)) << path.toStdString();
             for (const Common& common : commons)

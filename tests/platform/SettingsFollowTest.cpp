@@ -2,6 +2,7 @@
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -253,16 +254,22 @@ size_t bytesInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// When this test program was loaded.
+const QDateTime programStart = QDateTime::currentDateTime();
+
 // The temporary folder moved to a folder of the test's own, whose entries are counted as they are
-// made, and so are those made in a folder of the store's already in the temporary folder before.
+// made, and so are those made in a folder of the store's that this program made there before.
 struct WatchedTemporaryFolder {
     WatchedTemporaryFolder()
         : before(qgetenv("TMPDIR"))
     {
         watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         const QDir earlier(QDir::tempPath());
-        for (const QString& name : earlier.entryList({QStringLiteral("roror*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-            ::inotify_add_watch(watch, QFile::encodeName(earlier.filePath(name)).constData(), IN_CREATE | IN_MOVED_TO);
+        for (const QFileInfo& made :
+             earlier.entryInfoList({QStringLiteral("roror-settings-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (made.birthTime().isValid() ? made.birthTime() >= programStart : made.lastModified() >= programStart)
+                ::inotify_add_watch(watch, QFile::encodeName(made.filePath()).constData(), IN_CREATE | IN_MOVED_TO);
+        }
         qputenv("TMPDIR", QFile::encodeName(folder.path()));
         ::inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_CREATE | IN_MOVED_TO);
     }
@@ -282,7 +289,8 @@ struct WatchedTemporaryFolder {
         for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
             for (char* at = buffer; at < buffer + got;) {
                 const auto* event = reinterpret_cast<const struct inotify_event*>(at);
-                names.append(event->len > 0 ? QString::fromLocal8Bit(event->name) : QString());
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
+                    names.append(QString::fromLocal8Bit(event->name));
                 at += sizeof(struct inotify_event) + event->len;
             }
         }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -29,7 +31,9 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <climits>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -148,6 +152,8 @@ struct Copy {
     QMap<QString, Shown> shown;
     // Why the last read of the file failed; empty once one succeeds.
     QString failure;
+    // Counts the changes of `values` and `shown`.
+    quint64 generation = 0;
 };
 
 Copy& copy()
@@ -162,6 +168,8 @@ struct CopyRead {
     // Nothing when the file could not be read; the reason is logged, and kept here with the path.
     std::optional<QMap<QString, QVariant>> values;
     QString failure;
+    // The file was not there.
+    bool absent = false;
 };
 
 // QSettings reads a file whole; one larger than this is no settings file of ours. Reading and
@@ -173,28 +181,19 @@ QString tooLargeText()
     return QStringLiteral("larger than the %1 MiB a settings file may hold").arg(largestFile >> 20);
 }
 
-// A folder of the process's own for the copies QSettings is handed, so that no folder the store's
-// follower watches sees them; made again should it go (a cleaner of old temporary files, a
-// temporary folder that moved). Empty, with `error` set, when none can be made.
-QString privateFolder(QString* error)
+// Drops what QSettings keeps of the file at `path`, which is gone or empty by now. QSettings keeps
+// the values it read of every file it has seen, by name, for as long as the process runs (a few at a
+// time, each whatever its size); a file it finds empty it forgets.
+void forgetParse(const QString& path)
 {
-    static QMutex mutex;
-    static std::unique_ptr<QTemporaryDir> folder;
-    QMutexLocker lock(&mutex);
-    if (!folder || !QFileInfo(folder->path()).isDir())
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/roror-settings-XXXXXX"));
-    if (!folder->isValid()) {
-        *error = folder->errorString();
-        folder.reset();
-        return {};
-    }
-    return folder->path();
+    const QSettings forget(path, QSettings::IniFormat);
 }
 
-// What QSettings reads in `bytes`. QSettings keeps what it read of every file it has seen and reads
-// one again only when its size or its time in milliseconds changed, which a file system with
-// coarse times or a writer that puts the old time back never shows; so it is handed a copy under
-// a name it has never seen. The last bytes parsed are kept, as most reads find the file as it was.
+// What QSettings reads in `bytes`. QSettings reads files only, and reads one again only when its
+// size or its time in milliseconds changed, which a file system with coarse times or a writer that
+// puts the old time back never shows; so it is handed a copy of its own, in the process's memory
+// (never in a folder: nothing is written per read), with a time no earlier copy had. The last bytes
+// parsed are kept, as most reads find the file as it was.
 std::optional<QMap<QString, QVariant>> parsedValues(const QByteArray& bytes, QString* error)
 {
     static QMutex mutex;
@@ -207,17 +206,49 @@ std::optional<QMap<QString, QVariant>> parsedValues(const QByteArray& bytes, QSt
     }
     QMap<QString, QVariant> values;
     if (!bytes.isEmpty()) {
-        QString why;
-        const QString folder = privateFolder(&why);
-        QTemporaryFile copy(folder + QStringLiteral("/read-XXXXXX.ini"));
-        if (folder.isEmpty() || !copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
-            *error = QStringLiteral("no copy to read it from: %1").arg(folder.isEmpty() ? why : copy.errorString());
+#ifdef Q_OS_LINUX
+        const int fd = ::memfd_create("roror-settings", MFD_CLOEXEC);
+#else
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/roror-settings-XXXXXX.ini"));
+        const int fd = file.open() ? ::dup(file.handle()) : -1;
+#endif
+        if (fd < 0) {
+            *error = QStringLiteral("no copy to read it from: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
             return std::nullopt;
         }
-        const QSettings settings(copy.fileName(), QSettings::IniFormat);
-        const QStringList keys = settings.allKeys();
-        for (const QString& key : keys)
-            values.insert(key, settings.value(key));
+        const auto closeCopy = qScopeGuard([fd] { ::close(fd); });
+        static std::atomic<qint64> copies{0};
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(++copies), 0}};
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                *error = QStringLiteral("no copy to read it from: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(wrote < 0 ? errno : ENOSPC)));
+                return std::nullopt;
+            }
+            done += wrote;
+        }
+        if (::futimens(fd, times) != 0) {
+            *error = QStringLiteral("no copy to read it from: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+#ifdef Q_OS_LINUX
+        const QString name = QStringLiteral("/proc/self/fd/%1").arg(fd);
+#else
+        const QString name = file.fileName();
+#endif
+        {
+            QSettings settings(name, QSettings::IniFormat);
+            const QStringList keys = settings.allKeys();
+            for (const QString& key : keys)
+                values.insert(key, settings.value(key));
+            // Found empty, the copy is forgotten with this handle.
+            if (::ftruncate(fd, 0) == 0)
+                settings.sync();
+        }
     }
     QMutexLocker lock(&mutex);
     lastBytes = bytes;
@@ -227,15 +258,17 @@ std::optional<QMap<QString, QVariant>> parsedValues(const QByteArray& bytes, QSt
 
 // The settings file in full; an absent file holds nothing. The file is opened without blocking
 // and only when regular: a pipe in its place would hold the reader for ever.
-std::optional<QMap<QString, QVariant>> readValues(const QString& path, QString* error)
+std::optional<QMap<QString, QVariant>> readValues(const QString& path, QString* error, bool* absent)
 {
     const RegularFileRead read = readRegularFile(path, largestFile);
     switch (read.failure) {
     case RegularFileRead::Failure::none:
         return parsedValues(read.bytes, error);
     case RegularFileRead::Failure::cannotOpen:
-        if (read.error == ENOENT)
+        if (read.error == ENOENT) {
+            *absent = true;
             return QMap<QString, QVariant>();
+        }
         break;
     case RegularFileRead::Failure::notRegularFile:
         *error = QStringLiteral("not a regular file");
@@ -259,7 +292,7 @@ CopyRead readCopy()
     }
     read.path = SettingsStore::filePath();
     QString error;
-    read.values = readValues(read.path, &error);
+    read.values = readValues(read.path, &error, &read.absent);
     if (!read.values)
         read.failure = QStringLiteral("%1: %2").arg(read.path, error);
     if (!read.values)
@@ -304,42 +337,70 @@ bool takeCopy(const CopyRead& read)
 {
     if (read.path != SettingsStore::filePath())
         return false;
-    QStringList changed;
-    {
-        Copy& c = copy();
-        QMutexLocker lock(&c.mutex);
-        if (read.ticket <= c.taken)
-            return true;
+    Copy& c = copy();
+    // Under the copy's lock, which value() on the window thread takes.
+    const auto noteFailure = [&] {
         // The same failure read again is not said again.
         const bool newFailure = !read.failure.isEmpty() && (read.failure != c.failure || c.path != read.path);
         c.failure = read.failure;
         if (newFailure)
             notifyUnreadable(read.failure, read.path);
-        // A file that cannot be read keeps the values known of it, but not those of another file.
-        if (!read.values && c.path == read.path)
-            return false;
-        QMap<QString, QVariant> values = read.values.value_or(QMap<QString, QVariant>());
-        for (auto it = c.shown.cbegin(); it != c.shown.cend(); ++it) {
+    };
+    QStringList changed;
+    QMap<QString, QVariant> values;
+    // The values are merged and compared outside the lock, as with a large file that takes long;
+    // again should the copy change meanwhile.
+    for (;;) {
+        QMap<QString, QVariant> before;
+        QMap<QString, Copy::Shown> shown;
+        quint64 generation = 0;
+        bool sameFile = false;
+        {
+            QMutexLocker lock(&c.mutex);
+            if (read.ticket <= c.taken)
+                return true;
+            // A file that cannot be read keeps the values known of it, but not those of another file.
+            if (!read.values && c.path == read.path) {
+                noteFailure();
+                return false;
+            }
+            before = c.values;
+            shown = c.shown;
+            generation = c.generation;
+            // A redirected store (a test's own folder) starts afresh: what followed the values of
+            // the old file does not take those of the new one for changes. The first read, which
+            // may come late, is announced.
+            sameFile = c.path == read.path || c.taken == 0;
+        }
+        values = read.values.value_or(QMap<QString, QVariant>());
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
             if (it->path == read.path)
                 values.insert(it.key(), it->value);
         }
-        // A redirected store (a test's own folder) starts afresh: what followed the values of the
-        // old file does not take those of the new one for changes. The first read, which may come
-        // late, is announced.
-        const bool sameFile = c.path == read.path || c.taken == 0;
-        for (auto it = c.values.cbegin(); sameFile && it != c.values.cend(); ++it) {
+        changed.clear();
+        for (auto it = before.cbegin(); sameFile && it != before.cend(); ++it) {
             const auto now = values.constFind(it.key());
             if (now == values.cend() || *now != it.value())
                 changed.append(it.key());
         }
         for (auto it = values.cbegin(); sameFile && it != values.cend(); ++it) {
-            if (!c.values.contains(it.key()))
+            if (!before.contains(it.key()))
                 changed.append(it.key());
         }
-        c.values = values;
+        QMutexLocker lock(&c.mutex);
+        if (read.ticket <= c.taken)
+            return true;
+        if (c.generation != generation)
+            continue;
+        noteFailure();
+        // The old values go after the lock is let go.
+        c.values.swap(values);
         c.path = read.path;
         c.taken = read.ticket;
+        ++c.generation;
+        break;
     }
+    values = {};
     if (!changed.isEmpty())
         notifyChanged(changed, read.path);
     return read.values.has_value();
@@ -371,14 +432,71 @@ public:
                 m_settle.start();
         };
         connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, settle);
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, settle);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this, settle](const QString& folder) {
+            // A folder watched only for a link it holds (a home whose ~/.config is a link) changes
+            // often; only a link pointed elsewhere matters there.
+            if (m_onlyLinks.contains(folder) && linkHolders(SettingsStore::filePath()) == m_links)
+                return;
+            settle();
+        });
         connect(&m_settle, &QTimer::timeout, this, &FileFollower::refresh);
+        m_lookAgain.setSingleShot(true);
+        connect(&m_lookAgain, &QTimer::timeout, this, &FileFollower::refresh);
     }
 
     void refresh()
     {
         follow();
-        readIntoCopy();
+        const CopyRead read = readCopy();
+        // A save by rename on a network file system leaves no file for a moment: one that vanished
+        // while the copy held its values is looked at again before it counts as gone.
+        if (read.absent && copyHoldsValuesOf(read.path)) {
+            if (!m_absentFor.isValid())
+                m_absentFor.start();
+            if (const qint64 left = vanishSettleMs - m_absentFor.elapsed(); left > 0) {
+                m_lookAgain.start(static_cast<int>(left));
+                return;
+            }
+        }
+        m_absentFor.invalidate();
+        m_lookAgain.stop();
+        takeCopy(read);
+    }
+
+    // The folders that hold a link met on the way to `path`, resolved step by step, with what each
+    // link names: a link pointed elsewhere shows only as a change of the folder that holds it.
+    static QStringList linkHolders(const QString& path)
+    {
+        QStringList holders;
+        QStringList rest = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString at = QStringLiteral("/");
+        for (int links = 0; !rest.isEmpty();) {
+            const QString name = rest.takeFirst();
+            if (name == QLatin1String("."))
+                continue;
+            if (name == QLatin1String("..")) {
+                at = parentOf(at);
+                continue;
+            }
+            const QString next = at == QLatin1String("/") ? at + name : at + QLatin1Char('/') + name;
+            struct stat st { };
+            if (::lstat(QFile::encodeName(next).constData(), &st) != 0)
+                break;
+            if (!S_ISLNK(st.st_mode)) {
+                at = next;
+                continue;
+            }
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(QFile::encodeName(next).constData(), target, sizeof target);
+            if (length <= 0 || length == sizeof target || ++links > 40)
+                break;
+            const QString named = QFile::decodeName(QByteArray(target, length));
+            holders << at << named;
+            if (named.startsWith(QLatin1Char('/')))
+                at = QStringLiteral("/");
+            rest = named.split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
+        }
+        return holders;
     }
 
 private:
@@ -421,12 +539,32 @@ private:
         return wanted;
     }
 
+    // The folders holding a link on the way to the file, watched so that a link pointed elsewhere
+    // (a ~/.config that is a link) is followed.
+    static QStringList linkFolders(const QStringList& links)
+    {
+        QStringList folders;
+        for (qsizetype i = 0; i < links.size(); i += 2)
+            folders.append(links.at(i));
+        folders.removeDuplicates();
+        return folders;
+    }
+
     void follow()
     {
         // Again while what is wanted changes as the watches are set: a folder made meanwhile
         // shows no notice in one not watched yet.
         for (int round = 0; round < 8; ++round) {
-            const QStringList wanted = wantedPaths();
+            m_links = linkHolders(SettingsStore::filePath());
+            const QStringList plain = wantedPaths();
+            m_onlyLinks.clear();
+            QStringList wanted = plain;
+            for (const QString& folder : linkFolders(m_links)) {
+                if (!plain.contains(folder)) {
+                    m_onlyLinks.append(folder);
+                    wanted.append(folder);
+                }
+            }
             const QStringList watched = m_watcher.files() + m_watcher.directories();
             for (auto it = m_identities.begin(); it != m_identities.end();) {
                 if (!watched.contains(it.key()))
@@ -447,13 +585,28 @@ private:
                 if (identity && m_watcher.addPath(now))
                     m_identities.insert(now, *identity);
             }
-            if (wantedPaths() == wanted)
+            if (wantedPaths() == plain && linkHolders(SettingsStore::filePath()) == m_links)
                 return;
         }
     }
 
+    static bool copyHoldsValuesOf(const QString& path)
+    {
+        Copy& c = copy();
+        QMutexLocker lock(&c.mutex);
+        return c.path == path && !c.values.isEmpty();
+    }
+
+    // Long past the moment a rename on a share leaves no file, short for one really removed.
+    static constexpr qint64 vanishSettleMs = 500;
+
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
+    QTimer m_lookAgain;
+    QElapsedTimer m_absentFor;
+    // linkHolders() of the file when its watches were set, and the folders watched for those links alone.
+    QStringList m_links;
+    QStringList m_onlyLinks;
     QMap<QString, std::optional<Identity>> m_identities;
 };
 
@@ -550,8 +703,9 @@ QMap<QString, std::optional<QVariant>> expectedReading(const QMap<QString, std::
 {
     if (std::none_of(meant.cbegin(), meant.cend(), [](const std::optional<QVariant>& value) { return !value; }))
         return meant;
-    QString why;
-    const QString folder = privateFolder(&why);
+    // A folder of its own, gone at the end, so that no folder the store's follower watches sees it.
+    const QTemporaryDir apartFolder(QDir::tempPath() + QStringLiteral("/roror-settings-XXXXXX"));
+    const QString folder = apartFolder.isValid() ? apartFolder.path() : QString();
     const QString saved = folder + QStringLiteral("/") + QFile::decodeName(SaveLock::temporaryName("saved"));
     const QString read = folder + QStringLiteral("/") + QFile::decodeName(SaveLock::temporaryName("read"));
     QMap<QString, std::optional<QVariant>> apart;
@@ -571,10 +725,12 @@ QMap<QString, std::optional<QVariant>> expectedReading(const QMap<QString, std::
     if (::rename(QFile::encodeName(saved).constData(), QFile::encodeName(read).constData()) == 0) {
         apart = contentsOf(QSettings(read, QSettings::IniFormat));
         QFile::remove(read);
+        forgetParse(read);
     } else {
         QFile::remove(saved);
         return meant;
     }
+    forgetParse(saved);
     QMap<QString, std::optional<QVariant>> expected;
     for (auto it = meant.cbegin(); it != meant.cend(); ++it) {
         if (it.value() || apart.contains(it.key()))
@@ -749,6 +905,11 @@ std::optional<QString> SettingsStore::writeFile(const QString& path, const QList
         QFile::remove(written);
         QFile::remove(checked);
     };
+    // Both names are gone by the end, renamed into place or removed.
+    const auto forgetScratch = qScopeGuard([&] {
+        forgetParse(written);
+        forgetParse(checked);
+    });
     {
         // Readable by no one else until it has the file's own mode; a new file gets the mode the
         // umask leaves, as QSettings and our other saves give it.
@@ -979,6 +1140,7 @@ void SettingsStore::writeInBackgroundShown(QList<std::pair<QString, QVariant>> v
             if (c.path == path)
                 c.values.insert(key, value);
         }
+        ++c.generation;
     }
     if (!changed.isEmpty())
         notifyChanged(changed, path);
@@ -1006,6 +1168,7 @@ void SettingsStore::writeInBackgroundShown(QList<std::pair<QString, QVariant>> v
                                       c.values.remove(key);
                                   restored.append(key);
                               }
+                              ++c.generation;
                           }
                           if (error) {
                               if (!restored.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/support/FileInfo.h"
 
 #include "core/support/StandardPath.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QFile>
 #include <QSet>
@@ -47,6 +48,9 @@ qint64 logicalSize(const QString& path)
 
 bool isPackageExtension(const QString& extension)
 {
+    // Only macOS keeps folders that show as one file; on Linux such a name is a folder like any.
+    if (placeCatalogue() != PlaceCatalogue::macOS)
+        return false;
     static const QSet<QString> packages = {
         QStringLiteral("app"),           QStringLiteral("framework"),  QStringLiteral("bundle"),
         QStringLiteral("plugin"),        QStringLiteral("kext"),       QStringLiteral("xcarchive"),

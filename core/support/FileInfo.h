@@ -33,6 +33,7 @@ qint64 sizeOnDisk(const QString& path);
 qint64 logicalSize(const QString& path);
 
 // Folders that the Finder shows as one item (bundles); the extension is compared without case.
+// None on the Linux catalogue, which has no such folders.
 bool isPackageExtension(const QString& extension);
 
 } // namespace roror

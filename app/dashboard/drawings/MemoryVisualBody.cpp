@@ -28,7 +28,7 @@ MemoryBarGeometry geometry(double usedPercent, std::optional<double> swapPercent
 
 QString MemoryVisualBody::percentText() const
 {
-    return SizeText::percent(usedPercent);
+    return DashboardText::percent(usedPercentKnown ? std::optional<double>(usedPercent) : std::nullopt, language);
 }
 
 QList<MemoryStatRow> MemoryVisualBody::legend() const

@@ -64,6 +64,8 @@ struct MemoryVisualBody {
 
 public:
     double usedPercent = 0;
+    // Whether usedPercent was measured; an unknown share reads "Unknown", not 0.0%.
+    bool usedPercentKnown = true;
     std::optional<double> swapPercent;
     std::optional<qint64> usedBytes;
     std::optional<qint64> totalBytes;

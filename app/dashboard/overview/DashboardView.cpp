@@ -174,6 +174,7 @@ StatusCardData memoryCard(const SystemReport& report, Language language)
 {
     MemoryVisualBody body;
     body.language = language;
+    body.usedPercentKnown = report.memory && report.memory->usedPercent;
     if (const auto& m = report.memory) {
         body.usedPercent = m->usedPercent.value_or(0.0);
         if (m->swapTotal && *m->swapTotal >= 1)

@@ -6,6 +6,7 @@
 #include "core/support/WorkKinds.h"
 #include "core/support/StandardPath.h"
 #include "platform/LocalMounts.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,8 @@ bool walksBefore(const WalkOrder& folderOrder, uint32_t index, const WalkOrder& 
 
 bool isBundleName(const char* name)
 {
+    if (placeCatalogue() != PlaceCatalogue::macOS)
+        return false;
     const char* dot = std::strrchr(name, '.');
     if (!dot || dot == name || dot[1] == 0)
         return false;

@@ -77,6 +77,9 @@ TEST(StatusCards, EverySnapshotFieldAbsentGivesTheFallbacks)
 
     const auto memory = bodyOf<MemoryVisualBody>(cards[1]);
     EXPECT_EQ(memory.usedPercent, 0.0);
+    EXPECT_EQ(memory.percentText(), QStringLiteral("Unknown"));
+    EXPECT_EQ(bodyOf<MemoryVisualBody>(DashboardView::statusCards(bare, {}, zh)[1]).percentText(),
+              QStringLiteral("未知"));
     EXPECT_EQ(memory.swapPercent, std::nullopt);
     EXPECT_EQ(memory.availBytes, std::nullopt);
 
@@ -163,6 +166,14 @@ TEST(StatusCards, MemoryCardFigures)
     EXPECT_EQ(body.swapPercent, 0.0); // swap used absent counts 0
     EXPECT_EQ(body.availBytes, 0);
     EXPECT_EQ(body.pressure, QStringLiteral("warn"));
+    EXPECT_EQ(body.percentText(), QStringLiteral("112.5%"));
+
+    // Memory figures without the used share: the share is unknown, not none.
+    SystemReport noShare = r;
+    noShare.memory->usedPercent.reset();
+    for (const auto& [language, word] : {std::pair{en, "Unknown"}, std::pair{zh, "未知"}})
+        EXPECT_EQ(bodyOf<MemoryVisualBody>(DashboardView::memoryCard(noShare, language)).percentText(),
+                  QString::fromUtf8(word));
 
     r.memory->swapUsed = 500'000'000;
     EXPECT_EQ(bodyOf<MemoryVisualBody>(DashboardView::memoryCard(r, en)).swapPercent, 25.0);

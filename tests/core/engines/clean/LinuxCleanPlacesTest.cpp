@@ -223,3 +223,28 @@ TEST_F(LinuxCleanPlaces, MacPlacesAreNotLookedAtOnLinux)
         }
     }
 }
+
+// Linux has no folders that show as one file: a cache folder named like a macOS package is entered
+// and measured as any other folder, as the clean empties it.
+TEST_F(LinuxCleanPlaces, FoldersNamedLikeMacPackagesAreEnteredAndMeasured)
+{
+    const QString h = env.home();
+    const auto cacheNote = [&] {
+        const CleanPreviewReport report = LocalCleanPreview::snapshot(h, [] { return LinuxHome::running(); });
+        for (const CleanPreviewReport::Entry& entry : report.entries) {
+            if (entry.path == h + "/.cache")
+                return entry.note.value_or(QString());
+        }
+        return QString();
+    };
+    // The caches hold these folders alone.
+    ASSERT_TRUE(QDir(h + "/.cache").removeRecursively());
+    const QStringList names = {"com.example.app", "Helper.bundle", "Sync.plugin",  "Tool.framework",
+                               "old.pkg",         "Notes.rtfd",    "Viewer.docset"};
+    for (const QString& name : names)
+        env.writeFile(".cache/" + name + "/inner/data.bin", QByteArray(6000, 'p'));
+    const QString note = cacheNote();
+    const QString expected = formatByteCount(static_cast<qint64>(duBytes(h + "/.cache"))) + ", "
+        + QString::number(3 * names.size()) + " items";
+    EXPECT_TRUE(note.endsWith(expected)) << note.toStdString() << " against " << expected.toStdString();
+}

@@ -263,8 +263,9 @@ void addProcess(TestEnv& env, int pid, const QString& name, const QString& progr
 {
     env.writeFile(QString("proc/%1/stat").arg(pid),
                   QString("%1 (%2) S 1 %1 %1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5 0 0\n").arg(pid).arg(name).toUtf8());
-    if (!program.isEmpty())
+    if (!program.isEmpty()) {
         ASSERT_TRUE(QFile::link(program, env.home() + QString("/proc/%1/exe").arg(pid)));
+    }
 }
 
 QStringList runningBrowsers(const QSet<QString>& running)

@@ -40,3 +40,25 @@ TEST(ProcessNames, ReadsTheKernelNameOfEveryProcessFolder)
     const QString ownName = QString::fromUtf8(own.readAll()).trimmed();
     EXPECT_TRUE(ProcessNames::commandNames().value().contains(ownName)) << ownName.toStdString();
 }
+
+// What each process runs: its program where the link reads, a program replaced since it started
+// without the kernel's mark, and the name where the link cannot be read.
+TEST(ProcessNames, ReadsTheProgramOfEveryProcessElseItsName)
+{
+    test::TestEnv env;
+    const auto add = [&](int pid, const char* name, const QString& program) {
+        env.writeFile(QString("proc/%1/stat").arg(pid),
+                      QString("%1 (%2) S 1 %1 %1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5 0 0\n").arg(pid).arg(name).toUtf8());
+        if (!program.isEmpty()) {
+            ASSERT_TRUE(QFile::link(program, env.home() + QString("/proc/%1/exe").arg(pid)));
+        }
+    };
+    add(7, "chrome", "/snap/chromium/2890/usr/lib/chromium-browser/chrome");
+    add(8, "firefox", "/usr/lib/firefox/firefox (deleted)");
+    add(9, "kworker/0:1", "");
+    add(10, "odd", "relative/program");
+    EXPECT_EQ(sorted(ProcessNames::programs(env.home() + "/proc").value()),
+              QStringList({"/snap/chromium/2890/usr/lib/chromium-browser/chrome", "/usr/lib/firefox/firefox",
+                           "kworker/0:1", "odd"}));
+    EXPECT_FALSE(ProcessNames::programs(env.home() + "/missing").has_value());
+}

@@ -202,6 +202,22 @@ QString refusalText(const QString& link, const QString& target)
                                          + QStringLiteral(", outside the home folder, so nothing there is cleaned."));
 }
 
+QString notAPlaceText(const QString& path, const QString& link, const QString& target)
+{
+    if (link == path)
+        return AppLocalization::coreText(path + QStringLiteral(" 是指向 ") + target
+                                             + QStringLiteral(" 的链接，那里不是清理的位置，不会被清理。"),
+                                         path + QStringLiteral(" is a link to ") + target
+                                             + QStringLiteral(", which is no place the clean empties, so nothing "
+                                                              "there is cleaned."));
+    return AppLocalization::coreText(path + QStringLiteral(" 经由链接 ") + link + QStringLiteral(" 指向 ") + target
+                                         + QStringLiteral("，那里不是清理的位置，不会被清理。"),
+                                     path + QStringLiteral(" leads through the link ") + link + QStringLiteral(" to ")
+                                         + target
+                                         + QStringLiteral(", which is no place the clean empties, so nothing there "
+                                                          "is cleaned."));
+}
+
 } // namespace
 
 Roots::Roots(const QStringList& allowedRoots)
@@ -214,8 +230,10 @@ Roots::Roots(const QStringList& allowedRoots)
         if (standardized == QLatin1String("/") || resolved == QStringLiteral("/"))
             continue; // the file system root would let a report empty any folder on the machine
         m_paths.append(standardized);
-        if (resolved)
+        if (resolved) {
             m_resolved.append(*resolved);
+            m_rootsResolved.append({standardized, *resolved});
+        }
     }
     m_neverEmptied = neverEmptiedFor(m_paths);
     m_neverEmptiedResolved = neverEmptiedFor(m_resolved);
@@ -231,7 +249,47 @@ bool Roots::mayBeEmptied(const QString& path) const
     return mayBeEmptiedIn(path, m_paths, m_neverEmptied);
 }
 
-std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path, bool followLink) const
+QString Roots::whereRootsLead(const QString& path) const
+{
+    for (const auto& [written, resolved] : m_rootsResolved) {
+        if (isPathInside(path, written))
+            return resolved + path.mid(written.size());
+    }
+    return {};
+}
+
+QStringList Roots::placesWhereTheyAre(const QStringList& places) const
+{
+    QStringList result;
+    for (const QString& place : places) {
+        const QString there = whereRootsLead(standardizedPath(place));
+        if (!there.isEmpty())
+            result.append(there);
+    }
+    return result;
+}
+
+QString Roots::firstLinkOnTheWay(const QString& path, bool withPathItself) const
+{
+    const auto root
+        = std::find_if(m_paths.begin(), m_paths.end(), [&](const QString& r) { return isPathInside(path, r); });
+    if (root == m_paths.end())
+        return path;
+    const QStringList below = path.mid(root->size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix = *root;
+    for (qsizetype i = 0; i < below.size(); ++i) {
+        prefix = joinPath(prefix, below.at(i));
+        if (i + 1 == below.size() && !withPathItself)
+            break;
+        struct stat st { };
+        if (::lstat(QFile::encodeName(prefix).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return prefix;
+    }
+    return path;
+}
+
+std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path, bool followLink,
+                                       const QStringList* places) const
 {
     const auto realParent = resolvedPathOfFolder(parentFd, parentPath(path));
     if (!realParent)
@@ -253,6 +311,13 @@ std::optional<Roots::Way> Roots::wayTo(int parentFd, const QString& path, bool f
         }
     }
     way.inside = mayBeEmptiedIn(way.realPath, m_resolved, m_neverEmptiedResolved);
+    if (way.inside && places && way.realPath != whereRootsLead(path)
+        && std::none_of(places->begin(), places->end(),
+                        [&](const QString& place) { return isPathInside(way.realPath, place); })) {
+        way.inside = false;
+        way.refusal = notAPlaceText(path, firstLinkOnTheWay(path, way.throughLink), way.realPath);
+        return way;
+    }
     if (way.inside)
         return way;
     // Name the first link below the root that leads out, as the user would look for it.

@@ -79,16 +79,22 @@ public:
     struct Way {
         bool inside = false;      // also where the links on the way lead
         QString realPath;         // where the path really is
-        QString refusal;          // when not inside: for the user, naming the link that leads outside
+        QString refusal;          // when not inside: for the user, naming the link and where it leads
         bool throughLink = false; // the path is itself a link, followed: realPath is the folder it leads to
     };
+    // The places of a run (standardized, inside the roots as written), each where it is once the
+    // roots' own links are resolved: what wayTo compares where a place's links lead.
+    QStringList placesWhereTheyAre(const QStringList& places) const;
     // For a path that mayBeEmptied() as written, held by the open folder `parentFd` (opened through
     // the links on the way): whether it still lies inside the roots where those links lead. Nothing
     // when the folder's place cannot be told. With `followLink`, a path that is itself a link to a
     // folder is judged where it leads, as a link on the way is; a link that leads nowhere, onto a
     // share, to no folder, to a root or to a folder holding the link is not followed (realPath is
-    // then the link's own).
-    std::optional<Way> wayTo(int parentFd, const QString& path, bool followLink = false) const;
+    // then the link's own). With `places` (from placesWhereTheyAre), a path that a link (its own or
+    // one on the way) leads elsewhere is inside only where it leads into one of those places: a
+    // place is emptied because it is shown to be one, so a link into the user's folders is refused.
+    std::optional<Way> wayTo(int parentFd, const QString& path, bool followLink = false,
+                             const QStringList* places = nullptr) const;
 
     // The folder a way through a link leads to, opened from the folder it really lies in without
     // following links from there on, for the clean to empty and the preview to measure: only where
@@ -102,8 +108,14 @@ public:
     static LinkedFolder openLinkedFolder(int parentFd, const Way& way);
 
 private:
+    // `path` (inside a root as written) below that root's resolved path; empty where the root has none.
+    QString whereRootsLead(const QString& path) const;
+    // The first link on the way to `path` below its root, the path itself included.
+    QString firstLinkOnTheWay(const QString& path, bool withPathItself) const;
+
     QStringList m_paths;
     QStringList m_resolved;
+    QList<std::pair<QString, QString>> m_rootsResolved; // as written, where it leads
     QStringList m_neverEmptied;
     QStringList m_neverEmptiedResolved;
 };

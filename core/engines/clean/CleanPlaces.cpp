@@ -178,7 +178,7 @@ QList<BrowserLocations> resolvedBrowsers(const QString& home, const QList<Browse
 {
     QList<BrowserLocations> result;
     for (const BrowserLocations& browser : browsers) {
-        BrowserLocations places{browser.name, browser.processNames, {}};
+        BrowserLocations places{browser.name, browser.processNames, {}, browser.programs};
         for (const QString& url : browser.urls) {
             for (const QString& path : resolved(home, url, roots)) {
                 if (!places.urls.contains(path))

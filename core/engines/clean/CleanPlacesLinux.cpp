@@ -44,24 +44,33 @@ const Catalogue& linuxDesktop()
             {QStringLiteral("用户应用日志"), QStringLiteral("User app logs"),
              QStringLiteral("$XDG_DATA_HOME/sddm/*session.log*")},
         },
-        // Browsers: name, process names (as the kernel shows them, at most 15 characters), caches
+        // Browsers: name, process names (as the kernel shows them, at most 15 characters), caches, and
+        // the programs of each way it is installed (a package in /opt or /usr/lib, a snap, a Flatpak,
+        // whose sandbox shows its programs below /app): the snap Chromium runs a "chrome" too.
         {
             {QStringLiteral("Google Chrome"),
              {QStringLiteral("chrome")},
              chromiumCaches(QStringLiteral("$XDG_CACHE_HOME/google-chrome"),
                             QStringLiteral("$XDG_CONFIG_HOME/google-chrome"))
-                 + flatpakChromiumCaches(QStringLiteral("com.google.Chrome"), QStringLiteral("google-chrome"))},
+                 + flatpakChromiumCaches(QStringLiteral("com.google.Chrome"), QStringLiteral("google-chrome")),
+             {QStringLiteral("/opt/google/chrome/*"), QStringLiteral("/app/extra/chrome"),
+              QStringLiteral("/app/extra/chrome_crashpad_handler")}},
             {QStringLiteral("Chromium"),
              {QStringLiteral("chromium"), QStringLiteral("chromium-browse")},
              chromiumCaches(QStringLiteral("$XDG_CACHE_HOME/chromium"), QStringLiteral("$XDG_CONFIG_HOME/chromium"))
                  + flatpakChromiumCaches(QStringLiteral("org.chromium.Chromium"), QStringLiteral("chromium"))
                  + chromiumCaches(QStringLiteral("snap/chromium/common/.cache/chromium"),
-                                  QStringLiteral("snap/chromium/common/chromium"))},
+                                  QStringLiteral("snap/chromium/common/chromium")),
+             {QStringLiteral("/usr/lib/chromium/*"), QStringLiteral("/usr/lib/chromium-browser/*"),
+              QStringLiteral("/usr/lib64/chromium-browser/*"),
+              QStringLiteral("/snap/chromium/*/usr/lib/chromium-browser/*"), QStringLiteral("/app/chromium/*")}},
             {QStringLiteral("Microsoft Edge"),
              {QStringLiteral("msedge")},
              chromiumCaches(QStringLiteral("$XDG_CACHE_HOME/microsoft-edge"),
                             QStringLiteral("$XDG_CONFIG_HOME/microsoft-edge"))
-                 + flatpakChromiumCaches(QStringLiteral("com.microsoft.Edge"), QStringLiteral("microsoft-edge"))},
+                 + flatpakChromiumCaches(QStringLiteral("com.microsoft.Edge"), QStringLiteral("microsoft-edge")),
+             {QStringLiteral("/opt/microsoft/msedge/*"), QStringLiteral("/app/extra/msedge"),
+              QStringLiteral("/app/extra/microsoft-edge/msedge")}},
             {QStringLiteral("Brave Browser"),
              {QStringLiteral("brave")},
              chromiumCaches(QStringLiteral("$XDG_CACHE_HOME/BraveSoftware/Brave-Browser"),
@@ -69,16 +78,23 @@ const Catalogue& linuxDesktop()
                  + flatpakChromiumCaches(QStringLiteral("com.brave.Browser"),
                                          QStringLiteral("BraveSoftware/Brave-Browser"))
                  + chromiumCaches(QStringLiteral("snap/brave/*/.cache/BraveSoftware/Brave-Browser"),
-                                  QStringLiteral("snap/brave/*/.config/BraveSoftware/Brave-Browser"))},
+                                  QStringLiteral("snap/brave/*/.config/BraveSoftware/Brave-Browser")),
+             {QStringLiteral("/opt/brave.com/brave/*"), QStringLiteral("/snap/brave/*/opt/brave.com/brave/*"),
+              QStringLiteral("/app/brave/*")}},
             {QStringLiteral("Vivaldi"),
              {QStringLiteral("vivaldi-bin"), QStringLiteral("vivaldi")},
              chromiumCaches(QStringLiteral("$XDG_CACHE_HOME/vivaldi"), QStringLiteral("$XDG_CONFIG_HOME/vivaldi"))
-                 + flatpakChromiumCaches(QStringLiteral("com.vivaldi.Vivaldi"), QStringLiteral("vivaldi"))},
+                 + flatpakChromiumCaches(QStringLiteral("com.vivaldi.Vivaldi"), QStringLiteral("vivaldi")),
+             {QStringLiteral("/opt/vivaldi/*"), QStringLiteral("/snap/vivaldi/*/opt/vivaldi/*"),
+              QStringLiteral("/app/vivaldi/*"), QStringLiteral("/app/extra/vivaldi/*")}},
             {QStringLiteral("Firefox"),
              {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin")},
              {QStringLiteral("$XDG_CACHE_HOME/mozilla/firefox"),
               QStringLiteral(".var/app/org.mozilla.firefox/cache/mozilla/firefox"),
-              QStringLiteral("snap/firefox/common/.cache/mozilla/firefox")}},
+              QStringLiteral("snap/firefox/common/.cache/mozilla/firefox")},
+             {QStringLiteral("/usr/lib/firefox/*"), QStringLiteral("/usr/lib/firefox-esr/*"),
+              QStringLiteral("/usr/lib64/firefox/*"), QStringLiteral("/opt/firefox/*"),
+              QStringLiteral("/snap/firefox/*/usr/lib/firefox/*"), QStringLiteral("/app/lib/firefox/*")}},
         },
         // Developer tools
         {

@@ -2,6 +2,7 @@
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanListText.h"
+#include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
@@ -163,6 +164,32 @@ CleanWhitelistState load(const QString& home)
     return patternsOf(CleanListText::readListFile(home, listLocations()));
 }
 
+QStringList defaultsAtEveryCacheRoot(const QStringList& patterns, const QString& home)
+{
+    if (placeCatalogue() != PlaceCatalogue::linuxDesktop)
+        return {};
+    static const QString cacheHome = QStringLiteral("$HOME/.cache/");
+    QStringList names;
+    for (const QString& pattern : patterns) {
+        if (pattern.startsWith(cacheHome) && linuxDefaultPatterns().contains(pattern))
+            names.append(pattern.mid(cacheHome.size()));
+    }
+    if (names.isEmpty())
+        return {};
+    // Each Flatpak app's cache folder, and each snap's, in every revision and in common; links are
+    // never taken for one.
+    const QStringList roots = CleanPlaces::allowedRoots(home);
+    QStringList cacheRoots;
+    for (const QString& root : {QStringLiteral(".var/app/*/cache"), QStringLiteral("snap/*/*/.cache")})
+        cacheRoots += CleanPlaces::resolved(home, root, roots);
+    QStringList result;
+    for (const QString& root : cacheRoots) {
+        for (const QString& name : names)
+            result.append(joinPath(root, name));
+    }
+    return result;
+}
+
 CleanWhitelistState loadForClean(const QString& home)
 {
     const auto file = CleanListText::readListFile(home, listLocations());
@@ -175,6 +202,7 @@ CleanWhitelistState loadForClean(const QString& home)
             throw CleanFileError(CleanFileError::Kind::neverMatches, file->path,
                                  QStringLiteral("“%1”").arg(CleanListText::visibleLine(pattern)));
     }
+    state.patterns += defaultsAtEveryCacheRoot(state.patterns, home);
     return state;
 }
 

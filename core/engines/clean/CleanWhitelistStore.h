@@ -29,8 +29,15 @@ CleanWhitelistState load(const QString& home);
 // The list as `load` reads it, for a run that relies on it (the clean and its preview): also throws
 // CleanFileError, naming the file and the line, when a line can never cover any path (a relative
 // path, or a line holding a control character). The editor still loads such a list, so the line can
-// be put right there.
+// be put right there. A default of the Linux list that names a folder of ~/.cache (as the list
+// holds it, from the defaults or saved with them) also protects that folder in the cache of each
+// Flatpak app and snap below `home` (defaultsAtEveryCacheRoot): their apps keep the same caches there.
 CleanWhitelistState loadForClean(const QString& home);
+
+// For the lines of `patterns` that are Linux defaults naming a folder of ~/.cache: the same folder
+// in each Flatpak app's cache (~/.var/app/<id>/cache) and each snap's (~/snap/<name>/<rev or
+// common>/.cache) that exists below `home`. Nothing for the Mac catalogue.
+QStringList defaultsAtEveryCacheRoot(const QStringList& patterns, const QString& home);
 
 // Writes the list atomically to the current location (header, blank line, one pattern per line).
 // With `loaded`, the list the editor started from, the file is read again under the save's lock

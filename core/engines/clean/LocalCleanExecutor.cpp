@@ -366,8 +366,20 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
         shares += LocalMounts::sharesBelow(root);
     Cleaner cleaner(matcher, shares);
 
+    // A link is followed only into a place this clean empties: another entry, the Trash left out.
+    QStringList entryPaths;
+    for (const CleanPreviewReport::Entry& entry : report.entries) {
+        if (entry.status != CleanPreviewEntryStatus::cleanable || !entry.path.startsWith(QLatin1Char('/')))
+            continue;
+        const QString path = standardizedPath(entry.path);
+        if (!std::any_of(trashPaths.begin(), trashPaths.end(), [&](const QString& t) { return isPathInside(path, t); }))
+            entryPaths.append(path);
+    }
+    const QStringList places = roots.placesWhereTheyAre(entryPaths);
+
     Outcome total;
     std::optional<QString> refusal;
+    QList<LocalCleanResult::Failure> skipped;
     const auto passOver
         = [](const QString& path, const char* why) { qCInfo(log::clean) << "clean: passed over," << why << path; };
     const auto fail
@@ -448,19 +460,22 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
                 fail(target, "its folder cannot be opened:", systemError(errno));
             continue;
         }
-        const auto way = roots.wayTo(parentFd.get(), target, true);
+        const auto way = roots.wayTo(parentFd.get(), target, true, target == trash ? nullptr : &places);
         if (!way) {
             passOver(target, "its folder cannot be located:");
             continue;
         }
         if (!way->inside) {
-            // Refused, as the preview refuses it: a clean that removes nothing for this says so.
-            fail(target, "leads outside the allowed roots:",
-                 way->refusal.isEmpty() ? AppLocalization::coreText(QStringLiteral("通向允许范围之外"),
-                                                                    QStringLiteral("leads outside the allowed folders"))
-                                        : way->refusal);
+            // Refused, as the preview refuses it: named, counted nowhere.
+            const QString why = way->refusal.isEmpty()
+                ? AppLocalization::coreText(QStringLiteral("通向允许范围之外"),
+                                            QStringLiteral("leads outside the allowed folders"))
+                : way->refusal;
+            qCInfo(log::clean).noquote() << "clean: skipped, a link leads outside the allowed roots or to no place:"
+                                         << target << "-" << why;
+            skipped.append({target, why});
             if (!refusal)
-                refusal = way->refusal;
+                refusal = why;
             continue;
         }
         const QString& realTarget = way->realPath;
@@ -556,6 +571,7 @@ LocalCleanResult clean(const CleanPreviewReport& report, const QStringList& allo
     LocalCleanResult result{total.removed, total.failed, total.bytes, std::nullopt};
     result.refusal = refusal;
     result.failures = total.failures;
+    result.skipped = skipped;
     return result;
 }
 

@@ -11,8 +11,10 @@ namespace roror::LocalCleanExecutor {
 
 // Permanently removes what the report's cleanable entries name: a file is removed, a folder is
 // emptied and kept. An entry must be an absolute path strictly inside one of `allowedRoots` (the
-// file system root is never a root) and stay inside once the links on its way are followed (else it
-// counts as failed and the result names the link that leads out), neither a root's Library nor
+// file system root is never a root) and stay inside once the links on its way are followed; a link
+// (the entry itself or one on its way) is followed only into another entry of the report (the Trash
+// left out). An entry refused for a link is skipped: counted nowhere, the result names it and the
+// link. An entry must also be neither a root's Library nor
 // its Applications folder, not covered by the protection list, and not a link itself. Whatever the
 // protection list covers survives at any depth, and so does a folder or link on the way to it; links
 // are removed as links and never followed, and nothing on another file system or mount is entered

@@ -1135,8 +1135,10 @@ struct Judged {
 };
 
 // With `followLink`, a place that is itself a link to a folder inside the roots is judged as that
-// folder, as the clean empties it.
-Judged judge(const QString& path, const CleanBoundary::Roots& roots, bool followLink)
+// folder, as the clean empties it. With `places` (where they are), a link leading anywhere but into
+// one of them is refused, as the clean refuses it.
+Judged judge(const QString& path, const CleanBoundary::Roots& roots, bool followLink,
+             const QStringList* places = nullptr)
 {
     const QString standardized = standardizedPath(path);
     const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
@@ -1147,9 +1149,9 @@ Judged judge(const QString& path, const CleanBoundary::Roots& roots, bool follow
         return {};
     QString realPath;
     if (roots.mayBeEmptied(standardized)) {
-        const auto way = roots.wayTo(parentFd.get(), standardized, followLink);
+        const auto way = roots.wayTo(parentFd.get(), standardized, followLink, places);
         if (way && !way->inside) {
-            qCInfo(log::clean) << "preview: not counted, leads outside the allowed roots:" << path;
+            qCInfo(log::clean) << "preview: not counted, leads outside the allowed roots or to no place:" << path;
             return {false, way->refusal, {}};
         }
         if (way && way->throughLink) {
@@ -1185,8 +1187,8 @@ QString shareNote(AppResolvedLanguage language)
 }
 
 std::optional<Measured> measureIfExists(const Location& location, const CleanWhitelistMatcher* matcher,
-                                        const CleanBoundary::Roots& roots, SharedCounts* shared = nullptr,
-                                        size_t index = 0)
+                                        const CleanBoundary::Roots& roots, const QStringList& places,
+                                        SharedCounts* shared = nullptr, size_t index = 0)
 {
     // Not even a look inside a share below the home: its server may never answer.
     const QStringList shares = LocalMounts::sharesBelow(roots.home());
@@ -1217,7 +1219,9 @@ std::optional<Measured> measureIfExists(const Location& location, const CleanWhi
     }
     if (!existsFollowingLinks(location.path))
         return std::nullopt;
-    const Judged judged = judge(location.path, roots, true);
+    // The Trash is the platform's own, wherever its links lead; a place of the catalogue is followed
+    // only into another.
+    const Judged judged = judge(location.path, roots, true, location.contentFolders.isEmpty() ? &places : nullptr);
     if (!judged.measurable) {
         measured.refusal = judged.refusal;
         return measured;
@@ -1431,6 +1435,12 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
                                                 const CleanBoundary::Roots& allowedRoots,
                                                 const std::function<void()>& afterFirst)
 {
+    QStringList placePaths;
+    for (const Location& location : paths) {
+        if (location.contentFolders.isEmpty())
+            placePaths.append(location.path);
+    }
+    const QStringList catalogue = allowedRoots.placesWhereTheyAre(placePaths);
     const size_t count = static_cast<size_t>(paths.size());
     std::vector<std::optional<Measured>> results(count);
     // A folder that is one location's root and lies inside another's is walked once.
@@ -1483,8 +1493,8 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
             if (!job.location)
                 return;
             const size_t index = *job.location;
-            results[index]
-                = measureIfExists(paths.at(static_cast<qsizetype>(index)), matcher, allowedRoots, &shared, index);
+            results[index] = measureIfExists(paths.at(static_cast<qsizetype>(index)), matcher, allowedRoots, catalogue,
+                                             &shared, index);
             shared.measured(index);
             shared.finished(job);
             if (static_cast<qsizetype>(index) < firstCount)
@@ -1509,12 +1519,29 @@ std::vector<std::optional<Measured>> measureAll(const QList<Location>& paths, qs
     return results;
 }
 
+// The catalogue's places below `home` (the Trash left out: it is the platform's own).
+QStringList cataloguePlaces(const QString& home, const QStringList& allowedRoots)
+{
+    QStringList places;
+    for (const auto* rows : {&userEssentialLocations(), &developerLocations(), &diagnosticsLocations()}) {
+        for (const LabelledLocation& row : CleanPlaces::resolvedRows(home, *rows, allowedRoots))
+            places.append(locationPath(home, row.path));
+    }
+    for (const BrowserLocations& browser : CleanPlaces::resolvedBrowsers(home, browserLocations(), allowedRoots)) {
+        for (const QString& url : browser.urls)
+            places.append(locationPath(home, url));
+    }
+    return places;
+}
+
 Measure directMeasure(const QString& home, const QStringList& contentFolders = {})
 {
     const auto protection = protectionFor(home);
-    const auto roots = std::make_shared<const CleanBoundary::Roots>(CleanPlaces::allowedRoots(home));
-    return [protection, roots, contentFolders](const QString& path) {
-        return measureIfExists({path, contentFolders}, protection.get(), *roots);
+    const QStringList allowedRoots = CleanPlaces::allowedRoots(home);
+    const auto roots = std::make_shared<const CleanBoundary::Roots>(allowedRoots);
+    const QStringList places = roots->placesWhereTheyAre(cataloguePlaces(home, allowedRoots));
+    return [protection, roots, places, contentFolders](const QString& path) {
+        return measureIfExists({path, contentFolders}, protection.get(), *roots, places);
     };
 }
 
@@ -1530,10 +1557,42 @@ const QList<BrowserLocations>& browserLocations()
     return CleanPlaces::chosen().browsers;
 }
 
+namespace {
+
+bool runsOneOf(const QString& program, const QStringList& patterns)
+{
+    // A process table holds hundreds of programs: each pattern is made into an expression once.
+    thread_local QHash<QString, QRegularExpression> expressions;
+    return std::any_of(patterns.begin(), patterns.end(), [&](const QString& pattern) {
+        auto found = expressions.find(pattern);
+        if (found == expressions.end())
+            found = expressions.insert(pattern,
+                                       QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));
+        return found->match(program).hasMatch();
+    });
+}
+
+// Names as the kernel keeps them: at most 15 bytes.
+bool namedAsOneOf(const QString& name, const QStringList& names)
+{
+    return names.contains(name) || names.contains(QString::fromUtf8(name.toUtf8().left(15)));
+}
+
+} // namespace
+
 bool isRunning(const BrowserLocations& browser, const QSet<QString>& runningApps)
 {
-    return std::any_of(browser.processNames.begin(), browser.processNames.end(),
-                       [&](const QString& name) { return runningApps.contains(name); });
+    const QList<BrowserLocations>& catalogue = browserLocations();
+    return std::any_of(runningApps.begin(), runningApps.end(), [&](const QString& process) {
+        if (!process.startsWith(QLatin1Char('/')))
+            return namedAsOneOf(process, browser.processNames);
+        if (runsOneOf(process, browser.programs))
+            return true;
+        const bool claimed = std::any_of(catalogue.begin(), catalogue.end(), [&](const BrowserLocations& other) {
+            return runsOneOf(process, other.programs);
+        });
+        return !claimed && namedAsOneOf(lastPathComponent(process), browser.processNames);
+    });
 }
 
 QStringList runningBrowserCaches(const QString& home, const QSet<QString>& runningApps)
@@ -1843,8 +1902,8 @@ QSet<QString> runningProcessNames()
 {
     // Where the kernel shows its process table, the names are read there: starting the tool would
     // cost more than the whole read, on the path from the user essentials to the finished preview.
-    if (const auto commands = ProcessNames::commandNames())
-        return processNames(*commands);
+    if (const auto programs = ProcessNames::programs())
+        return QSet<QString>(programs->begin(), programs->end());
     const auto output = runCommand(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("comm=")});
     if (!output)
         return {};

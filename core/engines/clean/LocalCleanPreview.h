@@ -35,13 +35,20 @@ struct BrowserLocations {
     QString name;
     QStringList processNames;
     QStringList urls; // relative to the home folder, in order
+    // The programs of each way the browser is installed, as absolute paths where a component may
+    // hold wildcards ("/snap/chromium/*/usr/lib/chromium-browser/*"): a process running one of them
+    // is this browser's, whatever its name.
+    QStringList programs = {};
 };
 
 // The rows of the catalogue chosen for the engines (CleanPlaces::chosen()), their paths as the table
 // writes them.
 const QList<LabelledLocation>& userEssentialLocations();
 const QList<BrowserLocations>& browserLocations();
-// Whether one of the browser's processes is among the running ones (exact names).
+// Whether one of the browser's processes is among the running ones. A process known by its program
+// (an absolute path) is the browser's when the program is one of the browser's; one no browser of
+// the catalogue claims, or known only by its name (its program could not be read), is judged by
+// that name against the browser's process names, so an unknown program never lets a cache go.
 bool isRunning(const BrowserLocations& browser, const QSet<QString>& runningApps);
 // The caches of the browsers that run, found below `home`: the clean keeps them, so the preview
 // leaves them out of the locations that hold them.
@@ -120,7 +127,8 @@ struct ReportTexts {
 };
 ReportTexts reportTexts();
 
-// Names of running processes: the kernel's process table where it is shown (/proc), else /bin/ps
+// What runs: the kernel's process table where it is shown (/proc), each process by its program
+// where that can be read, else by its name (ProcessNames::programs); else the names /bin/ps gives
 // (empty when the tool is absent or fails).
 QSet<QString> runningProcessNames();
 // The last path component of each non-empty line of the tool's output.

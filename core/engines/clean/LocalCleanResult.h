@@ -14,8 +14,8 @@ struct LocalCleanResult {
     // Set when the run was stopped before removing anything (the protection list could not be read);
     // the text is meant for the user.
     std::optional<QString> errorDescription;
-    // Why the first entry counted as failed was refused (a link on its way leads outside the allowed
-    // roots), for the user; the run went on with the other entries.
+    // Why the first entry skipped was refused (a link, its own or one on its way, leads outside the
+    // allowed roots or to no place the clean empties), for the user; the run went on with the others.
     std::optional<QString> refusal;
     // Every item counted as failed, in the order met: its path and why it stays (the system's own
     // words where the system refused).
@@ -25,6 +25,8 @@ struct LocalCleanResult {
         bool operator==(const Failure&) const = default;
     };
     QList<Failure> failures;
+    // Every entry refused that way, counted nowhere: its path and why.
+    QList<Failure> skipped;
 
     bool operator==(const LocalCleanResult&) const = default;
 };

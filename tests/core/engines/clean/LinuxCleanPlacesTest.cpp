@@ -173,37 +173,6 @@ TEST_F(LinuxCleanPlaces, CleanRemovesWhatThePreviewListedAndKeepsTheRest)
     }
 }
 
-// A ~/.cache kept in a dotfiles folder and linked from the home was measured as nothing and never
-// cleaned: it is measured and emptied where it leads, what the defaults protect kept there too.
-TEST_F(LinuxCleanPlaces, ACacheFolderLinkedFromElsewhereInTheHomeIsMeasuredAndCleanedWhereItLeads)
-{
-    const QString h = env.home();
-    const auto running = [] { return LinuxHome::running(); };
-    const auto notes = [](const CleanPreviewReport& report) {
-        QList<std::pair<QString, QString>> result;
-        for (const auto& entry : report.entries)
-            result.append({entry.path, entry.note.value_or(QString())});
-        return result;
-    };
-    const CleanPreviewReport asFolder = LocalCleanPreview::snapshot(h, running);
-    ASSERT_TRUE(QDir().mkpath(h + "/dotfiles"));
-    ASSERT_TRUE(QDir().rename(h + "/.cache", h + "/dotfiles/cache"));
-    ASSERT_TRUE(QFile::link("dotfiles/cache", h + "/.cache"));
-    const CleanPreviewReport asLink = LocalCleanPreview::snapshot(h, running);
-    EXPECT_EQ(notes(asLink), notes(asFolder));
-    EXPECT_EQ(asLink.summary, asFolder.summary);
-
-    const LocalCleanResult result
-        = LocalCleanExecutor::clean(asLink, CleanPlaces::allowedRoots(h), LinuxHome::running());
-    EXPECT_EQ(result.failedCount, 0);
-    EXPECT_TRUE(QFileInfo(h + "/.cache").isSymLink());
-    const QString cache = h + "/dotfiles/cache";
-    EXPECT_FALSE(QFileInfo::exists(cache + "/thumbnails"));
-    EXPECT_FALSE(QFileInfo::exists(cache + "/go-build"));
-    EXPECT_TRUE(QFileInfo::exists(cache + "/huggingface/hub/models--org--model/blobs/weights"));
-    EXPECT_TRUE(QFileInfo::exists(cache + "/chromium/Default/Cache/Cache_Data/f_000003"));
-}
-
 TEST_F(LinuxCleanPlaces, MacPlacesAreNotLookedAtOnLinux)
 {
     const QString h = env.home();

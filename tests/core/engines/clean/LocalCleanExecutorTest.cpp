@@ -85,6 +85,7 @@ struct Case {
     QSet<QString> running = {};
     bool fromHome = false;           // run with the home folder as the current folder
     QStringList protectionList = {}; // saved as the user's list when not empty
+    qsizetype skipped = 0;           // entries refused for a link, named and counted nowhere
 };
 
 constexpr Status C = Status::cleanable;
@@ -114,6 +115,8 @@ void runCase(const Case& c)
 
     EXPECT_EQ(result.removedCount, c.removed);
     EXPECT_EQ(result.failedCount, c.failed);
+    EXPECT_EQ(result.skipped.size(), c.skipped);
+    EXPECT_EQ(result.refusal.has_value(), c.skipped > 0);
     EXPECT_FALSE(result.errorDescription.has_value());
     // The bytes reported are those of exactly what vanished, hidden files included.
     qint64 vanishedBytes = 0;
@@ -252,7 +255,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          0,
          {"{home}/Library/Logs/keep.log"},
          {"{home}/Library/Logs/app.log"}},
-        {"link: an entry linked to a folder outside is refused, one linked to a file passed over",
+        {"link: an entry linked to a folder outside is skipped, one linked to a file passed over",
          [](const TestEnv& e) {
              fill(e, {"{outside}/caches/canary", "{outside}/file-canary"});
              link(e, "{outside}/caches", "{home}/Library/Caches");
@@ -260,19 +263,41 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          },
          {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/app.log", C}},
          0,
-         1, // refused, and said so
+         0,
          {"{outside}/caches/canary", "{outside}/file-canary", "{home}/Library/Caches", "{home}/Library/Logs/app.log"},
-         {}},
-        {"link: an entry linked to a folder in the home is emptied there; the link and the folder stay",
+         {},
+         {},
+         false,
+         {},
+         1},
+        {"link: an entry linked into another entry is emptied there; the link and the folder stay",
          [](const TestEnv& e) {
-             fill(e, {"{home}/dotfiles/caches/app/a", "{home}/dotfiles/caches/top.bin", "{home}/dotfiles/keep"});
-             link(e, "../dotfiles/caches", "{home}/Library/Caches");
+             fill(e, {"{home}/.npm/caches/app/a", "{home}/.npm/caches/top.bin", "{home}/.npm/keep"});
+             link(e, "../.npm/caches", "{home}/Library/Caches");
          },
-         {{"{home}/Library/Caches", C}},
+         {{"{home}/Library/Caches", C}, {"{home}/.npm/caches", C}},
          2,
          0,
-         {"{home}/Library/Caches", "{home}/dotfiles/caches", "{home}/dotfiles/keep"},
-         {"{home}/dotfiles/caches/app", "{home}/dotfiles/caches/top.bin"}},
+         {"{home}/Library/Caches", "{home}/.npm/caches", "{home}/.npm/keep"},
+         {"{home}/.npm/caches/app", "{home}/.npm/caches/top.bin"}},
+        {"link: an entry linked, itself or on its way, into a folder of the home that no entry names is skipped",
+         [](const TestEnv& e) {
+             fill(e, {"{home}/dotfiles/caches/app/a", "{home}/Documents/report.odt", "{home}/Documents/lib/Logs/l"});
+             link(e, "../dotfiles/caches", "{home}/Library/Caches");
+             link(e, "{home}/Documents", "{home}/.npm");
+             link(e, "{home}/.npm", "{home}/.cache");
+             link(e, "{home}/Documents/lib", "{home}/Library2");
+         },
+         {{"{home}/Library/Caches", C}, {"{home}/.npm", C}, {"{home}/.cache", C}, {"{home}/Library2/Logs", C}},
+         0,
+         0,
+         {"{home}/dotfiles/caches/app/a", "{home}/Documents/report.odt", "{home}/Documents/lib/Logs/l",
+          "{home}/Library/Caches", "{home}/.npm", "{home}/.cache"},
+         {},
+         {},
+         false,
+         {},
+         4},
         {"link: an entry linked to the home itself, to a folder holding it, or leading nowhere, is passed over",
          [](const TestEnv& e) {
              fill(e, {"{home}/notes.txt", "{home}/Library/Logs/l", "{home}/.var/app/X/data/d"});
@@ -305,9 +330,13 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
          },
          {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/log-canary", C}},
          0,
-         2, // refused, and said so
+         0,
          {"{outside}/lib/Caches/canary", "{outside}/lib/Logs/log-canary"},
-         {}},
+         {},
+         {},
+         false,
+         {},
+         2},
         {"a running browser keeps its caches",
          [](const TestEnv& e) {
              fill(e,
@@ -443,32 +472,32 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
          {},
          false,
          {"~/Library/Caches/tool/current/models"}},
-        {"an entry linked to a folder in the home keeps what a pattern on that folder names",
+        {"an entry linked into another entry keeps what a pattern on the folder it leads to names",
          [](const TestEnv& e) {
-             fill(e, {"{home}/dotfiles/caches/keep/a", "{home}/dotfiles/caches/other/o"});
-             link(e, "{home}/dotfiles/caches", "{home}/Library/Caches");
+             fill(e, {"{home}/.npm/caches/keep/a", "{home}/.npm/caches/other/o"});
+             link(e, "{home}/.npm/caches", "{home}/Library/Caches");
          },
-         {{"{home}/Library/Caches", C}},
+         {{"{home}/Library/Caches", C}, {"{home}/.npm/caches", C}},
          1,
          0,
-         {"{home}/dotfiles/caches/keep/a"},
-         {"{home}/dotfiles/caches/other"},
+         {"{home}/.npm/caches/keep/a"},
+         {"{home}/.npm/caches/other"},
          {},
          false,
-         {"~/dotfiles/caches/keep"}},
-        {"an entry linked to a protected folder stays whole",
+         {"~/.npm/caches/keep"}},
+        {"an entry linked into another entry that is protected stays whole",
          [](const TestEnv& e) {
-             fill(e, {"{home}/dotfiles/caches/a", "{home}/dotfiles/caches/sub/b"});
-             link(e, "{home}/dotfiles/caches", "{home}/Library/Caches");
+             fill(e, {"{home}/.npm/caches/a", "{home}/.npm/caches/sub/b"});
+             link(e, "{home}/.npm/caches", "{home}/Library/Caches");
          },
-         {{"{home}/Library/Caches", C}},
+         {{"{home}/Library/Caches", C}, {"{home}/.npm", C}},
          0,
          0,
-         {"{home}/dotfiles/caches/a", "{home}/dotfiles/caches/sub/b"},
+         {"{home}/.npm/caches/a", "{home}/.npm/caches/sub/b"},
          {},
          {},
          false,
-         {"~/dotfiles"}},
+         {"~/.npm"}},
         {"a folder on the way to a protected path stays, emptied, though that path is not there yet",
          [](const TestEnv& e) {
              fill(e, {"{home}/Library/Caches/tool/old/x", "{home}/Library/Caches/other/o"});
@@ -890,8 +919,7 @@ TEST(LocalCleanExecutor, ARefusedRelativeRootDoesNotChooseTheProtectionList)
 
 // With the home's Library a link to another disk, the preview and the clean agree: the preview
 // measures nothing there and says which link leads out; a clean of entries there (from a preview
-// made before the link) refuses them as failed and names the link, and a clean that removed nothing
-// that way is a failure, not a clean of 0 items.
+// made before the link) skips them, naming each and the link, and counts them nowhere.
 TEST(LocalCleanExecutor, ALibraryLinkedOutsideTheHomeIsRefusedByPreviewAndCleanAlike)
 {
     TestEnv env;
@@ -925,8 +953,11 @@ TEST(LocalCleanExecutor, ALibraryLinkedOutsideTheHomeIsRefusedByPreviewAndCleanA
     const LocalCleanResult throughLink = LocalCleanExecutor::clean(
         reportOf(env, {{"{home}/Library/Caches", C}, {"{home}/Library/Logs/log-canary", C}}), {env.home()}, {});
     EXPECT_EQ(throughLink.removedCount, 0);
-    EXPECT_EQ(throughLink.failedCount, 2);
+    EXPECT_EQ(throughLink.failedCount, 0);
     EXPECT_EQ(throughLink.refusal, why);
+    EXPECT_EQ(throughLink.skipped,
+              (QList<LocalCleanResult::Failure>{{env.home() + "/Library/Caches", why},
+                                                {env.home() + "/Library/Logs/log-canary", why}}));
     EXPECT_TRUE(exists(env.outside() + "/lib/Caches/app/canary"));
     EXPECT_TRUE(exists(env.outside() + "/lib/Logs/log-canary"));
 }
@@ -1110,13 +1141,14 @@ TEST_F(CleanAcrossMounts, AnEntryThatIsAMountPointIsNeitherEnteredNorRemovedTabl
         const char* from;
         const char* onto; // the entry
         bool file;
-        const char* link = nullptr; // the entry instead, a link to `onto`
+        const char* link = nullptr;  // the entry instead, a link to `onto`
+        const char* place = nullptr; // another entry holding `onto`
     } table[] = {
         {"a folder bound from elsewhere", "{outside}/shared-npm", "{home}/.npm", false},
         {"a folder bound from inside the home", "{home}/Documents/project-cache", "{home}/Library/Caches/tool", false},
         {"a file bound from elsewhere", "{outside}/shared.log", "{home}/Library/Logs/app.log", true},
-        {"a link to a folder bound inside the home", "{outside}/shared-cache", "{home}/mnt/cache", false,
-         "{home}/.cache"},
+        {"a link to a folder bound inside another entry", "{outside}/shared-cache", "{home}/mnt/cache", false,
+         "{home}/.cache", "{home}/mnt"},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
@@ -1132,9 +1164,12 @@ TEST_F(CleanAcrossMounts, AnEntryThatIsAMountPointIsNeitherEnteredNorRemovedTabl
         if (!bind(from, mountPoint))
             GTEST_SKIP() << why().toStdString();
         const test::CleanLog log;
-        const LocalCleanResult result = LocalCleanExecutor::clean(reportOf(env, {{onto, C}}), {env.home()}, {});
+        QList<std::pair<QString, Status>> entries{{onto, C}};
+        if (c.place)
+            entries.append({QString::fromUtf8(c.place), C});
+        const LocalCleanResult result = LocalCleanExecutor::clean(reportOf(env, entries), {env.home()}, {});
         EXPECT_EQ(result.removedCount, 0);
-        EXPECT_EQ(result.failedCount, 1);
+        EXPECT_EQ(result.failedCount, c.place ? 2 : 1); // the place's own walk meets the mount too
         EXPECT_TRUE(log.lines().filter("failed").filter(onto).size() == 1) << log.lines().join('\n').toStdString();
         EXPECT_EQ(result.removedBytes, 0);
         EXPECT_TRUE(exists(precious));

@@ -553,66 +553,111 @@ TEST(LocalCleanPreview, WhatTheProtectionListCoversIsLeftOutOfTheMeasuresTable)
     }
 }
 
-// A location that was itself a link (~/.cache kept in a dotfiles folder) was measured as nothing, so
-// nothing there was offered: it is measured where it leads, as a link on the way is.
-TEST(LocalCleanPreview, ALocationThatIsALinkIsMeasuredWhereItLeadsTable)
+// A location that is itself a link, or is reached through one, is measured where it leads only
+// where that is another place the clean empties (here ~/.npm, a developer tools' place); a link into
+// any other folder (the user's Documents, a dotfiles folder, outside the home) was measured and
+// cleaned as the cache the row names: it is a skipped row naming the link and where it leads.
+TEST(LocalCleanPreview, ALocationThatIsALinkIsMeasuredWhereItLeadsOnlyIntoAPlaceTable)
 {
     const auto linkCaches = [](const TestEnv& e, const QString& target) {
         e.makeDir("Library");
         ASSERT_TRUE(QFile::link(target, e.home() + "/Library/Caches"));
     };
+    const auto isALink = [](const QString& link, const QString& target) {
+        return link + " is a link to " + target + ", which is no place the clean empties, so nothing there is cleaned.";
+    };
     const struct {
         const char* name;
         std::function<void(const TestEnv&)> setup;
-        QStringList list;    // saved as the user's list when not empty
-        QStringList counted; // the files measured, below the home
-        qint64 items;        // no row when 0
-        bool refused = false;
+        QStringList list;                                    // saved as the user's list when not empty
+        QStringList counted;                                 // the files measured, below the home
+        qint64 items;                                        // no row when 0
+        std::function<QString(const TestEnv&)> refusal = {}; // the row is skipped with this note
     } table[] = {
-        {"a link to a folder in the home",
+        {"a link into another place",
          [&](const TestEnv& e) {
-             e.writeFile("dotfiles/caches/app/a", QByteArray(3000, 'a'));
-             e.writeFile("dotfiles/caches/b", QByteArray(5000, 'b'));
-             linkCaches(e, "../dotfiles/caches");
+             e.writeFile(".npm/caches/app/a", QByteArray(3000, 'a'));
+             e.writeFile(".npm/caches/b", QByteArray(5000, 'b'));
+             linkCaches(e, "../.npm/caches");
          },
          {},
-         {"dotfiles/caches/app/a", "dotfiles/caches/b"},
+         {".npm/caches/app/a", ".npm/caches/b"},
          3},
+        {"a chain of links into another place",
+         [&](const TestEnv& e) {
+             e.writeFile(".npm/caches/b", QByteArray(5000, 'b'));
+             ASSERT_TRUE(QFile::link(e.home() + "/.npm/caches", e.home() + "/hop"));
+             linkCaches(e, e.home() + "/hop");
+         },
+         {},
+         {".npm/caches/b"},
+         1},
         {"a pattern on the folder it leads to",
          [&](const TestEnv& e) {
-             e.writeFile("dotfiles/caches/keep/a", QByteArray(3000, 'a'));
-             e.writeFile("dotfiles/caches/other/o", QByteArray(5000, 'o'));
-             linkCaches(e, e.home() + "/dotfiles/caches");
+             e.writeFile(".npm/caches/keep/a", QByteArray(3000, 'a'));
+             e.writeFile(".npm/caches/other/o", QByteArray(5000, 'o'));
+             linkCaches(e, e.home() + "/.npm/caches");
          },
-         {"~/dotfiles/caches/keep"},
-         {"dotfiles/caches/other/o"},
+         {"~/.npm/caches/keep"},
+         {".npm/caches/other/o"},
          2},
         {"a pattern through the link",
          [&](const TestEnv& e) {
-             e.writeFile("dotfiles/caches/keep/a", QByteArray(3000, 'a'));
-             e.writeFile("dotfiles/caches/other/o", QByteArray(5000, 'o'));
-             linkCaches(e, e.home() + "/dotfiles/caches");
+             e.writeFile(".npm/caches/keep/a", QByteArray(3000, 'a'));
+             e.writeFile(".npm/caches/other/o", QByteArray(5000, 'o'));
+             linkCaches(e, e.home() + "/.npm/caches");
          },
          {"~/Library/Caches/keep"},
-         {"dotfiles/caches/other/o"},
+         {".npm/caches/other/o"},
          2},
-        {"a pattern on where a link on the way leads",
+        {"a link to a protected place",
          [&](const TestEnv& e) {
-             e.writeFile("dotfiles/lib/Caches/keep/a", QByteArray(3000, 'a'));
-             e.writeFile("dotfiles/lib/Caches/other/o", QByteArray(5000, 'o'));
-             ASSERT_TRUE(QFile::link(e.home() + "/dotfiles/lib", e.home() + "/Library"));
+             e.writeFile(".npm/caches/a", QByteArray(3000, 'a'));
+             linkCaches(e, e.home() + "/.npm/caches");
          },
-         {"~/dotfiles/lib/Caches/keep"},
-         {"dotfiles/lib/Caches/other/o"},
-         2},
-        {"a link to a protected folder",
-         [&](const TestEnv& e) {
-             e.writeFile("dotfiles/caches/a", QByteArray(3000, 'a'));
-             linkCaches(e, e.home() + "/dotfiles/caches");
-         },
-         {"~/dotfiles"},
+         {"~/.npm"},
          {},
          0},
+        {"a link to the user's documents",
+         [&](const TestEnv& e) {
+             e.writeFile("Documents/report.odt", QByteArray(3000, 'd'));
+             linkCaches(e, "../Documents");
+         },
+         {},
+         {},
+         0,
+         [&](const TestEnv& e) { return isALink(e.home() + "/Library/Caches", e.home() + "/Documents"); }},
+        {"a link to a dotfiles folder",
+         [&](const TestEnv& e) {
+             e.writeFile("dotfiles/caches/b", QByteArray(5000, 'b'));
+             linkCaches(e, e.home() + "/dotfiles/caches");
+         },
+         {},
+         {},
+         0,
+         [&](const TestEnv& e) { return isALink(e.home() + "/Library/Caches", e.home() + "/dotfiles/caches"); }},
+        {"a chain of links ending in the documents",
+         [&](const TestEnv& e) {
+             e.writeFile("Documents/report.odt", QByteArray(3000, 'd'));
+             ASSERT_TRUE(QFile::link(e.home() + "/Documents", e.home() + "/.npm"));
+             linkCaches(e, e.home() + "/.npm");
+         },
+         {},
+         {},
+         0,
+         [&](const TestEnv& e) { return isALink(e.home() + "/Library/Caches", e.home() + "/Documents"); }},
+        {"a link on the way into the documents",
+         [&](const TestEnv& e) {
+             e.writeFile("Documents/lib/Caches/report.odt", QByteArray(3000, 'd'));
+             ASSERT_TRUE(QFile::link(e.home() + "/Documents/lib", e.home() + "/Library"));
+         },
+         {},
+         {},
+         0,
+         [&](const TestEnv& e) {
+             return e.home() + "/Library/Caches leads through the link " + e.home() + "/Library to " + e.home()
+                 + "/Documents/lib/Caches, which is no place the clean empties, so nothing there is cleaned.";
+         }},
         {"a link to a folder outside the home",
          [&](const TestEnv& e) {
              e.writeFile(e.outside() + "/caches/a", QByteArray(3000, 'a'));
@@ -621,7 +666,10 @@ TEST(LocalCleanPreview, ALocationThatIsALinkIsMeasuredWhereItLeadsTable)
          {},
          {},
          0,
-         true},
+         [&](const TestEnv& e) {
+             return e.home() + "/Library/Caches leads to " + e.outside()
+                 + "/caches, outside the home folder, so nothing there is cleaned.";
+         }},
         {"a link that leads nowhere", [&](const TestEnv& e) { linkCaches(e, e.home() + "/gone"); }, {}, {}, 0},
         {"a link to the home itself",
          [&](const TestEnv& e) {
@@ -644,19 +692,14 @@ TEST(LocalCleanPreview, ALocationThatIsALinkIsMeasuredWhereItLeadsTable)
         const CleanPreviewReport report = snapshotWith(env.home());
         QList<Row> expected;
         const QString caches = env.home() + "/Library/Caches";
-        if (c.refused) {
-            expected.append({"User essentials", caches,
-                             "User app caches \u00B7 " + caches + " leads to " + env.outside()
-                                 + "/caches, outside the home folder, so nothing there is cleaned.",
-                             Status::skipped});
-        } else if (c.items > 0) {
+        if (c.refusal)
+            expected.append({"User essentials", caches, "User app caches \u00B7 " + c.refusal(env), Status::skipped});
+        else if (c.items > 0)
             expected.append(
                 {"User essentials", caches, "User app caches \u00B7 " + en(bytes, c.items), Status::cleanable});
-        }
-        EXPECT_EQ(rows(report), expected);
-        EXPECT_TRUE(report.summary->endsWith(" | Items: " + QString::number(c.items)
-                                             + " | Categories: " + (c.items > 0 ? "1" : "0")))
-            << report.summary->toStdString();
+        QList<Row> found = rows(report);
+        found.removeIf([&](const Row& row) { return row.path != caches; });
+        EXPECT_EQ(found, expected);
     }
 }
 
@@ -835,8 +878,11 @@ TEST_F(CleanAcrossMounts, ThePreviewLeavesOutWhatTheCleanRefusesOnOtherMounts)
     ASSERT_TRUE(QFile::link(env.home() + "/mnt/logs", env.home() + "/Library/Logs"));
 
     const CleanPreviewReport report = snapshotWith(env.home());
-    EXPECT_EQ(
-        rows(report),
-        QList<Row>({{"User essentials", env.home() + "/Library/Caches",
-                     "User app caches \u00B7 " + en(allocated(cache) + allocated(other), 4), Status::cleanable}}));
+    EXPECT_EQ(rows(report),
+              QList<Row>({{"User essentials", env.home() + "/Library/Caches",
+                           "User app caches \u00B7 " + en(allocated(cache) + allocated(other), 4), Status::cleanable},
+                          {"User essentials", env.home() + "/Library/Logs",
+                           "User app logs \u00B7 " + env.home() + "/Library/Logs is a link to " + env.home()
+                               + "/mnt/logs, which is no place the clean empties, so nothing there is cleaned.",
+                           Status::skipped}}));
 }

@@ -58,7 +58,17 @@ void AppModel::runCleanBranch(Done done)
                                                 + QStringLiteral(" 项没有成功。"),
                                             QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items. ")
                                                 + number(m) + QStringLiteral(" failed."));
-                            if (result.refusal)
+                            // Places turned away are named, each with where its link leads, and
+                            // counted nowhere.
+                            constexpr qsizetype namedSkips = 3;
+                            for (qsizetype i = 0; i < std::min(namedSkips, result.skipped.size()); ++i)
+                                said += text(QString(), QStringLiteral(" ")) + result.skipped.at(i).reason;
+                            if (result.skipped.size() > namedSkips)
+                                said += text(QStringLiteral("另有 ") + number(result.skipped.size() - namedSkips)
+                                                 + QStringLiteral(" 个位置被跳过。"),
+                                             QStringLiteral(" ") + number(result.skipped.size() - namedSkips)
+                                                 + QStringLiteral(" more places were skipped."));
+                            if (result.skipped.isEmpty() && result.refusal)
                                 said += text(QString(), QStringLiteral(" ")) + *result.refusal;
                             QList<LeftItem> left;
                             for (const LocalCleanResult::Failure& failure : result.failures)

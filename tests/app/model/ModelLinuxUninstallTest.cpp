@@ -199,7 +199,9 @@ TEST_F(ModelLinuxUninstall, EveryRowOfALivedInHomeRemovesOnlyWhatIsTheApps)
     auto model = std::make_unique<AppModel>(services);
     ASSERT_TRUE(finish(model->execute(AppActionFactory::uninstall(true, false))));
     QStringList everyRow;
-    for (const auto& entry : model->uninstallPreviewReport()->entries())
+    const auto report = model->uninstallPreviewReport();
+    ASSERT_TRUE(report);
+    for (const auto& entry : report->entries())
         everyRow.append(entry.path);
     uninstall(*model, everyRow);
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Uninstall Complete"));

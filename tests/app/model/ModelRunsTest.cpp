@@ -138,8 +138,9 @@ TEST_F(ModelRuns, CleanCountTextsInChinese)
     EXPECT_EQ(model.statusDetail(), QStringLiteral("已清理 3 项，2 项没有成功。"));
 }
 
-// Entries the clean refused (a link on their way leads outside the home folder) count as failed
-// and the reason is said; a clean that removed nothing that way is a failure, not "Cleaned 0 items".
+// Items that failed are counted and named; a clean that removed nothing and failed is a failure, not
+// "Cleaned 0 items". Places turned away (a link that leads to no place of the clean) are named with
+// where they lead and counted nowhere.
 TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
 {
     const QString why = QStringLiteral("/h/Library leads to /mnt/lib, outside the home folder, so nothing there is "
@@ -177,6 +178,22 @@ TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
          "“/h/c” (Read-only file system); and 1 more.",
          true},
         {"nothing to remove", {0, 0, 0, std::nullopt, std::nullopt}, "Cleanup Complete", "Cleaned 0 items.", false},
+        {"places skipped, each named",
+         {2,
+          0,
+          4096,
+          std::nullopt,
+          QStringLiteral("~/.a leads to ~/Documents."),
+          {},
+          {{"/h/.a", "~/.a leads to ~/Documents."},
+           {"/h/.b", "~/.b leads to ~/Music."},
+           {"/h/.c", "~/.c leads to ~/Pictures."},
+           {"/h/.d", "~/.d leads to ~/Videos."},
+           {"/h/.e", "~/.e leads to ~/Public."}}},
+         "Cleanup Complete",
+         "Cleaned 2 items. ~/.a leads to ~/Documents. ~/.b leads to ~/Music. ~/.c leads to ~/Pictures. 2 more places "
+         "were skipped.",
+         false},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);

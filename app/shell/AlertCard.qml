@@ -25,8 +25,10 @@ Rectangle {
     readonly property bool cancelIsDefault: card.destructive && card.cancelTitle.length > 0
     readonly property real messageRoom: card.maxHeight - 40 - mark.height - 3 * column.spacing
                                         - titleText.height - buttons.Layout.topMargin - buttons.implicitHeight
-    // Also the most lines a cut message takes, however tall the window.
-    readonly property int messageLines: Math.max(1, Math.min(12, Math.floor(card.messageRoom / messageMetrics.height)))
+    // The most lines a cut message takes, however tall the window.
+    property int mostMessageLines: 12
+    readonly property int messageLines: Math.max(1, Math.min(card.mostMessageLines,
+                                                             Math.floor(card.messageRoom / messageMetrics.height)))
     signal accepted()
     signal dismissed()
 

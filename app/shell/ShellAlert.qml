@@ -22,6 +22,9 @@ Popup {
     property bool acceptFirst: false
     // The accept button's objectName.
     property string acceptName: "alertAccept"
+    // Wider for a message that lists paths, so each stays on a line of its own.
+    property real cardWidth: 272
+    property int mostMessageLines: 12
     signal accepted()
     signal dismissed()
 
@@ -89,6 +92,8 @@ Popup {
                 acceptEnabled: root.acceptEnabled
                 acceptFirst: root.acceptFirst
                 acceptName: root.acceptName
+                implicitWidth: root.cardWidth
+                mostMessageLines: root.mostMessageLines
                 // The window's height, less a margin above and below.
                 maxHeight: root.parent ? root.parent.height - 48 : 1e6
                 onAccepted: root.accepted()

@@ -94,6 +94,10 @@ NativePage {
         shown: uninstallPage.showingUninstallConfirmation
         title: Tr.text("卸载这些应用？", "Uninstall These Apps?")
         message: uninstallPage.confirmationMessage
+        // A list of what goes to the Trash: wide enough for a path a line, and as tall as the window allows.
+        readonly property bool listsPaths: uninstallPage.confirmationMessage.split("\n").length > 4
+        cardWidth: listsPaths ? 460 : 272
+        mostMessageLines: listsPaths ? 30 : 12
         confirmTitle: Tr.text("继续", "Continue")
         confirmEnabled: uninstallPage.selectedCount > 0
         onCancelled: uninstallPage.cancelUninstall()

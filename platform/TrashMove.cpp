@@ -2,19 +2,28 @@
 
 #include "core/model/AppLocalization.h"
 #include "core/model/ShownText.h"
+#include "core/support/AtomicFile.h"
 #include "core/support/FolderHandle.h"
+#include "core/support/Log.h"
+#include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 #include "core/support/WorkKinds.h"
 #include "platform/HomeTrash.h"
+#include "platform/UserDirs.h"
 #include "platform/linux/LinuxProcfs.h"
 
 #include <QChar>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QtGlobal>
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
@@ -200,6 +209,13 @@ QString cannotRecord(int error)
     return text("无法在废纸篓中记录这个项目：", "The item could not be recorded in the Trash: ") + systemText(error);
 }
 
+QString cannotKeepNote(const QString& reason)
+{
+    return text("无法记下这次移动（程序中途退出时需要它），没有移动：",
+                "The move could not be noted down (which a program ending midway needs), so nothing was moved: ")
+        + reason;
+}
+
 QString cannotMove(int error)
 {
     return text("无法移到废纸篓：", "Could not move to Trash: ") + systemText(error);
@@ -323,6 +339,171 @@ int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     return ::renameat(fromFolder, from, toFolder, to);
 }
 
+// ---- The journal of moves under way ------------------------------------------------------------
+
+const QByteArray kNoteSuffix = QByteArrayLiteral(".move");
+// A record or note is a few lines; one past this is not ours.
+constexpr qint64 kSmallFileLimit = 64 * 1024;
+
+// What a move under way leaves for the next start.
+struct Note {
+    qint64 pid = 0;
+    quint64 start = 0; // the moving process's start, so a reused process id is not taken for it
+    QByteArray folder; // the item's folder (the judged one) and name
+    QByteArray name;
+    QByteArray files; // the Trash's folders as the kernel names them, and the item's name there
+    QByteArray info;
+    QByteArray trashName;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QByteArray record; // the info file's whole text
+};
+
+const char* const kNoteKeys[]
+    = {"pid", "start", "folder", "name", "files", "info", "trashName", "device", "inode", "record"};
+
+QByteArray noteText(const Note& note)
+{
+    const QByteArray values[] = {QByteArray::number(note.pid),
+                                 QByteArray::number(note.start),
+                                 note.folder,
+                                 note.name,
+                                 note.files,
+                                 note.info,
+                                 note.trashName,
+                                 QByteArray::number(note.device),
+                                 QByteArray::number(note.inode),
+                                 note.record};
+    QByteArray text = "[Roror Trash Move]\n";
+    for (size_t i = 0; i < std::size(kNoteKeys); ++i)
+        text += QByteArray(kNoteKeys[i]) + '=' + values[i].toPercentEncoding() + '\n';
+    return text;
+}
+
+std::optional<Note> parseNote(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.takeFirst() != "[Roror Trash Move]")
+        return std::nullopt;
+    QHash<QByteArray, QByteArray> values;
+    for (const QByteArray& line : lines) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), QByteArray::fromPercentEncoding(line.mid(equals + 1)));
+    }
+    for (const char* key : kNoteKeys) {
+        if (!values.contains(key))
+            return std::nullopt;
+    }
+    Note note;
+    bool ok[5] = {};
+    note.pid = values.value("pid").toLongLong(&ok[0]);
+    note.start = values.value("start").toULongLong(&ok[1]);
+    note.device = values.value("device").toULongLong(&ok[2]);
+    note.inode = values.value("inode").toULongLong(&ok[3]);
+    note.folder = values.value("folder");
+    note.name = values.value("name");
+    note.files = values.value("files");
+    note.info = values.value("info");
+    note.trashName = values.value("trashName");
+    note.record = values.value("record");
+    ok[4] = note.folder.startsWith('/') && note.files.startsWith('/') && note.info.startsWith('/')
+        && !note.name.isEmpty() && !note.name.contains('/') && !note.trashName.isEmpty()
+        && !note.trashName.contains('/') && note.name != "." && note.name != ".." && note.trashName != "."
+        && note.trashName != "..";
+    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
+        return std::nullopt;
+    return note;
+}
+
+// When the process `pid` started (clock ticks after boot); nothing when it is gone.
+std::optional<quint64> processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    const auto parsed = LinuxProcfs::parseProcessStat(std::string_view(line.constData(), size_t(line.size())));
+    if (!parsed)
+        return std::nullopt;
+    return parsed->startTime;
+}
+
+quint64 ownStart()
+{
+    static const quint64 start = processStart(::getpid()).value_or(0);
+    return start;
+}
+
+// The note of one move: written (whole, replacing the last) before each rename tried, removed once
+// the move's outcome is known unless kept for the next start.
+class MoveNote {
+public:
+    explicit MoveNote(const QString& folder)
+        : m_path(folder + QLatin1Char('/')
+                 + QString::fromLatin1(QByteArray::number(::getpid()) + '-' + QByteArray::number(ownStart()) + '-'
+                                       + QByteArray::number(nextNumber()) + kNoteSuffix))
+    {
+    }
+    ~MoveNote()
+    {
+        if (m_written && !m_kept)
+            ::unlink(QFile::encodeName(m_path).constData());
+    }
+    MoveNote(const MoveNote&) = delete;
+    MoveNote& operator=(const MoveNote&) = delete;
+
+    std::optional<QString> write(const Note& note)
+    {
+        if (!QDir().mkpath(QFileInfo(m_path).path()))
+            return qt_error_string(errno);
+        m_written = true; // a failed save may have replaced nothing, or the note before it
+        return writeFileAtomically(m_path, noteText(note), 0600);
+    }
+    // The outcome is not what the Trash shows: the next start puts it right.
+    void keep() { m_kept = true; }
+
+private:
+    static quint64 nextNumber()
+    {
+        static std::atomic<quint64> number{0};
+        return ++number;
+    }
+
+    QString m_path;
+    bool m_written = false;
+    bool m_kept = false;
+};
+
+// A small file of `folder` read without following a link; nothing when it is absent (`*absent`) or
+// cannot be read.
+std::optional<QByteArray> readSmall(int folder, const char* name, bool* absent)
+{
+    *absent = false;
+    UniqueFd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        *absent = errno == ENOENT;
+        return std::nullopt;
+    }
+    struct stat st { };
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kSmallFileLimit)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+        if (bytes.size() > kSmallFileLimit)
+            return std::nullopt;
+    }
+}
+
 } // namespace
 
 bool hasExactBytes(const QString& path)
@@ -436,6 +617,152 @@ int settleBeforeExit(std::chrono::milliseconds waitLimit, std::chrono::milliseco
     return abandoned;
 }
 
+QString journalFolder(const QString& home)
+{
+    return UserDirs::dataHome(home) + QStringLiteral("/Roror/TrashMoves");
+}
+
+namespace {
+
+// Whether `name` of the open `folder` is there (and, when the note's device and inode match, whether
+// it is the item itself); `folder` -1 means the folder is gone.
+enum class Presence { absent, other, same, unknown };
+Presence presenceOf(int folder, const QByteArray& name, const Note& note)
+{
+    if (folder < 0)
+        return Presence::absent;
+    struct stat st { };
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Presence::absent : Presence::unknown;
+    return static_cast<quint64>(st.st_dev) == note.device && static_cast<quint64>(st.st_ino) == note.inode
+        ? Presence::same
+        : Presence::other;
+}
+
+// Opens a folder the note names; -1 when it is gone (`*gone`) or cannot be reached.
+UniqueFd openNamedFolder(const QByteArray& path, bool* gone)
+{
+    UniqueFd fd(openFolderWithoutLinks(path));
+    *gone = !fd.valid() && errno == ENOENT;
+    return fd;
+}
+
+// Writes the item's record (the info folder being the Trash's own, a record torn by the end of the
+// process is written again whole); the system's message when it could not.
+std::optional<QString> writeRecord(int info, const QByteArray& infoName, const QByteArray& record)
+{
+    UniqueFd fd(::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() || !writeAll(fd.get(), record) || ::fsync(fd.get()) != 0)
+        return qt_error_string(errno);
+    return std::nullopt;
+}
+
+// The record at `infoName` is this note's, whole or torn (a start of it): one that is not was made
+// by another move of the same name and is left alone.
+bool recordIsOurs(const std::optional<QByteArray>& text, const Note& note)
+{
+    return text && note.record.startsWith(*text);
+}
+
+RecoveredMove recoverMove(const QString& notePath)
+{
+    RecoveredMove result;
+    result.note = notePath;
+    const RegularFileRead read = readRegularFile(notePath, kSmallFileLimit);
+    const std::optional<Note> parsed
+        = read.failure == RegularFileRead::Failure::none ? parseNote(read.bytes) : std::nullopt;
+    if (!parsed) {
+        result.reason = read.failure == RegularFileRead::Failure::none ? QStringLiteral("not a note of a move")
+                                                                       : qt_error_string(read.error);
+        return result;
+    }
+    const Note& note = *parsed;
+    result.original = QFile::decodeName(note.folder + '/' + note.name);
+    result.trashed = QFile::decodeName(note.files + '/' + note.trashName);
+    if (const auto start = processStart(note.pid); start && *start == note.start) {
+        result.outcome = Recovery::ownerRunning;
+        return result;
+    }
+
+    bool filesGone = false;
+    bool originGone = false;
+    bool infoGone = false;
+    const UniqueFd files = openNamedFolder(note.files, &filesGone);
+    const UniqueFd origin = openNamedFolder(note.folder, &originGone);
+    const UniqueFd info = openNamedFolder(note.info, &infoGone);
+    if ((!files.valid() && !filesGone) || (!origin.valid() && !originGone) || !info.valid()) {
+        result.reason = qt_error_string(errno);
+        return result;
+    }
+    const Presence inTrash = presenceOf(files.get(), note.trashName, note);
+    const Presence atOrigin = presenceOf(origin.get(), note.name, note);
+    if (inTrash == Presence::unknown || atOrigin == Presence::unknown) {
+        result.reason = qt_error_string(errno);
+        return result;
+    }
+    const QByteArray infoName = note.trashName + kInfoSuffix;
+    bool recordAbsent = false;
+    const std::optional<QByteArray> record = readSmall(info.get(), infoName.constData(), &recordAbsent);
+
+    // The Trash's copy is the item when it is that file, or when nothing says it is not: an item
+    // shown in the Trash is never lost from sight, one that vanished from both places would be.
+    const bool trashed = inTrash == Presence::same || (inTrash == Presence::other && atOrigin != Presence::same);
+    if (trashed) {
+        if (record && *record == note.record) {
+            result.outcome = Recovery::recordKept;
+            return result;
+        }
+        if (const auto failure = writeRecord(info.get(), infoName, note.record)) {
+            result.reason = *failure;
+            return result;
+        }
+        result.outcome = Recovery::recorded;
+        return result;
+    }
+    if (!recordAbsent && recordIsOurs(record, note) && ::unlinkat(info.get(), infoName.constData(), 0) != 0
+        && errno != ENOENT) {
+        result.reason = qt_error_string(errno);
+        return result;
+    }
+    result.outcome = atOrigin == Presence::absent ? Recovery::missing : Recovery::leftInPlace;
+    return result;
+}
+
+} // namespace
+
+QList<RecoveredMove> recoverInterruptedMoves(const QString& home)
+{
+    QList<RecoveredMove> recovered;
+    const QDir folder(journalFolder(home));
+    const QStringList notes = folder.entryList({QStringLiteral("*") + QLatin1String(kNoteSuffix)},
+                                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : notes) {
+        RecoveredMove move = recoverMove(folder.filePath(name));
+        switch (move.outcome) {
+        case Recovery::ownerRunning:
+            break;
+        case Recovery::failed:
+            qCWarning(log::trash).noquote()
+                << "a Trash move left under way could not be settled:" << move.note << move.reason;
+            break;
+        case Recovery::missing:
+            qCWarning(log::trash).noquote()
+                << "a Trash move left under way lost its item, in neither" << move.original << "nor" << move.trashed;
+            ::unlink(QFile::encodeName(move.note).constData());
+            break;
+        case Recovery::recorded:
+        case Recovery::recordKept:
+        case Recovery::leftInPlace:
+            qCInfo(log::trash).noquote() << "a Trash move left under way settled:" << move.original << "->"
+                                         << move.trashed << static_cast<int>(move.outcome);
+            ::unlink(QFile::encodeName(move.note).constData());
+            break;
+        }
+        recovered.append(std::move(move));
+    }
+    return recovered;
+}
+
 void reopenAfterSettleForTesting()
 {
     ExitState& state = exitState();
@@ -513,13 +840,36 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
     }
 
     const QByteArray info = infoText(folderBytes + '/' + nameBytes);
+    const std::optional<QByteArray> filesPath = FolderHandle::openedPath(trash->files.get());
+    const std::optional<QByteArray> infoPath = FolderHandle::openedPath(trash->info.get());
+    if (!filesPath || !infoPath)
+        return fail(error, cannotKeepNote(qt_error_string(ENOENT)));
+    Note note{::getpid(),
+              ownStart(),
+              folderBytes,
+              nameBytes,
+              *filesPath,
+              *infoPath,
+              {},
+              static_cast<quint64>(item.st_dev),
+              static_cast<quint64>(item.st_ino),
+              info};
+    MoveNote moveNote(journalFolder(home));
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
         const QByteArray candidate = trashName(nameBytes, attempt);
         const QByteArray infoName = candidate + kInfoSuffix;
+        // A name the Trash holds already costs no note.
+        struct stat taken { };
+        if (::fstatat(trash->info.get(), infoName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
         InFlight record{trash->info.get(), infoName};
         InFlightMove inFlight(&record);
         if (!inFlight.listed())
             return fail(error, programClosing());
+        // Kept before the record is reserved, so no record of ours is ever made without its note.
+        note.trashName = candidate;
+        if (const auto failure = moveNote.write(note))
+            return fail(error, cannotKeepNote(*failure));
         UniqueFd infoFile(::openat(trash->info.get(), infoName.constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
@@ -541,9 +891,11 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
             = renameNoReplace(folder.get(), nameBytes.constData(), trash->files.get(), candidate.constData()) == 0;
         const int renameError = errno;
         if (inFlight.leave()) {
-            // The program gave up waiting and removed the info: the item goes back where it was.
-            if (renamed)
-                renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData());
+            // The program gave up waiting and removed the info: the item goes back where it was, and
+            // where it cannot, the next start writes its record again.
+            if (renamed
+                && renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData()) != 0)
+                moveNote.keep();
             return fail(error, programClosing());
         }
         if (renamed) {
@@ -551,9 +903,8 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
                 return true;
             // A mount made below the folder after the check came along with it: the Trash must never
             // hold one, so the folder goes back where it was.
-            const std::optional<QByteArray> filesPath = FolderHandle::openedPath(trash->files.get());
-            const QByteArray moved = filesPath.value_or(QByteArray()) + '/' + candidate;
-            const auto mounts = filesPath ? mountPointsBelow(moved, mountTable) : std::nullopt;
+            const QByteArray moved = *filesPath + '/' + candidate;
+            const auto mounts = mountPointsBelow(moved, mountTable);
             if (mounts && mounts->isEmpty())
                 return true;
             if (renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData()) != 0)

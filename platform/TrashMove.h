@@ -17,7 +17,8 @@ namespace roror::TrashMove {
 // from exactly the judged folder, opened without following links, so a folder swapped for a link
 // after the check fails the item. The Trash and its "files" and "info" folders must be real folders
 // of the user (they are made, mode 0700, when missing). The info file is reserved exclusively and
-// written before the rename, and removed again when the rename fails. An item on another file
+// written before the rename, and removed again when the rename fails; a note of the move is kept in
+// journalFolder from before the record is made until the outcome is known. An item on another file
 // system than the Trash, a mount point, or a folder with a mount point anywhere below it (read from
 // `mountTable`, the kernel's mountinfo format) is refused: nothing is copied and nothing is left
 // behind. On macOS the platform's own Trash takes the item.
@@ -61,10 +62,44 @@ std::optional<QList<QByteArray>> mountPointsBelow(const QByteArray& folder, cons
 // For an ending program: no move begins any more; moves whose info file is written and whose rename
 // has not returned get up to `waitLimit` to finish, then their info files are removed (given up to
 // `removeLimit`, the Trash may be on a share that stopped answering) and each of them, should its
-// rename still return, puts its item back. Returns how many moves were given up.
+// rename still return, puts its item back. A rename the kernel finishes after the process ended
+// leaves its note: the next start writes the record again (recoverInterruptedMoves). Returns how
+// many moves were given up.
 int settleBeforeExit(std::chrono::milliseconds waitLimit, std::chrono::milliseconds removeLimit);
 // Lets moves begin again after settleBeforeExit (tests that go on in the same process).
 void reopenAfterSettleForTesting();
+
+// ---- Moves the end of the process cut in two -------------------------------------------------
+//
+// Before its rename, each move keeps a note (an entry of journalFolder, replaced whole with
+// AtomicFile) naming the item, where it goes and its record; the note goes once the move's outcome
+// is known. A process that ends while a rename is under way (a share answering late) leaves it
+// behind, and the kernel may still finish the rename after the process ended.
+
+// Where the notes are kept: the program's folder in the data folder of `home`.
+QString journalFolder(const QString& home);
+
+// What the start did with a move left under way.
+enum class Recovery {
+    recorded,     // the item is in the Trash, its record written again
+    recordKept,   // the item is in the Trash with its record
+    leftInPlace,  // the item is where it was, its record (if any) removed
+    missing,      // the item is in neither place; a record of it is removed
+    ownerRunning, // the process that moves it still runs (or is still ending): left for a later start
+    failed,       // the note could not be read or the record not written; the note stays
+};
+struct RecoveredMove {
+    QString note;     // the journal entry
+    QString original; // where the item was
+    QString trashed;  // where it goes in the Trash
+    Recovery outcome = Recovery::failed;
+    QString reason; // why it failed
+};
+
+// Brings every move a process left under way in the journal of `home` to a state the user can see:
+// the item in the Trash with its record, or where it was without one. Runs at start, off the window
+// thread (the home may lie on a share). What it found, in the notes' order.
+QList<RecoveredMove> recoverInterruptedMoves(const QString& home);
 
 // Test seam: called on the moving thread after every check and after the info file is written,
 // before the rename, where a mount can arrive unseen. An empty function removes it.

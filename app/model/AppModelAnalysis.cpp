@@ -9,7 +9,7 @@
 #include "platform/LocalMounts.h"
 
 #include <QFileInfo>
-#include <sys/stat.h>
+#include <QFutureWatcher>
 
 namespace roror {
 
@@ -18,29 +18,24 @@ using namespace appmodel;
 void AppModel::startAnalysisPath(const QString& homeNow)
 {
     // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
-    // The window thread never looks into a share: ~/Library on one is looked for on a scan thread,
-    // and taken if it is there while the user has not chosen another folder.
+    // The window thread reads nothing of the home: ~/Library is looked for on a scan thread, and
+    // taken if it is there while the user has not chosen another folder.
+    m_analysisPath = homeNow;
     const QString library = joinPath(homeNow, QStringLiteral("Library"));
-    const auto found = LocalMounts::statStepByStep(library, &LocalMounts::pathIsOnLocalMounts);
-    m_analysisPath = found && S_ISDIR(found->st_mode) ? library : homeNow;
-    if (!found && LocalMounts::leadsOntoShare(library, QStringLiteral("/"))) {
-        folderScans()
-            .start<bool>(
-                LocalMounts::shareOf(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); },
-                scanStallLimit)
-            .then([relay = m_relay, this, library, homeNow](QFuture<bool> isDir) {
-                try {
-                    if (!isDir.result())
-                        return;
-                } catch (...) {
-                    return; // a share that does not answer leaves the home
-                }
-                relay->post([this, library, homeNow] {
-                    if (m_analysisPath == homeNow)
-                        setAnalysisPath(library);
-                });
-            });
-    }
+    auto* look = new QFutureWatcher<bool>(this);
+    connect(look, &QFutureWatcherBase::finished, this, [this, look, library, homeNow] {
+        look->deleteLater();
+        bool isDir = false;
+        try {
+            isDir = look->future().result();
+        } catch (...) {
+            // A share that does not answer leaves the home.
+        }
+        if (isDir && m_analysisPath == homeNow)
+            setAnalysisPath(library);
+    });
+    look->setFuture(folderScans().start<bool>(
+        placeOfPath(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); }, scanStallLimit));
 }
 
 void AppModel::analyzePath(const QString& path)

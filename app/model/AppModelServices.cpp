@@ -117,6 +117,7 @@ AppModelServices AppModelServices::real()
     s.moveToTrash = [](const QString& path, const QString& folder, QString* error) {
         return TrashMove::moveToTrash(path, folder, QDir::homePath(), error);
     };
+    s.recoverTrashMoves = [] { TrashMove::recoverInterruptedMoves(QDir::homePath()); };
     s.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     s.revealInFileManager = [](const QString& path, std::function<void(bool)> done) {
         FileManager::reveal(path, QCoreApplication::instance(), std::move(done));

@@ -101,6 +101,8 @@ struct AppModelServices {
     // open its folder; `done` runs later on the GUI thread with whether either was done).
     // `folder` is the folder the Trash guard judged for the item; the move acts on that folder only.
     std::function<bool(const QString& path, const QString& folder, QString* error)> moveToTrash; // pool
+    // At start, on the Trash thread before any move: settles the moves a process ended midway.
+    std::function<void()> recoverTrashMoves;
     std::function<bool(const QUrl& url)> openURL;
     std::function<void(const QString& path, std::function<void(bool shown)> done)> revealInFileManager;
 

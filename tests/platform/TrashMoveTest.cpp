@@ -1,11 +1,16 @@
 #include "core/model/AppLocalization.h"
 #include "core/model/ScanPathGuard.h"
 #include "platform/TrashMove.h"
+#include "platform/linux/LinuxProcfs.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,6 +19,8 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -315,9 +322,14 @@ TEST_F(TrashMoveTest, ATrashFileSystemOutOfInodesFailsTheItemAtOnce)
             ::close(fd);
         }
         EXPECT_FALSE(move(item));
-        EXPECT_EQ(error, QStringLiteral("The item could not be recorded in the Trash: ") + qt_error_string(ENOSPC));
+        // The move's note, made before its record, is the first file it cannot make.
+        EXPECT_EQ(error,
+                  QStringLiteral("The move could not be noted down (which a program ending midway needs), so nothing "
+                                 "was moved: ")
+                      + qt_error_string(ENOSPC));
         EXPECT_TRUE(exists(item));
         EXPECT_EQ(entries(info()), QByteArrayList{"first.dmg.trashinfo"});
+        EXPECT_TRUE(entries(TrashMove::journalFolder(env.home())).isEmpty());
         ::umount2(bytes(env.home()).constData(), MNT_DETACH);
     });
     if (!ran)
@@ -741,4 +753,259 @@ TEST_F(TrashMoveTest, AnEndingProgramLeavesNoInfoWithoutItsItemTable)
         ::unlink(bytes(info() + QStringLiteral("/setup.pkg.trashinfo")).constData());
         ::unlink(bytes(item).constData());
     }
+}
+
+// ---- Moves the end of the process cut in two ---------------------------------------------------
+
+namespace {
+
+QString noteFolder(const TestEnv& env)
+{
+    return TrashMove::journalFolder(env.home());
+}
+
+QStringList notes(const TestEnv& env)
+{
+    return QDir(noteFolder(env)).entryList({QStringLiteral("*.move")}, QDir::Files);
+}
+
+// The note as a process that is gone left it: the same one with another start of its process.
+QByteArray ofAnEndedProcess(const QByteArray& note)
+{
+    QByteArrayList lines = note.split('\n');
+    for (QByteArray& line : lines) {
+        if (line.startsWith("start="))
+            line = "start=" + QByteArray::number(line.mid(6).toULongLong() + 1);
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
+// A move that ended leaves no note; one cut in two is settled by the next start as the Trash and
+// the item's folder then stand: the item in the Trash gets its record (kept, written again, or
+// written whole over a torn one), an item back where it was loses its record (but never another
+// item's), one in neither place is named and its record removed; a note whose process still runs,
+// or that cannot be read, stays as it is.
+TEST_F(TrashMoveTest, TheNextStartSettlesEveryMoveLeftUnderWayTable)
+{
+    enum class Record { absent, ours, other };
+    using R = TrashMove::Recovery;
+    const QByteArray otherRecord = "[Trash Info]\nPath=/elsewhere/setup.pkg\nDeletionDate=2020-01-01T00:00:00\n";
+    struct Paths {
+        QString item, trashed, record;
+    };
+    const struct {
+        const char* what;
+        std::function<void(const Paths&)> arrange;
+        bool ownerEnded;
+        R outcome;
+        bool inTrash;
+        bool atOrigin;
+        Record record;
+        bool noteKept;
+    } cases[] = {
+        {"in the Trash with its record", [](const Paths&) {}, true, R::recordKept, true, false, Record::ours, false},
+        {"in the Trash, its record removed by the ending program", [](const Paths& p) { QFile::remove(p.record); },
+         true, R::recorded, true, false, Record::ours, false},
+        {"in the Trash, its record torn", [](const Paths& p) { ::truncate(bytes(p.record).constData(), 9); }, true,
+         R::recorded, true, false, Record::ours, false},
+        {"in the Trash, an empty record", [](const Paths& p) { ::truncate(bytes(p.record).constData(), 0); }, true,
+         R::recorded, true, false, Record::ours, false},
+        {"back where it was with its record", [](const Paths& p) { QFile::rename(p.trashed, p.item); }, true,
+         R::leftInPlace, false, true, Record::absent, false},
+        {"back where it was, its record torn",
+         [](const Paths& p) {
+             QFile::rename(p.trashed, p.item);
+             ::truncate(bytes(p.record).constData(), 20);
+         },
+         true, R::leftInPlace, false, true, Record::absent, false},
+        {"back where it was, another item's record under the name",
+         [&](const Paths& p) {
+             QFile::rename(p.trashed, p.item);
+             writeRaw(bytes(p.record), otherRecord);
+         },
+         true, R::leftInPlace, false, true, Record::other, false},
+        {"in neither place, its record there", [](const Paths& p) { QFile::remove(p.trashed); }, true, R::missing,
+         false, false, Record::absent, false},
+        {"in neither place, no record",
+         [](const Paths& p) {
+             QFile::remove(p.trashed);
+             QFile::remove(p.record);
+         },
+         true, R::missing, false, false, Record::absent, false},
+        {"its process still runs", [](const Paths& p) { QFile::remove(p.record); }, false, R::ownerRunning, true, false,
+         Record::absent, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Paths paths{env.writeFile(QStringLiteral("Downloads/setup.pkg"), "pkg"),
+                          files() + QStringLiteral("/setup.pkg"), info() + QStringLiteral("/setup.pkg.trashinfo")};
+        QByteArray note;
+        QString noteName;
+        TrashMove::setBeforeRenameHookForTesting([&] {
+            const QStringList under = notes(env);
+            ASSERT_EQ(under.size(), 1);
+            noteName = under.first();
+            note = contentOf(noteFolder(env) + QLatin1Char('/') + noteName);
+        });
+        ASSERT_TRUE(move(paths.item)) << error.toStdString();
+        TrashMove::setBeforeRenameHookForTesting({});
+        EXPECT_EQ(notes(env), QStringList()) << "a move that ended kept its note";
+        ASSERT_FALSE(note.isEmpty());
+        const QByteArray record = contentOf(paths.record);
+        ASSERT_TRUE(record.startsWith("[Trash Info]\nPath="));
+
+        c.arrange(paths);
+        writeRaw(bytes(noteFolder(env) + QLatin1Char('/') + noteName), c.ownerEnded ? ofAnEndedProcess(note) : note);
+        const QList<TrashMove::RecoveredMove> recovered = TrashMove::recoverInterruptedMoves(env.home());
+        ASSERT_EQ(recovered.size(), 1);
+        EXPECT_EQ(recovered.first().outcome, c.outcome) << recovered.first().reason.toStdString();
+        EXPECT_EQ(recovered.first().original, paths.item);
+        EXPECT_EQ(recovered.first().trashed, paths.trashed);
+        EXPECT_EQ(exists(paths.trashed), c.inTrash);
+        EXPECT_EQ(exists(paths.item), c.atOrigin);
+        const QByteArray expected = c.record == Record::ours ? record : c.record == Record::other ? otherRecord : "";
+        EXPECT_EQ(exists(paths.record), c.record != Record::absent);
+        EXPECT_EQ(contentOf(paths.record), expected);
+        EXPECT_EQ(notes(env).size(), c.noteKept ? 1 : 0);
+        // Once settled, a later start finds nothing more to do.
+        if (!c.noteKept) {
+            EXPECT_TRUE(TrashMove::recoverInterruptedMoves(env.home()).isEmpty());
+        }
+
+        for (const QString& folder : {files(), info(), noteFolder(env)}) {
+            for (const QByteArray& name : entries(folder))
+                ::unlink(bytes(folder + QLatin1Char('/') + QFile::decodeName(name)).constData());
+        }
+        QFile::remove(paths.item);
+    }
+}
+
+// A note that cannot be read is never acted on, and stays for a later look.
+TEST_F(TrashMoveTest, ANoteThatIsNotOneIsLeftAsItIs)
+{
+    const QString note = env.writeFile(noteFolder(env) + QStringLiteral("/1-1-1.move"), "[Roror Trash Move]\npid=1\n");
+    const QList<TrashMove::RecoveredMove> recovered = TrashMove::recoverInterruptedMoves(env.home());
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_EQ(recovered.first().outcome, TrashMove::Recovery::failed);
+    EXPECT_TRUE(exists(note));
+}
+
+namespace {
+
+// A child of this test program plays the Roror that is quit during a move: ROROR_TEST_TRASH_MOVER
+// names the item, ROROR_TEST_TRASH_HOME the home, ROROR_TEST_TRASH_HELD the file the share makes
+// once it holds the rename.
+const char* const moverRole = "ROROR_TEST_TRASH_MOVER";
+const char* const heldRole = "ROROR_TEST_TRASH_HELD";
+const char* const homeRole = "ROROR_TEST_TRASH_HOME";
+
+// Moves the item on a thread of its own and, once the share holds its rename, ends as Quit ends
+// the program: the moves under way are settled, then the process ends at once.
+[[noreturn]] void moveAndQuitMidRename(const QString& item, const QString& held)
+{
+    // The test program's start points the home elsewhere: the home is the share's.
+    const QString home = QFile::decodeName(std::getenv(homeRole));
+    ::setenv("HOME", std::getenv(homeRole), 1);
+    ::setenv("XDG_DATA_HOME", bytes(home + QStringLiteral("/.local/share")).constData(), 1);
+    // The item's folder holds no link: it is the folder the guard judges.
+    const QString folder = QFileInfo(item).path();
+    std::thread([item, folder, home] {
+        QString error;
+        if (!TrashMove::moveToTrash(item, folder, home, &error)) {
+            std::printf("the move failed: %s\n", qPrintable(error));
+
+            std::fflush(nullptr);
+            std::_Exit(3);
+        }
+    }).detach();
+    while (!QFileInfo::exists(held))
+        QThread::msleep(10);
+    using namespace std::chrono_literals;
+    TrashMove::settleBeforeExit(100ms, 5000ms);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// The state letter of a process (its first thread's), '?' when it is gone.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const auto parsed = LinuxProcfs::parseProcessStat(std::string_view(line.constData(), size_t(line.size())));
+    return parsed ? parsed->state : '?';
+}
+
+} // namespace
+
+// Quit while a home on a share holds the rename of a Trash move: the ending program removes the
+// record, then the share answers and the kernel finishes the rename after the process ended. The
+// next start finds the move's note and writes the item's record, so the Trash shows it.
+TEST(TrashMoveAcrossTheEnd, AnItemTheShareMovedAfterTheProcessEndedGetsItsRecordAtTheNextStart)
+{
+    if (const char* item = std::getenv(moverRole))
+        moveAndQuitMidRename(QFile::decodeName(item), QFile::decodeName(std::getenv(heldRole)));
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const QString source = env.outside() + QStringLiteral("/source");
+    const QString home = env.outside() + QStringLiteral("/home");
+    const QString control = env.outside() + QStringLiteral("/control");
+    const QString held = env.outside() + QStringLiteral("/held");
+    env.writeFile(source + QStringLiteral("/Downloads/setup.pkg"), "pkg");
+    env.makeDir(source + QStringLiteral("/.local/share/Trash/files"));
+    env.makeDir(source + QStringLiteral("/.local/share/Trash/info"));
+    env.makeDir(home);
+    writeRaw(bytes(control), "hold");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {test::fixturePath(QStringLiteral("status/pausing-home-fuse.py")), source, home, control,
+                  QStringLiteral("rename=/.local/share/Trash/files/"), held});
+    ASSERT_TRUE(test::eventually([&] { return test::mounted(home) || server.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(test::mounted(home)) << server.readAll().toStdString();
+    ::setenv("HOME", bytes(home).constData(), 1);
+    ::setenv("XDG_DATA_HOME", bytes(home + QStringLiteral("/.local/share")).constData(), 1);
+    const QString item = home + QStringLiteral("/Downloads/setup.pkg");
+    const QString trashed = home + QStringLiteral("/.local/share/Trash/files/setup.pkg");
+    const QString record = home + QStringLiteral("/.local/share/Trash/info/setup.pkg.trashinfo");
+
+    QProcess mover;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(moverRole), item);
+    environment.insert(QString::fromLatin1(heldRole), held);
+    environment.insert(QString::fromLatin1(homeRole), home);
+    mover.setProcessEnvironment(environment);
+    mover.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    mover.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    ASSERT_TRUE(mover.waitForStarted(10000));
+    // Ended but for the thread the share holds in the rename: its first thread is gone.
+    ASSERT_TRUE(test::eventually([&] { return processState(mover.processId()) == 'Z'; }))
+        << mover.readAll().toStdString();
+    EXPECT_TRUE(exists(item));
+    EXPECT_FALSE(exists(record)) << "the ending program keeps no record of an item that has not arrived";
+    writeRaw(bytes(control), "answer");
+    ASSERT_TRUE(mover.waitForFinished(60000));
+    SCOPED_TRACE(mover.readAll().toStdString());
+    // What the end of the process left: the item in the Trash, its record removed.
+    EXPECT_FALSE(exists(item));
+    ASSERT_TRUE(exists(trashed));
+    EXPECT_FALSE(exists(record));
+
+    const QList<TrashMove::RecoveredMove> recovered = TrashMove::recoverInterruptedMoves(home);
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_EQ(recovered.first().outcome, TrashMove::Recovery::recorded) << recovered.first().reason.toStdString();
+    EXPECT_TRUE(exists(trashed));
+    EXPECT_TRUE(contentOf(record).startsWith("[Trash Info]\nPath=" + TrashMove::encodeInfoPath(bytes(item))
+                                             + "\nDeletionDate="))
+        << contentOf(record).toStdString();
+    EXPECT_TRUE(entries(TrashMove::journalFolder(home)).isEmpty());
+    ::umount2(bytes(home).constData(), MNT_DETACH);
+    server.kill();
+    server.waitForFinished(10000);
 }

@@ -62,7 +62,7 @@ void InstallerPage::languageChanged()
 // whether its thread came back.
 struct InstallerPage::LocationLook {
     QMutex mutex;
-    QStringList found;
+    QList<FoundLocation> found;
     std::atomic<bool> ended{false};
 };
 
@@ -82,10 +82,21 @@ void InstallerPage::lookAtScanLocations()
     lookOffWindow<bool>(
         this, home,
         [home, look] {
-            for (const auto& location : LocalInstallerPreview::installerScanPaths(home, sharedRoot())) {
-                if (QFileInfo::exists(location.path)) {
+            // The locations read the home (its user folders, the browsers' profiles): read once here
+            // with their labels in both languages.
+            const auto locations = [&home](AppResolvedLanguage language) {
+                const AppLocalization::LanguageScope scope(language);
+                return LocalInstallerPreview::installerScanPaths(home, sharedRoot());
+            };
+            const auto chinese = locations(AppResolvedLanguage::chinese);
+            const auto english = locations(AppResolvedLanguage::english);
+            for (qsizetype i = 0; i < english.size(); ++i) {
+                const QString chineseLabel = i < chinese.size() && chinese.at(i).path == english.at(i).path
+                    ? chinese.at(i).source
+                    : english.at(i).source;
+                if (QFileInfo::exists(english.at(i).path)) {
                     const QMutexLocker lock(&look->mutex);
-                    look->found.append(location.path);
+                    look->found.append({chineseLabel, english.at(i).source});
                 }
             }
             look->ended.store(true);
@@ -94,7 +105,7 @@ void InstallerPage::lookAtScanLocations()
         [this, look](std::optional<bool>) {
             {
                 const QMutexLocker lock(&look->mutex);
-                m_existingLocations = QSet<QString>(look->found.cbegin(), look->found.cend());
+                m_foundLocations = look->found;
             }
             m_locationLookOut = false;
             m_scanLocationsPending = false;
@@ -107,10 +118,9 @@ void InstallerPage::lookAtScanLocations()
 void InstallerPage::showScanLocations()
 {
     QStringList sources;
-    for (const auto& location : LocalInstallerPreview::installerScanPaths(QDir::homePath(), sharedRoot())) {
-        if (m_existingLocations.contains(location.path))
-            sources.append(location.source);
-    }
+    const bool chinese = language() == AppResolvedLanguage::chinese;
+    for (const FoundLocation& location : m_foundLocations)
+        sources.append(chinese ? location.chinese : location.english);
     m_scanLocationSources = sources;
     emit scanLocationsChanged();
 }

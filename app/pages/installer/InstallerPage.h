@@ -80,7 +80,13 @@ private:
     InstallerEntryModel* m_entries;
     bool m_showingDeleteConfirmation = false;
     QStringList m_scanLocationSources;
-    QSet<QString> m_existingLocations;
+    // The locations found there, with their label in each language: a change of language picks the
+    // other label and reads nothing again.
+    struct FoundLocation {
+        QString chinese;
+        QString english;
+    };
+    QList<FoundLocation> m_foundLocations;
     struct LocationLook;
     std::shared_ptr<LocationLook> m_locationLook;
     bool m_scanLocationsPending = true;

@@ -7,6 +7,10 @@
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/PlaceCatalogueScope.h"
+#include "tests/support/WindowThreadWatch.h"
+#include "app/pages/common/WindowLook.h"
+#include "core/model/AppActionFactory.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -14,7 +18,10 @@
 #include <QMetaObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QProcess>
 #include <QThread>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -163,20 +170,18 @@ TEST(DeadHomeStartup, TheWindowOverADeadHomeIsBuiltAndStarts)
     EXPECT_TRUE(windowAnswers(100)) << "a call queued on the window thread did not run";
 }
 
-// Where Storage Analysis starts: ~/Library where the home has one, else the home. On a home the
-// mount table lists as a share, the window thread does not look: the home stands in until a scan
-// thread has found ~/Library.
+// Where Storage Analysis starts: ~/Library where the home has one, else the home. The window thread
+// does not look, on a local home either: the home stands in until a scan thread has found ~/Library.
 TEST(DeadHomeStartup, AnalysisStartsInLibraryOnlyOnceFoundOffTheWindowThread)
 {
     const struct {
         const char* name;
         bool homeOnShare;
         bool library;
-        bool libraryAtOnce;
     } cases[] = {
-        {"local home with ~/Library", false, true, true},
-        {"local home without ~/Library", false, false, false},
-        {"home on a share with ~/Library", true, true, false},
+        {"local home with ~/Library", false, true},
+        {"local home without ~/Library", false, false},
+        {"home on a share with ~/Library", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,10 +193,105 @@ TEST(DeadHomeStartup, AnalysisStartsInLibraryOnlyOnceFoundOffTheWindowThread)
             table.emplace(QList<std::pair<QString, QString>>{{env.home(), QStringLiteral("nfs")}});
         const QString library = env.home() + QStringLiteral("/Library");
         AppModel model(fakeServices(env));
-        EXPECT_EQ(model.analysisPath(), c.libraryAtOnce ? library : env.home());
+        EXPECT_EQ(model.analysisPath(), env.home());
         if (c.library) {
             EXPECT_TRUE(spinUntil([&] { return model.analysisPath() == library; }, 60000))
                 << "~/Library was never taken";
         }
     }
+}
+
+// The window over a home on a share that answers while the program starts, then stops answering:
+// every page shown and every sheet opened, and the language changed both ways, make no file call
+// of the window thread into the home. The share's server writes which thread asked for each call;
+// a call the kernel holds before it reaches the server (behind another thread's look-up of the same
+// name) is seen by the watch, as the window thread then stops serving its events.
+TEST(DeadHomeStartup, EveryPageAndSheetOverAHomeThatStopsAnsweringLeavesTheWindowThreadOffIt)
+{
+    ROROR_WITH_DEAD_SHARES();
+    useLanguage(AppLanguagePreference::english);
+    TestEnv env;
+    // The places a Linux desktop keeps, as the program has them there.
+    const PlaceCatalogueScope catalogue(PlaceCatalogue::linuxDesktop);
+    QFontDatabase::families();
+    const QString source = env.outside() + QStringLiteral("/source-home");
+    const QString control = env.outside() + QStringLiteral("/control");
+    const QString trace = env.outside() + QStringLiteral("/trace");
+    // What the pages look at: the user folders, a browser's profile, Storage Analysis's ~/Library.
+    env.writeFile(source + QStringLiteral("/.config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+    env.writeFile(source + QStringLiteral("/Downloads/setup.deb"), "deb");
+    env.makeDir(source + QStringLiteral("/.mozilla/firefox/a1b2.default"));
+    env.makeDir(source + QStringLiteral("/Library"));
+    env.writeFile(control, "answer");
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PAUSING_HOME_TRACE"), trace);
+    server.setProcessEnvironment(environment);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {fixturePath(QStringLiteral("status/pausing-home-fuse.py")), source, env.home(), control});
+    ASSERT_TRUE(eventually([&] { return mounted(env.home()) || server.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(mounted(env.home())) << server.readAll().toStdString();
+
+    auto model = std::make_unique<AppModel>(servicesOver(env, env.home()));
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window = loadMainWindow(engine, *model);
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(spinUntil([&] { return model->statusReport().has_value(); }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return model->analysisPath() == env.home() + QStringLiteral("/Library"); }, 60000));
+
+    // The share stops answering; from here the window thread calls nothing in it.
+    {
+        QFile stop(control);
+        ASSERT_TRUE(stop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    QFile::resize(trace, 0);
+    const QByteArray windowThread = QByteArray::number(static_cast<qint64>(::gettid()));
+    WindowThreadWatch watch({server.processId()});
+    const auto show = [&] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        window->grabWindow();
+    };
+    // Each page's own looks are given up soon, and what the page does then is seen too.
+    setWindowLookLimit(std::chrono::milliseconds(500));
+    for (const AppFeature feature : allAppFeatures()) {
+        model->setSelectedFeature(feature);
+        show();
+        EXPECT_TRUE(spinUntil([] { return windowLooksOut() == 0; }, 60000));
+        for (const auto language : {AppLanguagePreference::chinese, AppLanguagePreference::english}) {
+            useLanguage(language);
+            show();
+        }
+    }
+    model->request(AppActionFactory::cleanWhitelist());
+    show();
+    model->setShowingCleanProtectionSheet(false);
+    model->request(AppActionFactory::optimizeWhitelist());
+    show();
+    model->setShowingOptimizeProtectionSheet(false);
+    model->setShowingUpdateSheet(true);
+    show();
+    model->setShowingUpdateSheet(false);
+    show();
+    EXPECT_TRUE(watch.stop()) << "the window thread waited on the share";
+    setWindowLookLimit({});
+
+    QFile calls(trace);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    QByteArrayList fromTheWindow;
+    for (const QByteArray& line : calls.readAll().split('\n')) {
+        if (line.startsWith(windowThread + ' '))
+            fromTheWindow.append(line);
+    }
+    EXPECT_TRUE(fromTheWindow.isEmpty()) << "the window thread called into the home: "
+                                         << fromTheWindow.join(", ").toStdString();
+    // Let the share answer again so that what waits on it ends with the test.
+    env.writeFile(control, "answer");
+    window.reset();
+    model.reset();
+    ::umount2(QFile::encodeName(env.home()).constData(), MNT_DETACH);
+    server.kill();
+    server.waitForFinished(10000);
 }

@@ -75,7 +75,8 @@ TEST_F(ModelAnalysis, TheFirstAnalysisStartsAtLibraryOrAtTheHomeWhereThereIsNone
         SCOPED_TRACE(c.name);
         c.prepare();
         AppModel model(services);
-        EXPECT_EQ(model.analysisPath(), c.expected);
+        // ~/Library is looked for off the window thread; the home stands in meanwhile.
+        EXPECT_TRUE(spinUntil([&] { return model.analysisPath() == c.expected; }));
         ASSERT_TRUE(finish(model.execute(AppActionFactory::analyze(model.analysisPath(), true))));
         ASSERT_TRUE(model.analysisReport());
         EXPECT_EQ(model.analysisReport()->path, c.expected);

@@ -107,6 +107,9 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
     QMap<QString, QString> expected = before;
     for (const QString& path : gone)
         expected.remove(path);
+    // The program's own folder for the notes of its Trash moves, empty once they ended.
+    for (const QString& own : {p(".local/share/Roror"), p(".local/share/Roror/TrashMoves")})
+        expected.insert(own, QStringLiteral("folder"));
     const QMap<QString, QString> after = apps.snapshot();
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(QFileInfo::exists(p("bin/runner.sh")));

@@ -173,7 +173,8 @@ TEST_F(ModelTrash, ClosingStopsAfterTheItemUnderWayAndDropsTheRest)
     EXPECT_TRUE(exists(second));
     EXPECT_TRUE(exists(third));
     EXPECT_TRUE(exists(queued));
-    EXPECT_TRUE(laterMove.isFinished());
+    // The queued move ends once the item under way has ended, which its rename does not tell.
+    EXPECT_TRUE(spinUntil([&] { return laterMove.isFinished(); }));
     EXPECT_TRUE(laterMove.isCanceled());
 }
 

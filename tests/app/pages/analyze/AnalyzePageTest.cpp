@@ -56,6 +56,13 @@ struct AnalyzeFixture : PageFixture<AnalyzePage> {
         };
     }
     ~AnalyzeFixture() { release.release(100); }
+    // The page once the model has found ~/Library, which it looks for off the window thread.
+    AnalyzePage& start()
+    {
+        AnalyzePage& started = PageFixture<AnalyzePage>::start();
+        EXPECT_TRUE(spinUntil([&] { return model->analysisPath() == env.home() + QStringLiteral("/Library"); }));
+        return started;
+    }
     QStringList analysedFolders()
     {
         QMutexLocker lock(&mutex);

@@ -47,7 +47,8 @@ void writeExecutable(const QString& path, const QByteArray& content)
                         | QFileDevice::ExeOther);
 }
 
-// An application folder whose executable writes its own path into `marker` when started.
+// An application folder whose executable writes its own path into `marker` when started; the marker
+// appears whole, so a test that sees it can read it.
 void makeBundle(const QString& bundlePath, const QByteArray& version, const QString& marker,
                 const QString& executable = executableInBundle)
 {
@@ -57,7 +58,8 @@ void makeBundle(const QString& bundlePath, const QByteArray& version, const QStr
     versionFile.write(version);
     versionFile.close();
     writeExecutable(bundlePath + QLatin1Char('/') + executable,
-                    "#!/bin/sh\nprintf '%s' \"$0\" > '" + QFile::encodeName(marker) + "'\n");
+                    "#!/bin/sh\nprintf '%s' \"$0\" > '" + QFile::encodeName(marker) + ".part' && mv '"
+                        + QFile::encodeName(marker) + ".part' '" + QFile::encodeName(marker) + "'\n");
 }
 
 // Thread-safe record of what the install's process steps were asked to do.

@@ -42,7 +42,8 @@ install(FILES ${ROROR_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/cha
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/roror)
 
 # The Debian package: libraries worked out from the binaries by dpkg-shlibdeps; the QML modules and
-# fonts the window loads at run time (no binary links them) named here, as scripts/setup installs them.
+# fonts the window loads at run time (no binary links them) named here, as scripts/setup installs them,
+# with the platform plugins that show a window and ps, which Smart Clean asks what runs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME roror)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -63,9 +64,11 @@ set(ROROR_RUNTIME_PACKAGES
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-dialogs
-  qml6-module-qtquick-shapes qml6-module-qt-labs-folderlistmodel qt6-qpa-plugins
+  qml6-module-qtquick-shapes qml6-module-qt-labs-folderlistmodel qt6-qpa-plugins procps
   fonts-material-design-icons-iconfont fonts-noto-cjk fonts-inter fonts-noto-core fonts-quicksand
   fonts-jetbrains-mono)
 list(JOIN ROROR_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
+# Tools some pages run where they are found (zip installers are read with unzip, project folders
+# asked of git), and the image formats a chosen background may come in.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, unzip, git")
 include(CPack)

@@ -28,7 +28,7 @@ echo "$listed"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package: Depends: $depends"
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6quick6 libqt6qml6 libqt6svg6 libqt6dbus6 libxcb1 \
-  qt6-qpa-plugins qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts \
+  qt6-qpa-plugins procps qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts \
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel \
   fonts-material-design-icons-iconfont fonts-noto-cjk fonts-inter fonts-noto-core fonts-quicksand fonts-jetbrains-mono; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$needed" || fail "Depends names no $needed"

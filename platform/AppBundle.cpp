@@ -6,10 +6,6 @@
 
 namespace roror::AppBundle {
 
-namespace {
-const QString bundleFolderName = QStringLiteral("Roror.app");
-}
-
 QString name()
 {
     return QStringLiteral("Roror");
@@ -37,21 +33,15 @@ std::optional<Location> locate(const QString& executablePath)
     const QString executable = QFileInfo(executablePath).canonicalFilePath();
     if (executable.isEmpty())
         return std::nullopt;
-    // Only the layouts an installed copy has: the whole folder is swapped on update, so a folder
-    // that merely happens to be called Roror.app further up (a checkout, say) must not qualify.
-    static const QStringList layouts = {QString(), QStringLiteral("bin"), QStringLiteral("Contents/MacOS")};
-    const QString parent = QFileInfo(executable).absolutePath();
-    for (const QString& inner : layouts) {
-        QString bundle = parent;
-        if (!inner.isEmpty()) {
-            if (!parent.endsWith(QLatin1Char('/') + inner))
-                continue;
-            bundle = parent.chopped(inner.size() + 1);
-        }
-        if (QFileInfo(bundle).fileName() == bundleFolderName)
-            return Location{bundle, QDir(bundle).relativeFilePath(executable)};
-    }
-    return std::nullopt;
+    const QString bin = QFileInfo(executable).absolutePath();
+    if (QFileInfo(bin).fileName() != QLatin1String("bin"))
+        return std::nullopt;
+    const QString root = QFileInfo(bin).absolutePath();
+    const QString helper = QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(ROROR_HELPER_FROM_PROGRAM)
+                                           + QStringLiteral("/roror-mount-look"));
+    if (!QFileInfo(helper).isFile())
+        return std::nullopt;
+    return Location{root, QDir(root).relativeFilePath(executable)};
 }
 
 std::optional<Location> current()

@@ -21,12 +21,13 @@ std::optional<QString> buildVersion();
 QString feedURL();
 
 struct Location {
-    QString bundlePath;     // the Roror.app folder
-    QString executablePath; // the executable, relative to bundlePath
+    QString rootPath;       // the install's prefix: /usr, ~/.local, an unpacked update archive
+    QString executablePath; // the executable, relative to rootPath (bin/roror)
 };
 
-// The installed layout: the nearest folder named Roror.app above the executable. A program that runs
-// from anywhere else (the build tree, for example) has no bundle.
+// The installed layout (core/update/InstallTree.h): the executable in a bin folder whose prefix
+// holds the helper where an install puts it. A program that runs from anywhere else (the build
+// tree, for example) is not an install.
 std::optional<Location> locate(const QString& executablePath);
 
 // locate() for the running executable.

@@ -395,6 +395,10 @@ void AppModel::setUpdateDownloadURL(const std::optional<QUrl>& value)
 {
     assign(m_updateDownloadURL, value, &AppModel::updateDownloadURLChanged);
 }
+void AppModel::setUpdateOwner(InstallTree::Owner value)
+{
+    assign(m_updateOwner, value, &AppModel::updateOwnerChanged);
+}
 void AppModel::setShowingUpdateSheet(bool value)
 {
     assign(m_showingUpdateSheet, value, &AppModel::showingUpdateSheetChanged);

@@ -186,6 +186,8 @@ public:
     QString updateStatusDetail() const { return m_updateStatusDetail; }
     std::optional<QString> latestUpdateVersionText() const { return m_latestUpdateVersionText; }
     std::optional<QUrl> updateDownloadURL() const { return m_updateDownloadURL; }
+    // Who owns the running install, known once a check found an update to install.
+    InstallTree::Owner updateOwner() const { return m_updateOwner; }
     UpdateInstallerState updateInstallerState() const { return m_updateInstallerState; }
     void setUpdateInstallerState(const UpdateInstallerState& value);
     bool showingUpdateSheet() const { return m_showingUpdateSheet; }
@@ -370,6 +372,7 @@ signals:
     void updateStatusDetailChanged();
     void latestUpdateVersionTextChanged();
     void updateDownloadURLChanged();
+    void updateOwnerChanged();
     void updateInstallerStateChanged();
     void showingUpdateSheetChanged();
     void windowBackgroundRevisionChanged();
@@ -479,6 +482,7 @@ private:
     void setUpdateStatusDetail(const QString& zh, const QString& en);
     void setLatestUpdateVersionText(const std::optional<QString>& value);
     void setUpdateDownloadURL(const std::optional<QUrl>& value);
+    void setUpdateOwner(InstallTree::Owner value);
     void setWindowBackgroundRevision(int value);
     void setCustomWindowBackgroundPath(const QString& value);
     // Runs `work` (which changes the installed image and the setting) on the background thread,
@@ -577,6 +581,7 @@ private:
     std::pair<QString, QString> m_updateStatusTexts;
     std::optional<QString> m_latestUpdateVersionText;
     std::optional<QUrl> m_updateDownloadURL;
+    InstallTree::Owner m_updateOwner = InstallTree::Owner::user;
     UpdateInstallerState m_updateInstallerState;
     bool m_showingUpdateSheet = false;
     std::unique_ptr<UpdateInstaller> m_updateInstaller;

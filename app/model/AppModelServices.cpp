@@ -17,6 +17,7 @@
 #include "core/update/UpdateConfiguration.h"
 #include "core/update/UpdateError.h"
 #include "core/update/UpdateService.h"
+#include "core/support/StandardPath.h"
 #include "platform/AppBundle.h"
 #include "platform/SettingsStore.h"
 #include "platform/TrashMove.h"
@@ -82,6 +83,12 @@ AppModelServices AppModelServices::real()
     s.fetchLatestUpdate = [](const QUrl& feed) { return UpdateService().fetchLatest(feed); };
     s.makeUpdateInstaller = [] { return std::make_unique<UpdateInstaller>(); };
     s.startUpdateDownload = [](UpdateInstaller& installer, const QUrl& url) { installer.download(url); };
+    s.installOwner = [] {
+        // A program that runs from a build folder is no install: the install step says so itself.
+        const std::optional<AppBundle::Location> location = AppBundle::current();
+        return location ? InstallTree::ownerOf(joinPath(location->rootPath, location->executablePath))
+                        : InstallTree::Owner::user;
+    };
 
     s.cleanPreview = [] { return CleanPreviewService::snapshot(); };
     s.cleanExecutor = [](const CleanPreviewReport& report, const QStringList& allowedRoots) {

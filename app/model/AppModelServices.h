@@ -95,6 +95,8 @@ struct AppModelServices {
     std::function<QFuture<RororUpdateInfo>(const QUrl& feed)> fetchLatestUpdate;
     std::function<std::unique_ptr<UpdateInstaller>()> makeUpdateInstaller;
     std::function<void(UpdateInstaller& installer, const QUrl& url)> startUpdateDownload;
+    // Who owns the running install (InstallTree::ownerOf); run off the window thread. Unset: the user.
+    std::function<InstallTree::Owner()> installOwner;
 
     // Platform: move one item to the user's Trash (false with a message on failure), open an address
     // (false when nothing could be started for it), show an item in the desktop's file manager (else

@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
+#include "core/support/WorkKinds.h"
 #include "core/update/UpdateVersionComparator.h"
 
 namespace roror {
@@ -40,7 +41,7 @@ void AppModel::checkForUpdates(bool silent, Done done)
                 const RororUpdateInfo& info = *outcome.value;
                 const QString shown = info.displayVersion();
                 setLatestUpdateVersionText(shown);
-                setUpdateDownloadURL(info.installableDownloadURL(currentVersion, currentBuild));
+                const std::optional<QUrl> download = info.installableDownloadURL(currentVersion, currentBuild);
                 if (UpdateVersionComparator::isUpdateAvailable(currentVersion, currentBuild, info.version,
                                                                info.build)) {
                     setUpdateStatusDetail(QStringLiteral("发现新版本 ") + shown + QStringLiteral("。"),
@@ -53,6 +54,23 @@ void AppModel::checkForUpdates(bool silent, Done done)
                     if (!silent)
                         setStatus(text("已是最新版", "Up to Date"), m_updateStatusDetail);
                 }
+                if (download && m_services.installOwner) {
+                    // The button shows only once it is known whether this copy is the user's to replace.
+                    whenDone<InstallTree::Owner>(
+                        m_relay,
+                        [owner = m_services.installOwner] {
+                            return updateInstalls().startUnlimited<InstallTree::Owner>(QString(), owner,
+                                                                                       std::chrono::minutes(1));
+                        },
+                        [this, done, download](Outcome<InstallTree::Owner> owner) {
+                            setUpdateOwner(owner.value.value_or(InstallTree::Owner::someoneElse));
+                            setUpdateDownloadURL(download);
+                            setIsCheckingForUpdates(false);
+                            done();
+                        });
+                    return;
+                }
+                setUpdateDownloadURL(download);
             } else {
                 const QString description = outcome.error;
                 // Shown on the Settings page even when the check was silent.
@@ -69,7 +87,8 @@ void AppModel::checkForUpdates(bool silent, Done done)
 
 void AppModel::installUpdate()
 {
-    if (!m_updateDownloadURL)
+    // A copy the package manager or another owner installed is never downloaded for.
+    if (!m_updateDownloadURL || m_updateOwner != InstallTree::Owner::user)
         return;
     switch (m_updateInstallerState.kind) {
     case UpdateInstallerState::Kind::downloading:

@@ -43,6 +43,9 @@ void prepareApplication()
 {
     QGuiApplication::setApplicationName(QStringLiteral("Roror"));
     QGuiApplication::setOrganizationName(QStringLiteral("Roror"));
+    // The desktop matches the window to its menu entry and icon by this name; the settings folder
+    // still follows the organization and application names above.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ROROR_APP_ID));
     if (chooseSceneGraph(qgetenv("QT_QUICK_BACKEND"), qgetenv("QSG_RHI_BACKEND"), gpuRenderNodePresent())
         == SceneGraphChoice::software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -1,6 +1,8 @@
 #include "app/model/AppModel.h"
 #include "app/shell/RororApplication.h"
 #include "app/shell/QuitPolicy.h"
+#include "core/update/InstallTree.h"
+#include "platform/AppBundle.h"
 #include "platform/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/PortalProxy.h"
@@ -11,6 +13,9 @@
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
+    // An update the end of the process cut in two is finished or undone before anything else runs.
+    if (const std::optional<roror::AppBundle::Location> install = roror::AppBundle::current())
+        roror::InstallTree::recover(install->rootPath);
     roror::setPlaceCatalogue(roror::builtPlaceCatalogue());
     // The window reads the settings from the store's copy, never the file; a file that answers
     // late is taken when it does, its values announced then.

@@ -140,174 +140,11 @@ QList<QString> listing(const QString& folder)
     return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-std::optional<QString> findApp(const QString& name, const QString& folder)
-{
-    for (const QString& entry : listing(folder)) {
-        if (pathExtension(entry) == QLatin1String("app") && entry.contains(name))
-            return joinPath(folder, entry);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> findAnyApp(const QString& folder)
-{
-    for (const QString& entry : listing(folder)) {
-        if (pathExtension(entry) == QLatin1String("app"))
-            return joinPath(folder, entry);
-    }
-    return std::nullopt;
-}
-
-bool lstatPath(const QString& path, struct stat* info)
-{
-    return ::lstat(QFile::encodeName(path).constData(), info) == 0;
-}
-
-// Why `candidate` cannot take the place of the installed bundle named `installedName`, or nothing
-// when it can: it must be a real folder (no link) of the same name that holds the executable at
-// `executable` as a regular, executable file, reached through real folders only.
-std::optional<QString> unusableReason(const QString& candidate, const QString& installedName, const QString& executable)
-{
-    using AppLocalization::coreText;
-    const QString found = lastPathComponent(candidate);
-    if (found != installedName)
-        return coreText(QStringLiteral("磁盘映像里的应用是 %1，不是 %2。").arg(found, installedName),
-                        QStringLiteral("The disk image holds %1, not %2.").arg(found, installedName));
-    struct stat info { };
-    if (!lstatPath(candidate, &info) || !S_ISDIR(info.st_mode))
-        return coreText(QStringLiteral("磁盘映像里的 %1 不是一个文件夹。").arg(installedName),
-                        QStringLiteral("%1 in the disk image is not a folder.").arg(installedName));
-    const QString missing
-        = coreText(QStringLiteral("磁盘映像里的 %1 缺少可执行的程序 %2。").arg(installedName, executable),
-                   QStringLiteral("%1 in the disk image lacks its program %2.").arg(installedName, executable));
-    const QStringList parts = executable.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || executable.startsWith(QLatin1Char('/')) || parts.contains(QStringLiteral(".."))
-        || parts.contains(QStringLiteral(".")))
-        return missing;
-    QString path = candidate;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        path = joinPath(path, parts.at(i));
-        if (!lstatPath(path, &info))
-            return missing;
-        const bool last = i == parts.size() - 1;
-        if (!last && !S_ISDIR(info.st_mode))
-            return missing;
-        if (last && (!S_ISREG(info.st_mode) || (info.st_mode & 0111) == 0))
-            return missing;
-    }
-    return std::nullopt;
-}
-
 QString foreignEntryReason(const QString& entry)
 {
     return AppLocalization::coreText(
         QStringLiteral("磁盘映像里的 %1 不是文件、文件夹或链接。").arg(entry),
         QStringLiteral("The disk image holds %1, which is neither a file, a folder nor a link.").arg(entry));
-}
-
-std::optional<QString> readLink(const QString& path)
-{
-    QByteArray target(4096, Qt::Uninitialized);
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
-    if (length < 0 || length >= target.size())
-        return std::nullopt;
-    target.truncate(length);
-    return QFile::decodeName(target);
-}
-
-// Whether the link at `folder`/`name` inside `bundle` resolves within it, following links on the
-// way as the system would and never looking outside the bundle to do so. `folder` is given as the
-// names that lead from the bundle to it.
-bool linkStaysInside(const QString& bundle, const QStringList& folder, const QString& name)
-{
-    constexpr int hopLimit = 40;
-    QStringList resolved = folder;
-    QStringList pending{name};
-    int hops = 0;
-    while (!pending.isEmpty()) {
-        const QString part = pending.takeFirst();
-        if (part.isEmpty() || part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (resolved.isEmpty())
-                return false;
-            resolved.removeLast();
-            continue;
-        }
-        const QString path = joinPath(bundle, (resolved + QStringList{part}).join(QLatin1Char('/')));
-        struct stat info { };
-        if (!lstatPath(path, &info) || !S_ISLNK(info.st_mode)) {
-            resolved.append(part);
-            continue;
-        }
-        const std::optional<QString> target = readLink(path);
-        if (!target || target->startsWith(QLatin1Char('/')) || ++hops > hopLimit)
-            return false;
-        pending = target->split(QLatin1Char('/')) + pending;
-    }
-    return true;
-}
-
-// Why the unpacked `bundle` holds something that must not be installed, or nothing when it holds only
-// regular files, folders and links that resolve inside it. Links are not followed while walking.
-std::optional<QString> foreignContent(const QString& bundle, const QStringList& folder = {})
-{
-    const QString path = folder.isEmpty() ? bundle : joinPath(bundle, folder.join(QLatin1Char('/')));
-    for (const QString& name : listing(path)) {
-        const QStringList relative = folder + QStringList{name};
-        const QString shown = joinPath(lastPathComponent(bundle), relative.join(QLatin1Char('/')));
-        struct stat info { };
-        if (!lstatPath(joinPath(path, name), &info))
-            return foreignEntryReason(shown);
-        if (S_ISLNK(info.st_mode)) {
-            if (!linkStaysInside(bundle, folder, name))
-                return AppLocalization::coreText(
-                    QStringLiteral("磁盘映像里的链接 %1 指向 %2 之外。").arg(shown, lastPathComponent(bundle)),
-                    QStringLiteral("The link %1 in the disk image leads outside %2.")
-                        .arg(shown, lastPathComponent(bundle)));
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            if (std::optional<QString> reason = foreignContent(bundle, relative))
-                return reason;
-            continue;
-        }
-        if (!S_ISREG(info.st_mode))
-            return foreignEntryReason(shown);
-    }
-    return std::nullopt;
-}
-
-// Why the relaunch script could not swap the bundle at `bundlePath`, or nothing when it can: it
-// creates the new copy beside the installed one and renames both, so that folder must take a new
-// folder and the bundle must be movable. Found out now, while the application still runs.
-std::optional<QString> swapProblem(const QString& bundlePath)
-{
-    const QString folder = QFileInfo(bundlePath).absolutePath();
-    const QString problem
-        = AppLocalization::coreText(QStringLiteral("无法在文件夹 %1 中放置新版本。").arg(folder),
-                                    QStringLiteral("The new version cannot be put in the folder %1.").arg(folder));
-    const QString staged = UpdateRelaunchScript::stagedPath(bundlePath);
-    const QByteArray stagedName = QFile::encodeName(staged);
-    // A copy left by an earlier attempt; the script would remove it first as well.
-    struct stat info { };
-    if (::lstat(stagedName.constData(), &info) == 0)
-        DiskImage::detach(staged);
-    if (::mkdir(stagedName.constData(), 0700) != 0) {
-        qCWarning(roror::log::update) << "cannot create" << staged << ":" << std::strerror(errno);
-        return problem;
-    }
-    if (::rmdir(stagedName.constData()) != 0)
-        qCWarning(roror::log::update) << "cannot remove" << staged << ":" << std::strerror(errno);
-    // Renaming within one folder needs no write permission on the bundle itself, but an immutable
-    // bundle or a read-only mount refuses it.
-    const QByteArray bundleName = QFile::encodeName(bundlePath);
-    if (::access(bundleName.constData(), W_OK) != 0 && (errno == EPERM || errno == EROFS)) {
-        qCWarning(roror::log::update) << "cannot move" << bundlePath << ":" << std::strerror(errno);
-        return AppLocalization::coreText(QStringLiteral("无法替换已安装的 %1。").arg(bundlePath),
-                                         QStringLiteral("The installed copy %1 cannot be replaced.").arg(bundlePath));
-    }
-    return std::nullopt;
 }
 
 // Which unpacked-size limit an archive of `archiveBytes` is held to, and how to say it was passed.
@@ -343,13 +180,24 @@ bool writeScript(const QString& scriptPath)
                                      | QFileDevice::ExeOther);
 }
 
+QString notUsersToReplace(InstallTree::Owner owner)
+{
+    return AppLocalization::coreText(InstallTree::ownerWords(owner, true), InstallTree::ownerWords(owner, false));
+}
+
 InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchContext& context,
                         const UpdateInstaller::Limits& limits)
 {
     // Only an installed copy can be replaced; anything else (a build tree) is left alone.
-    if (context.bundlePath.isEmpty() || context.executablePath.isEmpty()) {
+    if (context.installRoot.isEmpty() || context.executablePath.isEmpty()) {
         qCWarning(roror::log::update) << "not an installed copy; nothing to replace";
         return {InstallOutcome::installFailed, {}};
+    }
+    // Never written: the files of another owner, or of the package manager, which updates them.
+    const InstallTree::Owner owner = context.owner ? context.owner() : InstallTree::Owner::someoneElse;
+    if (owner != InstallTree::Owner::user) {
+        qCWarning(roror::log::update) << "the install at" << context.installRoot << "is not the user's to replace";
+        return {InstallOutcome::installFailed, notUsersToReplace(owner)};
     }
 
     const QString mountFolder = joinPath(QFileInfo(dmgPath).absolutePath(), QStringLiteral("mnt"));
@@ -390,35 +238,13 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
                                       QStringLiteral("The install was stopped because the application is quitting."))};
     }
 
-    // The image's copy must carry the installed copy's own name; anything else would be installed
-    // in its place under that name.
-    const QString installedName = lastPathComponent(context.bundlePath);
-    std::optional<QString> app;
-    if (QFileInfo::exists(joinPath(mountFolder, installedName))
-        || QFileInfo(joinPath(mountFolder, installedName)).isSymLink())
-        app = joinPath(mountFolder, installedName);
-    if (!app)
-        app = findApp(context.bundleName, mountFolder);
-    if (!app)
-        app = findAnyApp(mountFolder);
-    if (!app) {
-        qCWarning(roror::log::update) << "no application in" << dmgPath;
-        DiskImage::detach(mountFolder);
-        return {InstallOutcome::appNotFound, {}};
-    }
-    std::optional<QString> reason = unusableReason(*app, installedName, context.executablePath);
-    if (!reason)
-        reason = foreignContent(*app);
-    if (reason) {
-        qCWarning(roror::log::update) << "cannot install" << *app << ":" << *reason;
-        DiskImage::detach(mountFolder);
-        return {InstallOutcome::installFailed, *reason};
-    }
-    if (const std::optional<QString> problem = swapProblem(context.bundlePath)) {
+    if (const std::optional<QString> problem = InstallTree::problemWith(mountFolder)) {
+        qCWarning(roror::log::update) << "cannot install" << dmgPath << ":" << *problem;
         DiskImage::detach(mountFolder);
         return {InstallOutcome::installFailed, *problem};
     }
 
+    // Written before the files are replaced: once they are, the relaunch is all that is left.
     const QString scriptPath
         = joinPath(QDir::tempPath(), QStringLiteral("roror-update-") + shortRandomName() + QStringLiteral(".sh"));
     if (!writeScript(scriptPath)) {
@@ -429,17 +255,25 @@ InstallResult doInstall(const QString& dmgPath, const UpdateInstaller::RelaunchC
                 AppLocalization::coreText(QStringLiteral("无法写入重新启动脚本。"),
                                           QStringLiteral("The relaunch script could not be written."))};
     }
+    if (const std::optional<QString> failure
+        = InstallTree::replace(context.installRoot, mountFolder, context.replaceStep)) {
+        QFile::remove(scriptPath);
+        DiskImage::detach(mountFolder);
+        return {InstallOutcome::installFailed, *failure};
+    }
+    DiskImage::detach(mountFolder);
 
+    const QString program = joinPath(context.installRoot, context.executablePath);
     const QStringList arguments = QStringList{scriptPath}
-        + UpdateRelaunchScript::arguments(context.processId, context.bundlePath, *app, mountFolder,
-                                          context.executablePath, QFileInfo(dmgPath).absolutePath());
+        + UpdateRelaunchScript::arguments(context.processId, program, QFileInfo(dmgPath).absolutePath());
     if (!context.startScript || !context.startScript(QStringLiteral("/bin/bash"), arguments)) {
         qCWarning(roror::log::update) << "cannot start the relaunch script" << scriptPath;
         QFile::remove(scriptPath);
-        return {InstallOutcome::installFailed, {}};
+        return {InstallOutcome::installFailed,
+                AppLocalization::coreText(QStringLiteral("新版本已经安装，请重新打开 Roror。"),
+                                          QStringLiteral("The new version is installed; open Roror again to use it."))};
     }
-    qCInfo(roror::log::update) << "relaunch script started:" << scriptPath << "replaces" << context.bundlePath << "with"
-                               << *app;
+    qCInfo(roror::log::update) << "relaunch script started:" << scriptPath << "starts" << program;
     return {InstallOutcome::scriptStarted, {}};
 }
 
@@ -500,10 +334,12 @@ UpdateInstaller::RelaunchContext UpdateInstaller::RelaunchContext::current()
 {
     RelaunchContext context;
     if (const std::optional<AppBundle::Location> location = AppBundle::current()) {
-        context.bundlePath = location->bundlePath;
+        context.installRoot = location->rootPath;
         context.executablePath = location->executablePath;
+        context.owner = [program = joinPath(location->rootPath, location->executablePath)] {
+            return InstallTree::ownerOf(program);
+        };
     }
-    context.bundleName = AppBundle::name();
     context.processId = QCoreApplication::applicationPid();
     context.startScript = [](const QString& program, const QStringList& arguments) {
         QProcess process;

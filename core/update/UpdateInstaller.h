@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/update/InstallTree.h"
 #include "core/update/UpdateInstallerState.h"
 #include "platform/DiskImage.h"
 
@@ -17,8 +18,10 @@ class QTemporaryFile;
 
 namespace roror {
 
-// Carries an update from its download address to the relaunched application: downloads the image,
-// installs it through the relaunch script and ends this process. Use it from one thread that runs
+// Carries an update from its download address to the relaunched application: downloads the archive,
+// puts its files in place of the running install's (a copy the user owns; one the package manager
+// or someone else owns is never written), and ends this process for the relaunch script to start
+// the new one. Use it from one thread that runs
 // an event loop; every report reaches onStateChanged on that thread.
 class UpdateInstaller : public QObject {
     Q_OBJECT
@@ -29,10 +32,13 @@ public:
     // What installing needs to know about the running application, and the steps that end it.
     // current() describes this process; tests replace it.
     struct RelaunchContext {
-        QString bundlePath;     // the running Roror.app; empty when this is not an installed copy
-        QString executablePath; // the executable inside the bundle, relative to it
-        QString bundleName;     // the name the image's application should carry
+        QString installRoot;    // the running install's prefix; empty when this is not an installed copy
+        QString executablePath; // the executable, relative to installRoot
         qint64 processId = 0;   // the process the script waits for
+        // Who owns the install; only the user's own is ever written. Called on a pool thread.
+        std::function<InstallTree::Owner()> owner;
+        // The steps of replacing the install's files (InstallTree::replace); tests end it at each.
+        InstallTree::StepHook replaceStep;
         // Starts the relaunch script (program and arguments) without waiting; false when it cannot start.
         // Called on a pool thread.
         std::function<bool(const QString&, const QStringList&)> startScript;

@@ -3,6 +3,7 @@
 #include "core/support/WorkKinds.h"
 #include "platform/linux/MountLookWire.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtDebug>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -494,10 +496,20 @@ QString mountLookHelperPath()
         const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
         if (length <= 0)
             return QString();
-        const QString program = QFile::decodeName(QByteArray(self, length));
-        return program.left(program.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(mountlook::helperName);
+        return mountLookHelperFor(QFile::decodeName(QByteArray(self, length)));
     }();
     return path;
+}
+
+QString mountLookHelperFor(const QString& program)
+{
+    const QString folder = program.left(program.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString installed = QDir::cleanPath(folder + QStringLiteral(ROROR_HELPER_FROM_PROGRAM) + QLatin1Char('/')
+                                              + QLatin1String(mountlook::helperName));
+    struct stat info { };
+    if (::stat(QFile::encodeName(installed).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return installed;
+    return folder + QLatin1String(mountlook::helperName);
 }
 
 void lookInHelper(const QByteArray& path, MountProbes::Answered answered)

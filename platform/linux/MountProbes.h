@@ -97,14 +97,18 @@ private:
 void lookOnThread(const MountProbes::Look& look, const MountProbes::Request& request, MountProbes::Answered answered,
                   std::chrono::milliseconds limit);
 
-// stat and statfs of a path in our helper program (roror-mount-look, beside this program's
-// executable), which shares nothing with this process but a socket: a file system that never
+// stat and statfs of a path in our helper program (roror-mount-look, found by mountLookHelperFor)
+// which shares nothing with this process but a socket: a file system that never
 // answers holds one of the helper's threads, never this program's end, and the helper ends with
 // this program. `answered` is called on the thread reading the helper's answers (or at once when
 // the helper cannot be asked), with none when it went or found nothing (MountLookHelper.h).
 void lookInHelper(const QByteArray& path, MountProbes::Answered answered);
 
-// Where the helper is looked for: beside the running executable.
+// Where the running program finds the helper (mountLookHelperFor).
 QString mountLookHelperPath();
+// Where the program at `program` (absolute, links resolved) finds the helper: in an install, the
+// helper folder at the same place relative to its bin folder whatever the prefix; else (a build
+// folder) beside it.
+QString mountLookHelperFor(const QString& program);
 
 } // namespace roror

@@ -18,31 +18,34 @@ using namespace roror;
 
 namespace {
 
-TEST(AppBundle, TheInstalledLayoutIsTheRororAppFolderAboveTheExecutable)
+// An install is the program in a bin folder whose prefix holds the helper where an install puts
+// it, under any prefix; a build folder, or a bin folder without the helper, is none.
+TEST(AppBundle, AnInstallIsTheProgramInBinWithItsHelperInLibexec)
 {
     test::TestEnv env;
-    const QString installed = env.writeFile(env.outside() + QStringLiteral("/opt/Roror.app/bin/roror"), "x");
-    const QString nested = env.writeFile(env.outside() + QStringLiteral("/Roror.app/Contents/MacOS/roror"), "x");
-    const QString loose = env.writeFile(env.outside() + QStringLiteral("/build/release/roror"), "x");
-    const QString otherName = env.writeFile(env.outside() + QStringLiteral("/Other.app/bin/roror"), "x");
+    const auto install = [&env](const QString& prefix) {
+        env.writeFile(env.outside() + prefix + QStringLiteral("/libexec/roror/roror-mount-look"), "x");
+        return env.writeFile(env.outside() + prefix + QStringLiteral("/bin/roror"), "x");
+    };
+    for (const QString& prefix : {QStringLiteral("/usr"), QStringLiteral("/usr/local"),
+                                  QStringLiteral("/home/someone/.local"), QStringLiteral("/home/someone/Roror 0.2")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        const std::optional<AppBundle::Location> found = AppBundle::locate(install(prefix));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->rootPath, env.outside() + prefix);
+        EXPECT_EQ(found->executablePath, QStringLiteral("bin/roror"));
+    }
+    // A link to the program (a launcher in another bin folder) names the install it leads to.
+    const QString linked = env.outside() + QStringLiteral("/elsewhere/bin/roror");
+    QDir().mkpath(QFileInfo(linked).absolutePath());
+    ASSERT_TRUE(QFile::link(env.outside() + QStringLiteral("/usr/bin/roror"), linked));
+    ASSERT_TRUE(AppBundle::locate(linked));
+    EXPECT_EQ(AppBundle::locate(linked)->rootPath, env.outside() + QStringLiteral("/usr"));
 
-    const std::optional<AppBundle::Location> a = AppBundle::locate(installed);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->bundlePath, env.outside() + QStringLiteral("/opt/Roror.app"));
-    EXPECT_EQ(a->executablePath, QStringLiteral("bin/roror"));
-
-    const std::optional<AppBundle::Location> b = AppBundle::locate(nested);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->executablePath, QStringLiteral("Contents/MacOS/roror"));
-
-    EXPECT_FALSE(AppBundle::locate(loose));
-    EXPECT_FALSE(AppBundle::locate(otherName));
-    const QString deep = env.writeFile(env.outside() + QStringLiteral("/src/Roror.app/build/release/roror"), "x");
-    EXPECT_FALSE(AppBundle::locate(deep)) << "a Roror.app folder further up is not this program's bundle";
-    const QString flat = env.writeFile(env.outside() + QStringLiteral("/flat/Roror.app/roror"), "x");
-    ASSERT_TRUE(AppBundle::locate(flat));
-    EXPECT_EQ(AppBundle::locate(flat)->executablePath, QStringLiteral("roror"));
-    EXPECT_FALSE(AppBundle::locate(env.outside() + QStringLiteral("/missing/Roror.app/roror")));
+    EXPECT_FALSE(AppBundle::locate(env.writeFile(env.outside() + QStringLiteral("/build/release/roror"), "x")));
+    EXPECT_FALSE(AppBundle::locate(env.writeFile(env.outside() + QStringLiteral("/nohelper/bin/roror"), "x")));
+    EXPECT_FALSE(AppBundle::locate(env.writeFile(env.outside() + QStringLiteral("/old/Roror.app/roror"), "x")));
+    EXPECT_FALSE(AppBundle::locate(env.outside() + QStringLiteral("/missing/bin/roror")));
     EXPECT_FALSE(AppBundle::current()); // the test program runs from the build tree
 }
 

@@ -6,6 +6,7 @@
 #include "app/pages/common/WindowLook.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/update/InstallTree.h"
 #include "core/update/UpdateConfiguration.h"
 #include "platform/AppBundle.h"
 
@@ -29,6 +30,7 @@ SettingsPage::SettingsPage(QObject* parent)
     connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this, [this] {
         emit languageChanged();
         emit appearanceChanged();
+        emit updatesChanged();
     });
     connect(&GlassSource::shared(), &GlassSource::desktopShownChanged, this, &SettingsPage::appearanceChanged);
     const QString home = QDir::homePath();
@@ -70,7 +72,8 @@ void SettingsPage::setModel(AppModel* model)
             << connect(m_model, &AppModel::latestUpdateVersionTextChanged, this, &SettingsPage::updatesChanged)
             << connect(m_model, &AppModel::updateStatusDetailChanged, this, &SettingsPage::updatesChanged)
             << connect(m_model, &AppModel::isCheckingForUpdatesChanged, this, &SettingsPage::updatesChanged)
-            << connect(m_model, &AppModel::updateDownloadURLChanged, this, &SettingsPage::updatesChanged);
+            << connect(m_model, &AppModel::updateDownloadURLChanged, this, &SettingsPage::updatesChanged)
+            << connect(m_model, &AppModel::updateOwnerChanged, this, &SettingsPage::updatesChanged);
     }
     emit appearanceChanged();
     emit showHealthAuraChanged();
@@ -220,7 +223,16 @@ bool SettingsPage::feedConfigured() const
 
 bool SettingsPage::canInstall() const
 {
-    return m_model && m_model->updateDownloadURL().has_value();
+    return m_model && m_model->updateDownloadURL().has_value() && m_model->updateOwner() == InstallTree::Owner::user;
+}
+
+QString SettingsPage::updateOwnerText() const
+{
+    if (!m_model || !m_model->updateDownloadURL() || m_model->updateOwner() == InstallTree::Owner::user)
+        return {};
+    const InstallTree::Owner owner = m_model->updateOwner();
+    return LocalizationSettings::shared().text(InstallTree::ownerWords(owner, true),
+                                               InstallTree::ownerWords(owner, false));
 }
 
 void SettingsPage::openPane(const QString& pane, const QString& zhName, const QString& enName)

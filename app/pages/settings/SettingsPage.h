@@ -49,6 +49,8 @@ class SettingsPage : public QObject {
     Q_PROPERTY(bool feedConfigured READ feedConfigured NOTIFY updatesChanged)
     Q_PROPERTY(bool checkEnabled READ checkEnabled NOTIFY updatesChanged)
     Q_PROPERTY(bool canInstall READ canInstall NOTIFY updatesChanged)
+    // In the install button's place, for a copy the user may not replace: who installs the update.
+    Q_PROPERTY(QString updateOwnerText READ updateOwnerText NOTIFY updatesChanged)
 
 public:
     explicit SettingsPage(QObject* parent = nullptr);
@@ -80,6 +82,7 @@ public:
     bool feedConfigured() const;
     bool checkEnabled() const { return !isCheckingForUpdates() && feedConfigured(); }
     bool canInstall() const;
+    QString updateOwnerText() const;
 
     // Whether this system has privacy panes of its own settings application to open.
     bool privacyPanesAvailable = defaultPrivacyPanesAvailable();

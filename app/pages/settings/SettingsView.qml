@@ -292,6 +292,11 @@ Item {
                     }
                 }
                 Caption {
+                    objectName: "settingsUpdateOwner"
+                    visible: page.updateOwnerText !== ""
+                    text: page.updateOwnerText
+                }
+                Caption {
                     objectName: "settingsFeedNote"
                     visible: !page.feedConfigured
                     text: Tr.text("发布前需要先配置更新地址，配置后这里会自动检查新版本。", "Configure the update feed URL before release. Once configured, this page can check for new versions.")

@@ -158,6 +158,7 @@ inline AppModelServices fakeServices(const TestEnv& env)
     s.fetchLatestUpdate = [](const QUrl&) { return failing<RororUpdateInfo>("no network in tests"); };
     s.makeUpdateInstaller = [] { return std::make_unique<UpdateInstaller>(); };
     s.startUpdateDownload = [](UpdateInstaller&, const QUrl&) {};
+    s.installOwner = [] { return InstallTree::Owner::user; };
     fakeDesktop() = FakeDesktop{};
     s.openURL = [](const QUrl& url) {
         fakeDesktop().opened.append(url.isLocalFile() ? url.toLocalFile() : url.toString());

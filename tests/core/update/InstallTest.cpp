@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutex>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,6 +29,7 @@ using Kind = UpdateInstallerState::Kind;
 namespace {
 
 const QString executableInBundle = QStringLiteral("bin/roror");
+const QString versionFile = QStringLiteral("/share/doc/roror/VERSION");
 
 QByteArray readAll(const QString& path)
 {
@@ -47,19 +49,19 @@ void writeExecutable(const QString& path, const QByteArray& content)
                         | QFileDevice::ExeOther);
 }
 
-// An application folder whose executable writes its own path into `marker` when started; the marker
-// appears whole, so a test that sees it can read it.
-void makeBundle(const QString& bundlePath, const QByteArray& version, const QString& marker,
-                const QString& executable = executableInBundle)
+// An install tree whose program writes its own path into `marker` when started; the marker appears
+// whole, so a test that sees it can read it.
+void makeBundle(const QString& root, const QByteArray& version, const QString& marker)
 {
-    QDir().mkpath(bundlePath);
-    QFile versionFile(bundlePath + QStringLiteral("/VERSION"));
-    ASSERT_TRUE(versionFile.open(QIODevice::WriteOnly));
-    versionFile.write(version);
-    versionFile.close();
-    writeExecutable(bundlePath + QLatin1Char('/') + executable,
+    QDir().mkpath(root + QStringLiteral("/share/doc/roror"));
+    QFile file(root + versionFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(version);
+    file.close();
+    writeExecutable(root + QLatin1Char('/') + executableInBundle,
                     "#!/bin/sh\nprintf '%s' \"$0\" > '" + QFile::encodeName(marker) + ".part' && mv '"
                         + QFile::encodeName(marker) + ".part' '" + QFile::encodeName(marker) + "'\n");
+    writeExecutable(root + QStringLiteral("/libexec/roror/roror-mount-look"), "#!/bin/sh\n# " + version + "\n");
 }
 
 // Thread-safe record of what the install's process steps were asked to do.
@@ -143,14 +145,19 @@ QByteArray tarImage(const QList<TarEntry>& entries)
     return gzip.readAllStandardOutput();
 }
 
-// A complete new Roror.app as archive entries.
+// A complete new install tree as archive entries.
 QList<TarEntry> newBundleEntries()
 {
     return {
-        {"Roror.app/", '5', {}, {}, 0755},
-        {"Roror.app/VERSION", '0', "new"},
-        {"Roror.app/bin/", '5', {}, {}, 0755},
-        {"Roror.app/bin/roror", '0', "#!/bin/sh\nexit 0\n", {}, 0755},
+        {"bin/", '5', {}, {}, 0755},
+        {"bin/roror", '0', "#!/bin/sh\nexit 0\n", {}, 0755},
+        {"libexec/", '5', {}, {}, 0755},
+        {"libexec/roror/", '5', {}, {}, 0755},
+        {"libexec/roror/roror-mount-look", '0', "#!/bin/sh\n", {}, 0755},
+        {"share/", '5', {}, {}, 0755},
+        {"share/doc/", '5', {}, {}, 0755},
+        {"share/doc/roror/", '5', {}, {}, 0755},
+        {"share/doc/roror/VERSION", '0', "new"},
     };
 }
 
@@ -162,8 +169,12 @@ protected:
         installer->onStateChanged = [this](const UpdateInstallerState& state) { reports.append(state); };
         cwd = env.makeDir(env.outside() + QStringLiteral("/cwd"));
         marker = env.outside() + QStringLiteral("/started-marker");
-        target = env.outside() + QStringLiteral("/Applications/Roror.app");
+        // A prefix shared with other programs, as ~/.local is.
+        target = env.outside() + QStringLiteral("/home/.local");
         makeBundle(target, "old", marker);
+        env.writeFile(target + QStringLiteral("/bin/other-tool"), "other");
+        env.writeFile(target + QStringLiteral("/share/applications/org.example.Other.desktop"), "other");
+        initialTree = tree();
     }
 
     // An exited process: started and reaped by us, so nobody has its identifier.
@@ -180,10 +191,10 @@ protected:
     UpdateInstaller::RelaunchContext context(qint64 pid, const QString& bundle = QString())
     {
         UpdateInstaller::RelaunchContext c;
-        c.bundlePath = bundle.isEmpty() ? target : bundle;
+        c.installRoot = bundle.isEmpty() ? target : bundle;
         c.executablePath = executableInBundle;
-        c.bundleName = QStringLiteral("Roror");
         c.processId = pid;
+        c.owner = [] { return InstallTree::Owner::user; };
         attachProbe(c);
         return c;
     }
@@ -251,12 +262,24 @@ protected:
         reports.clear();
     }
 
-    // A staging folder holding a new Roror.app.
-    QString stageNewBundle(const QString& appName = QStringLiteral("Roror.app"))
+    // A staging folder holding a new install tree.
+    QString stageNewBundle()
     {
         const QString staging = env.makeDir(env.outside() + QStringLiteral("/staging"));
-        makeBundle(staging + QLatin1Char('/') + appName, "new", marker);
+        makeBundle(staging, "new", marker);
         return staging;
+    }
+
+    // Every file under the install prefix with its content: what an install step must leave whole.
+    QMap<QString, QByteArray> tree() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(target, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            files.insert(it.filePath().mid(target.size() + 1), readAll(it.filePath()));
+        }
+        return files;
     }
 
     // Installs and waits until the installer has either failed or handed over to the script.
@@ -279,7 +302,7 @@ protected:
         EXPECT_FALSE(probe->started);
         EXPECT_EQ(probe->terminations, 0);
         EXPECT_TRUE(updateFolders().isEmpty());
-        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+        EXPECT_EQ(readAll(target + versionFile), "old");
     }
 
     QString mountFolder() const
@@ -313,6 +336,7 @@ protected:
     QString cwd;
     QString marker;
     QString target;
+    QMap<QString, QByteArray> initialTree;
 };
 
 TEST_F(UpdateInstallTest, NothingToInstallWithoutADownload)
@@ -333,7 +357,7 @@ TEST_F(UpdateInstallTest, NothingToInstallWithoutADownload)
 TEST_F(UpdateInstallTest, RefusesACopyThatIsNotInstalled)
 {
     UpdateInstaller::RelaunchContext current = UpdateInstaller::RelaunchContext::current();
-    ASSERT_TRUE(current.bundlePath.isEmpty()) << "the test program runs from the build tree";
+    ASSERT_TRUE(current.installRoot.isEmpty()) << "the test program runs from the build tree";
     EXPECT_EQ(current.processId, QCoreApplication::applicationPid());
     attachProbe(current);
     installer->setRelaunchContext(current);
@@ -348,7 +372,7 @@ TEST_F(UpdateInstallTest, RefusesACopyThatIsNotInstalled)
     EXPECT_TRUE(scriptFiles().isEmpty());
     EXPECT_FALSE(probe->started);
     EXPECT_EQ(probe->terminations, 0);
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+    EXPECT_EQ(readAll(target + versionFile), "old");
 }
 
 // The update is an archive here: a broken one says the archive could not be unpacked, not that a
@@ -383,217 +407,165 @@ TEST_F(UpdateInstallTest, ABrokenArchiveSaysItCouldNotBeUnpacked)
             EXPECT_EQ(reports.last(), UpdateInstallerState::failed(QString::fromUtf8(language.message)));
             EXPECT_FALSE(probe->started);
             EXPECT_EQ(probe->terminations, 0);
-            EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+            EXPECT_EQ(readAll(target + versionFile), "old");
             EXPECT_TRUE(updateFolders().isEmpty()); // the useless download is gone
         }
     }
 }
 
-TEST_F(UpdateInstallTest, AnImageWithoutAnApplicationIsDetached)
+// The update holds the tree of an install and only Roror's own files in it: in a prefix shared with
+// other programs (~/.local) nothing else may be written, and no link may lead anywhere.
+TEST_F(UpdateInstallTest, AnUpdateHoldingAnythingButRororsOwnFilesIsRefused)
 {
-    installer->setRelaunchContext(context(exitedProcessId()));
-    const QString staging = env.makeDir(env.outside() + QStringLiteral("/staging"));
-    env.writeFile(staging + QStringLiteral("/README"), "read me");
-    env.makeDir(staging + QStringLiteral("/Roror.APP")); // the extension is matched exactly
-    env.makeDir(staging + QStringLiteral("/Roror"));
-    downloadImage(staging);
-    install();
-    EXPECT_EQ(reports.last(),
-              UpdateInstallerState::failed(QStringLiteral("Could not find the application in the disk image.")));
-    EXPECT_TRUE(updateFolders().isEmpty());
-    EXPECT_FALSE(probe->started);
-}
-
-TEST_F(UpdateInstallTest, InstallsOnlyAnApplicationNamedLikeTheInstalledOne)
-{
-    struct Case {
-        QStringList apps;
-        QString expected; // the application handed to the script; empty when the install must fail
-        QString failure;
+    const QString notOurs
+        = QStringLiteral("Installation of the update failed. The update holds %1, which is not one of "
+                         "Roror's files.");
+    const QString foreign = QStringLiteral("Installation of the update failed. The disk image holds %1, which is "
+                                           "neither a file, a folder nor a link.");
+    const QString notFile = QStringLiteral("Installation of the update failed. The update holds %1, which is neither "
+                                           "a file nor a folder.");
+    const QString lacks = QStringLiteral("Installation of the update failed. The update lacks its program %1.");
+    const auto without = [](const char* name) {
+        QList<TarEntry> entries = newBundleEntries();
+        entries.removeIf([name](const TarEntry& e) { return e.name == name; });
+        return entries;
     };
-    const Case cases[] = {
-        {{QStringLiteral("Aardvark.app"), QStringLiteral("Roror.app")}, QStringLiteral("Roror.app"), {}},
-        // The exact name wins over an earlier entry that merely contains it.
-        {{QStringLiteral("Roror Beta.app"), QStringLiteral("Roror.app")}, QStringLiteral("Roror.app"), {}},
-        {{QStringLiteral("Another.app"), QStringLiteral("Roror Beta.app")},
-         {},
-         QStringLiteral("Installation of the update failed. The disk image holds Roror Beta.app, not Roror.app.")},
-        {{QStringLiteral("Other.app")},
-         {},
-         QStringLiteral("Installation of the update failed. The disk image holds Other.app, not Roror.app.")},
-        {{QStringLiteral("Roror.APP"), QStringLiteral("Zeta.app")},
-         {},
-         QStringLiteral("Installation of the update failed. The disk image holds Zeta.app, not Roror.app.")},
-    };
-    probe->mode = Probe::Mode::record;
-    installer->setRelaunchContext(context(4242));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.apps.join(QStringLiteral(", ")).toStdString());
-        const QString staging = env.outside() + QStringLiteral("/staging-") + c.apps.join(QLatin1Char('-'));
-        for (const QString& app : c.apps)
-            makeBundle(staging + QLatin1Char('/') + app, "new", marker);
-        downloadImage(staging);
-        const QString mount = mountFolder();
-        const int terminationsBefore = probe->terminations;
-        install();
-        if (c.expected.isEmpty()) {
-            EXPECT_EQ(reports,
-                      (QList<UpdateInstallerState>{UpdateInstallerState::installing(),
-                                                   UpdateInstallerState::failed(c.failure)}));
-            EXPECT_EQ(probe->terminations, terminationsBefore);
-            EXPECT_TRUE(updateFolders().isEmpty());
-            EXPECT_TRUE(scriptFiles().isEmpty());
-            EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
-            reports.clear();
-            continue;
-        }
-        ASSERT_EQ(probe->terminations, terminationsBefore + 1);
-        const QStringList arguments = scriptArguments();
-        ASSERT_EQ(arguments.size(), 8);
-        EXPECT_EQ(arguments[0], QStringLiteral("/bin/bash"));
-        EXPECT_EQ(arguments[2], QStringLiteral("4242"));
-        EXPECT_EQ(arguments[3], target);
-        EXPECT_EQ(arguments[4], mount + QLatin1Char('/') + c.expected);
-        EXPECT_EQ(arguments[5], mount);
-        EXPECT_EQ(arguments[6], executableInBundle);
-        EXPECT_EQ(arguments[7], QFileInfo(mount).absolutePath());
-        EXPECT_EQ(reports, QList<UpdateInstallerState>{UpdateInstallerState::installing()});
-        reports.clear();
-        runTool(QStringLiteral("/bin/rm"),
-                {QStringLiteral("-rf"), QStringLiteral("--"), QFileInfo(mount).absolutePath(), arguments[1]});
-    }
-}
-
-TEST_F(UpdateInstallTest, AnIncompleteCopyIsRefusedAndTheOldOneKept)
-{
-    // A complete application elsewhere, for the links to point at.
-    const QString elsewhere = env.outside() + QStringLiteral("/elsewhere/Roror.app");
-    makeBundle(elsewhere, "foreign", marker);
-    struct Case {
+    QList<TarEntry> notExecutable = newBundleEntries();
+    for (TarEntry& entry : notExecutable)
+        if (entry.name == "bin/roror")
+            entry.mode = 0644;
+    const struct {
         const char* name;
-        std::function<void(const QString& staging)> build;
+        QList<TarEntry> entries;
         QString failure;
-    };
-    const QString notAFolder
-        = QStringLiteral("Installation of the update failed. Roror.app in the disk image is not a folder.");
-    const QString noProgram
-        = QStringLiteral("Installation of the update failed. Roror.app in the disk image lacks its program bin/roror.");
-    const Case cases[] = {
-        {"no executable",
-         [](const QString& staging) {
-             QDir().mkpath(staging + QStringLiteral("/Roror.app/bin"));
-             QFile f(staging + QStringLiteral("/Roror.app/VERSION"));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-         },
-         noProgram},
-        {"executable bit missing",
-         [this](const QString& staging) {
-             makeBundle(staging + QStringLiteral("/Roror.app"), "new", marker);
-             QFile::setPermissions(staging + QStringLiteral("/Roror.app/bin/roror"),
-                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-         },
-         noProgram},
-        {"program folder is a link",
-         [elsewhere](const QString& staging) {
-             QDir().mkpath(staging + QStringLiteral("/Roror.app"));
-             ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/bin"), staging + QStringLiteral("/Roror.app/bin")));
-         },
-         noProgram},
-        {"regular file",
-         [](const QString& staging) {
-             QDir().mkpath(staging);
-             QFile f(staging + QStringLiteral("/Roror.app"));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("#!/bin/sh\n");
-         },
-         notAFolder},
-        {"link to a folder elsewhere",
-         [elsewhere](const QString& staging) {
-             QDir().mkpath(staging);
-             ASSERT_TRUE(QFile::link(elsewhere, staging + QStringLiteral("/Roror.app")));
-         },
-         notAFolder},
+    } cases[] = {
+        {"another program", newBundleEntries() + QList<TarEntry>{{"bin/ls", '0', "x", {}, 0755}},
+         notOurs.arg(QStringLiteral("bin/ls"))},
+        {"another app's desktop entry",
+         newBundleEntries() + QList<TarEntry>{{"share/applications/org.example.Other.desktop", '0', "x"}},
+         notOurs.arg(QStringLiteral("share/applications/org.example.Other.desktop"))},
+        {"another app's icon",
+         newBundleEntries() + QList<TarEntry>{{"share/icons/hicolor/48x48/apps/firefox.png", '0', "x"}},
+         notOurs.arg(QStringLiteral("share/icons/hicolor/48x48/apps/firefox.png"))},
+        {"a file of the old Roror.app layout", newBundleEntries() + QList<TarEntry>{{"Roror.app/roror", '0', "x"}},
+         notOurs.arg(QStringLiteral("Roror.app/roror"))},
+        {"the update journal", newBundleEntries() + QList<TarEntry>{{"libexec/roror/update-journal", '0', "x"}},
+         notOurs.arg(QStringLiteral("libexec/roror/update-journal"))},
+        {"a staged name", newBundleEntries() + QList<TarEntry>{{"bin/roror.roror-update-new", '0', "x"}},
+         notOurs.arg(QStringLiteral("bin/roror.roror-update-new"))},
+        {"a link among its own files",
+         newBundleEntries() + QList<TarEntry>{{"share/doc/roror/copyright", '2', {}, "../../../../etc/passwd"}},
+         notFile.arg(QStringLiteral("share/doc/roror/copyright"))},
+        {"a FIFO", newBundleEntries() + QList<TarEntry>{{"bin/pipe", '6'}}, foreign.arg(QStringLiteral("bin/pipe"))},
+        {"a device", newBundleEntries() + QList<TarEntry>{{"share/doc/roror/null", '3', {}, {}, 0666, 1, 3}},
+         foreign.arg(QStringLiteral("share/doc/roror/null"))},
+        {"no program", without("bin/roror"), lacks.arg(QStringLiteral("bin/roror"))},
+        {"no helper", without("libexec/roror/roror-mount-look"),
+         lacks.arg(QStringLiteral("libexec/roror/roror-mount-look"))},
+        {"a program that cannot run", notExecutable, lacks.arg(QStringLiteral("bin/roror"))},
     };
     installer->setRelaunchContext(context(exitedProcessId()));
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reports.clear();
-        const QString staging = env.outside() + QStringLiteral("/staging-") + QString::fromUtf8(c.name);
-        c.build(staging);
-        downloadImage(staging);
+        downloadBytes(tarImage(c.entries));
         install();
         EXPECT_EQ(
             reports,
             (QList<UpdateInstallerState>{UpdateInstallerState::installing(), UpdateInstallerState::failed(c.failure)}));
         EXPECT_FALSE(probe->started);
         EXPECT_EQ(probe->terminations, 0);
-        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
-        EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + executableInBundle).isExecutable());
         EXPECT_TRUE(updateFolders().isEmpty());
         EXPECT_TRUE(scriptFiles().isEmpty());
-        EXPECT_EQ(readAll(elsewhere + QStringLiteral("/VERSION")), "foreign");
+        EXPECT_EQ(tree(), initialTree);
     }
     env.setLanguagePreference(QStringLiteral("chinese"));
     reports.clear();
-    downloadImage(env.outside() + QStringLiteral("/staging-regular file"));
+    downloadBytes(tarImage(cases[0].entries));
     install();
     EXPECT_EQ(reports.last(),
-              UpdateInstallerState::failed(QStringLiteral("安装更新失败。磁盘映像里的 Roror.app 不是一个文件夹。")));
+              UpdateInstallerState::failed(QStringLiteral("安装更新失败。更新里的 bin/ls 不是 Roror 自己的文件。")));
 }
 
-TEST_F(UpdateInstallTest, TheScriptChecksTheNewCopyAgainBeforeTouchingTheOldOne)
+// A copy the package manager or someone else owns is never written: no download is unpacked into
+// it, nothing is started, and the failure says who installs the new version, in both languages.
+TEST_F(UpdateInstallTest, ACopyTheUserDoesNotOwnIsNeverWritten)
 {
-    // What the image holds may change between the installer's check and the swap; the script
-    // refuses on its own, and removes the download and itself either way.
-    const QString elsewhere = env.outside() + QStringLiteral("/elsewhere/Roror.app");
-    makeBundle(elsewhere, "foreign", marker);
-    struct Case {
-        const char* name;
-        QString source;
-        std::function<void(const QString& source)> build;
+    const struct {
+        InstallTree::Owner owner;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {InstallTree::Owner::packageManager, "system's package manager, which installs the new version",
+         "由系统的软件包管理器安装"},
+        {InstallTree::Owner::someoneElse, "belongs to another user or to the system", "属于其他用户或系统"},
     };
-    const Case cases[] = {
-        {"no executable", QStringLiteral("Roror.app"),
-         [](const QString& source) { QDir().mkpath(source + QStringLiteral("/bin")); }},
-        {"regular file", QStringLiteral("Roror.app"),
-         [](const QString& source) {
-             QFile f(source);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-         }},
-        {"link", QStringLiteral("Roror.app"),
-         [elsewhere](const QString& source) { ASSERT_TRUE(QFile::link(elsewhere, source)); }},
-        {"other name", QStringLiteral("Other.app"),
-         [this](const QString& source) { makeBundle(source, "new", marker); }},
+    for (const auto& c : cases) {
+        for (const bool chinese : {false, true}) {
+            SCOPED_TRACE(QString::fromUtf8(c.english).toStdString() + (chinese ? " (chinese)" : ""));
+            env.setLanguagePreference(chinese ? QStringLiteral("chinese") : QStringLiteral("english"));
+            reports.clear();
+            UpdateInstaller::RelaunchContext root = context(exitedProcessId());
+            root.owner = [owner = c.owner] { return owner; };
+            installer->setRelaunchContext(root);
+            downloadImage(stageNewBundle());
+            install();
+            ASSERT_EQ(reports.size(), 2);
+            EXPECT_EQ(reports.last().kind, Kind::failed);
+            EXPECT_TRUE(reports.last().message.contains(QString::fromUtf8(chinese ? c.chinese : c.english)))
+                << reports.last().message.toStdString();
+            EXPECT_FALSE(probe->started);
+            EXPECT_EQ(probe->terminations, 0);
+            EXPECT_TRUE(updateFolders().isEmpty());
+            EXPECT_EQ(tree(), initialTree);
+        }
+    }
+}
+
+// Replacing the files is whole or nothing: a step that fails puts every file back as it was, and
+// the application keeps running.
+TEST_F(UpdateInstallTest, AFailedStepLeavesTheOldInstallWhole)
+{
+    QStringList steps;
+    UpdateInstaller::RelaunchContext counting = context(exitedProcessId());
+    probe->mode = Probe::Mode::record;
+    counting.replaceStep = [&steps](const QString& step) {
+        steps.append(step);
+        return InstallTree::Interruption::none;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString work = env.makeDir(env.outside() + QStringLiteral("/work-") + QString::fromUtf8(c.name));
-        const QString mount = env.makeDir(work + QStringLiteral("/mnt"));
-        const QString source = mount + QLatin1Char('/') + c.source;
-        c.build(source);
-        const QString script = work + QStringLiteral(".sh");
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(UpdateRelaunchScript::text().toUtf8());
-        file.close();
-        const ToolRunResult run = runTool(
-            QStringLiteral("/bin/bash"),
-            QStringList{script}
-                + UpdateRelaunchScript::arguments(exitedProcessId(), target, source, mount, executableInBundle, work));
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.standardError.contains("Roror found no complete application in the update."))
-            << run.standardError.toStdString();
-        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
-        EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Roror.app")});
-        EXPECT_FALSE(QFileInfo::exists(work));
-        EXPECT_FALSE(QFileInfo::exists(script));
-        EXPECT_EQ(readAll(elsewhere + QStringLiteral("/VERSION")), "foreign");
-        // The application has quit, so its old copy starts again.
-        EXPECT_TRUE(run.standardError.contains("Roror starts the old copy again.")) << run.standardError.toStdString();
-        ASSERT_TRUE(test::waitFor([&] { return QFileInfo::exists(marker); }));
-        EXPECT_EQ(readAll(marker), QFile::encodeName(target + QLatin1Char('/') + executableInBundle));
-        QFile::remove(marker);
+    installer->setRelaunchContext(counting);
+    downloadImage(stageNewBundle());
+    install();
+    ASSERT_TRUE(steps.contains(QStringLiteral("in bin/roror"))) << steps.join(QLatin1Char(',')).toStdString();
+    for (const QString& script : scriptFiles())
+        QFile::remove(QDir::temp().filePath(script));
+    for (const QString& folder : updateFolders())
+        runTool(QStringLiteral("/bin/rm"),
+                {QStringLiteral("-rf"), QStringLiteral("--"), QDir::temp().filePath(folder)});
+    // Back to the old files for each failing step.
+    for (qsizetype failing = 0; failing < steps.size(); ++failing) {
+        if (steps.at(failing) == QLatin1String("clean"))
+            continue; // the new tree is whole by then
+        SCOPED_TRACE(steps.at(failing).toStdString());
+        runTool(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), target});
+        makeBundle(target, "old", marker);
+        env.writeFile(target + QStringLiteral("/bin/other-tool"), "other");
+        env.writeFile(target + QStringLiteral("/share/applications/org.example.Other.desktop"), "other");
+        ASSERT_EQ(tree(), initialTree);
+        reports.clear();
+        probe = std::make_shared<Probe>();
+        UpdateInstaller::RelaunchContext failingContext = context(exitedProcessId());
+        failingContext.replaceStep = [step = steps.at(failing)](const QString& now) {
+            return now == step ? InstallTree::Interruption::fail : InstallTree::Interruption::none;
+        };
+        installer->setRelaunchContext(failingContext);
+        downloadImage(stageNewBundle());
+        install();
+        EXPECT_EQ(reports.last().kind, Kind::failed);
+        EXPECT_FALSE(probe->started);
+        EXPECT_EQ(probe->terminations, 0);
+        EXPECT_EQ(tree(), initialTree);
+        EXPECT_TRUE(scriptFiles().isEmpty());
     }
 }
 
@@ -618,7 +590,7 @@ TEST_F(UpdateInstallTest, AScriptThatCannotBeWrittenFailsAndTheAppKeepsRunning)
     EXPECT_EQ(probe->exits, 0);
     EXPECT_FALSE(QFileInfo::exists(updateFolder));
     EXPECT_TRUE(scriptFiles().isEmpty());
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+    EXPECT_EQ(readAll(target + versionFile), "old");
 }
 
 TEST_F(UpdateInstallTest, SwapsAndStartsTheNewCopyOnceTheAppHasQuit)
@@ -638,12 +610,12 @@ TEST_F(UpdateInstallTest, SwapsAndStartsTheNewCopyOnceTheAppHasQuit)
 
     ASSERT_TRUE(test::waitFor([&] { return QFileInfo::exists(marker); }));
     EXPECT_EQ(readAll(marker), QFile::encodeName(target + QLatin1Char('/') + executableInBundle));
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "new");
-    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("Roror.app")}); // nothing staged or set aside is left
-    EXPECT_FALSE(QFileInfo::exists(mount));              // detached
-    EXPECT_TRUE(updateFolders().isEmpty());              // the download is gone
-    EXPECT_TRUE(scriptFiles().isEmpty());                // and so is the script
+    EXPECT_EQ(readAll(target + versionFile), "new");
+    EXPECT_EQ(tree().keys(), initialTree.keys()); // nothing staged or set aside is left
+    EXPECT_EQ(tree().value(QStringLiteral("bin/other-tool")), "other");
+    EXPECT_FALSE(QFileInfo::exists(mount)); // detached
+    EXPECT_TRUE(updateFolders().isEmpty()); // the download is gone
+    EXPECT_TRUE(scriptFiles().isEmpty());   // and so is the script
 
     const QString scriptPath = scriptArguments().value(1);
     EXPECT_EQ(QFileInfo(scriptPath).absolutePath(), QDir::tempPath());
@@ -654,7 +626,9 @@ TEST_F(UpdateInstallTest, SwapsAndStartsTheNewCopyOnceTheAppHasQuit)
     EXPECT_EQ(probe->scriptPermissions & QFileDevice::Permissions(0x7077), QFileDevice::Permissions(0x7055)); // 0755
 }
 
-TEST_F(UpdateInstallTest, LeavesTheOldCopyWhileTheAppStillRuns)
+// The files are replaced while the application runs (its program stays open as it was); the new
+// program is started only once the old one has quit, never beside it.
+TEST_F(UpdateInstallTest, StartsTheNewProgramOnlyOnceTheOldOneHasQuit)
 {
     QProcess running;
     running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
@@ -667,13 +641,12 @@ TEST_F(UpdateInstallTest, LeavesTheOldCopyWhileTheAppStillRuns)
 
     ASSERT_TRUE(probe->finished);
     EXPECT_EQ(probe->exitCode, 1);
-    EXPECT_TRUE(probe->standardError.contains("Roror did not quit in time.")) << probe->standardError.toStdString();
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+    EXPECT_TRUE(probe->standardError.contains("Roror did not quit in time")) << probe->standardError.toStdString();
+    EXPECT_EQ(readAll(target + versionFile), "new");
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_TRUE(updateFolders().isEmpty()); // the script cleans up after itself also when it gives up
     EXPECT_TRUE(scriptFiles().isEmpty());
-    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("Roror.app")});
+    EXPECT_EQ(tree().keys(), initialTree.keys());
 }
 
 TEST_F(UpdateInstallTest, HostilePathNamesAreNeverRunAsCode)
@@ -681,13 +654,13 @@ TEST_F(UpdateInstallTest, HostilePathNamesAreNeverRunAsCode)
     const QString hostile = QStringLiteral(" $(touch canary-a) `touch canary-b` \"q\" 'q' \\ ; touch canary-c");
     const QString temp = env.makeDir(QFileInfo(env.outside()).absolutePath() + QStringLiteral("/tmp") + hostile);
     qputenv("TMPDIR", QFile::encodeName(temp)); // restored by TestEnv
-    const QString hostileTarget = env.outside() + QStringLiteral("/Apps") + hostile + QStringLiteral("/Roror.app");
-    const QString hostileExecutable = QStringLiteral("bin/roror $(touch canary-d) `touch canary-e`");
-    makeBundle(hostileTarget, "old", marker, hostileExecutable);
+    const QString hostileTarget = env.outside() + QStringLiteral("/Apps") + hostile + QStringLiteral("/roror");
+    const QString hostileExecutable = executableInBundle;
+    makeBundle(hostileTarget, "old", marker);
 
     const QString staging = env.makeDir(env.outside() + QStringLiteral("/staging"));
     // The new copy's own path is hostile through the temporary folder it is unpacked in.
-    makeBundle(staging + QStringLiteral("/Roror.app"), "new", marker, hostileExecutable);
+    makeBundle(staging, "new", marker);
     UpdateInstaller::RelaunchContext c = context(exitedProcessId(), hostileTarget);
     c.executablePath = hostileExecutable;
     installer->setRelaunchContext(c);
@@ -699,7 +672,7 @@ TEST_F(UpdateInstallTest, HostilePathNamesAreNeverRunAsCode)
     EXPECT_EQ(probe->exitCode, 0) << probe->standardError.toStdString();
     ASSERT_TRUE(test::waitFor([&] { return QFileInfo::exists(marker); }));
     EXPECT_EQ(readAll(marker), QFile::encodeName(hostileTarget + QLatin1Char('/') + hostileExecutable));
-    EXPECT_EQ(readAll(hostileTarget + QStringLiteral("/VERSION")), "new");
+    EXPECT_EQ(readAll(hostileTarget + versionFile), "new");
 
     QStringList canaries;
     QDirIterator it(QFileInfo(env.outside()).absolutePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -711,48 +684,6 @@ TEST_F(UpdateInstallTest, HostilePathNamesAreNeverRunAsCode)
     }
     EXPECT_TRUE(canaries.isEmpty()) << canaries.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QDir(cwd).isEmpty());
-}
-
-TEST_F(UpdateInstallTest, AFailedSwapLeavesTheOldApplicationWorking)
-{
-    struct Case {
-        const char* name;
-        const char* tool;
-        QByteArray shim;
-    };
-    const Case cases[] = {
-        // The copy breaks off half way, as on a full disk.
-        {"copy fails", "cp",
-         "#!/bin/sh\nfor last; do :; done\nmkdir -p \"$last\"\necho partial > \"$last/partial\"\nexit 1\n"},
-        // The new copy cannot be renamed into place after the old one was set aside.
-        {"rename fails", "mv",
-         "#!/bin/sh\ncase \"$3\" in\n  *.roror-update-new) exit 1 ;;\nesac\nexec /bin/mv \"$@\"\n"},
-        // A step without a message of its own fails: the script still ends there and recovers.
-        {"clearing the staging place fails", "rm",
-         "#!/bin/sh\ncase \"$3\" in\n  *.roror-update-new) exit 1 ;;\nesac\nexec /bin/rm \"$@\"\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        reports.clear();
-        probe = std::make_shared<Probe>();
-        const QString shims = env.outside() + QStringLiteral("/shims-") + QString::fromUtf8(c.tool);
-        writeExecutable(shims + QLatin1Char('/') + QString::fromUtf8(c.tool), c.shim);
-        probe->pathPrefix = {shims};
-        installer->setRelaunchContext(context(exitedProcessId()));
-        downloadImage(stageNewBundle());
-        install();
-
-        ASSERT_TRUE(probe->finished);
-        EXPECT_EQ(probe->exitCode, 1);
-        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
-        EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + executableInBundle).isExecutable());
-        EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Roror.app")});
-        // The old copy, back in its place, is started again.
-        ASSERT_TRUE(test::waitFor([&] { return QFileInfo::exists(marker); }));
-        EXPECT_EQ(readAll(marker), QFile::encodeName(target + QLatin1Char('/') + executableInBundle));
-        QFile::remove(marker);
-    }
 }
 
 // Sets the immutable flag on a path for the life of the object; false from set() when the file
@@ -777,67 +708,56 @@ private:
     bool m_set = false;
 };
 
-TEST_F(UpdateInstallTest, AnInstallPlaceThatRefusesTheSwapFailsBeforeTheAppQuits)
-{
-    const QString applications = QFileInfo(target).absolutePath();
-    struct Case {
-        const char* name;
-        QString immutable;
-        QString failure;
-    };
-    const Case cases[] = {
-        {"immutable folder", applications,
-         QStringLiteral("Installation of the update failed. The new version cannot be put in the folder %1.")
-             .arg(applications)},
-        {"immutable bundle", target,
-         QStringLiteral("Installation of the update failed. The installed copy %1 cannot be replaced.").arg(target)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        reports.clear();
-        installer->setRelaunchContext(context(exitedProcessId()));
-        downloadImage(stageNewBundle());
-        Immutable flag;
-        if (!flag.set(c.immutable))
-            GTEST_SKIP() << "the immutable flag cannot be set here";
-        install();
-        EXPECT_EQ(
-            reports,
-            (QList<UpdateInstallerState>{UpdateInstallerState::installing(), UpdateInstallerState::failed(c.failure)}));
+// A folder of the install that takes no new file (immutable, or without write permission for an
+// unprivileged user): the install fails before the application quits, every file as it was.
+class UpdateInstallPlaceTest : public UpdateInstallTest {
+protected:
+    void expectRefusedIn(const QString& folder)
+    {
+        ASSERT_EQ(reports.size(), 2);
+        EXPECT_TRUE(
+            reports.last().message.startsWith(QStringLiteral("Installation of the update failed. ") + target + folder))
+            << reports.last().message.toStdString();
         EXPECT_FALSE(probe->started);
         EXPECT_EQ(probe->terminations, 0);
         EXPECT_EQ(probe->exits, 0);
         EXPECT_TRUE(updateFolders().isEmpty());
         EXPECT_TRUE(scriptFiles().isEmpty());
-        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
-        EXPECT_EQ(QDir(applications).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Roror.app")});
+        EXPECT_EQ(tree(), initialTree);
+    }
+    const QStringList folders{QStringLiteral("/bin"), QStringLiteral("/share/doc/roror")};
+};
+
+TEST_F(UpdateInstallPlaceTest, AnImmutableFolderFailsBeforeTheAppQuits)
+{
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        reports.clear();
+        installer->setRelaunchContext(context(exitedProcessId()));
+        downloadImage(stageNewBundle());
+        Immutable flag;
+        if (!flag.set(target + folder))
+            GTEST_SKIP() << "the immutable flag cannot be set here";
+        install();
+        expectRefusedIn(folder);
     }
 }
 
-TEST_F(UpdateInstallTest, AFolderWithoutWritePermissionFailsBeforeTheAppQuits)
+TEST_F(UpdateInstallPlaceTest, AFolderWithoutWritePermissionFailsBeforeTheAppQuits)
 {
     if (test::ranUnprivileged())
         return;
-    const QString applications = QFileInfo(target).absolutePath();
-    installer->setRelaunchContext(context(exitedProcessId()));
-    downloadImage(stageNewBundle());
-    const QFileDevice::Permissions writable = QFileInfo(applications).permissions();
-    ASSERT_TRUE(QFile::setPermissions(applications, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    install();
-    QFile::setPermissions(applications, writable);
-    expectRefused(QStringLiteral("Installation of the update failed. The new version cannot be put in the folder %1.")
-                      .arg(applications));
-
-    env.setLanguagePreference(QStringLiteral("chinese"));
-    reports.clear();
-    downloadImage(stageNewBundle());
-    QFile::setPermissions(applications, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    install();
-    QFile::setPermissions(applications, writable);
-    EXPECT_EQ(
-        reports.last(),
-        UpdateInstallerState::failed(QStringLiteral("安装更新失败。无法在文件夹 %1 中放置新版本。").arg(applications)));
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        reports.clear();
+        installer->setRelaunchContext(context(exitedProcessId()));
+        downloadImage(stageNewBundle());
+        const QFileDevice::Permissions writable = QFileInfo(target + folder).permissions();
+        ASSERT_TRUE(QFile::setPermissions(target + folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        install();
+        QFile::setPermissions(target + folder, writable);
+        expectRefusedIn(folder);
+    }
 }
 
 TEST_F(UpdateInstallTest, AnArchiveThatUnpacksTooLargeIsRefused)
@@ -884,7 +804,7 @@ TEST_F(UpdateInstallTest, AnArchiveThatUnpacksTooLargeIsRefused)
         installer->setLimits(c.limits);
         installer->setRelaunchContext(context(exitedProcessId()));
         const QString staging = stageNewBundle();
-        c.fill(staging + QStringLiteral("/Roror.app"));
+        c.fill(staging);
         downloadImage(staging);
         runTool(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), staging});
         install();
@@ -894,14 +814,14 @@ TEST_F(UpdateInstallTest, AnArchiveThatUnpacksTooLargeIsRefused)
         EXPECT_FALSE(probe->started);
         EXPECT_EQ(probe->terminations, 0);
         EXPECT_TRUE(updateFolders().isEmpty()); // nothing unpacked is left either
-        EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+        EXPECT_EQ(readAll(target + versionFile), "old");
     }
 
     env.setLanguagePreference(QStringLiteral("chinese"));
     reports.clear();
     installer->setLimits(UpdateInstaller::Limits{});
     const QString staging = stageNewBundle();
-    cases[0].fill(staging + QStringLiteral("/Roror.app"));
+    cases[0].fill(staging);
     downloadImage(staging);
     install();
     EXPECT_EQ(reports.last(),
@@ -961,92 +881,23 @@ TEST_F(UpdateInstallTest, AnUnpackingThatNeverEndsFailsTheInstall)
     }
 }
 
-TEST_F(UpdateInstallTest, OnlyFilesFoldersAndLinksWithinTheBundleAreInstalled)
-{
-    const QString foreign = QStringLiteral(
-        "Installation of the update failed. The disk image holds %1, which is neither a file, a folder nor a link.");
-    const QString leaves = QStringLiteral("Installation of the update failed. The link %1 in the disk image leads "
-                                          "outside Roror.app.");
-    struct Case {
-        const char* name;
-        QList<TarEntry> extra;
-        QString failure; // empty: installed
-    };
-    const Case cases[] = {
-        {"FIFO", {{"Roror.app/bin/pipe", '6'}}, foreign.arg(QStringLiteral("Roror.app/bin/pipe"))},
-        {"character device",
-         {{"Roror.app/null", '3', {}, {}, 0666, 1, 3}},
-         foreign.arg(QStringLiteral("Roror.app/null"))},
-        {"block device", {{"Roror.app/disk", '4', {}, {}, 0660, 8, 0}}, foreign.arg(QStringLiteral("Roror.app/disk"))},
-        {"FIFO beside the bundle", {{"stray-pipe", '6'}}, foreign.arg(QStringLiteral("stray-pipe"))},
-        {"absolute link", {{"Roror.app/etc", '2', {}, "/etc"}}, leaves.arg(QStringLiteral("Roror.app/etc"))},
-        {"link up and out",
-         {{"Roror.app/bin/up", '2', {}, "../../outside"}},
-         leaves.arg(QStringLiteral("Roror.app/bin/up"))},
-        // Each link alone reads as inside, but followed one through the other they leave.
-        {"links that leave together",
-         {{"Roror.app/bin/top", '2', {}, ".."}, {"Roror.app/escape", '2', {}, "bin/top/../x"}},
-         leaves.arg(QStringLiteral("Roror.app/escape"))},
-        {"links that loop",
-         {{"Roror.app/a", '2', {}, "b"}, {"Roror.app/b", '2', {}, "a"}},
-         leaves.arg(QStringLiteral("Roror.app/a"))},
-        {"links within the bundle",
-         {{"Roror.app/lib/", '5', {}, {}, 0755},
-          {"Roror.app/lib/libx.so.1", '0', "x"},
-          {"Roror.app/lib/libx.so", '2', {}, "libx.so.1"},
-          {"Roror.app/current", '2', {}, "bin/../lib/./libx.so"},
-          {"Roror.app/bin/top", '2', {}, ".."},
-          {"Roror.app/dangling", '2', {}, "lib/missing"}},
-         {}},
-    };
-    probe->mode = Probe::Mode::record;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        reports.clear();
-        probe->started = false;
-        installer->setRelaunchContext(context(exitedProcessId()));
-        downloadBytes(tarImage(newBundleEntries() + c.extra));
-        install();
-        if (c.failure.isEmpty()) {
-            EXPECT_EQ(reports, QList<UpdateInstallerState>{UpdateInstallerState::installing()});
-            EXPECT_TRUE(probe->started);
-            for (const QString& folder : updateFolders())
-                runTool(QStringLiteral("/bin/rm"),
-                        {QStringLiteral("-rf"), QStringLiteral("--"), QDir(QDir::tempPath()).filePath(folder)});
-            continue;
-        }
-        expectRefused(c.failure);
-    }
-
-    env.setLanguagePreference(QStringLiteral("chinese"));
-    reports.clear();
-    downloadBytes(tarImage(newBundleEntries() + cases[0].extra));
-    install();
-    EXPECT_EQ(reports.last(),
-              UpdateInstallerState::failed(
-                  QStringLiteral("安装更新失败。磁盘映像里的 Roror.app/bin/pipe 不是文件、文件夹或链接。")));
-    reports.clear();
-    downloadBytes(tarImage(newBundleEntries() + cases[4].extra));
-    install();
-    EXPECT_EQ(reports.last(),
-              UpdateInstallerState::failed(
-                  QStringLiteral("安装更新失败。磁盘映像里的链接 Roror.app/etc 指向 Roror.app 之外。")));
-}
-
+// The files were replaced before the script was to start: the failure says the new version is there.
 TEST_F(UpdateInstallTest, ScriptThatCannotStartFails)
 {
     probe->mode = Probe::Mode::refuse;
     installer->setRelaunchContext(context(exitedProcessId()));
     downloadImage(stageNewBundle());
     install();
-    EXPECT_EQ(reports,
-              (QList<UpdateInstallerState>{
-                  UpdateInstallerState::installing(),
-                  UpdateInstallerState::failed(QStringLiteral("Installation of the update failed."))}));
+    EXPECT_EQ(
+        reports,
+        (QList<UpdateInstallerState>{
+            UpdateInstallerState::installing(),
+            UpdateInstallerState::failed(QStringLiteral(
+                "Installation of the update failed. The new version is installed; open Roror again to use it."))}));
     EXPECT_EQ(probe->terminations, 0);
     EXPECT_TRUE(updateFolders().isEmpty()); // nothing of the failed install is left
     EXPECT_TRUE(scriptFiles().isEmpty());
-    EXPECT_EQ(readAll(target + QStringLiteral("/VERSION")), "old");
+    EXPECT_EQ(readAll(target + versionFile), "new");
 
     // The image went with it, so a second try asks for a new download.
     reports.clear();

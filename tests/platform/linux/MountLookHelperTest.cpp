@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -266,3 +267,42 @@ TEST(MountLookHelper, AnAnswerWithAnotherIdIsDroppedAndTheLookEndsAtItsLimit)
     EXPECT_FALSE(answer.get().has_value());
     EXPECT_EQ(helper.starts(), 1);
 }
+
+namespace {
+
+// The program finds its helper in an install under any prefix (libexec/roror beside its bin folder)
+// and in a build folder (beside it); the helper found there answers.
+TEST(MountLookHelper, TheProgramFindsItsHelperInEveryInstallAndInABuildFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString built = mountLookHelperPath();
+    ASSERT_TRUE(QFileInfo(built).isExecutable()) << built.toStdString();
+    const struct {
+        const char* program;
+        const char* helper;
+    } cases[] = {
+        {"/usr/bin/roror", "/usr/libexec/roror/roror-mount-look"},
+        {"/usr/local/bin/roror", "/usr/local/libexec/roror/roror-mount-look"},
+        {"/home/someone/.local/bin/roror", "/home/someone/.local/libexec/roror/roror-mount-look"},
+        {"/home/someone/Roror-0.2/bin/roror", "/home/someone/Roror-0.2/libexec/roror/roror-mount-look"},
+        {"/build/release/roror", "/build/release/roror-mount-look"},
+        {"/build/release/tests/test_x", "/build/release/tests/roror-mount-look"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString program = dir.path() + QString::fromUtf8(c.program);
+        const QString helper = dir.path() + QString::fromUtf8(c.helper);
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        QDir().mkpath(QFileInfo(helper).absolutePath());
+        ASSERT_TRUE(QFile::copy(built, helper));
+        EXPECT_EQ(mountLookHelperFor(program), helper);
+        MountLookHelper found(MountLookHelper::Options{mountLookHelperFor(program)});
+        EXPECT_TRUE(answersWithFigures(found)) << "the helper found does not answer";
+    }
+    // A bin folder whose prefix has no helper: the one beside the program, as in a build folder.
+    const QString lone = dir.path() + QStringLiteral("/lone/bin/roror");
+    EXPECT_EQ(mountLookHelperFor(lone), dir.path() + QStringLiteral("/lone/bin/roror-mount-look"));
+}
+
+} // namespace

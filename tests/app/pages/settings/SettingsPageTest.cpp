@@ -253,4 +253,63 @@ TEST_F(SettingsPageModel, UpdateControlsFollowTheCheck)
     EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::downloading(0));
 }
 
+// A copy the package manager or another owner installed: the check still says a new version
+// exists, the install button's place says who installs it (in the interface language), and
+// pressing install starts no download.
+TEST_F(SettingsPageModel, AnUpdateForACopyTheUserDoesNotOwnSaysWhoInstallsIt)
+{
+    const struct {
+        InstallTree::Owner owner;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {InstallTree::Owner::packageManager, "installed by the system's package manager", "由系统的软件包管理器安装"},
+        {InstallTree::Owner::someoneElse, "belongs to another user or to the system", "属于其他用户或系统"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        useLanguage(AppLanguagePreference::english);
+        int downloads = 0;
+        const QUrl address(QStringLiteral("http://127.0.0.1:9/feed.json"));
+        services.updateFeedURL = [address]() -> std::optional<QUrl> { return address; };
+        services.fetchLatestUpdate = [](const QUrl&) {
+            RororUpdateInfo info;
+            info.version = QStringLiteral("9.0");
+            info.downloadURL = QUrl(QStringLiteral("http://127.0.0.1:9/Roror-9.0.tar.gz"));
+            return QtFuture::makeReadyFuture(info);
+        };
+        services.installOwner = [owner = c.owner] { return owner; };
+        services.startUpdateDownload = [&downloads](UpdateInstaller&, const QUrl&) { ++downloads; };
+        AppModel model(services);
+        SettingsPage page;
+        page.feedURL = [address]() -> std::optional<QUrl> { return address; };
+        page.setModel(&model);
+        page.checkForUpdates();
+        ASSERT_TRUE(spinUntil([&] { return !page.isCheckingForUpdates(); }));
+        EXPECT_EQ(page.updateStatusDetail(), QStringLiteral("New version available: v9.0."));
+        EXPECT_FALSE(page.canInstall());
+        EXPECT_TRUE(page.updateOwnerText().contains(QString::fromUtf8(c.english)))
+            << page.updateOwnerText().toStdString();
+        useLanguage(AppLanguagePreference::chinese);
+        EXPECT_TRUE(page.updateOwnerText().contains(QString::fromUtf8(c.chinese)))
+            << page.updateOwnerText().toStdString();
+
+        page.installUpdate();
+        model.installUpdate();
+        EXPECT_EQ(downloads, 0);
+        EXPECT_FALSE(model.showingUpdateSheet());
+        EXPECT_EQ(model.updateInstallerState(), UpdateInstallerState::idle());
+    }
+    // The user's own copy: the button, no words in its place.
+    services.installOwner = [] { return InstallTree::Owner::user; };
+    AppModel model(services);
+    SettingsPage page;
+    page.feedURL = [] { return std::optional<QUrl>(QUrl(QStringLiteral("http://127.0.0.1:9/feed.json"))); };
+    page.setModel(&model);
+    page.checkForUpdates();
+    ASSERT_TRUE(spinUntil([&] { return !page.isCheckingForUpdates(); }));
+    EXPECT_TRUE(page.canInstall());
+    EXPECT_TRUE(page.updateOwnerText().isEmpty());
+}
+
 } // namespace

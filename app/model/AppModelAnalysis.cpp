@@ -24,22 +24,19 @@ void AppModel::startAnalysisPath(const QString& homeNow)
     const auto found = LocalMounts::statStepByStep(library, &LocalMounts::pathIsOnLocalMounts);
     m_analysisPath = found && S_ISDIR(found->st_mode) ? library : homeNow;
     if (!found && LocalMounts::leadsOntoShare(library, QStringLiteral("/"))) {
-        folderScans()
-            .start<bool>(
-                LocalMounts::shareOf(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); },
-                scanStallLimit)
-            .then([relay = m_relay, this, library, homeNow](QFuture<bool> isDir) {
-                try {
-                    if (!isDir.result())
-                        return;
-                } catch (...) {
-                    return; // a share that does not answer leaves the home
-                }
-                relay->post([this, library, homeNow] {
-                    if (m_analysisPath == homeNow)
-                        setAnalysisPath(library);
-                });
-            });
+        const QFuture<bool> looked = folderScans().start<bool>(
+            LocalMounts::shareOf(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); },
+            scanStallLimit);
+        m_relay->whenEnded(looked, [this, library, homeNow](QFuture<bool> isDir) {
+            try {
+                if (!isDir.result())
+                    return;
+            } catch (...) {
+                return; // a share that does not answer leaves the home
+            }
+            if (m_analysisPath == homeNow)
+                setAnalysisPath(library);
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/pages/common/FolderBrowser.h"
 
 #include "app/model/ThreadRelay.h"
+#include "core/support/WhenEnded.h"
 #include "core/support/WorkKind.h"
 #include "platform/LocalMounts.h"
 
@@ -253,12 +254,13 @@ void FolderBrowser::show(const QString& path)
         if (listing.isFinished() && listing.resultCount() == 0) {
             m_state = State::notAnswering;
         } else {
-            listing.onFailed([relay = m_relay, browser = this, request](const WorkStalled&) {
-                relay->post([browser, request] {
-                    if (request == browser->m_request)
-                        browser->giveUp();
-                });
-                return false;
+            whenEnded(listing, this, [this, request](QFuture<bool> ended) {
+                try {
+                    ended.waitForFinished();
+                } catch (const WorkStalled&) {
+                    if (request == m_request)
+                        giveUp();
+                }
             });
         }
     }

@@ -20,18 +20,6 @@
 namespace roror::test {
 namespace {
 
-// Runs the window's events until `done`, within a generous budget: only whether it happens counts.
-bool settles(const std::function<bool()>& done, int budgetMs = 30000)
-{
-    const QDeadlineTimer deadline(budgetMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 bool listed(const FolderBrowser& browser)
 {
     return !browser.listing() && !browser.notAnswering();

@@ -111,21 +111,14 @@ void enqueue(Writer::Job job)
     w.queue.push_back(std::move(job));
     if (!w.started) {
         w.started = true;
-        settingsThreads()
-            .startUnlimited<bool>(
-                QString(),
-                [] {
-                    runWriter();
-                    return true;
-                },
-                std::chrono::minutes(1))
-            .onFailed([](const WorkStalled&) {
+        settingsThreads().startCallingBack(
+            QString(), [](std::atomic<quint64>&) { runWriter(); }, std::chrono::minutes(1), false,
+            [] {
                 // Never with a thread kept for it; the next write asks again.
                 qCWarning(roror::log::model) << "the settings writer found no thread; the saves wait";
                 Writer& unstarted = writer();
                 QMutexLocker again(&unstarted.mutex);
                 unstarted.started = false;
-                return false;
             });
     }
     w.work.wakeOne();

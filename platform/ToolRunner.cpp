@@ -281,19 +281,12 @@ std::shared_ptr<const std::atomic<bool>> reapOnceEnded(qint64 pid)
     if (!r.running) {
         r.running = true;
         try {
-            toolReaping()
-                .startUnlimited<bool>(
-                    QString(),
-                    [] {
-                        reapInTurn();
-                        return true;
-                    },
-                    std::chrono::minutes(1))
-                .onFailed([](const WorkStalled&) {
+            toolReaping().startCallingBack(
+                QString(), [](std::atomic<quint64>&) { reapInTurn(); }, std::chrono::minutes(1), false,
+                [] {
                     // No thread came: the next tool left behind asks again.
                     const std::lock_guard again(reaping().lock);
                     reaping().running = false;
-                    return false;
                 });
         } catch (const std::system_error&) {
             r.running = false;

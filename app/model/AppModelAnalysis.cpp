@@ -9,7 +9,6 @@
 #include "platform/LocalMounts.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 
 namespace roror {
 
@@ -22,20 +21,18 @@ void AppModel::startAnalysisPath(const QString& homeNow)
     // taken if it is there while the user has not chosen another folder.
     m_analysisPath = homeNow;
     const QString library = joinPath(homeNow, QStringLiteral("Library"));
-    auto* look = new QFutureWatcher<bool>(this);
-    connect(look, &QFutureWatcherBase::finished, this, [this, look, library, homeNow] {
-        look->deleteLater();
-        bool isDir = false;
+    const QFuture<bool> looked = folderScans().start<bool>(
+        placeOfPath(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); }, scanStallLimit);
+    m_relay->whenEnded(looked, [this, library, homeNow](QFuture<bool> isDir) {
         try {
-            isDir = look->future().result();
+            if (!isDir.result())
+                return;
         } catch (...) {
-            // A share that does not answer leaves the home.
+            return; // a share that does not answer leaves the home
         }
-        if (isDir && m_analysisPath == homeNow)
+        if (m_analysisPath == homeNow)
             setAnalysisPath(library);
     });
-    look->setFuture(folderScans().start<bool>(
-        placeOfPath(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); }, scanStallLimit));
 }
 
 void AppModel::analyzePath(const QString& path)

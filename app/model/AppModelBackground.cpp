@@ -76,31 +76,29 @@ void AppModel::lookAtWindowBackground()
     QFuture<bool> found = backgroundReadings().start<bool>(
         QStringLiteral("window background"), [path](std::atomic<quint64>&) { return QFileInfo::exists(path); },
         backgroundLookLimit());
-    found.then([relay = m_relay, this, look, path](QFuture<bool> done) {
+    m_relay->whenEnded(found, [this, look, path](QFuture<bool> done) {
         std::optional<bool> answer;
         try {
             answer = done.result();
         } catch (...) {
             // Given up or refused: what is known stays.
         }
-        relay->post([this, look, path, answer] {
-            if (look != m_backgroundLooks)
-                return;
-            m_backgroundLookUnderway = false;
-            const bool forget = std::exchange(m_forgetMissingBackground, false);
-            const auto waiting = std::exchange(m_backgroundSanitized, nullptr);
-            if (answer) {
-                const QString now = customWindowBackgroundPath();
-                const bool wasShown = windowBackgroundURLAsLooked(now).has_value();
-                m_backgroundLook = BackgroundLook{path, *answer};
-                if (forget && !*answer)
-                    setCustomWindowBackgroundPath(QString());
-                else if (windowBackgroundURLAsLooked(now).has_value() != wasShown)
-                    emit customWindowBackgroundPathChanged();
-            }
-            if (waiting)
-                waiting->finish();
-        });
+        if (look != m_backgroundLooks)
+            return;
+        m_backgroundLookUnderway = false;
+        const bool forget = std::exchange(m_forgetMissingBackground, false);
+        const auto waiting = std::exchange(m_backgroundSanitized, nullptr);
+        if (answer) {
+            const QString now = customWindowBackgroundPath();
+            const bool wasShown = windowBackgroundURLAsLooked(now).has_value();
+            m_backgroundLook = BackgroundLook{path, *answer};
+            if (forget && !*answer)
+                setCustomWindowBackgroundPath(QString());
+            else if (windowBackgroundURLAsLooked(now).has_value() != wasShown)
+                emit customWindowBackgroundPathChanged();
+        }
+        if (waiting)
+            waiting->finish();
     });
 }
 

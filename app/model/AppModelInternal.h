@@ -3,6 +3,7 @@
 // Helpers shared by the files that implement AppModel; internal to app/model.
 
 #include "app/model/AppModel.h"
+#include "core/support/WhenEnded.h"
 #include "core/support/WorkKinds.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/support/Log.h"
@@ -131,21 +132,18 @@ void whenDone(const std::shared_ptr<ThreadRelay>& relay, const std::function<QFu
         relay->post([continuation, error]() mutable { continuation(Outcome<T>{std::nullopt, error}); });
         return;
     }
-    future
-        .then([relay, continuation](QFuture<T> finished) mutable {
-            Outcome<T> outcome;
-            try {
-                finished.waitForFinished();
-                if (finished.resultCount() > 0)
-                    outcome.value = finished.result();
-            } catch (...) {
-                outcome.error = describeError(std::current_exception());
-            }
-            relay->post([continuation, outcome]() mutable { continuation(std::move(outcome)); });
-        })
-        // A cancelled future never runs the continuation above; without this the run would never end.
-        .onCanceled(
-            [relay, continuation]() mutable { relay->post([continuation]() mutable { continuation(Outcome<T>{}); }); });
+    relay->whenEnded(future, [continuation](QFuture<T> finished) mutable {
+        Outcome<T> outcome;
+        try {
+            // Throws what the work threw; a cancelled future ends without value and without error.
+            finished.waitForFinished();
+            if (!finished.isCanceled() && finished.resultCount() > 0)
+                outcome.value = finished.result();
+        } catch (...) {
+            outcome.error = describeError(std::current_exception());
+        }
+        continuation(std::move(outcome));
+    });
 }
 
 // Runs `work` on a thread of the page runs, held by the share `home` lies on (never on the global

@@ -11,13 +11,17 @@ QFuture<void> AppModel::runStartupSequence()
     return track([this](Done done) {
         refreshEnvironment();
         // The look at the picture runs off this thread, within its limit.
-        sanitizeWindowBackgroundPathIfNeeded().then(this, [this, done] {
+        whenEnded(sanitizeWindowBackgroundPathIfNeeded(), this, [this, done](const QFuture<void>& looked) {
+            if (looked.isCanceled())
+                return;
             // What comes next reads the settings file, so it waits for the path check's write to be there.
             m_services.writeSettings({}, [relay = m_relay, this, done](const std::optional<QString>&) {
                 relay->post([this, done] {
                     // Read on a page run: a safeguard file that does not answer holds the start no
                     // longer than the read's limit.
-                    loadOptimizeWhitelistEditor().then(this, [this, done] {
+                    whenEnded(loadOptimizeWhitelistEditor(), this, [this, done](const QFuture<void>& loaded) {
+                        if (loaded.isCanceled())
+                            return;
                         primeDashboardSnapshotIfNeeded([this, done] { checkForUpdates(true, done); });
                     });
                 });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/support/WhenEnded.h"
+
+#include <QFuture>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -32,6 +35,16 @@ public:
 
     // Runs `work` at once when called on the target's thread (so it keeps its place among the target's
     // own changes), otherwise like post().
+    // Hands `future` to `handler` once it ended, on the target's thread, while the target exists
+    // (whenEnded).
+    template <typename T, typename Handler>
+    void whenEnded(const QFuture<T>& future, Handler handler) const
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_target)
+            roror::whenEnded(future, m_target, std::move(handler));
+    }
+
     void deliver(std::function<void()> work) const
     {
         {

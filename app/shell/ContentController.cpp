@@ -1,5 +1,7 @@
 #include "app/shell/ContentController.h"
 
+#include "core/support/WhenEnded.h"
+
 #include <QPromise>
 #include <algorithm>
 #include <functional>
@@ -137,8 +139,16 @@ void runFrom(QObject* context, const std::shared_ptr<StartupRun>& run, qsizetype
     } catch (...) {
         running = QtFuture::makeReadyFuture();
     }
-    // A continuation that takes the future runs whether the step succeeded or failed.
-    running.then(context, [context, run, index](QFuture<void>) { runFrom(context, run, index + 1); });
+    // The next step follows whether this one succeeded or failed; one cancelled ends the run there.
+    whenEnded(running, context, [context, run, index](QFuture<void> ended) {
+        try {
+            ended.waitForFinished();
+            if (ended.isCanceled())
+                return;
+        } catch (...) {
+        }
+        runFrom(context, run, index + 1);
+    });
 }
 
 } // namespace
@@ -202,7 +212,9 @@ void ContentController::startOnce()
     if (m_started || !m_model)
         return;
     m_started = true;
-    startup().then(this, [this] {
+    whenEnded(startup(), this, [this](const QFuture<void>& whole) {
+        if (whole.isCanceled())
+            return;
         m_startupFinished = true;
         emit startupFinishedChanged();
     });

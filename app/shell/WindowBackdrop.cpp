@@ -2,11 +2,11 @@
 
 #include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
+#include "core/support/WhenEnded.h"
 #include "core/support/WorkKind.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
 
-#include <QCoreApplication>
 #include <QQuickWindow>
 #include <QPointer>
 #include <QSGImageNode>
@@ -179,37 +179,28 @@ void WindowBackdrop::startDesktopRead(QPointer<WindowBackdrop> self, bool dark, 
 {
     // Every window reads the same settings and picture, so they all wait on one place: while a
     // reading stays stuck there, the next is refused at once instead of taking another thread.
-    desktopReadings()
-        .start<QImage>(
-            QStringLiteral("desktop wallpaper"),
-            [dark, cover](std::atomic<quint64>&) {
-                const auto path = DesktopWallpaper::currentPath(dark);
-                // The settings answered: decoding the picture gets a limit of its own.
-                WorkKind::step();
-                return path ? blurredDesktopImage(*path, cover) : QImage();
-            },
-            desktopReadLimit())
-        .then([self, dark, cover](QFuture<QImage> read) {
-            std::optional<QImage> picture = pictureRead(read);
-            QCoreApplication* app = QCoreApplication::instance();
-            if (!app)
-                return; // the program is ending
-            QMetaObject::invokeMethod(
-                app,
-                [self, dark, cover, picture = std::move(picture)] {
-                    if (!self)
-                        return;
-                    self->m_desktopJob = false;
-                    self->m_desktopRead = true;
-                    self->m_desktopDark = dark;
-                    self->m_desktopCover = cover;
-                    if (picture)
-                        self->m_desktop = *picture;
-                    self->publishDesktopShown();
-                    self->polish();
-                },
-                Qt::QueuedConnection);
-        });
+    const QFuture<QImage> read = desktopReadings().start<QImage>(
+        QStringLiteral("desktop wallpaper"),
+        [dark, cover](std::atomic<quint64>&) {
+            const auto path = DesktopWallpaper::currentPath(dark);
+            // The settings answered: decoding the picture gets a limit of its own.
+            WorkKind::step();
+            return path ? blurredDesktopImage(*path, cover) : QImage();
+        },
+        desktopReadLimit());
+    if (!self)
+        return;
+    whenEnded(read, self.data(), [self, dark, cover](QFuture<QImage> ended) {
+        const std::optional<QImage> picture = pictureRead(ended);
+        self->m_desktopJob = false;
+        self->m_desktopRead = true;
+        self->m_desktopDark = dark;
+        self->m_desktopCover = cover;
+        if (picture)
+            self->m_desktop = *picture;
+        self->publishDesktopShown();
+        self->polish();
+    });
 }
 
 QString WindowBackdrop::auraTone() const
@@ -274,30 +265,18 @@ void WindowBackdrop::startImageRead(const QString& path, int revision, QSize cov
     // Every window reads it at one place: while a reading stays stuck there, the next is refused at
     // once instead of taking another thread.
     QPointer<WindowBackdrop> self(this);
-    backgroundReadings()
-        .start<QImage>(
-            QStringLiteral("window background"),
-            [path, cover](std::atomic<quint64>&) { return readBackdropImage(path, cover); }, imageReadLimit())
-        .then([self, path, revision](QFuture<QImage> read) {
-            std::optional<QImage> picture = pictureRead(read);
-            QCoreApplication* app = QCoreApplication::instance();
-            if (!app)
-                return; // the program is ending
-            QMetaObject::invokeMethod(
-                app,
-                [self, path, revision, picture = std::move(picture)] {
-                    if (!self)
-                        return;
-                    self->m_imageJob = false;
-                    // A picture asked for since then is read next; this one is only shown if still wanted.
-                    const QUrl& wanted = self->m_imageUrl;
-                    if (picture && wanted.isLocalFile() && wanted.toLocalFile() == path
-                        && self->m_imageRevision == revision)
-                        self->m_image = *picture;
-                    self->polish();
-                },
-                Qt::QueuedConnection);
-        });
+    const QFuture<QImage> read = backgroundReadings().start<QImage>(
+        QStringLiteral("window background"),
+        [path, cover](std::atomic<quint64>&) { return readBackdropImage(path, cover); }, imageReadLimit());
+    whenEnded(read, this, [self, path, revision](QFuture<QImage> ended) {
+        const std::optional<QImage> picture = pictureRead(ended);
+        self->m_imageJob = false;
+        // A picture asked for since then is read next; this one is only shown if still wanted.
+        const QUrl& wanted = self->m_imageUrl;
+        if (picture && wanted.isLocalFile() && wanted.toLocalFile() == path && self->m_imageRevision == revision)
+            self->m_image = *picture;
+        self->polish();
+    });
 }
 
 void WindowBackdrop::updatePolish()

@@ -565,6 +565,22 @@ std::shared_ptr<Job> WorkKind::submit(WorkPlace place, std::chrono::milliseconds
     return job;
 }
 
+void WorkKind::startCallingBack(WorkPlace place, std::function<void(std::atomic<quint64>& progress)> work,
+                                std::chrono::milliseconds limit, bool limitWhileRunning, std::function<void()> givenUp)
+{
+    submit(
+        std::move(place), limit,
+        [work = std::move(work)](Job& job) {
+            try {
+                work(progressOf(job));
+            } catch (...) {
+                // Nobody to tell: the work says what it did itself.
+            }
+            settle(job, [] {});
+        },
+        {}, std::move(givenUp), limitWhileRunning);
+}
+
 void WorkKind::wait(Job& waited)
 {
     std::unique_lock lock(waited.settleMutex);

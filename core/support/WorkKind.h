@@ -125,6 +125,13 @@ public:
     QFuture<T> startUnlimited(WorkPlace place, std::function<T()> work, std::chrono::milliseconds queueLimit,
                               std::exception_ptr stalled = {}, PlaceLook look = {});
 
+    // Starts `work` like startUnlimited(), or like start() with `limitWhileRunning`, for a caller
+    // with no thread of its own to hear its end on: the work tells its own end, and `givenUp` runs
+    // once, on the thread that gave the work up (this one when it is refused at once), if it is given
+    // up first. No future, so nothing Qt could run twice (WhenEnded.h).
+    void startCallingBack(WorkPlace place, std::function<void(std::atomic<quint64>& progress)> work,
+                          std::chrono::milliseconds limit, bool limitWhileRunning, std::function<void()> givenUp);
+
     // The same, waited for on the calling thread. Inside work of another kind, the wait also ends with
     // WorkStalled as soon as that work is given up.
     template <typename T>

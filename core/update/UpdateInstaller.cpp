@@ -7,6 +7,7 @@
 #include "core/support/AtomicFile.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
+#include "core/support/WhenEnded.h"
 #include "core/support/WorkKind.h"
 #include "core/update/UpdateConfiguration.h"
 #include "core/update/UpdateFetch.h"
@@ -665,36 +666,35 @@ void UpdateInstaller::onDownloadFile(quint64 generation, std::shared_ptr<Downloa
 {
     if (!disk)
         return;
-    updateFiles()
-        .start<QString>(
-            downloadPlace(),
-            [disk, step = std::move(step)](std::atomic<quint64>&) {
-                const QString failure = step(*disk);
-                if (disk->failure.isEmpty())
-                    disk->failure = failure;
-                return failure;
-            },
-            downloadFileLimit)
-        .then(this, [this, generation, then = std::move(then)](QFuture<QString> done) {
-            QString failure;
-            try {
-                failure = done.result();
-            } catch (...) {
-                failure = UpdateInstallerError::downloadFailed(
-                              AppLocalization::coreText(
-                                  QStringLiteral("临时文件夹 %1 已停止响应").arg(QDir::tempPath()),
-                                  QStringLiteral("the temporary folder %1 stopped answering").arg(QDir::tempPath())))
-                              .errorDescription();
-            }
-            // Queued behind the reports posted before it (a step that ended before this was attached
-            // would run here at once); nothing is heard from a download cancelled or replaced.
-            post(generation, [this, then, failure] {
-                if (then)
-                    then(failure);
-                else if (!failure.isEmpty())
-                    stopDownload(failure);
-            });
+    const QFuture<QString> stepped = updateFiles().start<QString>(
+        downloadPlace(),
+        [disk, step = std::move(step)](std::atomic<quint64>&) {
+            const QString failure = step(*disk);
+            if (disk->failure.isEmpty())
+                disk->failure = failure;
+            return failure;
+        },
+        downloadFileLimit);
+    whenEnded(stepped, this, [this, generation, then = std::move(then)](QFuture<QString> done) {
+        QString failure;
+        try {
+            failure = done.result();
+        } catch (...) {
+            failure = UpdateInstallerError::downloadFailed(
+                          AppLocalization::coreText(
+                              QStringLiteral("临时文件夹 %1 已停止响应").arg(QDir::tempPath()),
+                              QStringLiteral("the temporary folder %1 stopped answering").arg(QDir::tempPath())))
+                          .errorDescription();
+        }
+        // Queued behind the reports posted before it; nothing is heard from a download cancelled
+        // or replaced.
+        post(generation, [this, then, failure] {
+            if (then)
+                then(failure);
+            else if (!failure.isEmpty())
+                stopDownload(failure);
         });
+    });
 }
 
 void UpdateInstaller::cancelTransfer()
@@ -744,28 +744,36 @@ void UpdateInstaller::performInstallAndRelaunch()
             removeDownloadFolder(dmgPath);
         return result;
     };
-    updateInstalls()
-        .startUnlimited<InstallResult>(QString(), install, std::chrono::hours(24))
-        .then(this, [this, context, dmgPath](const InstallResult& result) {
-            m_installing = false;
-            if (result.outcome != InstallOutcome::scriptStarted && m_downloadedDMGPath == dmgPath)
-                m_downloadedDMGPath.reset();
-            switch (result.outcome) {
-            case InstallOutcome::scriptStarted:
-                qCInfo(roror::log::update) << "quitting for the relaunch";
-                if (context.requestTermination)
-                    context.requestTermination();
-                if (context.scheduleExit)
-                    context.scheduleExit();
+    const QFuture<InstallResult> installed
+        = updateInstalls().startUnlimited<InstallResult>(QString(), install, std::chrono::hours(24));
+    whenEnded(installed, this, [this, context, dmgPath](QFuture<InstallResult> ended) {
+        // As before, an install that threw or was cancelled is heard no further.
+        InstallResult result;
+        try {
+            if (ended.isCanceled())
                 return;
-            case InstallOutcome::appNotFound:
-                report(UpdateInstallerState::failed(UpdateInstallerError::appNotFoundInDMG().errorDescription()));
-                return;
-            case InstallOutcome::installFailed:
-                report(UpdateInstallerState::failed(
-                    UpdateInstallerError::installFailed(result.detail).errorDescription()));
-                return;
-            }
-        });
+            result = ended.result();
+        } catch (...) {
+            return;
+        }
+        m_installing = false;
+        if (result.outcome != InstallOutcome::scriptStarted && m_downloadedDMGPath == dmgPath)
+            m_downloadedDMGPath.reset();
+        switch (result.outcome) {
+        case InstallOutcome::scriptStarted:
+            qCInfo(roror::log::update) << "quitting for the relaunch";
+            if (context.requestTermination)
+                context.requestTermination();
+            if (context.scheduleExit)
+                context.scheduleExit();
+            return;
+        case InstallOutcome::appNotFound:
+            report(UpdateInstallerState::failed(UpdateInstallerError::appNotFoundInDMG().errorDescription()));
+            return;
+        case InstallOutcome::installFailed:
+            report(UpdateInstallerState::failed(UpdateInstallerError::installFailed(result.detail).errorDescription()));
+            return;
+        }
+    });
 }
 } // namespace roror

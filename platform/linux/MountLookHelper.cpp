@@ -397,15 +397,9 @@ MountLookHelper::MountLookHelper(Options options)
     // The serving thread lives as long as the helper; it waits on nothing but the helper's socket.
     const std::shared_ptr<State> state = m_state;
     try {
-        mountLookReaders()
-            .startUnlimited<bool>(
-                QString(),
-                [state] {
-                    State::serve(state);
-                    return true;
-                },
-                std::chrono::minutes(1))
-            .onFailed([state](const WorkStalled&) {
+        mountLookReaders().startCallingBack(
+            QString(), [state](std::atomic<quint64>&) { State::serve(state); }, std::chrono::minutes(1), false,
+            [state] {
                 // No thread came for it: nothing is asked of a helper whose answers nobody reads.
                 std::vector<MountProbes::Answered> unanswered;
                 {
@@ -419,7 +413,6 @@ MountLookHelper::MountLookHelper(Options options)
                 }
                 for (const MountProbes::Answered& answered : unanswered)
                     answered(std::nullopt);
-                return false;
             });
     } catch (const std::system_error&) {
         ::close(m_state->wake[0]);

@@ -74,20 +74,17 @@ void lookOnThread(const MountProbes::Look& look, const MountProbes::Request& req
     constexpr std::chrono::milliseconds leavesCountAfter{1000};
     // Charged to no share: each share has one look out at most already (MountProbes), and a
     // share's look given up must not refuse its next one once it answers.
-    mountLooks()
-        .start<bool>(
-            QString(),
-            [once, look, request](std::atomic<quint64>&) {
-                once->began.store(true);
-                once->answer(look(request));
-                return true;
-            },
-            std::max(limit, leavesCountAfter))
-        .onFailed([once](const WorkStalled&) {
+    mountLooks().startCallingBack(
+        QString(),
+        [once, look, request](std::atomic<quint64>&) {
+            once->began.store(true);
+            once->answer(look(request));
+        },
+        std::max(limit, leavesCountAfter), true,
+        [once] {
             // A look under way answers when it ends, however late.
             if (!once->began.load())
                 once->answer(std::nullopt);
-            return false;
         });
 }
 

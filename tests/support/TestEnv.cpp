@@ -3,6 +3,8 @@
 #include "platform/PreferredLanguages.h"
 #include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,17 @@ QString TestEnv::makeDir(const QString& relativeOrAbsolute) const
 QString fixturePath(const QString& relative)
 {
     return QStringLiteral(ROROR_FIXTURES_DIR) + QLatin1Char('/') + relative;
+}
+
+bool settles(const std::function<bool()>& done, int budgetMs)
+{
+    const QDeadlineTimer deadline(budgetMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 } // namespace roror::test

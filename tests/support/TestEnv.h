@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QByteArray>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -47,5 +48,8 @@ private:
 
 // Absolute path of a file under tests/fixtures.
 QString fixturePath(const QString& relative);
+
+// Runs this thread's events until `done`, within a generous budget: only whether it happens counts.
+bool settles(const std::function<bool()>& done, int budgetMs = 60000);
 
 } // namespace roror::test

@@ -1,18 +1,23 @@
 #include "app/pages/common/FolderBrowser.h"
 
 #include "app/model/ThreadRelay.h"
+#include "core/support/WhenEnded.h"
 #include "core/support/WorkKind.h"
+#include "core/support/WorkKinds.h"
 #include "platform/LocalMounts.h"
 
 #include <QDir>
 #include <cstring>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformtheme.h>
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -155,6 +160,12 @@ bool listFolder(const QString& path, const QStringList& extensions, const Folder
     return true;
 }
 
+// A look at a listing's share starts this often while the listing waits.
+constexpr std::chrono::milliseconds lookInterval{1000};
+// How long a listing may stand still before it is given up. A look at its share that comes back
+// within the share's own limit moves it on, so on a share only a look that does not ends it.
+constexpr std::chrono::milliseconds listingLimit = lookInterval + shareLookLimit + std::chrono::seconds(1);
+
 FolderBrowser::Lister& lister()
 {
     static FolderBrowser::Lister instance;
@@ -162,6 +173,18 @@ FolderBrowser::Lister& lister()
 }
 
 } // namespace
+
+// What a listing waits on and how far it moved, shared by the window thread and the listing's.
+struct FolderBrowser::Watch {
+    std::mutex lock;
+    std::optional<QString> share;             // once known; empty for local disks
+    std::atomic<quint64>* progress = nullptr; // the listing's counter, while it runs
+    quint64 lent = 0;                         // what looks that came back added to it
+    quint64 own = 0;                          // the listing's own steps when last seen
+    std::chrono::steady_clock::time_point ownMovedAt;
+    bool lookOut = false;
+    QFuture<bool> listing;
+};
 
 void FolderBrowser::setLister(Lister replacement)
 {
@@ -175,6 +198,8 @@ FolderBrowser::FolderBrowser(QObject* parent)
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(answerLimit);
     connect(&m_answerTimer, &QTimer::timeout, this, &FolderBrowser::giveUp);
+    m_lookTimer.setInterval(lookInterval);
+    connect(&m_lookTimer, &QTimer::timeout, this, &FolderBrowser::lookAtShares);
 }
 
 FolderBrowser::~FolderBrowser()
@@ -244,21 +269,47 @@ void FolderBrowser::show(const QString& path)
         // The entries come through `done`, also after the listing was given up; the future says
         // only that it was given up, or refused at once while its share holds one given up before.
         const QString path = m_folder;
+        const auto watch = std::make_shared<Watch>();
+        WorkPlace place = listingPlace(path);
+        if (place.find) {
+            place.find = [watch, find = std::move(place.find)] {
+                const QString share = find();
+                const std::lock_guard held(watch->lock);
+                watch->share = share;
+                return share;
+            };
+        } else {
+            watch->share = place.known;
+        }
         QFuture<bool> listing = folderListings().start<bool>(
-            listingPlace(path),
-            [path, extensions = m_fileExtensions, found = std::move(found)](std::atomic<quint64>& progress) {
+            std::move(place),
+            [path, extensions = m_fileExtensions, found = std::move(found), watch](std::atomic<quint64>& progress) {
+                {
+                    const std::lock_guard held(watch->lock);
+                    watch->progress = &progress;
+                    watch->ownMovedAt = std::chrono::steady_clock::now();
+                }
+                const auto ended = qScopeGuard([&watch] {
+                    const std::lock_guard held(watch->lock);
+                    watch->progress = nullptr;
+                });
                 return listFolder(path, extensions, found, progress);
             },
-            answerLimit);
+            listingLimit);
         if (listing.isFinished() && listing.resultCount() == 0) {
             m_state = State::notAnswering;
         } else {
-            listing.onFailed([relay = m_relay, browser = this, request](const WorkStalled&) {
-                relay->post([browser, request] {
-                    if (request == browser->m_request)
-                        browser->giveUp();
-                });
-                return false;
+            watch->listing = listing;
+            m_watches.push_back(watch);
+            if (!m_lookTimer.isActive())
+                m_lookTimer.start();
+            whenEnded(listing, this, [this, request](QFuture<bool> ended) {
+                try {
+                    ended.waitForFinished();
+                } catch (const WorkStalled&) {
+                    if (request == m_request)
+                        giveUp();
+                }
             });
         }
     }
@@ -300,6 +351,46 @@ void FolderBrowser::giveUp()
         return;
     m_state = State::notAnswering;
     emit folderChanged();
+}
+
+void FolderBrowser::lookAtShares()
+{
+    std::erase_if(m_watches, [](const std::shared_ptr<Watch>& watch) { return watch->listing.isFinished(); });
+    if (m_watches.empty())
+        m_lookTimer.stop();
+    for (const std::shared_ptr<Watch>& watch : m_watches)
+        lookAtShare(watch);
+}
+
+void FolderBrowser::lookAtShare(const std::shared_ptr<Watch>& watch)
+{
+    QString share;
+    {
+        const std::lock_guard held(watch->lock);
+        if (!watch->progress || watch->lookOut || !watch->share || watch->share->isEmpty())
+            return;
+        // The listing's own steps, without what looks lent it: a share that answers looks but never
+        // this listing holds it no longer than the stall limit of work on a share.
+        const quint64 own = watch->progress->load(std::memory_order_relaxed) - watch->lent;
+        const auto now = std::chrono::steady_clock::now();
+        if (own != watch->own) {
+            watch->own = own;
+            watch->ownMovedAt = now;
+        }
+        if (now - watch->ownMovedAt >= scanStallLimit)
+            return;
+        watch->lookOut = true;
+        share = *watch->share;
+    }
+    // The look runs in our helper program: this thread only hands it over.
+    LocalMounts::lookAtShare(share, [watch](bool answered) {
+        const std::lock_guard held(watch->lock);
+        watch->lookOut = false;
+        if (answered && watch->progress) {
+            watch->progress->fetch_add(1, std::memory_order_relaxed);
+            ++watch->lent;
+        }
+    });
 }
 
 void FolderBrowser::setFileExtensions(const QStringList& extensions)

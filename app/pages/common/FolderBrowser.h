@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace roror {
 
@@ -21,9 +22,11 @@ class ThreadRelay;
 // follow the sub-folders, and only a selected file is a choice.
 // Folders are listed off the window thread, on threads kept for listings, since a folder on a
 // share, or a link into a share, may never answer: the window only ever gets names. A link into a
-// share is looked at after the folder's own entries, which show meanwhile, the link marked. A listing that brought no
-// entries for answerLimit is given up and shows the folder as not answering; one that answers
-// later is still shown.
+// share is looked at after the folder's own entries, which show meanwhile, the link marked.
+// A listing on a share is judged by the share: while looks at the share come back within the
+// share's own limit, a slow listing is shown as being looked at, up to the stall limit of the
+// share's work; once a look does not, or after a few seconds standing still on a local disk, it is
+// given up and the folder shown as not answering. One that answers later is still shown.
 // Listings on one share take turns, so a share that stopped answering holds one listing's threads,
 // and a folder there shows as not answering at once until that listing comes back; the listings of
 // all choosers together hold a few threads at most.
@@ -58,7 +61,8 @@ public:
     explicit FolderBrowser(QObject* parent = nullptr);
     ~FolderBrowser() override;
 
-    // How long a listing may go without bringing entries before its folder is shown as not answering.
+    // How long a listing by a lister put in place (the gallery's) may go without bringing entries
+    // before its folder is shown as not answering.
     static constexpr std::chrono::milliseconds answerLimit{2000};
 
     // What lists a folder: called on the window thread with the folder named, it answers `done`
@@ -103,9 +107,16 @@ private:
     void listed(quint64 request, const QString& folder, QStringList folders, QStringList files,
                 const QStringList& unanswered);
     void giveUp();
+    struct Watch;
+    void lookAtShares();
+    static void lookAtShare(const std::shared_ptr<Watch>& watch);
 
     std::shared_ptr<ThreadRelay> m_relay;
     QTimer m_answerTimer;
+    QTimer m_lookTimer;
+    // The listings under way, also of folders left since (one given up would refuse the next on
+    // its share): what each waits on and how it moves, shared with its thread.
+    std::vector<std::shared_ptr<Watch>> m_watches;
     quint64 m_request = 0;
     State m_state = State::listed;
     QString m_folder;

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/support/WhenEnded.h"
 
 namespace roror {
 
@@ -52,14 +53,16 @@ bool ProtectionFile::save()
     // The member is taken out here: called through the captured `this`, g++ warns of an
     // uninitialised temporary in the sanitizer build.
     const auto setShowingSheet = m_access.setShowingSheet;
-    outcome
-        .then(this,
-              [this, setSaving, setShowingSheet](AppModel::EditorSave result) {
-                  setSaving(false);
-                  if (AppModel* model = m_model.data(); result == AppModel::EditorSave::saved && model)
-                      (model->*setShowingSheet)(false);
-              })
-        .onCanceled(this, [setSaving] { setSaving(false); });
+    whenEnded(outcome, this, [this, setSaving, setShowingSheet](QFuture<AppModel::EditorSave> ended) {
+        setSaving(false);
+        bool saved = false;
+        try {
+            saved = !ended.isCanceled() && ended.result() == AppModel::EditorSave::saved;
+        } catch (...) {
+        }
+        if (AppModel* model = m_model.data(); saved && model)
+            (model->*setShowingSheet)(false);
+    });
     return true;
 }
 

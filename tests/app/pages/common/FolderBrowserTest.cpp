@@ -20,18 +20,6 @@
 namespace roror::test {
 namespace {
 
-// Runs the window's events until `done`, within a generous budget: only whether it happens counts.
-bool settles(const std::function<bool()>& done, int budgetMs = 30000)
-{
-    const QDeadlineTimer deadline(budgetMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 bool listed(const FolderBrowser& browser)
 {
     return !browser.listing() && !browser.notAnswering();
@@ -238,6 +226,37 @@ TEST(FolderBrowser, ListingsStuckOnDeadSharesHoldOneThreadEach)
         }));
         EXPECT_EQ(first.folder(), share->folder());
         EXPECT_TRUE(first.children().isEmpty());
+    }
+}
+
+// A share that answers, only slowly (two seconds a call, so a listing takes many): its folder is
+// shown as being looked at, never as not answering, until its listing comes back; the same
+// through a link into it, whose share is found off the window thread.
+TEST(FolderBrowser, AFolderOnASlowShareIsShownAsBeingLookedAtUntilItsListingComes)
+{
+    ROROR_WITH_DEAD_SHARES();
+    TestEnv env;
+    const DeadShare slow(env.outside() + QStringLiteral("/mnt/slow"), QStringLiteral("fuse-shares.py"),
+                         {QStringLiteral("slow"), QStringLiteral("2")}, DeadShare::MountPoint::last);
+    ASSERT_TRUE(slow.problem().isEmpty()) << slow.problem().toStdString();
+    const QString link = env.home() + QStringLiteral("/far");
+    ASSERT_TRUE(QFile::link(slow.folder(), link));
+
+    for (const QString& folder : {slow.folder(), link}) {
+        SCOPED_TRACE(folder.toStdString());
+        FolderBrowser chooser;
+        chooser.show(folder);
+        bool shownNotAnswering = false;
+        ASSERT_TRUE(settles(
+            [&] {
+                shownNotAnswering = shownNotAnswering || chooser.notAnswering();
+                return !chooser.listing();
+            },
+            120000));
+        EXPECT_FALSE(shownNotAnswering) << "a share that answers was shown as not answering";
+        EXPECT_TRUE(listed(chooser));
+        EXPECT_EQ(chooser.folder(), folder);
+        EXPECT_TRUE(chooser.children().isEmpty());
     }
 }
 

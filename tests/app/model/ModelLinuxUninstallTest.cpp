@@ -31,6 +31,13 @@ protected:
     QString p(const QString& relative) const { return apps.path(relative); }
 
     // Scans, then uninstalls the entries at `paths` and waits for the run's end.
+    // The program's own folder for the notes of its Trash moves, empty once they ended.
+    void addOwnFolders(QMap<QString, QString>& snapshot) const
+    {
+        for (const QString& own : {p(".local/share/Roror"), p(".local/share/Roror/TrashMoves")})
+            snapshot.insert(own, QStringLiteral("folder"));
+    }
+
     void uninstall(AppModel& model, const QStringList& paths)
     {
         ASSERT_TRUE(finish(model.execute(AppActionFactory::uninstall(true, false))));
@@ -107,9 +114,7 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
     QMap<QString, QString> expected = before;
     for (const QString& path : gone)
         expected.remove(path);
-    // The program's own folder for the notes of its Trash moves, empty once they ended.
-    for (const QString& own : {p(".local/share/Roror"), p(".local/share/Roror/TrashMoves")})
-        expected.insert(own, QStringLiteral("folder"));
+    addOwnFolders(expected);
     const QMap<QString, QString> after = apps.snapshot();
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(QFileInfo::exists(p("bin/runner.sh")));
@@ -248,6 +253,7 @@ TEST_F(ModelLinuxUninstall, EveryRowOfALivedInHomeRemovesOnlyWhatIsTheApps)
     QMap<QString, QString> expected = before;
     for (const QString& path : gone)
         expected.remove(path);
+    addOwnFolders(expected);
     EXPECT_EQ(apps.snapshot(), expected);
     for (const QString& user : users)
         EXPECT_TRUE(apps.snapshot().contains(p(user))) << user.toStdString();

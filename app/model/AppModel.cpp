@@ -110,7 +110,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     });
     // A Trash move the end of the last run cut in two is put right before any other begins.
     if (m_services.recoverTrashMoves)
-        runTrashJob(m_services.recoverTrashMoves);
+        runTrashJob({}, m_services.recoverTrashMoves);
     if (m_services.makeUpdateInstaller)
         m_updateInstaller = m_services.makeUpdateInstaller();
     m_liveTimer.setSingleShot(true);

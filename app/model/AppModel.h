@@ -528,10 +528,11 @@ private:
     quint64 beginTrashRun(AppFeature feature, const QString& title, const QString& detail);
     // Ends a move: `result` becomes the banner, or (none) the banner goes back to the last result.
     void endTrashRun(quint64 run, const std::optional<std::pair<QString, QString>>& result);
-    void runTrashJob(std::function<void()> work);
+    void runTrashJob(const QStringList& items, std::function<void()> work);
     // Runs `work` on the Trash thread; `continuation` gets its value (none if it threw) on the GUI thread.
     template <typename T>
-    void runOnTrashThread(std::function<T()> work, std::function<void(std::optional<T>)> continuation);
+    void runOnTrashThread(const QStringList& items, std::function<T()> work,
+                          std::function<void(std::optional<T>)> continuation);
 
     void scheduleLiveTick();
     void liveTick();

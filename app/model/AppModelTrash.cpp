@@ -163,12 +163,20 @@ UninstallOutcome uninstallEntries(const TrashMover& moveToTrash, const QList<Uni
 
 } // namespace
 
-void AppModel::runTrashJob(std::function<void()> work)
+void AppModel::runTrashJob(const QStringList& items, std::function<void()> work)
 {
-    // One mover at a time, in the order asked (trashMoves), so two batches never race for the same
-    // item; never given up once it runs, for what it moved must be counted.
+    // One mover at a time for each place, in the order asked (trashMoves), so two batches never race
+    // for the same item; never given up once it runs, for what it moved must be counted. A batch
+    // waits on the first share its items lie on, else the home's: one held by a share that stopped
+    // answering holds no batch of another place.
     trashMoves().startUnlimited<bool>(
-        QString(),
+        WorkPlace::foundBy([items, home = home()] {
+            for (const QString& path : items + QStringList{home}) {
+                if (QString share = LocalMounts::shareOf(path); !share.isEmpty())
+                    return share;
+            }
+            return QString();
+        }),
         [work = std::move(work)] {
             work();
             return true;
@@ -183,21 +191,23 @@ void AppModel::stopTrashMoves()
 }
 
 template <typename T>
-void AppModel::runOnTrashThread(std::function<T()> work, std::function<void(std::optional<T>)> continuation)
+void AppModel::runOnTrashThread(const QStringList& items, std::function<T()> work,
+                                std::function<void(std::optional<T>)> continuation)
 {
     const std::shared_ptr<ThreadRelay> relay = m_relay;
-    runTrashJob([relay, stop = m_trashStop, work = std::move(work), continuation = std::move(continuation)]() mutable {
-        if (*stop)
-            return; // the model is gone: nobody waits for the answer
-        std::optional<T> value;
-        try {
-            value = work();
-        } catch (...) {
-        }
-        relay->post([continuation = std::move(continuation), value = std::move(value)]() mutable {
-            continuation(std::move(value));
-        });
-    });
+    runTrashJob(items,
+                [relay, stop = m_trashStop, work = std::move(work), continuation = std::move(continuation)]() mutable {
+                    if (*stop)
+                        return; // the model is gone: nobody waits for the answer
+                    std::optional<T> value;
+                    try {
+                        value = work();
+                    } catch (...) {
+                    }
+                    relay->post([continuation = std::move(continuation), value = std::move(value)]() mutable {
+                        continuation(std::move(value));
+                    });
+                });
 }
 
 quint64 AppModel::beginTrashRun(AppFeature feature, const QString& title, const QString& detail)
@@ -247,7 +257,11 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
     const auto moveToTrash = m_services.moveToTrash;
     const QString homeFolder = home();
     const StopFlag stop = m_trashStop;
+    QStringList items;
+    for (const auto& entry : entries)
+        items.append(entry.path);
     runOnTrashThread<UninstallOutcome>(
+        items,
         [moveToTrash, entries, homeFolder, stop] { return uninstallEntries(moveToTrash, entries, homeFolder, stop); },
         [this, run, done](std::optional<UninstallOutcome> result) {
             const UninstallOutcome outcome = result.value_or(UninstallOutcome{});
@@ -313,7 +327,7 @@ QFuture<void> AppModel::moveToTrash(const std::optional<QString>& path, AppFeatu
         const auto move = m_services.moveToTrash;
         const QString homeFolder = home();
         runOnTrashThread<MoveOutcome>(
-            [move, path, homeFolder] { return guardedMove(move, path, homeFolder); },
+            {path}, [move, path, homeFolder] { return guardedMove(move, path, homeFolder); },
             [this, run, done, path, fromPage, size](std::optional<MoveOutcome> result) {
                 const MoveOutcome outcome = result.value_or(MoveOutcome{});
                 if (!outcome.moved) {
@@ -368,6 +382,7 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
         const QString homeFolder = home();
         const StopFlag stop = m_trashStop;
         runOnTrashThread<BatchOutcome>(
+            paths,
             [move, paths, homeFolder, stop] {
                 BatchOutcome outcome;
                 QSet<QString> tried;

@@ -42,9 +42,10 @@ struct Job {
 
 struct State {
     QString name;
-    int maxThreads = 1;
+    int maxThreads = 1; // local work's threads
     int maxStuck = 4;
-    PlaceLook look; // how to ask a share whether it answers, once the kind is full of stuck threads
+    int maxShares = 4; // shares with a thread that counts; as many again for shares that answered lately
+    PlaceLook look;    // how to ask a share whether it answers, once the kind is full of stuck threads
     std::mutex mutex;
     std::condition_variable workArrived;
     std::condition_variable watchNeeded;
@@ -60,10 +61,12 @@ struct State {
     quint64 looks = 0;
     QHash<QString, Clock::time_point> answeredAt; // when work for a place last ended by itself
     std::deque<std::shared_ptr<Job>> finding;     // work whose place is being found, in the order asked
-    int threads = 0;                              // those that count toward maxThreads
-    int idle = 0;
+    int threads = 0;                              // local work's threads that count toward maxThreads
+    int shareThreads = 0;                         // shares' threads that count toward maxShares
+    int idle = 0;                                 // local work's threads waiting for work
     int stuckThreads = 0;
-    int leftCount = 0; // stuck threads out of the count
+    int leftCount = 0;      // shares' stuck threads out of the count
+    int localLeftCount = 0; // local work's stuck threads out of the count
     quint64 finishedCount = 0;
     bool watching = false;
     bool closed = false; // the kind is gone; its threads end once idle
@@ -90,64 +93,83 @@ bool answeredRecently(const State& state, const QString& place)
     return at != state.answeredAt.constEnd() && Clock::now() - *at < answeredLately;
 }
 
-// Once the kind holds all the stuck threads it may, work for a share runs only once the share
-// answered lately (a look says so): a share that stopped answering never takes another thread.
-bool heldForLook(const State& state, const Job& job)
+bool sharesFull(const State& state)
 {
-    return !job.place.isEmpty() && fullOfStuck(state) && !answeredRecently(state, job.place);
+    return state.shareThreads >= state.maxShares;
 }
 
+// Once the kind holds all the stuck threads it may, or every share thread that counts is held, work
+// for a share runs only once the share answered lately (a look says so): a share that stopped
+// answering never takes another thread, and one that answers is not held behind those that do not.
+bool heldForLook(const State& state, const Job& job)
+{
+    if (job.place.isEmpty() || answeredRecently(state, job.place))
+        return false;
+    return fullOfStuck(state) || (sharesFull(state) && (job.look.start || state.look.start));
+}
+
+// Local work runs on threads of its own (work); work for a share on a thread started for it, one
+// piece per share at a time, within the bound on shares.
 bool runnable(const State& state, const Job& job)
 {
     if (job.place.isEmpty())
         return true;
     if (state.busy.contains(job.place) || heldForLook(state, job))
         return false;
-    if (!fullOfStuck(state) || state.maxThreads == 1)
-        return true;
-    // Stuck threads stay in the count from here on: one thread always stays for local work.
-    const auto onShares = std::count_if(state.running.cbegin(), state.running.cend(),
-                                        [](const auto& other) { return !other->place.isEmpty() && !other->leftCount; });
-    return onShares < state.maxThreads - 1;
+    return !sharesFull(state) || (answeredRecently(state, job.place) && state.shareThreads < 2 * state.maxShares);
 }
 
 void work(const std::shared_ptr<State>& state);
+void shareWork(const std::shared_ptr<State>& state, std::shared_ptr<Job> job);
 
-// Jobs in the queue that a free thread could take now, a place counted once.
-int runnableCount(const State& state)
+// Marks `job` taken from the queue and running. Called with the mutex held.
+void begin(State& state, const std::shared_ptr<Job>& job)
 {
-    int count = 0;
-    QSet<QString> places;
-    for (const auto& job : state.queue) {
-        if (!runnable(state, *job))
-            continue;
-        if (job->place.isEmpty())
-            ++count;
-        else if (!places.contains(job->place)) {
-            places.insert(job->place);
-            ++count;
-        }
-    }
-    return count;
+    if (!job->place.isEmpty())
+        state.busy.insert(job->place);
+    job->started = true;
+    job->startedFreely = !fullOfStuck(state);
+    job->seen = job->progress.load();
+    job->movedAt = Clock::now();
+    state.running.append(job);
 }
 
-// Starts threads for queued work no idle thread takes, within the limit. Called with the mutex held.
+// Starts threads for queued local work no idle thread takes, within the limit, and a thread for
+// each piece of work for a share that may run now, in the order asked. Called with the mutex held.
 void startThreads(const std::shared_ptr<State>& state)
 {
+    int local = 0;
+    for (auto it = state->queue.begin(); it != state->queue.end();) {
+        const std::shared_ptr<Job> job = *it;
+        if (job->place.isEmpty()) {
+            ++local;
+            ++it;
+        } else if (runnable(*state, *job)) {
+            it = state->queue.erase(it);
+            begin(*state, job);
+            ++state->shareThreads;
+            std::thread(shareWork, state, job).detach();
+        } else {
+            ++it;
+        }
+    }
     // Several at once where several stuck threads just left the count.
-    for (int wanted = runnableCount(*state) - state->idle; wanted > 0 && state->threads < state->maxThreads; --wanted) {
+    for (int wanted = local - state->idle; wanted > 0 && state->threads < state->maxThreads; --wanted) {
         ++state->threads;
         std::thread(work, state).detach();
     }
 }
 
-// What a queued job waits on moved: the work of its place, else any work of the kind.
+// What a queued job waits on moved: the work of its place, else any work of the kind of its sort
+// (local or on shares), which holds the threads it waits for.
 quint64 awaitedProgress(const State& state, const Job& job)
 {
     const bool waitsForPlace = !job.place.isEmpty() && state.busy.contains(job.place);
     quint64 sum = waitsForPlace ? 0 : state.finishedCount;
     for (const auto& other : state.running) {
-        if (!other->givenUp.load() && (!waitsForPlace || other->place == job.place))
+        if (other->givenUp.load())
+            continue;
+        if (waitsForPlace ? other->place == job.place : other->place.isEmpty() == job.place.isEmpty())
             sum += other->progress.load(std::memory_order_relaxed);
     }
     return sum;
@@ -176,15 +198,18 @@ QList<std::shared_ptr<Job>> giveUpLocked(const std::shared_ptr<State>& shared, c
         return stalled;
     ++state.stuckThreads;
     // Work on a share that started while there was room leaves the count too, so at most the few
-    // under way as the kind filled up come on top of maxStuck.
-    if (state.leftCount < state.maxStuck || (!job->place.isEmpty() && job->startedFreely)) {
+    // under way as the kind filled up come on top of maxStuck. Local work has a bound of its own.
+    const bool local = job->place.isEmpty();
+    if (local ? state.localLeftCount < state.maxStuck : state.leftCount < state.maxStuck || job->startedFreely) {
         // Its thread may never come back: another takes its place in the count.
         job->leftCount = true;
-        ++state.leftCount;
-        --state.threads;
+        ++(local ? state.localLeftCount : state.leftCount);
+        --(local ? state.threads : state.shareThreads);
         // A thread is coming for the work waiting: its wait starts again.
-        for (const auto& waiting : state.queue)
-            waiting->movedAt = Clock::now();
+        for (const auto& waiting : state.queue) {
+            if (waiting->place.isEmpty() == local)
+                waiting->movedAt = Clock::now();
+        }
     }
     if (!job->place.isEmpty()) {
         state.stuck.insert(job->place);
@@ -252,6 +277,38 @@ void lookAt(const std::shared_ptr<State>& state, const QString& place, const Pla
     });
 }
 
+// Settles the bookkeeping of `job`, which just ended on its thread; whether its thread still counts.
+// Called with the mutex held.
+bool finish(State& state, const std::shared_ptr<Job>& job)
+{
+    job->finished = true;
+    state.running.removeOne(job);
+    ++state.finishedCount;
+    if (!job->place.isEmpty())
+        state.busy.remove(job->place);
+    if (job->givenUp.load()) {
+        --state.stuckThreads;
+        state.stuck.remove(job->place);
+    } else if (!job->place.isEmpty()) {
+        state.answeredAt.insert(job->place, Clock::now());
+    }
+    state.workArrived.notify_all();
+    if (!job->leftCount)
+        return true;
+    // Its place in the count was taken meanwhile.
+    --(job->place.isEmpty() ? state.localLeftCount : state.leftCount);
+    state.watchNeeded.notify_all();
+    return false;
+}
+
+void runBody(const std::shared_ptr<Job>& job)
+{
+    current = job;
+    job->body(*job);
+    current.reset();
+}
+
+// A thread for local work: takes it in the order asked while there is any.
 void work(const std::shared_ptr<State>& state)
 {
     std::unique_lock lock(state->mutex);
@@ -260,7 +317,7 @@ void work(const std::shared_ptr<State>& state)
         ++state->idle;
         const bool found = state->workArrived.wait_for(lock, std::chrono::seconds(60), [&] {
             next = std::find_if(state->queue.begin(), state->queue.end(),
-                                [&](const std::shared_ptr<Job>& job) { return runnable(*state, *job); });
+                                [](const std::shared_ptr<Job>& job) { return job->place.isEmpty(); });
             return next != state->queue.end() || state->closed;
         });
         --state->idle;
@@ -270,39 +327,25 @@ void work(const std::shared_ptr<State>& state)
         }
         const std::shared_ptr<Job> job = *next;
         state->queue.erase(next);
-        if (!job->place.isEmpty())
-            state->busy.insert(job->place);
-        job->started = true;
-        job->startedFreely = !fullOfStuck(*state);
-        job->seen = job->progress.load();
-        job->movedAt = Clock::now();
-        state->running.append(job);
+        begin(*state, job);
         lock.unlock();
-
-        current = job;
-        job->body(*job);
-        current.reset();
-
+        runBody(job);
         lock.lock();
-        job->finished = true;
-        state->running.removeOne(job);
-        ++state->finishedCount;
-        if (!job->place.isEmpty())
-            state->busy.remove(job->place);
-        if (job->givenUp.load()) {
-            --state->stuckThreads;
-            state->stuck.remove(job->place);
-        } else if (!job->place.isEmpty()) {
-            state->answeredAt.insert(job->place, Clock::now());
-        }
-        state->workArrived.notify_all();
-        if (job->leftCount) {
-            // Its place in the count was taken meanwhile.
-            --state->leftCount;
-            state->watchNeeded.notify_all();
+        if (!finish(*state, job))
             return;
-        }
     }
+}
+
+// A thread for one piece of work on a share, started for it; its place in the count goes to the
+// next piece that may run once it ends.
+void shareWork(const std::shared_ptr<State>& state, std::shared_ptr<Job> job)
+{
+    runBody(job);
+    const std::lock_guard lock(state->mutex);
+    if (finish(*state, job))
+        --state->shareThreads;
+    startThreads(state);
+    state->watchNeeded.notify_all();
 }
 
 // Gives up the work that stopped moving for its limit: running work by its own progress, queued
@@ -359,22 +402,25 @@ void watch(const std::shared_ptr<State>& state)
         // The soonest a thread held by running work can be given up, and leave the count for work
         // waiting for a thread: none of that work is judged before then, or work queued as the
         // kind filled up would be given up with the stuck work ahead of it instead of after it.
-        std::optional<Clock::time_point> threadFreed;
+        // Local work and work on shares have threads apart: each waits only for threads of its sort.
+        std::optional<Clock::time_point> threadFreed[2];
         for (const auto& job : state->running) {
             if (!job->limitWhileRunning)
                 continue;
             judge(job, job->progress.load(std::memory_order_relaxed));
-            if (!job->givenUp.load() && !job->leftCount && (!threadFreed || job->movedAt + job->limit < *threadFreed))
-                threadFreed = job->movedAt + job->limit;
+            auto& freed = threadFreed[job->place.isEmpty()];
+            if (!job->givenUp.load() && !job->leftCount && (!freed || job->movedAt + job->limit < *freed))
+                freed = job->movedAt + job->limit;
         }
         for (const auto& job : state->queue) {
             const bool waitsForPlace = !job->place.isEmpty() && state->busy.contains(job->place);
-            if (!waitsForPlace && threadFreed && now < *threadFreed && !job->givenUp.load()) {
+            const auto& freed = threadFreed[job->place.isEmpty()];
+            if (!waitsForPlace && freed && now < *freed && !job->givenUp.load()) {
                 if (const quint64 moved = awaitedProgress(*state, *job); moved != job->seen) {
                     job->seen = moved;
                     job->movedAt = now;
                 }
-                wake = std::min(wake, *threadFreed);
+                wake = std::min(wake, *freed);
                 continue;
             }
             judge(job, awaitedProgress(*state, *job));
@@ -424,13 +470,14 @@ void watch(const std::shared_ptr<State>& state)
 
 using namespace workkind;
 
-WorkKind::WorkKind(const char* name, int maxThreads, int maxStuck, PlaceLook look)
+WorkKind::WorkKind(const char* name, int maxThreads, int maxStuck, PlaceLook look, int maxShares)
     : m_state(std::make_shared<State>())
 {
     m_state->look = std::move(look);
     m_state->name = QString::fromLatin1(name);
     m_state->maxThreads = std::max(maxThreads, 1);
     m_state->maxStuck = maxStuck < 0 ? 4 * m_state->maxThreads : maxStuck;
+    m_state->maxShares = maxShares < 1 ? std::max(4 * m_state->maxThreads, 8) : maxShares;
 }
 
 // The threads keep the state they share; they are never joined.
@@ -623,7 +670,7 @@ std::atomic<quint64>& WorkKind::progressOf(Job& job)
 int WorkKind::threadCount() const
 {
     const std::lock_guard lock(m_state->mutex);
-    return m_state->threads;
+    return m_state->threads + m_state->shareThreads;
 }
 
 int WorkKind::stuckCount() const
@@ -651,6 +698,11 @@ int WorkKind::maxThreads() const
 int WorkKind::maxStuck() const
 {
     return m_state->maxStuck;
+}
+
+int WorkKind::maxShares() const
+{
+    return m_state->maxShares;
 }
 
 void WorkKind::step()

@@ -85,25 +85,31 @@ struct Outcome {
 // and the window thread never run such work, so they stay free however much of it is stuck.
 //
 // Each piece of work names its place: the share it waits on, or nothing for local disks; or how to
-// find it, which runs first as local work of the kind's (WorkPlace). Work for one share runs one
-// piece at a time, so a share that stopped answering holds at most one thread of the kind; local
-// work runs side by side. A piece whose progress (WorkKind::step, or the counter it is
-// handed) stays put for its limit is given up: its caller gets WorkStalled at once, its thread is
-// left to itself (never joined, not by Quit either) and what it returns later is dropped. While that
-// thread stays stuck, new work for the same share is refused at once.
+// find it, which runs first as local work of the kind's (WorkPlace). Local work has threads of its
+// own (`maxThreads`), which work on a share never takes: what is stuck on shares never delays it.
+// Work for a share waits in line for that share alone and runs one piece at a time, on a thread
+// started for it, so a share that stopped answering holds at most one thread of the kind and
+// delays only its own work (as KIO bounds its workers per host). At most `maxShares` shares hold a
+// thread that counts; past them, a share that answered lately (a look says so) still gets one, up
+// to as many again, so shares that answer are never held behind those that do not. A piece whose
+// progress (WorkKind::step, or the counter it is handed) stays put for its limit is given up: its
+// caller gets WorkStalled at once, its thread is left to itself (never joined, not by Quit either)
+// and what it returns later is dropped. While that thread stays stuck, new work for the same share
+// is refused at once.
 //
 // A thread stuck on work given up leaves the kind's count, so a replacement may start: what is stuck
-// never starves local work or places that answer. At most `maxStuck` threads leave the count (and
-// the few on shares under way as the last of them stuck); once that many are stuck, work for a share
-// runs only once the share answered lately or answers a look (refused at once without a look), and
-// shares run on all threads but one, which stays for local work. So the kind holds at most
-// `maxThreads` threads that count and about `maxStuck` stuck ones. Work beyond waits its turn, and
-// its limit runs only while nothing of the kind moves.
+// never starves local work or places that answer. At most `maxStuck` threads on shares leave the
+// count (and the few on shares under way as the last of them stuck), and as many of local work;
+// once that many are stuck on shares, work for a share runs only once the share answered lately or
+// answers a look (refused at once without a look). So the kind holds at most `maxThreads` local and
+// twice `maxShares` share threads that count, and about twice `maxStuck` stuck ones. Work beyond
+// waits its turn, and its limit runs only while nothing of its sort (local, or on shares) moves.
 class WorkKind {
 public:
     // `maxStuck` -1: four times maxThreads. `look` asks a share whether it answers before work there
-    // runs once the kind is full of stuck threads.
-    WorkKind(const char* name, int maxThreads, int maxStuck = -1, PlaceLook look = {});
+    // runs once the kind is full of stuck threads or of shares. `maxShares` below 1: four times
+    // maxThreads, at least 8.
+    WorkKind(const char* name, int maxThreads, int maxStuck = -1, PlaceLook look = {}, int maxShares = -1);
     ~WorkKind();
     WorkKind(const WorkKind&) = delete;
     WorkKind& operator=(const WorkKind&) = delete;
@@ -153,6 +159,7 @@ public:
     const QString& name() const;
     int maxThreads() const;
     int maxStuck() const;
+    int maxShares() const;
 
     // Moves on the progress of the work the calling thread runs for a kind (and of the work waiting
     // for it); nothing on any other thread.

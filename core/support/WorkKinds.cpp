@@ -96,31 +96,31 @@ WorkKind& settingsFiles()
 
 WorkKind& settingsThreads()
 {
-    static WorkKind* const made = new WorkKind("settings writer and follower", 2, 2);
+    static WorkKind* const made = new WorkKind("settings writer and follower", 2, 2, shareLook());
     return *made;
 }
 
 WorkKind& mountLooks()
 {
-    static WorkKind* const made = new WorkKind("mount looks", 16, 64);
+    static WorkKind* const made = new WorkKind("mount looks", 16, 64, shareLook());
     return *made;
 }
 
 WorkKind& mountLookReaders()
 {
-    static WorkKind* const made = new WorkKind("mount-look helper readers", 2, 2);
+    static WorkKind* const made = new WorkKind("mount-look helper readers", 2, 2, shareLook());
     return *made;
 }
 
 WorkKind& toolReaping()
 {
-    static WorkKind* const made = new WorkKind("tool reaping", 1, 1);
+    static WorkKind* const made = new WorkKind("tool reaping", 1, 1, shareLook());
     return *made;
 }
 
 WorkKind& trashRecordRemovals()
 {
-    static WorkKind* const made = new WorkKind("Trash record removals", 1, 1);
+    static WorkKind* const made = new WorkKind("Trash record removals", 1, 1, shareLook());
     return *made;
 }
 

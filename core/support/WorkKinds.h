@@ -33,7 +33,8 @@ inline constexpr std::chrono::seconds scanStallLimit{30};
 // judges its volumes).
 inline constexpr std::chrono::seconds shareLookLimit{5};
 
-// The kinds: (threads that count, stuck threads beside them).
+// The kinds: (threads for local work, stuck threads beside them); work on shares runs beside these,
+// one piece per share at a time (WorkKind).
 // Scans: a scan's own walk (8, 32), the measuring of the folders it found (4, 16), the tools it
 // runs, git (4, 16); and the waits for a scan whose service answers only once it is done (Storage
 // Analysis) (4, 16), kept apart so that they never hold the threads the scans need.
@@ -46,8 +47,9 @@ WorkKind& scanWaits();
 WorkKind& pageRuns();
 // The choosers' folder listings (4, 16); each holds its thread and the listing model's gatherer.
 WorkKind& folderListings();
-// Trash moves (1, 4): one batch at a time, in the order asked, so two batches never race for the
-// same item. A move is never given up once it runs: what it did must be counted.
+// Trash moves (1, 4): one batch at a time for each place (the share its items or the home lie on,
+// or local disks), in the order asked, so two batches never race for the same item. A move is never
+// given up once it runs: what it did must be counted.
 WorkKind& trashMoves();
 // Changes of the window's background picture (1, 4), in the order asked.
 WorkKind& backgroundChanges();

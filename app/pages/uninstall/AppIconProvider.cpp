@@ -4,6 +4,7 @@
 
 #include "core/support/WorkKinds.h"
 
+#include <QDir>
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
 #include <QUrl>
@@ -84,9 +85,11 @@ QQuickImageResponse* AppIconProvider::requestImageResponse(const QString& id, co
         size.setHeight(size.width());
     auto* response = new AppIconResponse(QUrl::fromPercentEncoding(id.toUtf8()), size);
     // Icons decode on the icon readings, so a table full of icons never holds up the pool that
-    // scans and analyses.
+    // scans and analyses; each waits in line on the share its app lies on, so icons of apps on a
+    // share that stopped answering never hold those of local apps.
+    const QString& path = response->path();
     iconReadings().start<bool>(
-        QString(),
+        QDir::isAbsolutePath(path) ? placeOfPath(path) : WorkPlace(QString()),
         [link = response->link(), path = response->path(), size = response->size()](std::atomic<quint64>&) {
             AppIconResponse::run(link, path, size);
             return true;

@@ -253,8 +253,9 @@ TEST(WorkKind, StuckPlacesNeverStarveLocalWorkOrPlacesThatAnswer)
         // Limits that a queued job only passes when no thread takes it.
         EXPECT_EQ(kind.run<int>(QString(), quick, 2s), 1) << round << " stuck places";
         EXPECT_EQ(kind.run<int>(QStringLiteral("/live"), quick, 2s), 1) << round << " stuck places";
-        EXPECT_LE(kind.threadCount(), 4);
-        EXPECT_LE(kind.stuckCount(), 16 + 3);
+        EXPECT_LE(kind.threadCount(), 4 + 2 * kind.maxShares());
+        // Those under way on shares as the last of the stuck ones left the count come on top.
+        EXPECT_LE(kind.stuckCount(), 16 + 2 * kind.maxShares());
     }
     gate.open.set_value();
     EXPECT_TRUE(eventually([&] { return kind.stuckCount() == 0; }));

@@ -1,5 +1,6 @@
 #include "platform/UserDirs.h"
 #include "tests/core/engines/QtPrinters.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -125,4 +126,31 @@ TEST(UserDirs, AFolderThatIsTheHomeOrAboveItIsNotUsed)
     env.writeFile(QStringLiteral(".config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"/\"\n");
     EXPECT_EQ(UserDirs::userDir(home, QStringLiteral("DOWNLOAD"), QStringLiteral("Downloads")),
               home + QStringLiteral("/Downloads"));
+}
+
+// Where the way to a folder enters a share the home does not lie on, where it leads cannot be told
+// without waiting on the share's server: the folder is not used. A home on a share is the user's
+// choice, and its own folders are used.
+TEST(UserDirs, AFolderReachedThroughAnotherShareIsNotUsed)
+{
+    TestEnv env;
+    const QString home = env.home();
+    const QString nas = env.makeDir(env.outside() + QStringLiteral("/nas"));
+    env.makeDir(nas + QStringLiteral("/Downloads"));
+    env.makeDir(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QFile::link(nas, home + QStringLiteral("/ToNas")));
+    const auto downloads = [&](const QByteArray& value) {
+        env.writeFile(QStringLiteral(".config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"" + value + "\"\n");
+        return UserDirs::userDir(home, QStringLiteral("DOWNLOAD"), QStringLiteral("Downloads"));
+    };
+    {
+        const roror::test::FakeMountTable table({{nas, QStringLiteral("nfs4")}});
+        EXPECT_EQ(downloads("$HOME/ToNas/Downloads"), QString());
+        EXPECT_EQ(downloads(nas.toUtf8() + "/Downloads"), QString());
+        EXPECT_EQ(downloads("$HOME/Downloads"), home + QStringLiteral("/Downloads"));
+    }
+    const roror::test::FakeMountTable table({{QDir::cleanPath(home + QStringLiteral("/..")), QStringLiteral("nfs4")}});
+    EXPECT_EQ(downloads("$HOME/Downloads"), home + QStringLiteral("/Downloads"));
+    EXPECT_EQ(downloads("$HOME/.."), QString());
+    EXPECT_EQ(downloads(nas.toUtf8() + "/Downloads"), nas + QStringLiteral("/Downloads"));
 }

@@ -2,11 +2,15 @@
 
 #include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
+#include "platform/LocalMounts.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
 
 namespace roror::UserDirs {
 
@@ -41,6 +45,50 @@ std::optional<QString> lookUp(const QString& text, const QString& key)
         found = unescaped; // the last line for a key holds, as for the shell that reads the file
     }
     return found;
+}
+
+// A step of the way may be looked at unless it would enter a share the home does not lie on, whose
+// server may never answer.
+bool mayEnter(const QString& step, const QString& home)
+{
+    return LocalMounts::pathIsOnLocalMounts(step) || !LocalMounts::leadsOntoShare(step, home);
+}
+
+using Identity = std::pair<dev_t, ino_t>;
+
+std::optional<Identity> identity(const QString& path, const QString& home)
+{
+    const auto st = LocalMounts::statStepByStep(path, [&](const QString& step) { return mayEnter(step, home); });
+    if (!st)
+        return std::nullopt;
+    return Identity{st->st_dev, st->st_ino};
+}
+
+// Whether `path` (absolute, standardized) leads, through links or bind mounts, to the home or to a
+// folder above it. True too where that cannot be told: the home or a folder above it cannot be
+// looked at, or the way to `path` enters a share the home does not lie on. A missing folder leads
+// nowhere.
+bool leadsToHomeOrAbove(const QString& path, const QString& home)
+{
+    // The home and the folders above it as they are on disk: ".." is taken after the links.
+    QList<Identity> homeAndAbove;
+    QString up = home;
+    for (int depth = 0; depth < 256; ++depth, up += QLatin1String("/..")) {
+        const std::optional<Identity> folder = identity(up, home);
+        if (!folder)
+            return true;
+        if (homeAndAbove.contains(*folder))
+            break; // the root's ".." is the root
+        homeAndAbove.append(*folder);
+    }
+    bool refused = false;
+    const auto st = LocalMounts::statStepByStep(path, [&](const QString& step) {
+        refused = !mayEnter(step, home);
+        return !refused;
+    });
+    if (!st)
+        return refused;
+    return homeAndAbove.contains(Identity{st->st_dev, st->st_ino});
 }
 
 } // namespace
@@ -85,9 +133,16 @@ QString userDir(const QString& home, const QString& name, const QString& fallbac
     else if (value->startsWith(QLatin1Char('/')))
         path = *value;
     else
-        return defaultPath; // not a form the rules allow
+        return {}; // not a form the rules allow: where the user meant cannot be told
+    // A ".." may climb out through a link that the text does not show.
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.contains(QLatin1String("..")) || parts.contains(QLatin1String(".")))
+        return {};
     path = standardizedPath(path);
-    return path == standardizedPath(home) ? QString() : path;
+    const QString standardHome = standardizedPath(home);
+    if (isPathInside(standardHome, path))
+        return {}; // the home itself (the desktop's way to turn the folder off), above it, or "/"
+    return leadsToHomeOrAbove(path, standardHome) ? QString() : path;
 }
 
 } // namespace roror::UserDirs

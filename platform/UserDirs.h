@@ -14,7 +14,10 @@ QString cacheHome(const QString& home);  // $XDG_CACHE_HOME, else ~/.cache
 
 // A user folder as ~/.config/user-dirs.dirs names it ("DOWNLOAD", "DESKTOP", "DOCUMENTS", ...), in
 // the user's language ("$HOME/下载"); `fallback` below the home when the file does not name it.
-// Empty when the file sets the folder to the home itself (the desktop's way to turn it off).
+// Empty (no such folder is used) when the file names the home itself (the desktop's way to turn it
+// off), a folder above it or "/", also where a link or bind mount on the way leads there; when the
+// value is relative or holds "." or ".."; and when the way to it enters a share the home does not lie
+// on, or the home cannot be looked at, so that where it leads cannot be told.
 QString userDir(const QString& home, const QString& name, const QString& fallback);
 
 } // namespace roror::UserDirs

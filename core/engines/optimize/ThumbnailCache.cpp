@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,29 +46,36 @@ struct Item {
     bool folder = false;
 };
 
-// The folder's items by lstat; "." and ".." left out.
-QList<Item> listItems(int folderFd)
+// Hands `take` the names in the folder, "." and ".." left out, until it returns false.
+void readNames(int folderFd, const std::function<bool(const QByteArray&)>& take)
 {
-    QList<Item> items;
     const int fd = ::dup(folderFd);
     if (fd < 0)
-        return items;
+        return;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
-        return items;
+        return;
     }
     ::rewinddir(dir); // the copy shares its place with the folder's descriptor, read before
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        struct stat st { };
-        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        items.append({name, S_ISREG(st.st_mode), S_ISDIR(st.st_mode)});
+        if (name != "." && name != ".." && !take(name))
+            break;
     }
     ::closedir(dir);
+}
+
+// The folder's items by lstat.
+QList<Item> listItems(int folderFd)
+{
+    QList<Item> items;
+    readNames(folderFd, [&](const QByteArray& name) {
+        struct stat st { };
+        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            items.append({name, S_ISREG(st.st_mode), S_ISDIR(st.st_mode)});
+        return true;
+    });
     return items;
 }
 
@@ -83,21 +91,44 @@ void remove(const Folder& folder, const QByteArray& name, ResetResult& result)
     result.failures.append(failure);
 }
 
-// Whether the local file a thumbnail names is certainly gone. Anything not known for sure (a share
-// on the way, a mount table that cannot be read, a folder that cannot be searched) keeps it.
+// Whether the folder open at `fd` holds an item.
+bool holdsAnItem(int fd)
+{
+    bool found = false;
+    readNames(fd, [&](const QByteArray&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// Whether the local file a thumbnail names is certainly gone: its folder is there and answers on a
+// file system the mount table lists as local, and the file is not in it. Anything not known for
+// sure keeps the thumbnail: a share or FUSE mount on the way (never looked at), a missing folder (a
+// stick unplugged, a share not mounted), an empty one (a mount point whose device is not mounted),
+// a mount table that cannot be read, a folder that cannot be read, a path with "." or "..".
 bool sourceIsGone(const QString& uri)
 {
     const QUrl url(uri);
     if (!url.isValid() || !url.isLocalFile())
         return false;
     const QString path = url.toLocalFile();
-    if (!path.startsWith(QLatin1Char('/')) || !LocalMounts::pathIsOnLocalMounts(QStringLiteral("/"))
-        || LocalMounts::leadsOntoShare(path, QStringLiteral("/")))
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!path.startsWith(QLatin1Char('/')) || steps.isEmpty() || steps.contains(QLatin1String("."))
+        || steps.contains(QLatin1String("..")) || !LocalMounts::pathIsOnLocalMounts(QStringLiteral("/")))
+        return false;
+    const QString folder = QLatin1Char('/') + steps.first(steps.size() - 1).join(QLatin1Char('/'));
+    // Each step of the way, a link's target's too, is on a local file system before it is looked at.
+    const auto there = LocalMounts::statStepByStep(folder, &LocalMounts::pathIsOnLocalMounts);
+    if (!there || !S_ISDIR(there->st_mode))
+        return false;
+    const UniqueFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.valid() || !holdsAnItem(folderFd.get()))
         return false;
     struct stat st { };
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::fstatat(folderFd.get(), QFile::encodeName(steps.last()).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return false;
-    return errno == ENOENT || errno == ENOTDIR;
+    return errno == ENOENT;
 }
 
 void resetSizeFolder(const Folder& folder, ResetResult& result)

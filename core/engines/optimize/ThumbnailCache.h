@@ -16,8 +16,11 @@ struct ResetResult {
 };
 
 // Removes the failure marks and the thumbnails of local files that are gone, keeping every other
-// thumbnail: one whose file still exists, lies on a share or names no local file is kept, as is one
-// whose text cannot be read. Links are neither followed nor removed. `cacheHome` is the user's
+// thumbnail. A file is gone only where its folder is there, holds other items and answers, on a file
+// system the mount table lists as local, and the file is not in it: one whose folder is missing or
+// empty (a stick unplugged, a share or disk not mounted), lies on a share or FUSE mount (never looked
+// at) or names no local file is kept, as is one whose text cannot be read. Links are neither followed
+// nor removed. `cacheHome` is the user's
 // cache folder ($XDG_CACHE_HOME); a missing thumbnail folder is a reset with nothing to do.
 ResetResult reset(const QString& cacheHome);
 

@@ -41,9 +41,11 @@ protected:
     void uninstall(AppModel& model, const QStringList& paths)
     {
         ASSERT_TRUE(finish(model.execute(AppActionFactory::uninstall(true, false))));
-        ASSERT_TRUE(model.uninstallPreviewReport());
+        // Held here: the getter returns a copy, which a loop over its entries would outlive.
+        const std::optional<UninstallPreviewReport> report = model.uninstallPreviewReport();
+        ASSERT_TRUE(report);
         QList<UninstallPreviewReport::Entry> chosen;
-        for (const auto& entry : model.uninstallPreviewReport()->entries()) {
+        for (const auto& entry : report->entries()) {
             if (paths.contains(entry.path))
                 chosen.append(entry);
         }

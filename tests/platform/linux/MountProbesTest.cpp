@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -222,20 +223,34 @@ TEST(MountProbes, AStuckShareHoldsOnePlaceAtEveryPathItIsBoundAt)
         // kept for a minute, so that paths shown stay shown.
         MountProbes probes(lookAt(mounts), {20, 1, c.limit, 60000});
 
+        const auto looksAt = [&](const QStringList& share) {
+            std::lock_guard held(mounts->lock);
+            int looks = 0;
+            for (const QString& path : share)
+                looks += mounts->looks.value(path);
+            return looks;
+        };
+        // Calls go on until the answering share is shown and each dead share's look has begun, within
+        // a budget of their own: on a busy machine a look's thread may take a while to run.
         QHash<QString, std::optional<MountAnswer>> answers;
-        for (int call = 0; call < 100; ++call)
+        const auto settled = [&] {
+            return std::all_of(answering.begin(), answering.end(),
+                               [&](const QString& path) { return shows(answers, path); })
+                && std::all_of(dead.begin(), dead.end(), [&](const QStringList& share) { return looksAt(share) > 0; });
+        };
+        const QDeadlineTimer budget(60000);
+        for (int call = 0; call < 100 || (!settled() && !budget.hasExpired()); ++call) {
             answers = probes.ask(table);
+            if (call >= 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         for (const QString& path : answering)
             EXPECT_TRUE(shows(answers, path)) << path.toStdString() << " of the answering share is not shown";
         EXPECT_EQ(probes.outstanding(), c.deadPaths.size()) << "looks held by the dead shares";
         for (const QStringList& share : dead) {
-            int looks = 0;
-            for (const QString& path : share) {
+            for (const QString& path : share)
                 EXPECT_FALSE(shows(answers, path)) << path.toStdString();
-                std::lock_guard held(mounts->lock);
-                looks += mounts->looks.value(path);
-            }
-            EXPECT_EQ(looks, 1) << "a dead share was looked at more than once at a time";
+            EXPECT_EQ(looksAt(share), 1) << "a dead share was looked at more than once at a time";
         }
 
         // The shares answer again: every path they are bound at comes back.

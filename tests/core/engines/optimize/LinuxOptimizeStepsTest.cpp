@@ -5,7 +5,9 @@
 #include "core/engines/optimize/ThumbnailCache.h"
 #include "core/model/SizeText.h"
 #include "tests/core/engines/QtPrinters.h"
+#include "tests/support/FileChecksums.h"
 #include "tests/support/PlaceCatalogueScope.h"
+#include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace roror;
+using roror::test::fileChecksums;
 using roror::test::PlaceCatalogueScope;
 using roror::test::TestEnv;
 
@@ -108,8 +111,10 @@ TEST_F(LinuxOptimize, TheRunResetsTheThumbnailCacheAndFlushesTheResolverKeepingG
         {QStringLiteral("large/good.png"), thumbnail(uriOf(photo), true), true},
         {QStringLiteral("normal/gone.png"), thumbnail(uriOf(env.home() + QStringLiteral("/Pictures/deleted.jpg"))),
          false},
-        {QStringLiteral("x-large/gone.png"), thumbnail(uriOf(env.home() + QStringLiteral("/Old/folder/a.png")), true),
-         false},
+        {QStringLiteral("x-large/gone.png"), thumbnail(uriOf(photo + QStringLiteral(".orig")), true), false},
+        // A folder that is not there may be a disk that is not mounted.
+        {QStringLiteral("x-large/folder-gone.png"),
+         thumbnail(uriOf(env.home() + QStringLiteral("/Old/folder/a.png")), true), true},
         {QStringLiteral("normal/remote.png"), thumbnail(QStringLiteral("smb://server/share/a.jpg")), true},
         {QStringLiteral("normal/untitled.png"), thumbnail(std::nullopt), true},
         {QStringLiteral("normal/notes.txt"), "not a thumbnail", true},
@@ -240,4 +245,78 @@ TEST_F(LinuxOptimize, ThePreviewNamesLinuxPlacesOrSaysAStepDoesNotApply)
     EXPECT_EQ(OptimizePreviewCatalog::entry(QStringLiteral("cache_refresh"), {}, {}, true).chinese->name,
               QStringLiteral("文件管理器缓存刷新"));
     EXPECT_EQ(OptimizePreviewCatalog::macItems().size(), 23);
+}
+
+// A file is gone only where its folder is there and answers on a local file system that is
+// mounted: thumbnails of files on an unplugged stick, a disk or share not mounted, a share that is
+// mounted (never looked at) or a remote place stay; those of files deleted from a folder that is
+// there go. The user's files are as they were.
+TEST_F(LinuxOptimize, ThumbnailsOfFilesOnPlacesNotMountedOrOnSharesStay)
+{
+    const QString system = env.outside(); // stands for "/"
+    const QString card = env.makeDir(system + QStringLiteral("/media/tester/CARD"));
+    const QString gvfs = env.makeDir(system + QStringLiteral("/run/user/1000/gvfs"));
+    const QString nfs = env.makeDir(system + QStringLiteral("/net/nas/photos"));
+    const QString sshfs = env.makeDir(system + QStringLiteral("/mnt/sshfs"));
+    const roror::test::FakeMountTable table({{card, QStringLiteral("vfat")},
+                                             {gvfs, QStringLiteral("fuse.gvfsd-fuse")},
+                                             {system + QStringLiteral("/net/nas"), QStringLiteral("nfs4")},
+                                             {sshfs, QStringLiteral("fuse.sshfs")}});
+    env.writeFile(card + QStringLiteral("/DCIM/kept.jpg"), "jpeg");
+    const QString smbFolder = env.makeDir(gvfs + QStringLiteral("/smb-share:server=nas,share=photos"));
+    env.writeFile(smbFolder + QStringLiteral("/other.jpg"), "jpeg");
+    env.writeFile(nfs + QStringLiteral("/other.jpg"), "jpeg");
+    env.writeFile(sshfs + QStringLiteral("/other.jpg"), "jpeg");
+    const QString emptyMountPoint = env.makeDir(system + QStringLiteral("/mnt/usb"));
+    env.makeDir(system + QStringLiteral("/media/tester/OTHER")); // another stick's folder, empty
+    const QString pictures = env.makeDir(QStringLiteral("Pictures"));
+    const QString photo = env.writeFile(QStringLiteral("Pictures/kept.jpg"), "jpeg");
+    ASSERT_TRUE(QFile::link(nfs, pictures + QStringLiteral("/nas")));
+    ASSERT_TRUE(QFile::link(system + QStringLiteral("/nowhere"), pictures + QStringLiteral("/dangling.jpg")));
+
+    const struct {
+        const char* name;
+        QString uri;
+        bool kept;
+    } cases[] = {
+        {"deleted from a local folder that is there", uriOf(pictures + QStringLiteral("/deleted.jpg")), false},
+        {"deleted from a mounted stick", uriOf(card + QStringLiteral("/DCIM/deleted.jpg")), false},
+        {"a file that is there", uriOf(photo), true},
+        {"a name that is a link", uriOf(pictures + QStringLiteral("/dangling.jpg")), true},
+        {"an unplugged stick", uriOf(system + QStringLiteral("/media/tester/STICK/DCIM/a.jpg")), true},
+        {"an unplugged stick's own folder", uriOf(system + QStringLiteral("/media/tester/STICK/a.jpg")), true},
+        {"an unplugged disk below /run/media", uriOf(system + QStringLiteral("/run/media/tester/DISK/a.jpg")), true},
+        {"an empty mount point", uriOf(emptyMountPoint + QStringLiteral("/a.jpg")), true},
+        {"another stick's empty folder", uriOf(system + QStringLiteral("/media/tester/OTHER/a.jpg")), true},
+        {"a network path not mounted", uriOf(system + QStringLiteral("/mnt/nfs/photos/a.jpg")), true},
+        {"a folder of the home that is gone", uriOf(pictures + QStringLiteral("/Trip/a.jpg")), true},
+        {"a gvfs path not mounted", uriOf(system + QStringLiteral("/run/user/1001/gvfs/sftp:host=h/a.jpg")), true},
+        {"a gvfs share", uriOf(smbFolder + QStringLiteral("/deleted.jpg")), true},
+        {"an NFS share", uriOf(nfs + QStringLiteral("/deleted.jpg")), true},
+        {"an SSHFS share", uriOf(sshfs + QStringLiteral("/deleted.jpg")), true},
+        {"a link into a share", uriOf(pictures + QStringLiteral("/nas/deleted.jpg")), true},
+        {"a path with ..", QStringLiteral("file://") + pictures + QStringLiteral("/../Pictures/deleted.jpg"), true},
+        {"smb", QStringLiteral("smb://nas/photos/a.jpg"), true},
+        {"sftp", QStringLiteral("sftp://tester@host/home/tester/a.jpg"), true},
+        {"trash", QStringLiteral("trash:///a.jpg"), true},
+        {"mtp", QStringLiteral("mtp://Phone/DCIM/a.jpg"), true},
+    };
+    QStringList thumbs;
+    for (const auto& c : cases)
+        thumbs.append(env.writeFile(thumbnails + QStringLiteral("/normal/") + QString::fromUtf8(c.name) + ".png",
+                                    thumbnail(c.uri)));
+    const auto userFiles = [&] {
+        QMap<QString, QString> files = fileChecksums(env.home());
+        files.insert(fileChecksums(system));
+        files.removeIf([&](QMap<QString, QString>::iterator item) { return item.key().startsWith(thumbnails); });
+        return files;
+    };
+    const QMap<QString, QString> before = userFiles();
+
+    const ThumbnailCache::ResetResult result = ThumbnailCache::reset(env.home() + QStringLiteral("/.cache"));
+    EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.removed, 2);
+    for (qsizetype i = 0; i < thumbs.size(); ++i)
+        EXPECT_EQ(QFileInfo::exists(thumbs[i]), cases[i].kept) << cases[i].name;
+    EXPECT_EQ(userFiles(), before);
 }

@@ -287,6 +287,31 @@ const bool sharesScrolled
            },
            snapshot(manyShares, recordedProcesses())});
 
+// A machine without a GPU card: the Disk card stands beside CPU and Memory in the first row (or
+// below them in a narrower window), its shares scrolling inside it.
+SystemReport manySharesNoGpu()
+{
+    SystemReport r = manyShares();
+    r.gpu.clear();
+    return r;
+}
+
+const bool sharesNoGpu = add({QStringLiteral("dashboard-disk-shares-no-gpu"),
+                              [](test::ViewFixture& view) {
+                                  loadDashboard(view);
+                                  scrollAndSettle(view, view.find(QStringLiteral("cardGrid")));
+                              },
+                              snapshot(manySharesNoGpu, recordedProcesses())});
+
+// The same page scrolled to the cards below the first row.
+const bool sharesNoGpuBelow
+    = add({QStringLiteral("dashboard-disk-shares-no-gpu-below"),
+           [](test::ViewFixture& view) {
+               loadDashboard(view);
+               scrollAndSettle(view, cardTitled(view, QStringLiteral("Power"), QStringLiteral("电源")));
+           },
+           snapshot(manySharesNoGpu, recordedProcesses())});
+
 // Names programs gave themselves: a line break, a direction override, an escape and a tab, a
 // right-to-left script, markup.
 ProcessList oddlyNamedProcesses()

@@ -84,16 +84,17 @@ ResultsTableRow {
                 color: AppTheme.muted
                 font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
             }
-            // Why the app's own folder stays where it is.
+            // Why the app's own folder stays where it is. Cut in the middle, so the end of the
+            // folder it names (the name that matters) and what is removed still show.
             Text {
+                id: keptReason
                 objectName: "uninstallRowKeptReason"
                 visible: row.keptReason.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: row.keptReason
+                text: keptReason.width > 0 ? KitText.fitMiddle(row.keptReason, keptReason.font, keptReason.width, 2) : row.keptReason
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                elide: Text.ElideRight
                 maximumLineCount: 2
                 color: AppTheme.muted
                 font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)

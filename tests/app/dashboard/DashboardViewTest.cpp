@@ -1088,6 +1088,74 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
     }
 }
 
+// Shares that a later snapshot brings (a share's look answers after the first one) scroll inside
+// the Disk card as those of the first do: with or without a GPU card beside it, with few cores or
+// many, at both window sizes. No card of the Disk card's row stretches past the tallest of the
+// others' own heights, and the list's height is about two volumes and a half.
+TEST_F(DashboardViewTest, SharesOfALaterSnapshotScrollInsideTheDiskCard)
+{
+    struct Case {
+        bool gpu;
+        int cores;
+        QSize size;
+    };
+    const Case cases[] = {{false, 4, {1180, 780}}, {false, 4, {980, 720}}, {false, 10, {1180, 780}},
+                          {false, 10, {980, 720}}, {true, 4, {1180, 780}}, {true, 10, {980, 720}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.gpu ? "GPU, " : "no GPU, ") + std::to_string(c.cores) + " cores, "
+                     + std::to_string(c.size.width()));
+        std::atomic<int> shares = 1;
+        status.adjust = [&shares, c](SystemReport& report) {
+            if (!c.gpu)
+                report.gpu.clear();
+            report.cpu->perCore = report.cpu->perCore->mid(0, c.cores);
+            QList<SystemReport::Disk> disks{report.disks->first()};
+            for (int i = 0; i < shares; ++i) {
+                VolumeReading v;
+                v.mountPath = QStringLiteral("/home/me/mnt/share%1").arg(i);
+                v.fstype = QStringLiteral("nfs4");
+                v.device = QStringLiteral("nas%1:/data").arg(i, 2, 10, QLatin1Char('0'));
+                v.totalCapacity = 1'000'000'000'000;
+                v.availableCapacity = 400'000'000'000;
+                disks.append(LocalSystemStatus::diskFromVolume(v));
+            }
+            report.disks = disks;
+        };
+        load();
+        view().resize(c.size);
+        ASSERT_TRUE(waitForReport());
+        view().grab();
+        shares = 31;
+        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+        ASSERT_TRUE(spinUntil([&] { return view().findAll(QStringLiteral("diskName")).size() == 32; }));
+        view().grab();
+        QQuickItem* disk = nullptr;
+        for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
+            if (card->property("bodyKind").toString() == QLatin1String("DiskVisualBody"))
+                disk = card;
+        }
+        QQuickItem* volumes = view().find(QStringLiteral("diskVolumes"));
+        ASSERT_TRUE(disk && volumes);
+        EXPECT_TRUE(volumes->property("interactive").toBool());
+        const qreal content = volumes->property("contentHeight").toReal();
+        EXPECT_LT(volumes->height(), content / 8) << volumes->height() << " of " << content;
+        // Every card in the row stands as tall as the tallest of the others' own heights, or the Disk
+        // card's few volumes: none stretches blank below its drawing.
+        qreal tallest = disk->implicitHeight();
+        for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
+            if (card != disk && card->y() == disk->y())
+                tallest = std::max(tallest, card->implicitHeight());
+        }
+        EXPECT_LT(disk->implicitHeight(), 500);
+        for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
+            if (card->y() == disk->y())
+                EXPECT_EQ(card->height(), tallest) << card->property("title").toString().toStdString();
+        }
+        delete view().root();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(DashboardViewTest, ALongMountPathOrVolumeNameStaysInsideTheDiskCard)
 {
     QString mount = QStringLiteral("/media/me");

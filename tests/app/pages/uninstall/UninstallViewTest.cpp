@@ -233,6 +233,42 @@ TEST_F(UninstallViewTest, LinuxRowsShowTheirWholeSourceWhyAFolderStaysAndWhatRun
     press(view(), item("alertCancel"));
 }
 
+// A reason naming a deep folder is cut in the middle: the folder's last name and what is removed
+// still show, in both languages at both window sizes.
+TEST_F(UninstallViewTest, AKeptReasonNamingADeepFolderKeepsItsEnd)
+{
+    const QString deep = QStringLiteral("~/src/") + QStringLiteral("a-rather-long-folder-name/").repeated(8)
+        + QStringLiteral("runner-checkout");
+    const std::pair<const char*, QString> reasons[]
+        = {{"en",
+            QStringLiteral("Its program lies in the version-controlled work tree ") + deep
+                + QStringLiteral("; only its launcher is removed.")},
+           {"zh", QStringLiteral("程序位于受版本控制的工作区 ") + deep + QStringLiteral(" 中，只移除它的启动项。")}};
+    for (const auto& [tag, reason] : reasons) {
+        SCOPED_TRACE(tag);
+        show();
+        Entry kept = app("Runner", 1'000, std::nullopt);
+        kept.removal = UninstallPreviewReport::Removal::leftoversOnly;
+        kept.keptReason = reason;
+        press(view(), item("uninstallPreviewButton"));
+        answer({kept});
+        for (const QSize size : {QSize(980, 720), QSize(1180, 780)}) {
+            view().resize(size);
+            sync(view());
+            const auto list = rows(view(), QStringLiteral("uninstallRow"));
+            ASSERT_EQ(list.size(), 1);
+            QQuickItem* note = findIn(list[0], QStringLiteral("uninstallRowKeptReason"));
+            ASSERT_TRUE(note);
+            const QString text = textOf(note);
+            EXPECT_FALSE(note->property("truncated").toBool()) << text.toStdString();
+            EXPECT_LE(note->property("lineCount").toInt(), 2);
+            EXPECT_TRUE(text.contains(QStringLiteral("runner-checkout"))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(reason.right(12))) << text.toStdString();
+            EXPECT_TRUE(text.startsWith(reason.left(12))) << text.toStdString();
+        }
+    }
+}
+
 // Where an app was found and how many leftovers it has, in either language, show whole in the
 // Source column.
 TEST_F(UninstallViewTest, TheSourceColumnShowsPlaceAndLeftoversWhole)

@@ -133,14 +133,6 @@ bool isSuccessStatus(const QVariant& status)
     return code >= 200 && code <= 299;
 }
 
-QList<QString> listing(const QString& folder)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QString foreignEntryReason(const QString& entry)
 {
     return AppLocalization::coreText(

@@ -1148,8 +1148,9 @@ TEST_F(DashboardViewTest, SharesOfALaterSnapshotScrollInsideTheDiskCard)
         }
         EXPECT_LT(disk->implicitHeight(), 500);
         for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
-            if (card->y() == disk->y())
+            if (card->y() == disk->y()) {
                 EXPECT_EQ(card->height(), tallest) << card->property("title").toString().toStdString();
+            }
         }
         delete view().root();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -595,9 +595,40 @@ quint64 AppModel::beginRun(std::optional<AppFeature> feature, const BilingualTex
     // until the next clean.
     if (feature)
         clearPageFailure(*feature, false);
-    m_runs.append(Run{id, feature, detail});
+    // Told from the kind's threads; the run's state is read again on this one.
+    auto waits = std::make_shared<WorkWaits>([relay = m_relay, this] { relay->post([this] { publishRunState(); }); });
+    m_runs.append(Run{id, feature, detail, std::move(waits)});
     publishRunState();
     return id;
+}
+
+std::shared_ptr<WorkWaits> AppModel::waitsOf(quint64 run) const
+{
+    for (const Run& r : m_runs) {
+        if (r.id == run)
+            return r.waits;
+    }
+    return nullptr;
+}
+
+BilingualText AppModel::Run::said() const
+{
+    if (!waits || !waits->waiting())
+        return detail;
+    const QString place = waits->place();
+    if (place.isEmpty())
+        return both("正在等待前一项任务结束。", "Waiting for the run before it to end.");
+    return BilingualText{QStringLiteral("正在等待“%1”上的前一项任务结束。").arg(place),
+                         QStringLiteral("Waiting for the run before it on “%1” to end.").arg(place)};
+}
+
+bool AppModel::runWaits(AppFeature feature) const
+{
+    for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
+        if (it->feature == feature)
+            return it->waits && it->waits->waiting();
+    }
+    return false;
 }
 
 void AppModel::setRunDetail(AppFeature feature, const BilingualText& detail)
@@ -616,7 +647,7 @@ std::optional<QString> AppModel::runDetail(AppFeature feature) const
 {
     for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
         if (it->feature == feature)
-            return it->detail.shown();
+            return it->said().shown();
     }
     return std::nullopt;
 }
@@ -635,13 +666,14 @@ void AppModel::publishRunState()
     for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
         if (it->feature) {
             feature = it->feature;
-            detail = it->detail.shown();
+            detail = it->said().shown();
             break;
         }
     }
     // The line first: a page that becomes busy shows its own run's words from the start.
     assign(m_runningDetail, detail, &AppModel::runningDetailChanged);
     setRunningFeature(feature);
+    emit runsChanged();
 }
 
 quint64 AppModel::startRequest(ReportSlot slot)

@@ -5,6 +5,7 @@
 #include "core/model/AppAction.h"
 #include "core/model/AppFeature.h"
 #include "core/model/AppLocalization.h"
+#include "core/support/WorkKind.h"
 
 #include <QFuture>
 #include <QHash>
@@ -155,6 +156,8 @@ public:
     // What the newest run of `feature` still queued or under way says of its work; none while the
     // feature has no run, whatever runs beside it.
     std::optional<QString> runDetail(AppFeature feature) const;
+    // The newest run of `feature` waits its turn behind other work and has not started yet.
+    bool runWaits(AppFeature feature) const;
     std::optional<SystemReport> statusReport() const { return m_statusReport; }
     bool isRefreshingStatus() const { return m_isRefreshingStatus; }
     bool isLiveStatusActive() const { return m_isLiveStatusActive; }
@@ -347,6 +350,8 @@ signals:
     void statusTitleChanged();
     void statusDetailChanged();
     void runningDetailChanged();
+    // A run began, ended, said more, or started after waiting its turn.
+    void runsChanged();
     void statusReportChanged();
     void isRefreshingStatusChanged();
     void isLiveStatusActiveChanged();
@@ -493,6 +498,8 @@ private:
     // Busy state: every run still going is counted, so one run ending never hides another.
     // `detail` is what the run says of its work while it goes.
     quint64 beginRun(std::optional<AppFeature> feature, const BilingualText& detail);
+    // The waits of `run`, to be told by the work it asks for (WorkWaits::Asking).
+    std::shared_ptr<WorkWaits> waitsOf(quint64 run) const;
     void endRun(quint64 run);
     // The newest run of `feature` says `detail` of its work; so does the status line.
     void setRunDetail(AppFeature feature, const BilingualText& detail);
@@ -612,6 +619,10 @@ private:
         quint64 id = 0;
         std::optional<AppFeature> feature;
         BilingualText detail;
+        // Whether the work it asked for waits its turn.
+        std::shared_ptr<WorkWaits> waits;
+        // What the run says of its work: what it waits for while it waits.
+        BilingualText said() const;
     };
     QList<Run> m_runs;
     quint64 m_nextRunId = 0;

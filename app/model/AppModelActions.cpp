@@ -48,6 +48,7 @@ QFuture<void> AppModel::execute(const AppAction& action, bool parseOutput)
     Q_UNUSED(parseOutput);
     return track([this, action](Done finish) {
         const quint64 run = beginRun(featureForAction(action), workingText());
+        const WorkWaits::Asking asking(waitsOf(run));
         setRecentScanPaths({});
         setStatusTitle(action.title);
         setStatusDetail(workingText().shown());

@@ -121,18 +121,24 @@ struct Outcome {
 // Starts `start` and hands its outcome to `continuation`, always later and on the model's thread.
 // A throw from the call itself, an exceptional future and a cancelled one all end as an outcome
 // without value.
+// Work the continuation asks for tells the same run's waits as the work before it.
 template <typename T, typename F>
 void whenDone(const std::shared_ptr<ThreadRelay>& relay, const std::function<QFuture<T>()>& start, F continuation)
 {
+    const std::shared_ptr<WorkWaits> waits = WorkWaits::current();
     QFuture<T> future;
     try {
         future = start();
     } catch (...) {
         const QString error = describeError(std::current_exception());
-        relay->post([continuation, error]() mutable { continuation(Outcome<T>{std::nullopt, error}); });
+        relay->post([continuation, error, waits]() mutable {
+            const WorkWaits::Asking asking(waits);
+            continuation(Outcome<T>{std::nullopt, error});
+        });
         return;
     }
-    relay->whenEnded(future, [continuation](QFuture<T> finished) mutable {
+    relay->whenEnded(future, [continuation, waits](QFuture<T> finished) mutable {
+        const WorkWaits::Asking asking(waits);
         Outcome<T> outcome;
         try {
             // Throws what the work threw; a cancelled future ends without value and without error.

@@ -228,6 +228,7 @@ void AppModel::measureCleanPreviewAgain()
     // Supersedes every preview already under way: they may have read the list before it changed.
     const quint64 request = startRequest(ReportSlot::clean);
     const quint64 run = beginRun(AppFeature::clean, workingText());
+    const WorkWaits::Asking asking(waitsOf(run));
     whenDone<CleanPreviewReport>(
         m_relay, m_services.cleanPreview, [this, run, request](Outcome<CleanPreviewReport> outcome) {
             if (isCurrentRequest(ReportSlot::clean, request)) {

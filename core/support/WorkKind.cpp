@@ -1,6 +1,7 @@
 #include "core/support/WorkKind.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <condition_variable>
 #include <deque>
@@ -21,8 +22,10 @@ struct Job {
     std::function<void(Job&)> body;
     std::function<void()> onStall;
     std::function<void()> afterStall;
-    std::shared_ptr<Job> parent; // the work whose thread waits for this one
-    PlaceLook look;              // how to ask whether its place still answers, if at all
+    std::shared_ptr<Job> parent;      // the work whose thread waits for this one
+    PlaceLook look;                   // how to ask whether its place still answers, if at all
+    std::shared_ptr<WorkWaits> waits; // told while the work waits its turn
+    bool waitTold = false;            // guarded by the kind's mutex
     std::atomic<quint64> progress{0};
     std::atomic<bool> givenUp{false};
     bool leftCount = false;     // its thread was given up and no longer counts toward the kind's limit
@@ -75,6 +78,16 @@ struct State {
 namespace {
 
 thread_local std::shared_ptr<Job> current;
+thread_local std::shared_ptr<WorkWaits> asking;
+
+// The work no longer waits its turn: it starts, or leaves the queue. Called with the mutex held.
+void stopWaiting(Job& job)
+{
+    if (!job.waitTold)
+        return;
+    job.waitTold = false;
+    job.waits->left();
+}
 
 // Look limits after which a look that never answered stops standing for its place.
 constexpr int lookForgottenAfter = 12;
@@ -127,6 +140,7 @@ void begin(State& state, const std::shared_ptr<Job>& job)
 {
     if (!job->place.isEmpty())
         state.busy.insert(job->place);
+    stopWaiting(*job);
     job->started = true;
     job->startedFreely = !fullOfStuck(state);
     job->seen = job->progress.load();
@@ -189,6 +203,7 @@ QList<std::shared_ptr<Job>> giveUpLocked(const std::shared_ptr<State>& shared, c
         return {};
     QList<std::shared_ptr<Job>> stalled{job};
     if (!job->started) {
+        stopWaiting(*job);
         const auto at = std::find(state.queue.begin(), state.queue.end(), job);
         if (at != state.queue.end())
             state.queue.erase(at);
@@ -216,6 +231,7 @@ QList<std::shared_ptr<Job>> giveUpLocked(const std::shared_ptr<State>& shared, c
         // Work waiting for the same place would wait on what stopped answering.
         for (auto it = state.queue.begin(); it != state.queue.end();) {
             if ((*it)->place == job->place) {
+                stopWaiting(**it);
                 (*it)->givenUp.store(true);
                 stalled.append(*it);
                 it = state.queue.erase(it);
@@ -508,6 +524,11 @@ bool enqueue(const std::shared_ptr<State>& shared, const std::shared_ptr<Job>& j
     }
     job->movedAt = Clock::now();
     job->seen = awaitedProgress(state, *job);
+    // Local work that no idle thread takes and no new thread may start for waits its turn.
+    const qsizetype localAhead
+        = std::count_if(state.queue.begin(), state.queue.end(),
+                        [](const std::shared_ptr<Job>& queued) { return queued->place.isEmpty(); });
+    const bool localWaits = localAhead + 1 > state.idle + std::max(0, state.maxThreads - state.threads);
     state.queue.push_back(job);
     if (!state.watching) {
         state.watching = true;
@@ -518,6 +539,10 @@ bool enqueue(const std::shared_ptr<State>& shared, const std::shared_ptr<Job>& j
         state.answeredAt.removeIf([now](const auto& at) { return now - at.value() >= answeredLately; });
     }
     startThreads(shared);
+    if (job->waits && !job->started && (!job->place.isEmpty() || localWaits)) {
+        job->waitTold = true;
+        job->waits->queued(job->place);
+    }
     state.workArrived.notify_all();
     state.watchNeeded.notify_all();
     return true;
@@ -556,6 +581,7 @@ std::shared_ptr<Job> WorkKind::submit(WorkPlace place, std::chrono::milliseconds
     job->limitWhileRunning = limitWhileRunning;
     job->look = std::move(look);
     job->parent = current;
+    job->waits = asking;
     if (place.find) {
         {
             const std::lock_guard lock(m_state->mutex);
@@ -714,6 +740,54 @@ void WorkKind::step()
 WorkKind::Work WorkKind::currentWork()
 {
     return current;
+}
+
+bool WorkWaits::waiting() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_waiting > 0;
+}
+
+QString WorkWaits::place() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_place;
+}
+
+void WorkWaits::queued(const QString& place)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_waiting;
+        m_place = place;
+    }
+    if (m_changed)
+        m_changed();
+}
+
+void WorkWaits::left()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_waiting;
+    }
+    if (m_changed)
+        m_changed();
+}
+
+WorkWaits::Asking::Asking(std::shared_ptr<WorkWaits> waits)
+    : m_previous(std::exchange(asking, std::move(waits)))
+{
+}
+
+WorkWaits::Asking::~Asking()
+{
+    asking = std::move(m_previous);
+}
+
+std::shared_ptr<WorkWaits> WorkWaits::current()
+{
+    return asking;
 }
 
 WorkKind::Adopted::Adopted(Work work)

@@ -50,6 +50,42 @@ struct WorkPlace {
     std::function<QString()> find;
 };
 
+// Who hears whether work it asked for waits its turn: set on the asking thread while it asks
+// (Asking), it counts the pieces queued behind other work of their place (the share's run before
+// them, or local work's threads all taken) until each starts. `changed` runs on any thread.
+class WorkWaits {
+public:
+    explicit WorkWaits(std::function<void()> changed)
+        : m_changed(std::move(changed))
+    {
+    }
+    bool waiting() const;
+    // The share the newest piece waiting waits for; empty for local work.
+    QString place() const;
+
+    // The waits work asked on this thread tells, while this lives.
+    class Asking {
+    public:
+        explicit Asking(std::shared_ptr<WorkWaits> waits);
+        ~Asking();
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        std::shared_ptr<WorkWaits> m_previous;
+    };
+    static std::shared_ptr<WorkWaits> current();
+
+    void queued(const QString& place);
+    void left();
+
+private:
+    mutable std::mutex m_mutex;
+    int m_waiting = 0;
+    QString m_place;
+    std::function<void()> m_changed;
+};
+
 namespace workkind {
 struct Job;
 struct State;

@@ -20,7 +20,10 @@ ColumnLayout {
         objectName: "diskVolumes"
         readonly property int shownWhole: 3
         readonly property bool scrolls: volumeRows.count > volumes.shownWhole
-        readonly property Item cut: volumes.scrolls ? volumeRows.itemAt(2) : null
+        // The third row as the Repeater makes and drops it: itemAt() is no property, so a binding
+        // on it would keep the row of an earlier list (or none) once the rows are made anew.
+        property Item third: null
+        readonly property Item cut: volumes.scrolls ? volumes.third : null
         Layout.fillWidth: true
         Layout.fillHeight: volumes.scrolls
         Layout.maximumHeight: volumeColumn.implicitHeight
@@ -37,6 +40,14 @@ ColumnLayout {
             Repeater {
                 id: volumeRows
                 model: disks.body.diskCount
+                onItemAdded: (index, item) => {
+                    if (index === 2)
+                        volumes.third = item
+                }
+                onItemRemoved: (index, item) => {
+                    if (volumes.third === item)
+                        volumes.third = null
+                }
                 DiskCapsuleRow {
                     required property int index
                     width: volumeColumn.width // qmllint disable unqualified

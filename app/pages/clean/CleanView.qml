@@ -52,7 +52,7 @@ Item {
                         Text {
                             objectName: "cleanLastRun"
                             Layout.fillWidth: true
-                            text: page.hasFailure ? page.failureTitle : (page.lastCleanText.length > 0 ? page.lastCleanText : Tr.text("还没清理过", "Not cleaned yet"))
+                            text: page.busy ? page.busyTitle : page.hasFailure ? page.failureTitle : (page.lastCleanText.length > 0 ? page.lastCleanText : Tr.text("还没清理过", "Not cleaned yet"))
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: AppTheme.ink
@@ -61,7 +61,7 @@ Item {
                         Text {
                             objectName: "cleanHeaderNote"
                             Layout.fillWidth: true
-                            text: page.hasFailure ? page.failureDetail : Tr.text("预览不会删除任何内容。", "Preview does not delete anything.")
+                            text: page.busy ? page.busyDetail : page.hasFailure ? page.failureDetail : Tr.text("预览不会删除任何内容。", "Preview does not delete anything.")
                             textFormat: Text.PlainText
                             // A failure's reason ends with what is wrong, after the path it names.
                             wrapMode: Text.Wrap
@@ -72,6 +72,7 @@ Item {
                 }
                 ToolbarActionButton {
                     objectName: "cleanPreviewButton"
+                    enabled: !page.busy
                     title: page.hasReport ? Tr.text("重新预览", "Re-preview") : Tr.text("预览", "Preview")
                     systemImage: "eye"
                     isPrimary: true
@@ -79,6 +80,7 @@ Item {
                 }
                 ToolbarActionButton {
                     objectName: "cleanStartButton"
+                    enabled: !page.busy
                     visible: page.hasReport
                     title: Tr.text("开始清理", "Start Cleaning")
                     systemImage: "sparkles"

@@ -13,8 +13,12 @@ FeaturePage::FeaturePage(AppFeature feature, QObject* parent)
     , m_feature(feature)
     , m_relativeRefresh(this)
 {
-    connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this,
-            [this] { languageChanged(); });
+    connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, this, [this] {
+        // The busy words are the run's, in the language now chosen.
+        updateBusy();
+        emit busyDetailChanged();
+        languageChanged();
+    });
     m_relativeRefresh.setObjectName(QStringLiteral("relativeRefresh"));
     m_relativeRefresh.setSingleShot(true);
     connect(&m_relativeRefresh, &QTimer::timeout, this, [this] {
@@ -37,6 +41,7 @@ void FeaturePage::setModel(AppModel* model)
         connect(m_model, &AppModel::isRunningChanged, this, &FeaturePage::updateBusy);
         connect(m_model, &AppModel::runningFeatureChanged, this, &FeaturePage::updateBusy);
         connect(m_model, &AppModel::runningDetailChanged, this, &FeaturePage::updateBusy);
+        connect(m_model, &AppModel::runsChanged, this, &FeaturePage::updateBusy);
         connect(m_model, &AppModel::pageFailuresChanged, this, &FeaturePage::updateFailure);
         // The pointer is already cleared when the model announces its end.
         connect(m_model, &QObject::destroyed, this, [this] {
@@ -64,8 +69,10 @@ void FeaturePage::updateFailure()
 void FeaturePage::updateBusy()
 {
     const std::optional<QString> detail = m_model ? m_model->runDetail(m_feature) : std::nullopt;
-    if (detail.value_or(QString()) != m_busyDetail) {
+    const bool waiting = m_model && m_model->runWaits(m_feature);
+    if (detail.value_or(QString()) != m_busyDetail || waiting != m_waiting) {
         m_busyDetail = detail.value_or(QString());
+        m_waiting = waiting;
         emit busyDetailChanged();
     }
     const bool busy = detail.has_value();
@@ -74,6 +81,15 @@ void FeaturePage::updateBusy()
     m_busy = busy;
     busyStateChanged();
     emit busyChanged();
+}
+
+QString FeaturePage::busyTitle() const
+{
+    if (!m_busy)
+        return {};
+    return m_waiting
+        ? LocalizationSettings::shared().text(QStringLiteral("排队等待中"), QStringLiteral("Waiting in line"))
+        : LocalizationSettings::shared().text(QStringLiteral("正在处理"), QStringLiteral("Working"));
 }
 
 void FeaturePage::setActive(bool active)

@@ -26,6 +26,10 @@ class FeaturePage : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // What the page's own newest run says of its work, for its busy strip.
     Q_PROPERTY(QString busyDetail READ busyDetail NOTIFY busyDetailChanged)
+    // The page's newest run waits its turn behind other work and has not started.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY busyDetailChanged)
+    // The header's line while the page is busy: waiting, or working.
+    Q_PROPERTY(QString busyTitle READ busyTitle NOTIFY busyDetailChanged)
     // Why this page's latest run failed, for its status line; empty while nothing failed.
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY failureChanged)
     Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY failureChanged)
@@ -40,6 +44,8 @@ public:
     void setModel(AppModel* model);
     bool busy() const { return m_busy; }
     QString busyDetail() const { return m_busyDetail; }
+    bool waiting() const { return m_waiting; }
+    QString busyTitle() const;
     bool hasFailure() const { return m_failure.has_value(); }
     QString failureTitle() const { return m_failure ? m_failure->title : QString(); }
     QString failureDetail() const { return m_failure ? m_failure->detail : QString(); }
@@ -88,6 +94,7 @@ private:
     QPointer<AppModel> m_model;
     bool m_busy = false;
     QString m_busyDetail;
+    bool m_waiting = false;
     std::optional<AppModel::PageFailure> m_failure;
     bool m_active = false;
     std::function<QDateTime()> m_clock;

@@ -4,7 +4,8 @@ import Roror.App
 import Roror.Kit
 
 // The compact glass button of a page's header row. Emits `action` when clicked (or pressed with
-// Space or Return while focused); it has no state of its own.
+// Space or Return while focused); it has no state of its own. A page's button is disabled while the
+// page's own run waits or works.
 Item {
     id: root
     property string title
@@ -15,9 +16,10 @@ Item {
     implicitWidth: Math.max(isPrimary ? 82 : 98, label.implicitWidth + 26)
     implicitHeight: 30
     activeFocusOnTab: true
+    opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.onPressAction: root.action()
+    Accessible.onPressAction: if (root.enabled) root.action()
     Keys.onSpacePressed: root.action()
     Keys.onReturnPressed: root.action()
     Keys.onEnterPressed: root.action()

@@ -35,14 +35,15 @@ NativePage {
                 objectName: "installerHeaderLabel"
                 Layout.fillWidth: true
                 systemImage: installerPage.hasLastScan ? "clock.arrow.circlepath" : "shippingbox"
-                title: installerPage.hasLastScan ? installerPage.lastScanText : Tr.text("还没整理过", "Not cleaned yet")
-                detail: Tr.systemText("预览只列出文件，不会改动电脑。", "Preview only lists files and does not change your Mac.")
+                title: installerPage.busy ? installerPage.busyTitle : installerPage.hasLastScan ? installerPage.lastScanText : Tr.text("还没整理过", "Not cleaned yet")
+                detail: installerPage.busy ? installerPage.busyDetail : Tr.systemText("预览只列出文件，不会改动电脑。", "Preview only lists files and does not change your Mac.")
                 failed: installerPage.hasFailure
                 failureTitle: installerPage.failureTitle
                 failureDetail: installerPage.failureDetail
             }
             ToolbarActionButton {
                 objectName: "installerPreviewButton"
+                enabled: !installerPage.busy
                 title: installerPage.hasReport ? Tr.text("重新扫描", "Rescan") : Tr.text("预览", "Preview")
                 systemImage: "eye"
                 isPrimary: true
@@ -50,6 +51,7 @@ NativePage {
             }
             ToolbarActionButton {
                 objectName: "chooseFilesButton"
+                enabled: !installerPage.busy
                 visible: installerPage.hasReport
                 title: Tr.text("选择清理", "Choose Files")
                 systemImage: "checklist"

@@ -50,7 +50,7 @@ Item {
                         Text {
                             objectName: "optimizeLastRun"
                             Layout.fillWidth: true
-                            text: page.hasFailure ? page.failureTitle : (page.lastOptimizeText.length > 0 ? page.lastOptimizeText : Tr.text("还没优化过", "Not optimized yet"))
+                            text: page.busy ? page.busyTitle : page.hasFailure ? page.failureTitle : (page.lastOptimizeText.length > 0 ? page.lastOptimizeText : Tr.text("还没优化过", "Not optimized yet"))
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: AppTheme.ink
@@ -59,7 +59,7 @@ Item {
                         Text {
                             objectName: "optimizeHeaderNote"
                             Layout.fillWidth: true
-                            text: page.hasFailure ? page.failureDetail : Tr.systemText("预览只展示会处理的内容，不会立刻改动电脑。", "Preview only shows what would be handled and does not change your Mac right away.")
+                            text: page.busy ? page.busyDetail : page.hasFailure ? page.failureDetail : Tr.systemText("预览只展示会处理的内容，不会立刻改动电脑。", "Preview only shows what would be handled and does not change your Mac right away.")
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: AppTheme.muted
@@ -69,6 +69,7 @@ Item {
                 }
                 ToolbarActionButton {
                     objectName: "optimizePreviewButton"
+                    enabled: !page.busy
                     title: page.hasReport ? Tr.text("重新预览", "Re-preview") : Tr.text("预览", "Preview")
                     systemImage: "eye"
                     isPrimary: true
@@ -76,6 +77,7 @@ Item {
                 }
                 ToolbarActionButton {
                     objectName: "optimizeStartButton"
+                    enabled: !page.busy
                     visible: page.hasReport
                     title: Tr.text("开始优化", "Start Optimizing")
                     systemImage: "speedometer"

@@ -26,13 +26,14 @@ NativePage {
         Layout.fillWidth: true
         labelName: "purgeHeaderLabel"
         systemImage: purgePage.hasLastPurge ? "clock.arrow.circlepath" : "shippingbox"
-        title: purgePage.hasLastPurge ? purgePage.lastPurgeText : Tr.text("还没瘦身过", "Not cleaned yet")
-        detail: Tr.systemText("预览不会改动电脑，先确认范围再处理。", "Preview will not change your Mac. Confirm scope first.")
+        title: purgePage.busy ? purgePage.busyTitle : purgePage.hasLastPurge ? purgePage.lastPurgeText : Tr.text("还没瘦身过", "Not cleaned yet")
+        detail: purgePage.busy ? purgePage.busyDetail : Tr.systemText("预览不会改动电脑，先确认范围再处理。", "Preview will not change your Mac. Confirm scope first.")
         failed: purgePage.hasFailure
         failureTitle: purgePage.failureTitle
         failureDetail: purgePage.failureDetail
         actions: ToolbarActionButton {
             objectName: "purgePreviewButton"
+            enabled: !purgePage.busy
             title: purgePage.hasReport ? Tr.text("重新扫描", "Rescan") : Tr.text("预览", "Preview")
             systemImage: "eye"
             isPrimary: true

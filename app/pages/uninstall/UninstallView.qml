@@ -44,14 +44,15 @@ NativePage {
                 objectName: "uninstallHeaderLabel"
                 Layout.fillWidth: true
                 systemImage: uninstallPage.hasLastUninstall ? "clock.arrow.circlepath" : "app.dashed"
-                title: uninstallPage.hasLastUninstall ? uninstallPage.lastUninstallText : Tr.text("还没卸载过", "No uninstalls yet")
-                detail: Tr.text("先看应用列表，再决定要处理哪个应用。", "Check the app list first, then choose what to remove.")
+                title: uninstallPage.busy ? uninstallPage.busyTitle : uninstallPage.hasLastUninstall ? uninstallPage.lastUninstallText : Tr.text("还没卸载过", "No uninstalls yet")
+                detail: uninstallPage.busy ? uninstallPage.busyDetail : Tr.text("先看应用列表，再决定要处理哪个应用。", "Check the app list first, then choose what to remove.")
                 failed: uninstallPage.hasFailure
                 failureTitle: uninstallPage.failureTitle
                 failureDetail: uninstallPage.failureDetail
             }
             ToolbarActionButton {
                 objectName: "uninstallPreviewButton"
+                enabled: !uninstallPage.busy
                 title: uninstallPage.hasReport ? Tr.text("重新扫描", "Rescan") : Tr.text("预览", "Preview")
                 systemImage: "eye"
                 isPrimary: true
@@ -59,6 +60,7 @@ NativePage {
             }
             ToolbarActionButton {
                 objectName: "chooseAppsButton"
+                enabled: !uninstallPage.busy
                 visible: uninstallPage.hasReport
                 title: Tr.text("选择应用", "Choose Apps")
                 systemImage: "app.badge"

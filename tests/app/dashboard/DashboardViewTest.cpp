@@ -1094,17 +1094,33 @@ TEST_F(DashboardViewTest, TheDiskCardStaysACardAtAnyVolumeCount)
 // others' own heights, and the list's height is about two volumes and a half.
 TEST_F(DashboardViewTest, SharesOfALaterSnapshotScrollInsideTheDiskCard)
 {
+    // Each snapshot brings its count of shares, at a window size of its own: the list is made anew
+    // at every count, also from one count that scrolls to another.
+    struct Step {
+        int shares;
+        QSize size;
+    };
     struct Case {
         bool gpu;
         int cores;
-        QSize size;
+        QList<Step> steps;
     };
-    const Case cases[] = {{false, 4, {1180, 780}}, {false, 4, {980, 720}}, {false, 10, {1180, 780}},
-                          {false, 10, {980, 720}}, {true, 4, {1180, 780}}, {true, 10, {980, 720}}};
+    const QSize wide(1180, 780), narrow(980, 720);
+    const Case cases[] = {
+        {false, 4, {{1, wide}, {31, wide}}},
+        {false, 4, {{1, narrow}, {31, narrow}}},
+        {false, 10, {{1, wide}, {31, wide}}},
+        {false, 10, {{1, narrow}, {31, narrow}}},
+        {true, 4, {{1, wide}, {31, wide}}},
+        {true, 10, {{1, narrow}, {31, narrow}}},
+        {false, 4, {{0, narrow}, {31, wide}}},
+        {false, 4, {{5, wide}, {31, narrow}, {31, wide}}},
+        {false, 10, {{31, narrow}, {5, wide}, {31, narrow}}},
+        {false, 4, {{3, narrow}, {31, narrow}, {1, wide}, {31, wide}}},
+        {true, 4, {{8, wide}, {31, wide}, {4, narrow}}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.gpu ? "GPU, " : "no GPU, ") + std::to_string(c.cores) + " cores, "
-                     + std::to_string(c.size.width()));
-        std::atomic<int> shares = 1;
+        std::atomic<int> shares = c.steps.first().shares;
         status.adjust = [&shares, c](SystemReport& report) {
             if (!c.gpu)
                 report.gpu.clear();
@@ -1122,34 +1138,49 @@ TEST_F(DashboardViewTest, SharesOfALaterSnapshotScrollInsideTheDiskCard)
             report.disks = disks;
         };
         load();
-        view().resize(c.size);
+        view().resize(c.steps.first().size);
         ASSERT_TRUE(waitForReport());
-        view().grab();
-        shares = 31;
-        ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
-        ASSERT_TRUE(spinUntil([&] { return view().findAll(QStringLiteral("diskName")).size() == 32; }));
-        view().grab();
-        QQuickItem* disk = nullptr;
-        for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
-            if (card->property("bodyKind").toString() == QLatin1String("DiskVisualBody"))
-                disk = card;
-        }
-        QQuickItem* volumes = view().find(QStringLiteral("diskVolumes"));
-        ASSERT_TRUE(disk && volumes);
-        EXPECT_TRUE(volumes->property("interactive").toBool());
-        const qreal content = volumes->property("contentHeight").toReal();
-        EXPECT_LT(volumes->height(), content / 8) << volumes->height() << " of " << content;
-        // Every card in the row stands as tall as the tallest of the others' own heights, or the Disk
-        // card's few volumes: none stretches blank below its drawing.
-        qreal tallest = disk->implicitHeight();
-        for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
-            if (card != disk && card->y() == disk->y())
-                tallest = std::max(tallest, card->implicitHeight());
-        }
-        EXPECT_LT(disk->implicitHeight(), 500);
-        for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
-            if (card->y() == disk->y()) {
-                EXPECT_EQ(card->height(), tallest) << card->property("title").toString().toStdString();
+        for (int step = 0; step < c.steps.size(); ++step) {
+            const Step& s = c.steps[step];
+            SCOPED_TRACE((c.gpu ? "GPU, " : "no GPU, ") + std::to_string(c.cores) + " cores, step "
+                         + std::to_string(step) + ": " + std::to_string(s.shares) + " shares at "
+                         + std::to_string(s.size.width()));
+            if (step > 0) {
+                view().grab();
+                shares = s.shares;
+                view().resize(s.size);
+                ASSERT_TRUE(finish(view().model().refreshDashboardStatus(false)));
+            }
+            const int volumeCount = s.shares + 1;
+            ASSERT_TRUE(spinUntil([&] { return view().findAll(QStringLiteral("diskName")).size() == volumeCount; }));
+            view().grab();
+            QQuickItem* disk = nullptr;
+            for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
+                if (card->property("bodyKind").toString() == QLatin1String("DiskVisualBody"))
+                    disk = card;
+            }
+            QQuickItem* volumes = view().find(QStringLiteral("diskVolumes"));
+            ASSERT_TRUE(disk && volumes);
+            const qreal content = volumes->property("contentHeight").toReal();
+            // Past three volumes the list scrolls inside the card, which asks for two and a half of them.
+            EXPECT_EQ(volumes->property("interactive").toBool(), volumeCount > 3);
+            EXPECT_LT(disk->implicitHeight(), 500);
+            if (volumeCount > 24) {
+                EXPECT_LT(volumes->height(), content / 8) << volumes->height() << " of " << content;
+            } else if (volumeCount <= 3) {
+                EXPECT_EQ(volumes->height(), content);
+            }
+            // Every card in the row stands as tall as the tallest of the others' own heights, or the
+            // Disk card's few volumes: none stretches blank below its drawing.
+            qreal tallest = disk->implicitHeight();
+            for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
+                if (card != disk && card->y() == disk->y())
+                    tallest = std::max(tallest, card->implicitHeight());
+            }
+            for (QQuickItem* card : view().findAll(QStringLiteral("statusCard"))) {
+                if (card->y() == disk->y()) {
+                    EXPECT_EQ(card->height(), tallest) << card->property("title").toString().toStdString();
+                }
             }
         }
         delete view().root();

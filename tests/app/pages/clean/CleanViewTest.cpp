@@ -1,10 +1,12 @@
 #include "app/pages/clean/CleanPage.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
+#include "core/support/WorkKind.h"
 #include "tests/app/pages/PageViewSupport.h"
 #include "tests/support/TextFit.h"
 
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -326,6 +328,91 @@ TEST_F(CleanView, AnotherPagesRunLeavesThisPageAsItWas)
     EXPECT_FALSE(item("cleanBusy")->isVisible());
     optimizePreviews.resolve(OptimizePreviewReport{});
     ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning(); }));
+}
+
+// Both pages' previews run on the page runs and wait on one share, each until the test lets it end.
+class CleanQueueView : public CleanView {
+protected:
+    void SetUp() override
+    {
+        CleanView::SetUp();
+        options.services = [this, base = options.services](AppModelServices& s, const TestEnv& env) {
+            base(s, env);
+            s.optimizePreview = [this] {
+                return pageRuns().startUnlimited<OptimizePreviewReport>(
+                    WorkPlace(share), [this] { return held(optimizeStarted, optimizeEnd, OptimizePreviewReport{}); },
+                    std::chrono::minutes(10));
+            };
+            s.cleanPreview = [this] {
+                return pageRuns().startUnlimited<CleanPreviewReport>(
+                    WorkPlace(share), [this] { return held(cleanStarted, cleanEnd, allStatuses()); },
+                    std::chrono::minutes(10));
+            };
+        };
+    }
+    void TearDown() override
+    {
+        optimizeEnd.release(100);
+        cleanEnd.release(100);
+        CleanView::TearDown();
+    }
+    template <typename T>
+    static T held(std::atomic<int>& started, QSemaphore& end, T value)
+    {
+        ++started;
+        end.acquire();
+        return value;
+    }
+
+    const QString share = QStringLiteral("nas:/queued");
+    std::atomic<int> optimizeStarted{0};
+    std::atomic<int> cleanStarted{0};
+    QSemaphore optimizeEnd;
+    QSemaphore cleanEnd;
+};
+
+TEST_F(CleanQueueView, ARunWaitingInLineSaysWhatItWaitsForUntilItStarts)
+{
+    struct Case {
+        AppLanguagePreference language;
+        QString waiting, waitingNote, working, workingNote, notYet;
+    };
+    const Case cases[] = {
+        {AppLanguagePreference::english, QStringLiteral("Waiting in line"),
+         QStringLiteral("Waiting for the run before it on “nas:/queued” to end."), QStringLiteral("Working"),
+         QStringLiteral("Working, please wait."), QStringLiteral("Not cleaned yet")},
+        {AppLanguagePreference::chinese, QStringLiteral("排队等待中"),
+         QStringLiteral("正在等待“nas:/queued”上的前一项任务结束。"), QStringLiteral("正在处理"),
+         QStringLiteral("正在处理，请稍等。"), QStringLiteral("还没清理过")},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.working.toStdString());
+        view().setLanguage(c.language);
+        const int optimizeBefore = optimizeStarted;
+        const int cleanBefore = cleanStarted;
+        // Another page's run holds the share; this page's preview waits in line behind it.
+        view().model().request(AppActionFactory::optimize(true, false));
+        ASSERT_TRUE(settleUntil(view(), [&] { return optimizeStarted == optimizeBefore + 1; }));
+        view().click(item("cleanPreviewButton"));
+        ASSERT_TRUE(settleUntil(view(), [&] { return page()->waiting(); }));
+        EXPECT_EQ(textOf(item("cleanLastRun")), c.waiting);
+        EXPECT_EQ(textOf(item("cleanHeaderNote")), c.waitingNote);
+        EXPECT_FALSE(item("cleanPreviewButton")->isEnabled());
+        EXPECT_EQ(cleanStarted, cleanBefore);
+
+        optimizeEnd.release();
+        ASSERT_TRUE(settleUntil(view(), [&] { return cleanStarted == cleanBefore + 1 && !page()->waiting(); }));
+        EXPECT_EQ(textOf(item("cleanLastRun")), c.working);
+        EXPECT_EQ(textOf(item("cleanHeaderNote")), c.workingNote);
+        EXPECT_FALSE(item("cleanPreviewButton")->isEnabled());
+
+        cleanEnd.release();
+        ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning(); }));
+        EXPECT_EQ(textOf(item("cleanLastRun")), c.notYet);
+        EXPECT_TRUE(item("cleanPreviewButton")->isEnabled());
+        EXPECT_TRUE(page()->hasReport());
+    }
 }
 
 TEST_F(CleanView, StartAsksForConfirmationAndTheCleanShowsItsLastRun)

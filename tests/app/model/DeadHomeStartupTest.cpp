@@ -170,10 +170,26 @@ TEST(DeadHomeStartup, TheWindowOverADeadHomeIsBuiltAndStarts)
     EXPECT_TRUE(windowAnswers(100)) << "a call queued on the window thread did not run";
 }
 
-// Where Storage Analysis starts: ~/Library where the home has one, else the home. The window thread
-// does not look, on a local home either: the home stands in until a scan thread has found ~/Library.
+// Where Storage Analysis starts on a Mac: ~/Library where the home has one, else the home. The window
+// thread does not look, on a local home either: the home stands in until a scan thread has found
+// ~/Library. On Linux, where ~/Library is nothing of the system's, it starts at the home.
 TEST(DeadHomeStartup, AnalysisStartsInLibraryOnlyOnceFoundOffTheWindowThread)
 {
+    {
+        TestEnv env;
+        env.makeDir(QStringLiteral("Library"));
+        std::optional<AppModel> linux;
+        {
+            const PlaceCatalogueScope catalogue(PlaceCatalogue::linuxDesktop);
+            linux.emplace(fakeServices(env));
+        }
+        // A Mac's model over the same home, made after it, takes ~/Library: had the Linux one looked,
+        // its look would have come back too by then.
+        AppModel mac(fakeServices(env));
+        EXPECT_TRUE(spinUntil([&] { return mac.analysisPath() == env.home() + QStringLiteral("/Library"); }, 60000));
+        EXPECT_EQ(linux->analysisPath(), env.home());
+    }
+
     const struct {
         const char* name;
         bool homeOnShare;

@@ -158,6 +158,18 @@ void buildApps(const test::TestEnv& env)
 
 void writeOptimizeWhitelist(const test::TestEnv& env);
 
+// What both platforms keep in the same places: the tools' caches in the home and the Trash.
+void buildToolCachesAndTrash(const test::TestEnv& env)
+{
+    for (int i = 0; i < 20; ++i)
+        file(env, QStringLiteral(".npm/_cacache/content-v2/sha512/%1").arg(i, 2, 10, QLatin1Char('0')), 200 * kB);
+    file(env, QStringLiteral(".cargo/registry/cache/index.crates.io/serde-1.0.200.crate"), 1 * MB);
+    const QString trash = QStringLiteral(".local/share/Trash/");
+    file(env, trash + QStringLiteral("files/old-screenshots.zip"), 6 * MB);
+    env.writeFile(trash + QStringLiteral("info/old-screenshots.zip.trashinfo"),
+                  "[Trash Info]\nPath=/tmp/old-screenshots.zip\nDeletionDate=2026-12-01T10:00:00\n");
+}
+
 void buildCaches(const test::TestEnv& env)
 {
     for (int i = 0; i < 6; ++i)
@@ -173,13 +185,7 @@ void buildCaches(const test::TestEnv& env)
     file(env, QStringLiteral("Library/Logs/sync.log"), 300 * kB);
     file(env, QStringLiteral("Library/Logs/DiagnosticReports/editor-2026-12-01.crash"), 120 * kB);
     file(env, QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc/Build/Intermediates/o.bin"), 12 * MB);
-    for (int i = 0; i < 20; ++i)
-        file(env, QStringLiteral(".npm/_cacache/content-v2/sha512/%1").arg(i, 2, 10, QLatin1Char('0')), 200 * kB);
-    file(env, QStringLiteral(".cargo/registry/cache/index.crates.io/serde-1.0.200.crate"), 1 * MB);
-    const QString trash = QStringLiteral(".local/share/Trash/");
-    file(env, trash + QStringLiteral("files/old-screenshots.zip"), 6 * MB);
-    env.writeFile(trash + QStringLiteral("info/old-screenshots.zip.trashinfo"),
-                  "[Trash Info]\nPath=/tmp/old-screenshots.zip\nDeletionDate=2026-12-01T10:00:00\n");
+    buildToolCachesAndTrash(env);
     env.writeFile(QStringLiteral(".config/roror/whitelist"),
                   "$HOME/Library/Caches/JetBrains*\n$HOME/Library/Caches/ms-playwright*\n~/Projects/keep-this-build\n"
                   "FINDER_METADATA\n");
@@ -212,13 +218,7 @@ void buildLinuxCaches(const test::TestEnv& env)
     file(env, QStringLiteral(".mozilla/firefox/Crash Reports/pending/3f2a.dmp"), 120 * kB);
     file(env, QStringLiteral(".cache/thumbnails/normal/0f3d5e1c9a7b.png"), 600 * kB);
     file(env, QStringLiteral(".cache/thumbnails/fail/gnome-thumbnail-factory/9e8d.png"), 4 * kB);
-    for (int i = 0; i < 20; ++i)
-        file(env, QStringLiteral(".npm/_cacache/content-v2/sha512/%1").arg(i, 2, 10, QLatin1Char('0')), 200 * kB);
-    file(env, QStringLiteral(".cargo/registry/cache/index.crates.io/serde-1.0.200.crate"), 1 * MB);
-    const QString trash = QStringLiteral(".local/share/Trash/");
-    file(env, trash + QStringLiteral("files/old-screenshots.zip"), 6 * MB);
-    env.writeFile(trash + QStringLiteral("info/old-screenshots.zip.trashinfo"),
-                  "[Trash Info]\nPath=/tmp/old-screenshots.zip\nDeletionDate=2026-12-01T10:00:00\n");
+    buildToolCachesAndTrash(env);
     env.writeFile(QStringLiteral(".config/roror/whitelist"),
                   "$HOME/.cache/JetBrains*\n$HOME/.cache/ms-playwright*\n~/Projects/keep-this-build\n");
     writeOptimizeWhitelist(env);

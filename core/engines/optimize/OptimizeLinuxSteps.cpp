@@ -62,8 +62,7 @@ const QList<OptimizePreviewCatalog::Item>& items()
     // The ids are the Mac steps' that do the same, so a step protected on one system stays protected.
     static const QList<OptimizePreviewCatalog::Item> linuxItems{
         {resolverStepId(), QStringLiteral("DNS 缓存清空"), QStringLiteral("DNS Cache Flush"),
-         QStringLiteral("用 resolvectl 清空 systemd-resolved 的 DNS 缓存，之后的域名会重新查询。只在 "
-                        "systemd-resolved 运行时列出。"),
+         QStringLiteral("用 resolvectl 清空 systemd-resolved 的 DNS 缓存，之后的域名会重新查询。"),
          QStringLiteral("Empties systemd-resolved's DNS cache with resolvectl, so names are looked up afresh.")},
         {QStringLiteral("cache_refresh"), QStringLiteral("缩略图缓存清理"), QStringLiteral("Thumbnail Cache Cleanup"),
          QStringLiteral("删除缩略图缓存中生成失败的缩略图和原文件已不存在的缩略图，其他缩略图保留。"),

@@ -233,7 +233,7 @@ TEST(DeadHomeStartup, EveryPageAndSheetOverAHomeThatStopsAnsweringLeavesTheWindo
     const QString source = env.outside() + QStringLiteral("/source-home");
     const QString control = env.outside() + QStringLiteral("/control");
     const QString trace = env.outside() + QStringLiteral("/trace");
-    // What the pages look at: the user folders, a browser's profile, Storage Analysis's ~/Library.
+    // What the pages look at: the user folders, a browser's profile; a ~/Library Storage Analysis passes over.
     env.writeFile(source + QStringLiteral("/.config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
     env.writeFile(source + QStringLiteral("/Downloads/setup.deb"), "deb");
     env.makeDir(source + QStringLiteral("/.mozilla/firefox/a1b2.default"));
@@ -255,7 +255,8 @@ TEST(DeadHomeStartup, EveryPageAndSheetOverAHomeThatStopsAnsweringLeavesTheWindo
     ASSERT_TRUE(window);
     window->show();
     ASSERT_TRUE(spinUntil([&] { return model->statusReport().has_value(); }, 60000));
-    ASSERT_TRUE(spinUntil([&] { return model->analysisPath() == env.home() + QStringLiteral("/Library"); }, 60000));
+    // On Linux Storage Analysis starts at the home, a ~/Library there being the user's own folder.
+    EXPECT_EQ(model->analysisPath(), env.home());
 
     // The share stops answering; from here the window thread calls nothing in it.
     {

@@ -7,6 +7,7 @@
 #include "core/support/StandardPath.h"
 #include "core/support/WorkKinds.h"
 #include "platform/LocalMounts.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QFileInfo>
 
@@ -16,10 +17,13 @@ using namespace appmodel;
 
 void AppModel::startAnalysisPath(const QString& homeNow)
 {
-    // Analysis only reads, so a home without ~/Library (every Linux home) starts at the home itself.
+    // Analysis only reads, so a home without ~/Library starts at the home itself.
     // The window thread reads nothing of the home: ~/Library is looked for on a scan thread, and
     // taken if it is there while the user has not chosen another folder.
     m_analysisPath = homeNow;
+    // A Linux desktop keeps nothing of its own in ~/Library: a folder of that name is the user's.
+    if (placeCatalogue() == PlaceCatalogue::linuxDesktop)
+        return;
     const QString library = joinPath(homeNow, QStringLiteral("Library"));
     const QFuture<bool> looked = folderScans().start<bool>(
         placeOfPath(library), [library](std::atomic<quint64>&) { return QFileInfo(library).isDir(); }, scanStallLimit);

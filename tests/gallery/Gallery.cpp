@@ -2,6 +2,7 @@
 
 #include "app/pages/common/WindowLook.h"
 #include "app/shell/ContentController.h"
+#include "platform/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "tests/gallery/GalleryHome.h"
@@ -28,6 +29,18 @@ bool add(State state)
 {
     registry().append(std::move(state));
     return true;
+}
+
+const QStringList& macStates()
+{
+    // The pages whose words and rows differ on a Mac, as their tests of the Mac's catalogue see them.
+    static const QStringList names{
+        QStringLiteral("clean-report"),          QStringLiteral("optimize-first-visit"),
+        QStringLiteral("optimize-report"),       QStringLiteral("uninstall-first-visit"),
+        QStringLiteral("installer-first-visit"), QStringLiteral("analyze-report-home"),
+        QStringLiteral("settings-top"),
+    };
+    return names;
 }
 
 QQuickItem* showWindow(test::ViewFixture& view, AppFeature feature)
@@ -207,27 +220,43 @@ int main(int argc, char** argv)
         = {{AppLanguagePreference::chinese, "zh", "zh-Hans-CN"}, {AppLanguagePreference::english, "en", "en-US"}};
     const gallery::WindowSize sizes[] = {{QSize(980, 720), 688}, {QSize(1180, 780), 888}};
 
+    // The copies pictured over a Mac's places and words.
+    QList<gallery::State> copies;
+    for (const gallery::State& state : gallery::registry()) {
+        if (gallery::macStates().contains(state.name)) {
+            gallery::State copy = state;
+            copy.name += QStringLiteral("-mac");
+            copy.mac = true;
+            copies.append(copy);
+        }
+    }
+    gallery::registry() += copies;
+
     gallery::Tally tally;
     QElapsedTimer clock;
     clock.start();
     for (const gallery::Appearance& appearance : gallery::appearances()) {
-        QList<const gallery::State*> chosen;
-        for (const gallery::State& state : gallery::registry()) {
-            if ((filter.pattern().isEmpty() || filter.match(state.name).hasMatch())
-                && (appearance.states.pattern().isEmpty() || appearance.states.match(state.name).hasMatch()
-                    || (state.dark && *appearance.tag)))
-                chosen.append(&state);
+        // The Linux build's window, then the Mac's copies: each over a home of its own platform.
+        for (const bool mac : {false, true}) {
+            QList<const gallery::State*> chosen;
+            for (const gallery::State& state : gallery::registry()) {
+                if (state.mac == mac && (filter.pattern().isEmpty() || filter.match(state.name).hasMatch())
+                    && (appearance.states.pattern().isEmpty() || appearance.states.match(state.name).hasMatch()
+                        || (state.dark && *appearance.tag)))
+                    chosen.append(&state);
+            }
+            if (chosen.isEmpty())
+                continue;
+            setPlaceCatalogue(mac ? PlaceCatalogue::macOS : PlaceCatalogue::linuxDesktop);
+            if (appearance.apply)
+                appearance.apply(true);
+            for (const Language& language : languages) {
+                for (const gallery::WindowSize& size : sizes)
+                    gallery::renderSession(chosen, appearance, language, size, out, tally);
+            }
+            if (appearance.apply)
+                appearance.apply(false);
         }
-        if (chosen.isEmpty())
-            continue;
-        if (appearance.apply)
-            appearance.apply(true);
-        for (const Language& language : languages) {
-            for (const gallery::WindowSize& size : sizes)
-                gallery::renderSession(chosen, appearance, language, size, out, tally);
-        }
-        if (appearance.apply)
-            appearance.apply(false);
     }
     std::printf("gallery: %d images in %s (%.1f s)\n", tally.written, qPrintable(out), clock.elapsed() / 1000.0);
     // Language choices are saved in the background; none may still run as Qt's statics go.

@@ -23,10 +23,16 @@ struct State {
     bool dark = false;
     // Runs after the picture (optional): ends what outlives the page, such as a dialog of the window.
     std::function<void(test::ViewFixture&)> after;
+    // Pictured over the Mac's places and words (a home of a Mac), as the tests of the Mac's catalogue
+    // see the window; otherwise as the Linux build shows it.
+    bool mac = false;
 };
 
 // Registers a state at program start: `static const bool registered = gallery::add({...});`
 bool add(State state);
+
+// The states also pictured over the Mac's places and words, as "<name>-mac".
+const QStringList& macStates();
 
 // The window as the user sees it (sidebar, backdrop, page column) on `feature`'s page, once the
 // start-up sequence has run.

@@ -11,6 +11,7 @@
 #include "core/engines/purge/PurgePreviewService.h"
 #include "core/engines/uninstall/UninstallPreviewService.h"
 #include "core/model/FolderAccessError.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -155,6 +156,20 @@ void buildApps(const test::TestEnv& env)
     }
 }
 
+void writeOptimizeWhitelist(const test::TestEnv& env);
+
+// What both platforms keep in the same places: the tools' caches in the home and the Trash.
+void buildToolCachesAndTrash(const test::TestEnv& env)
+{
+    for (int i = 0; i < 20; ++i)
+        file(env, QStringLiteral(".npm/_cacache/content-v2/sha512/%1").arg(i, 2, 10, QLatin1Char('0')), 200 * kB);
+    file(env, QStringLiteral(".cargo/registry/cache/index.crates.io/serde-1.0.200.crate"), 1 * MB);
+    const QString trash = QStringLiteral(".local/share/Trash/");
+    file(env, trash + QStringLiteral("files/old-screenshots.zip"), 6 * MB);
+    env.writeFile(trash + QStringLiteral("info/old-screenshots.zip.trashinfo"),
+                  "[Trash Info]\nPath=/tmp/old-screenshots.zip\nDeletionDate=2026-12-01T10:00:00\n");
+}
+
 void buildCaches(const test::TestEnv& env)
 {
     for (int i = 0; i < 6; ++i)
@@ -170,19 +185,124 @@ void buildCaches(const test::TestEnv& env)
     file(env, QStringLiteral("Library/Logs/sync.log"), 300 * kB);
     file(env, QStringLiteral("Library/Logs/DiagnosticReports/editor-2026-12-01.crash"), 120 * kB);
     file(env, QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc/Build/Intermediates/o.bin"), 12 * MB);
-    for (int i = 0; i < 20; ++i)
-        file(env, QStringLiteral(".npm/_cacache/content-v2/sha512/%1").arg(i, 2, 10, QLatin1Char('0')), 200 * kB);
-    file(env, QStringLiteral(".cargo/registry/cache/index.crates.io/serde-1.0.200.crate"), 1 * MB);
-    const QString trash = QStringLiteral(".local/share/Trash/");
-    file(env, trash + QStringLiteral("files/old-screenshots.zip"), 6 * MB);
-    env.writeFile(trash + QStringLiteral("info/old-screenshots.zip.trashinfo"),
-                  "[Trash Info]\nPath=/tmp/old-screenshots.zip\nDeletionDate=2026-12-01T10:00:00\n");
+    buildToolCachesAndTrash(env);
     env.writeFile(QStringLiteral(".config/roror/whitelist"),
                   "$HOME/Library/Caches/JetBrains*\n$HOME/Library/Caches/ms-playwright*\n~/Projects/keep-this-build\n"
                   "FINDER_METADATA\n");
+    writeOptimizeWhitelist(env);
+}
+
+// The first step protected, and a check of the user's own.
+void writeOptimizeWhitelist(const test::TestEnv& env)
+{
     const auto& steps = OptimizePreviewCatalog::items();
     env.writeFile(QStringLiteral(".config/roror/whitelist_optimize"),
-                  (steps.at(1).id + QLatin1Char('\n') + steps.at(4).id + QStringLiteral("\nmy-check\n")).toUtf8());
+                  (steps.first().id + QStringLiteral("\nmy-check\n")).toUtf8());
+}
+
+// A Linux desktop's caches, logs, crash reports, thumbnails and Trash, with a protection list.
+void buildLinuxCaches(const test::TestEnv& env)
+{
+    for (int i = 0; i < 6; ++i)
+        file(env, QStringLiteral(".cache/com.example.editor/blob-%1").arg(i), 2 * MB + i * 300 * kB);
+    file(env,
+         QStringLiteral(".cache/com.example.editor/very/deep/folder/structure/that/keeps/going/and/"
+                        "going/until/it/no/longer/fits/on/one/line/cache.db"),
+         600 * kB);
+    file(env, QStringLiteral(".cache/JetBrains/IntelliJIdea/index.dat"), 5 * MB);
+    file(env, QStringLiteral(".cache/mozilla/firefox/a1b2.default/cache2/entries/0A"), 4 * MB);
+    file(env, QStringLiteral(".cache/google-chrome/Default/Cache/Cache_Data/data_1"), 3 * MB);
+    file(env, QStringLiteral(".config/google-chrome/Default/Code Cache/js/index"), 2 * MB);
+    file(env, QStringLiteral(".xsession-errors"), 900 * kB);
+    file(env, QStringLiteral(".local/share/xorg/Xorg.0.log"), 300 * kB);
+    file(env, QStringLiteral(".mozilla/firefox/Crash Reports/pending/3f2a.dmp"), 120 * kB);
+    file(env, QStringLiteral(".cache/thumbnails/normal/0f3d5e1c9a7b.png"), 600 * kB);
+    file(env, QStringLiteral(".cache/thumbnails/fail/gnome-thumbnail-factory/9e8d.png"), 4 * kB);
+    buildToolCachesAndTrash(env);
+    env.writeFile(QStringLiteral(".config/roror/whitelist"),
+                  "$HOME/.cache/JetBrains*\n$HOME/.cache/ms-playwright*\n~/Projects/keep-this-build\n");
+    writeOptimizeWhitelist(env);
+}
+
+QByteArray desktopEntry(const QString& name, const QString& exec, const QByteArray& more = {})
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec.toUtf8() + "\n" + more;
+}
+
+// The apps a Linux user installs for themselves: Flatpak apps for the user, AppImages with their
+// desktop entries, an IDE unpacked into ~/opt; with their leftovers in the XDG folders.
+void buildLinuxApps(const test::TestEnv& env)
+{
+    const QString h = env.home();
+    const struct {
+        const char* id;
+        const char* name;
+        const char* chineseName;
+        qint64 bytes;
+        int daysAgo;
+        int leftovers;
+    } flatpaks[] = {
+        {"com.spotify.Client", "Spotify", nullptr, 12 * MB, 9, 3},
+        {"org.example.Paint", "Paint", "画图", 24 * MB, 41, 12},
+        {"com.slack.Slack", "Slack", nullptr, 30 * MB, 0, 0},
+    };
+    for (const auto& app : flatpaks) {
+        const QString id = QString::fromLatin1(app.id);
+        const QString program = file(
+            env, QStringLiteral(".local/share/flatpak/app/") + id + QStringLiteral("/current/active/files/bin/app"),
+            app.bytes);
+        accessedDaysAgo(program, app.daysAgo);
+        env.writeFile(
+            QStringLiteral(".local/share/flatpak/exports/share/applications/") + id + QStringLiteral(".desktop"),
+            desktopEntry(QString::fromUtf8(app.name), QStringLiteral("flatpak run ") + id,
+                         app.chineseName ? QByteArray("Name[zh_CN]=") + app.chineseName + "\n" : QByteArray()));
+        for (int i = 0; i < app.leftovers; ++i)
+            file(env, QStringLiteral(".var/app/") + id + QStringLiteral("/data/%1").arg(i), 90 * kB);
+    }
+    const struct {
+        const char* file;
+        const char* name;
+        const char* entry;
+        qint64 bytes;
+        int daysAgo;
+    } appImages[] = {
+        {"Applications/Editor-2.1-x86_64.AppImage", "Editor", "appimagekit-editor", 54 * MB / 10, 2},
+        {"Applications/A-Very-Long-Application-Name-That-Keeps-Going-Pro-Max-Edition.AppImage",
+         "A Very Long Application Name That Keeps Going Pro Max Edition", "longname", 9 * MB, 400},
+        {"Applications/<b>Bold<i>-Tool.AppImage", "<b>Bold<i> Tool", "bold-tool", 1 * MB, 15},
+    };
+    for (const auto& app : appImages) {
+        const QString path = file(env, QString::fromUtf8(app.file), app.bytes);
+        accessedDaysAgo(path, app.daysAgo);
+        env.writeFile(QStringLiteral(".local/share/applications/") + QString::fromLatin1(app.entry)
+                          + QStringLiteral(".desktop"),
+                      desktopEntry(QString::fromUtf8(app.name), path + QStringLiteral(" %U")));
+    }
+    file(env, QStringLiteral(".config/appimagekit-editor/editor.conf"), 4 * kB);
+    const QString ide = file(env, QStringLiteral("opt/ide-x/bin/ide.sh"), 2 * kB);
+    file(env, QStringLiteral("opt/ide-x/lib/core.jar"), 21 * MB);
+    accessedDaysAgo(ide, 30);
+    env.writeFile(QStringLiteral(".local/share/applications/ide-x.desktop"),
+                  desktopEntry(QStringLiteral("IDE X"), ide));
+    file(env, QStringLiteral(".cache/ide-x/index"), 3 * MB);
+    QFile::setPermissions(h + QStringLiteral("/opt/ide-x/bin/ide.sh"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Installers a Linux user downloads, and a Mac's disk image among them.
+void buildLinuxInstallers(const test::TestEnv& env)
+{
+    file(env, QStringLiteral("Downloads/code_1.85.1_amd64.deb"), 18 * MB);
+    file(env, QStringLiteral("Downloads/ubuntu-24.04-desktop-amd64.iso"), 24 * MB);
+    file(env,
+         QStringLiteral("Desktop/一个名字很长很长的安装包文件名称，用来检查中间省略是否正确显示 installer-package.rpm"),
+         5 * MB);
+    file(env, QStringLiteral("Downloads/<b>Setup<i>.run"), 2 * MB);
+    file(env, QStringLiteral("Downloads/Obsidian-1.5.3.AppImage"), 7 * MB);
+    file(env, QStringLiteral("Downloads/org.example.Paint.flatpakref"), 12 * kB);
+    file(env, QStringLiteral("Downloads/Docker.dmg"), 8 * MB);
+    file(env, QStringLiteral("Downloads/README"), 3 * kB);
+    env.makeDir(QStringLiteral("Documents"));
 }
 
 void buildProjects(const test::TestEnv& env)
@@ -239,11 +359,23 @@ QString projectsFolder(const test::TestEnv& env)
 
 void buildHome(const test::TestEnv& env)
 {
-    buildCaches(env);
-    buildApps(env);
+    if (placeCatalogue() == PlaceCatalogue::linuxDesktop) {
+        buildLinuxCaches(env);
+        buildLinuxApps(env);
+        buildLinuxInstallers(env);
+    } else {
+        buildCaches(env);
+        buildApps(env);
+        buildInstallers(env);
+    }
     buildProjects(env);
-    buildInstallers(env);
     env.makeDir(QStringLiteral("Pictures"));
+}
+
+QString cachesFolder()
+{
+    return placeCatalogue() == PlaceCatalogue::linuxDesktop ? QStringLiteral(".cache")
+                                                            : QStringLiteral("Library/Caches");
 }
 
 PurgePreviewReport EngineReports::purge(const QString& root)

@@ -9,10 +9,13 @@
 
 namespace roror::gallery {
 
-// A home as a user's might look: caches and logs, applications with their leftovers, projects with
-// build folders, installers in Downloads and on the Desktop, a protection list. Files are allocated
-// (not sparse), so the engines count real sizes.
+// A home as a user's might look, of the platform of the catalogue in force: caches and logs, applications with their
+// leftovers, projects with build folders, installers in Downloads and on the Desktop, a protection list. Files are
+// allocated (not sparse), so the engines count real sizes.
 void buildHome(const test::TestEnv& env);
+
+// The user's cache folder below a home of the catalogue in force: ".cache", or a Mac's "Library/Caches".
+QString cachesFolder();
 
 // The folder of projects in the fixture home (the Purge page's scan root).
 QString projectsFolder(const test::TestEnv& env);

@@ -29,6 +29,31 @@
 namespace roror::gallery {
 namespace {
 
+// The Trash, the caches and the settings are found through the XDG variables: they point into
+// another home for the walks over it, then back.
+class HomeXdg {
+public:
+    explicit HomeXdg(const QString& home)
+    {
+        for (const auto& [name, relative] :
+             {std::pair{"XDG_DATA_HOME", ".local/share"}, std::pair{"XDG_CACHE_HOME", ".cache"},
+              std::pair{"XDG_CONFIG_HOME", ".config"}}) {
+            m_saved.append({name, qgetenv(name)});
+            qputenv(name, QFile::encodeName(home + QLatin1Char('/') + QLatin1String(relative)));
+        }
+    }
+    ~HomeXdg()
+    {
+        for (const auto& [name, value] : m_saved)
+            qputenv(name, value);
+    }
+    HomeXdg(const HomeXdg&) = delete;
+    HomeXdg& operator=(const HomeXdg&) = delete;
+
+private:
+    QList<std::pair<const char*, QByteArray>> m_saved;
+};
+
 void showCleanPreview(test::ViewFixture& view)
 {
     showWindow(view, AppFeature::clean);
@@ -39,11 +64,8 @@ void showCleanPreview(test::ViewFixture& view)
 // The preview service answers with what the engine finds in `home`.
 void previewOf(AppModelServices& s, const QString& home)
 {
-    // The Trash is found through XDG_DATA_HOME, so it points into that home for the walk.
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    const HomeXdg xdg(home);
     const CleanPreviewReport report = LocalCleanPreview::snapshot(home);
-    qputenv("XDG_DATA_HOME", data);
     s.cleanPreview = [report] { return QtFuture::makeReadyFuture(report); };
 }
 
@@ -72,12 +94,14 @@ const bool cleanEmpty
 const bool cleanLinkedLibrary = add(
     {QStringLiteral("clean-report-library-elsewhere"), showCleanPreview,
      [](AppModelServices& s, const test::TestEnv& env) {
-         // A home whose Library is a link to another disk.
+         // A home whose Library (on Linux its cache folder) is a link to another disk.
          const QString home = env.makeDir(env.outside() + QStringLiteral("/linked/tester"));
-         env.writeFile(env.outside() + QStringLiteral("/disk/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
+         const QString linked = cachesFolder().section(QLatin1Char('/'), 0, 0);
+         env.writeFile(env.outside() + QStringLiteral("/disk/") + cachesFolder() + QStringLiteral("/app/cache.bin"),
+                       QByteArray(40000, 'c'));
          env.writeFile(env.outside() + QStringLiteral("/disk/Library/Logs/app.log"), QByteArray(9000, 'l'));
          env.writeFile(home + QStringLiteral("/.npm/_cacache/index"), QByteArray(120000, 'n'));
-         QFile::link(env.outside() + QStringLiteral("/disk/Library"), home + QStringLiteral("/Library"));
+         QFile::link(env.outside() + QStringLiteral("/disk/") + linked, home + QLatin1Char('/') + linked);
          previewOf(s, home);
      }});
 
@@ -85,11 +109,13 @@ const bool cleanShares = add(
     {QStringLiteral("clean-report-skipped-share"), showCleanPreview, [](AppModelServices& s, const test::TestEnv& env) {
          // A share mounted inside the caches, as the mount table tells (a plain folder here).
          const QString home = env.makeDir(env.outside() + QStringLiteral("/shares/tester"));
-         env.writeFile(home + QStringLiteral("/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
-         env.writeFile(home + QStringLiteral("/Library/Caches/nas/movie.mkv"), QByteArray(90000, 'm'));
+         env.writeFile(home + QLatin1Char('/') + cachesFolder() + QStringLiteral("/app/cache.bin"),
+                       QByteArray(40000, 'c'));
+         env.writeFile(home + QLatin1Char('/') + cachesFolder() + QStringLiteral("/nas/movie.mkv"),
+                       QByteArray(90000, 'm'));
          env.writeFile(home + QStringLiteral("/.npm/_cacache/index"), QByteArray(120000, 'n'));
          const test::FakeMountTable table(
-             {{home + QStringLiteral("/Library/Caches/nas"), QStringLiteral("fuse.sshfs")}});
+             {{home + QLatin1Char('/') + cachesFolder() + QStringLiteral("/nas"), QStringLiteral("fuse.sshfs")}});
          previewOf(s, home);
      }});
 
@@ -112,19 +138,18 @@ const bool cleanCleaned = add({QStringLiteral("clean-after-clean"),
 void itemsLeft(AppModelServices& s, const test::TestEnv& env)
 {
     const QString home = env.makeDir(env.outside() + QStringLiteral("/left/tester"));
-    env.writeFile(home + QStringLiteral("/Library/Caches/app/cache.bin"), QByteArray(40000, 'c'));
-    const QString kept = env.writeFile(home + QStringLiteral("/Library/Caches/app/locked.db"), QByteArray(9000, 'l'));
+    env.writeFile(home + QLatin1Char('/') + cachesFolder() + QStringLiteral("/app/cache.bin"), QByteArray(40000, 'c'));
+    const QString kept = env.writeFile(home + QLatin1Char('/') + cachesFolder() + QStringLiteral("/app/locked.db"),
+                                       QByteArray(9000, 'l'));
     const auto chattr = [](const char* flag, const QString& path) {
         return QProcess::execute(QStringLiteral("/usr/bin/chattr"), {QString::fromLatin1(flag), path}) == 0;
     };
     const bool locked = chattr("+i", kept);
-    // The Trash is found through XDG_DATA_HOME, so it points into that home for the walks.
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    std::optional<HomeXdg> xdg(home);
     const CleanPreviewReport before = LocalCleanPreview::snapshot(home);
     LocalCleanResult result = LocalCleanExecutor::clean(before, {home});
     const CleanPreviewReport after = LocalCleanPreview::snapshot(home);
-    qputenv("XDG_DATA_HOME", data);
+    xdg.reset();
     if (locked)
         chattr("-i", kept);
     else // a file system without the flag: the result the engine gives where it has it

@@ -3,6 +3,7 @@
 #include "app/kit/RelativeDateText.h"
 #include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 
@@ -56,7 +57,15 @@ QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language)
 
 QString leftOutNote(const AnalysisReport& report, const QString& home, AppResolvedLanguage language)
 {
-    if (report.path && QDir::cleanPath(*report.path) == QDir::cleanPath(home))
+    const bool ofHome = report.path && QDir::cleanPath(*report.path) == QDir::cleanPath(home);
+    // The analysis leaves out these folders by their English names; a Linux home has no Library.
+    if (ofHome && placeCatalogue() == PlaceCatalogue::linuxDesktop)
+        return AppLocalization::text(
+            QStringLiteral("分析主目录时不计入 ~/Desktop、~/Documents、~/Downloads 和隐藏项目。"),
+            QStringLiteral("An analysis of the home folder leaves out ~/Desktop, ~/Documents, ~/Downloads and "
+                           "hidden items."),
+            language);
+    if (ofHome)
         return AppLocalization::text(
             QStringLiteral("分析主目录时不计入桌面、文稿、下载、Library/Mobile Documents 和隐藏项目。"),
             QStringLiteral("An analysis of the home folder leaves out Desktop, Documents, Downloads, "

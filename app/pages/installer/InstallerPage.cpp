@@ -3,11 +3,14 @@
 #include "app/model/AppModel.h"
 #include "app/pages/common/WindowLook.h"
 #include "app/pages/installer/InstallerTexts.h"
+#include "core/engines/installer/InstallerPlaces.h"
 #include "core/engines/installer/LocalInstallerPreview.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 #include "app/kit/RelativeDateText.h"
+#include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +30,14 @@ AppResolvedLanguage language()
 QString sharedRoot()
 {
     return QStringLiteral("/Users/Shared");
+}
+
+// The kinds of installer of the system in force; on a Linux desktop the others (a Mac's disk
+// images and packages) are still found, and named apart.
+QStringList ownKinds()
+{
+    return placeCatalogue() == PlaceCatalogue::linuxDesktop ? InstallerPlaces::linuxOwnKinds()
+                                                            : LocalInstallerPreview::scannedFileExtensions();
 }
 } // namespace
 
@@ -63,6 +74,7 @@ void InstallerPage::languageChanged()
 struct InstallerPage::LocationLook {
     QMutex mutex;
     QList<FoundLocation> found;
+    QStringList lookedFor; // every location's path, found or not
     std::atomic<bool> ended{false};
 };
 
@@ -90,6 +102,11 @@ void InstallerPage::lookAtScanLocations()
             };
             const auto chinese = locations(AppResolvedLanguage::chinese);
             const auto english = locations(AppResolvedLanguage::english);
+            {
+                const QMutexLocker lock(&look->mutex);
+                for (const auto& location : english)
+                    look->lookedFor.append(location.path);
+            }
             for (qsizetype i = 0; i < english.size(); ++i) {
                 const QString chineseLabel = i < chinese.size() && chinese.at(i).path == english.at(i).path
                     ? chinese.at(i).source
@@ -102,10 +119,12 @@ void InstallerPage::lookAtScanLocations()
             look->ended.store(true);
             return true;
         },
-        [this, look](std::optional<bool>) {
+        [this, look](std::optional<bool> ended) {
             {
                 const QMutexLocker lock(&look->mutex);
                 m_foundLocations = look->found;
+                // A look given up on a share that stopped answering does not tell that none exists.
+                m_lookedForLocations = ended ? look->lookedFor : QStringList();
             }
             m_locationLookOut = false;
             m_scanLocationsPending = false;
@@ -217,15 +236,23 @@ QString InstallerPage::contractSubtitle() const
 {
     if (m_scanLocationsPending)
         return InstallerTexts::lookingAtLocations(language());
+    if (m_scanLocationSources.isEmpty() && !m_lookedForLocations.isEmpty()) {
+        QStringList shown;
+        for (const QString& path : m_lookedForLocations)
+            shown.append(ShownText::homePath(path, QDir::homePath()));
+        return InstallerTexts::noLocationSubtitle(shown, language());
+    }
     return InstallerTexts::contractSubtitle(m_scanLocationSources.size(), language());
 }
 
 QStringList InstallerPage::fileTypeTexts() const
 {
-    QStringList texts;
-    for (const QString& extension : LocalInstallerPreview::scannedFileExtensions())
-        texts.append(QLatin1Char('.') + extension);
-    return texts;
+    return InstallerTexts::fileTypeTexts(LocalInstallerPreview::scannedFileExtensions(), ownKinds(), true);
+}
+
+QStringList InstallerPage::otherFileTypeTexts() const
+{
+    return InstallerTexts::fileTypeTexts(LocalInstallerPreview::scannedFileExtensions(), ownKinds(), false);
 }
 
 QStringList InstallerPage::selectedPathList() const

@@ -27,7 +27,10 @@ class InstallerPage : public roror::PathSelectionPage {
     Q_PROPERTY(QString contractSubtitle READ contractSubtitle NOTIFY scanLocationsChanged)
     // Set until the first look at which locations exist came back.
     Q_PROPERTY(bool scanLocationsPending READ scanLocationsPending NOTIFY scanLocationsChanged)
+    // The kinds of file listed: those of the system in force, then those of other systems (on Linux,
+    // a Mac's disk images and packages found among the downloads).
     Q_PROPERTY(QStringList fileTypeTexts READ fileTypeTexts CONSTANT)
+    Q_PROPERTY(QStringList otherFileTypeTexts READ otherFileTypeTexts CONSTANT)
 
 public:
     explicit InstallerPage(QObject* parent = nullptr);
@@ -51,6 +54,7 @@ public:
     bool scanLocationsPending() const { return m_scanLocationsPending; }
     QString contractSubtitle() const;
     QStringList fileTypeTexts() const;
+    QStringList otherFileTypeTexts() const;
 
     // The paths "Move to Trash" hands over: the listed ones in report order, then any others.
     QStringList selectedPathList() const;
@@ -87,6 +91,8 @@ private:
         QString english;
     };
     QList<FoundLocation> m_foundLocations;
+    // Every location looked at, found or not, once a look ended; empty before.
+    QStringList m_lookedForLocations;
     struct LocationLook;
     std::shared_ptr<LocationLook> m_locationLook;
     bool m_scanLocationsPending = true;

@@ -12,6 +12,14 @@ NativeSection {
     subtitle: root.page.contractSubtitle
     glass: true
 
+    component FileType: Text {
+        required property string modelData
+        text: modelData
+        textFormat: Text.PlainText
+        color: AppTheme.muted
+        font: AppTypography.font(10, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
+    }
+
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 10
@@ -29,7 +37,7 @@ NativeSection {
                 }
             }
         }
-        // Linux lists twice the Mac's kinds: they wrap rather than run past the card.
+        // The kinds wrap rather than run past the card.
         FlowLayout {
             objectName: "installerFileTypes"
             Layout.fillWidth: true
@@ -42,13 +50,24 @@ NativeSection {
             }
             Repeater {
                 model: root.page.fileTypeTexts
-                Text {
-                    required property string modelData
-                    text: modelData
-                    textFormat: Text.PlainText
-                    color: AppTheme.muted
-                    font: AppTypography.font(10, Font.DemiBold, "monospaced", AppTypography.usesEnglish)
-                }
+                FileType {}
+            }
+        }
+        // On Linux, a Mac's installers found among the downloads, named apart from Linux's own.
+        FlowLayout {
+            objectName: "installerOtherFileTypes"
+            Layout.fillWidth: true
+            visible: root.page.otherFileTypeTexts.length > 0
+            spacing: 6
+            Text {
+                text: Tr.text("其他系统的安装包", "Other systems' installers")
+                textFormat: Text.PlainText
+                color: AppTheme.quiet
+                font: AppTypography.font(11, Font.Medium, "default", AppTypography.usesEnglish)
+            }
+            Repeater {
+                model: root.page.otherFileTypeTexts
+                FileType {}
             }
         }
         PageDivider {

@@ -56,6 +56,24 @@ QString contractSubtitle(qsizetype locationCount, AppResolvedLanguage language)
                                  QStringLiteral("Checks ") + n + QStringLiteral(" locations"), language);
 }
 
+QString noLocationSubtitle(const QStringList& folders, AppResolvedLanguage language)
+{
+    return AppLocalization::text(
+        QStringLiteral("要检查的文件夹都不存在：") + folders.join(QStringLiteral("、")),
+        QStringLiteral("None of the folders it checks exists: ") + folders.join(QStringLiteral(", ")), language);
+}
+
+QStringList fileTypeTexts(const QStringList& kinds, const QStringList& own, bool owned)
+{
+    QStringList texts;
+    for (const QString& kind : kinds) {
+        if (own.contains(kind) != owned)
+            continue;
+        texts.append(kind == QLatin1String("appimage") ? QStringLiteral(".AppImage") : QLatin1Char('.') + kind);
+    }
+    return texts;
+}
+
 QString lookingAtLocations(AppResolvedLanguage language)
 {
     return AppLocalization::text(QStringLiteral("正在查看扫描位置…"), QStringLiteral("Looking at the scan locations…"),

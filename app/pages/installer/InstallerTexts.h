@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace roror::InstallerTexts {
@@ -26,6 +27,13 @@ QString filterCountText(qsizetype selectedCount, AppResolvedLanguage language);
 
 // "Checks <n> locations".
 QString contractSubtitle(qsizetype locationCount, AppResolvedLanguage language);
+
+// The subtitle when none of the locations exists: the folders it looks for.
+QString noLocationSubtitle(const QStringList& folders, AppResolvedLanguage language);
+
+// The extensions of `kinds` (".deb"), those in `own` when `owned`, else the others, as the kind is
+// written (".AppImage").
+QStringList fileTypeTexts(const QStringList& kinds, const QStringList& own, bool owned);
 
 // The subtitle until it is known which locations exist.
 QString lookingAtLocations(AppResolvedLanguage language);

@@ -3,9 +3,14 @@
 #include "app/kit/KitText.h"
 #include "app/kit/RelativeDateText.h"
 #include "app/model/AppModel.h"
+#include "app/pages/common/WindowLook.h"
+#include "core/engines/optimize/OptimizeDetailSnapshot.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
+#include "platform/PlaceCatalogue.h"
+
+#include <QVariantMap>
 
 namespace roror {
 
@@ -15,6 +20,29 @@ OptimizePage::OptimizePage(QObject* parent)
     // The rows hold their texts in both languages and show the one now chosen.
     connect(&LocalizationSettings::shared(), &LocalizationSettings::preferenceChanged, &m_rows,
             &OptimizeTaskRows::languageChanged);
+    for (const OptimizePreviewCatalog::Item& item : OptimizePreviewCatalog::items())
+        m_stepsHere.append(item.id);
+    if (!linuxSteps())
+        return;
+    // Whether the resolver runs is read from /run, never on the window thread.
+    const QStringList all = m_stepsHere;
+    lookOffWindow<QStringList>(
+        this, QStringLiteral("/run"),
+        [all] {
+            OptimizeDetailSnapshot details;
+            QStringList here;
+            for (const QString& id : all) {
+                if (details.applies(id))
+                    here.append(id);
+            }
+            return here;
+        },
+        [this](std::optional<QStringList> here) {
+            if (!here || *here == m_stepsHere)
+                return;
+            m_stepsHere = *here;
+            emit summaryChanged();
+        });
 }
 
 void OptimizePage::connectModel(AppModel& model)
@@ -68,7 +96,31 @@ QString OptimizePage::summaryText() const
 
 QString OptimizePage::contractSubtitle() const
 {
-    return contractSubtitle(OptimizePreviewCatalog::items().size(), LocalizationSettings::shared().resolvedLanguage());
+    const AppResolvedLanguage language = LocalizationSettings::shared().resolvedLanguage();
+    if (linuxSteps())
+        return stepCountText(m_stepsHere.size(), language);
+    return contractSubtitle(OptimizePreviewCatalog::items().size(), language);
+}
+
+bool OptimizePage::linuxSteps() const
+{
+    return placeCatalogue() == PlaceCatalogue::linuxDesktop;
+}
+
+QVariantList OptimizePage::contractSteps() const
+{
+    QVariantList steps;
+    if (!linuxSteps())
+        return steps; // the view names the Mac's
+    for (const OptimizePreviewCatalog::Item& item : OptimizePreviewCatalog::items()) {
+        if (!m_stepsHere.contains(item.id))
+            continue;
+        const QString symbol
+            = item.id == QLatin1String("cache_refresh") ? QStringLiteral("photo") : QStringLiteral("network");
+        steps.append(
+            QVariantMap{{QStringLiteral("title"), item.localizedEntry().name}, {QStringLiteral("symbol"), symbol}});
+    }
+    return steps;
 }
 
 QString OptimizePage::summaryText(qsizetype entryCount, AppResolvedLanguage language)
@@ -85,6 +137,14 @@ QString OptimizePage::contractSubtitle(qsizetype checkCount, AppResolvedLanguage
     if (language == AppResolvedLanguage::chinese)
         return QStringLiteral("共 ") + n + QStringLiteral(" 项检查");
     return n + QStringLiteral(" checks available");
+}
+
+QString OptimizePage::stepCountText(qsizetype stepCount, AppResolvedLanguage language)
+{
+    const QString n = QString::number(stepCount);
+    if (language == AppResolvedLanguage::chinese)
+        return QStringLiteral("共 ") + n + QStringLiteral(" 个步骤");
+    return n + (stepCount == 1 ? QStringLiteral(" step") : QStringLiteral(" steps"));
 }
 
 void OptimizePage::preview()

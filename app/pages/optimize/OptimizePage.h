@@ -4,6 +4,8 @@
 #include "app/pages/optimize/OptimizeTaskRows.h"
 #include "core/model/AppLocalization.h"
 
+#include <QStringList>
+#include <QVariantList>
 #include <optional>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +20,11 @@ class OptimizePage : public roror::RunReportPage {
     Q_PROPERTY(QString lastOptimizeText READ lastOptimizeText NOTIFY lastRunChanged)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY summaryChanged)
     Q_PROPERTY(QString contractSubtitle READ contractSubtitle NOTIFY summaryChanged)
+    // The Linux steps: only those that do something here, named as this system names them.
+    Q_PROPERTY(bool linuxSteps READ linuxSteps CONSTANT)
+    // On Linux, the steps that apply here as {title, symbol}, for the contract's tags; empty for a
+    // Mac, whose tags the view names.
+    Q_PROPERTY(QVariantList contractSteps READ contractSteps NOTIFY summaryChanged)
     Q_PROPERTY(roror::RecordListModelBase* rows READ rows CONSTANT)
 
 public:
@@ -31,6 +38,8 @@ public:
     QString lastOptimizeText() const;
     QString summaryText() const;
     QString contractSubtitle() const;
+    bool linuxSteps() const;
+    QVariantList contractSteps() const;
     OptimizeTaskRows* rows() { return &m_rows; }
 
     Q_INVOKABLE void preview();
@@ -39,6 +48,8 @@ public:
 
     static QString summaryText(qsizetype entryCount, AppResolvedLanguage language);
     static QString contractSubtitle(qsizetype checkCount, AppResolvedLanguage language);
+    // The same for steps that act rather than check (Linux's).
+    static QString stepCountText(qsizetype stepCount, AppResolvedLanguage language);
 
 private:
     void connectModel(AppModel& model) override;
@@ -46,6 +57,8 @@ private:
     void reportChanged() override;
 
     OptimizeTaskRows m_rows;
+    // The ids of the catalogue's steps that apply on this machine; all of them until looked at.
+    QStringList m_stepsHere;
 };
 
 } // namespace roror

@@ -22,7 +22,8 @@ Item {
     NativePage {
         anchors.fill: parent
         title: Tr.text("优化", "Optimize")
-        subtitle: Tr.text("刷新系统服务、重建缓存、整理诊断数据，帮助常见异常状态恢复。", "Refresh services, rebuild caches, and organize diagnostics to recover from common system issues.")
+        subtitle: page.linuxSteps ? Tr.text("清理失效的缩略图；运行 systemd-resolved 时也清空 DNS 缓存。", "Clean out stale thumbnails, and flush the DNS cache where systemd-resolved runs.")
+                                  : Tr.text("刷新系统服务、重建缓存、整理诊断数据，帮助常见异常状态恢复。", "Refresh services, rebuild caches, and organize diagnostics to recover from common system issues.")
         pageScrolls: false
 
         Panel {
@@ -96,6 +97,7 @@ Item {
 
         OptimizeScanContract {
             objectName: "optimizeContract"
+            page: page
             Layout.fillWidth: true
             visible: page.showsContract
             subtitle: page.contractSubtitle

@@ -2,7 +2,6 @@
 
 #include "app/model/AppModel.h"
 #include "app/pages/purge/PurgeTexts.h"
-#include "core/engines/purge/LocalPurgePreview.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
 #include "app/kit/RelativeDateText.h"
@@ -100,7 +99,7 @@ QString PurgePage::lastPurgeText() const
 
 QString PurgePage::contractSubtitle() const
 {
-    return PurgeTexts::contractSubtitle(LocalPurgePreview::targetDirectoryNames().size(), language());
+    return PurgeTexts::contractSubtitle(PurgeTexts::contractTargetNames().size(), language());
 }
 
 QStringList PurgePage::contractTargetNames() const

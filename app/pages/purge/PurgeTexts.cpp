@@ -1,6 +1,7 @@
 #include "app/pages/purge/PurgeTexts.h"
 
 #include "app/kit/RelativeDateText.h"
+#include "core/engines/purge/LocalPurgePreview.h"
 #include "core/model/SizeText.h"
 
 namespace roror::PurgeTexts {
@@ -37,20 +38,31 @@ QString contractSubtitle(qsizetype targetNameCount, AppResolvedLanguage language
 
 const QStringList& contractTargetNames()
 {
-    // JavaScript / Node, Python, iOS / macOS, Rust / Go / Zig, Android / Flutter, Other.
-    static const QStringList names{
-        QStringLiteral("node_modules"),  QStringLiteral("dist"),        QStringLiteral(".next"),
-        QStringLiteral(".nuxt"),         QStringLiteral(".output"),     QStringLiteral(".turbo"),
-        QStringLiteral(".parcel-cache"), QStringLiteral(".svelte-kit"), QStringLiteral(".astro"),
-        QStringLiteral(".angular"),      QStringLiteral("venv"),        QStringLiteral(".venv"),
-        QStringLiteral(".pytest_cache"), QStringLiteral(".mypy_cache"), QStringLiteral(".tox"),
-        QStringLiteral(".nox"),          QStringLiteral(".ruff_cache"), QStringLiteral("__pycache__"),
-        QStringLiteral("DerivedData"),   QStringLiteral("Pods"),        QStringLiteral("build"),
-        QStringLiteral("target"),        QStringLiteral("bin"),         QStringLiteral("obj"),
-        QStringLiteral(".zig-cache"),    QStringLiteral("zig-out"),     QStringLiteral(".gradle"),
-        QStringLiteral(".dart_tool"),    QStringLiteral(".cxx"),        QStringLiteral(".expo"),
-        QStringLiteral("vendor"),        QStringLiteral("coverage"),
-    };
+    // Every name the scan looks for, so the count of the subtitle is the count of the tags: the
+    // common ones first, by kind of project (JavaScript / Node, Python, iOS / macOS, Rust / Go /
+    // Zig, Android / Flutter, other), then the rest in the scan's own order.
+    static const QStringList names = [] {
+        QStringList result{
+            QStringLiteral("node_modules"),  QStringLiteral("dist"),        QStringLiteral(".next"),
+            QStringLiteral(".nuxt"),         QStringLiteral(".output"),     QStringLiteral(".turbo"),
+            QStringLiteral(".parcel-cache"), QStringLiteral(".svelte-kit"), QStringLiteral(".astro"),
+            QStringLiteral(".angular"),      QStringLiteral("venv"),        QStringLiteral(".venv"),
+            QStringLiteral(".pytest_cache"), QStringLiteral(".mypy_cache"), QStringLiteral(".tox"),
+            QStringLiteral(".nox"),          QStringLiteral(".ruff_cache"), QStringLiteral("__pycache__"),
+            QStringLiteral("DerivedData"),   QStringLiteral("Pods"),        QStringLiteral("build"),
+            QStringLiteral("target"),        QStringLiteral("bin"),         QStringLiteral("obj"),
+            QStringLiteral(".zig-cache"),    QStringLiteral("zig-out"),     QStringLiteral(".gradle"),
+            QStringLiteral(".dart_tool"),    QStringLiteral(".cxx"),        QStringLiteral(".expo"),
+            QStringLiteral("vendor"),        QStringLiteral("coverage"),
+        };
+        const QStringList& scanned = LocalPurgePreview::targetDirectoryNames();
+        result.removeIf([&scanned](const QString& name) { return !scanned.contains(name); });
+        for (const QString& name : scanned) {
+            if (!result.contains(name))
+                result.append(name);
+        }
+        return result;
+    }();
     return names;
 }
 

@@ -21,8 +21,8 @@ QString summaryText(qsizetype entryCount, const QString& totalSizeText, AppResol
 // "Checks <n> directory types", n being the number of folder names the scan matches.
 QString contractSubtitle(qsizetype targetNameCount, AppResolvedLanguage language);
 
-// The folder names the contract card shows, group after group (a display subset of what the scan
-// matches).
+// The folder names the contract card shows and its subtitle counts: every name the scan matches,
+// the common ones first, group after group.
 const QStringList& contractTargetNames();
 
 } // namespace roror::PurgeTexts

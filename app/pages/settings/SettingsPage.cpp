@@ -9,6 +9,7 @@
 #include "core/update/InstallTree.h"
 #include "core/update/UpdateConfiguration.h"
 #include "platform/AppBundle.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,11 @@ bool SettingsPage::defaultPrivacyPanesAvailable()
 #else
     return false;
 #endif
+}
+
+bool SettingsPage::showsMacSettings()
+{
+    return placeCatalogue() == PlaceCatalogue::macOS;
 }
 
 void SettingsPage::setModel(AppModel* model)

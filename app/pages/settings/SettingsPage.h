@@ -47,6 +47,10 @@ class SettingsPage : public QObject {
     Q_PROPERTY(QString updateStatusDetail READ updateStatusDetail NOTIFY updatesChanged)
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY updatesChanged)
     Q_PROPERTY(bool feedConfigured READ feedConfigured NOTIFY updatesChanged)
+    // The Mac's privacy panes (Full Disk Access, App Data) and its note on the feed to set before a
+    // release: a Linux desktop has neither, and its update status says when there is no feed.
+    Q_PROPERTY(bool showsPrivacyPanes READ showsMacSettings CONSTANT)
+    Q_PROPERTY(bool showsFeedNote READ showsFeedNote NOTIFY updatesChanged)
     Q_PROPERTY(bool checkEnabled READ checkEnabled NOTIFY updatesChanged)
     Q_PROPERTY(bool canInstall READ canInstall NOTIFY updatesChanged)
     // In the install button's place, for a copy the user may not replace: who installs the update.
@@ -81,6 +85,8 @@ public:
     bool isCheckingForUpdates() const;
     bool feedConfigured() const;
     bool checkEnabled() const { return !isCheckingForUpdates() && feedConfigured(); }
+    static bool showsMacSettings();
+    bool showsFeedNote() const { return !feedConfigured() && showsMacSettings(); }
     bool canInstall() const;
     QString updateOwnerText() const;
 

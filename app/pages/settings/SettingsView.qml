@@ -34,11 +34,13 @@ Item {
         id: frame
         anchors.fill: parent
         title: Tr.text("设置", "Settings")
-        subtitle: Tr.text("管理权限、保护名单、外观、语言和更新。", "Manage permissions, safeguards, appearance, language, and updates.")
+        subtitle: page.showsPrivacyPanes ? Tr.text("管理权限、保护名单、外观、语言和更新。", "Manage permissions, safeguards, appearance, language, and updates.")
+                                         : Tr.text("管理保护名单、外观、语言和更新。", "Manage safeguards, appearance, language, and updates.")
         pageScrolls: true
 
         NativeSection {
             objectName: "settingsPermissions"
+            visible: page.showsPrivacyPanes
             Layout.fillWidth: true
             title: Tr.text("权限", "Permissions")
             glass: true
@@ -298,7 +300,7 @@ Item {
                 }
                 Caption {
                     objectName: "settingsFeedNote"
-                    visible: !page.feedConfigured
+                    visible: page.showsFeedNote
                     text: Tr.text("发布前需要先配置更新地址，配置后这里会自动检查新版本。", "Configure the update feed URL before release. Once configured, this page can check for new versions.")
                 }
             }

@@ -3,7 +3,9 @@
 #include "app/model/AppModel.h"
 #include "app/pages/uninstall/AppIconProvider.h"
 #include "app/pages/uninstall/UninstallTexts.h"
+#include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/model/AppActionFactory.h"
+#include "core/model/ShownText.h"
 #include "core/model/LocalizationSettings.h"
 #include "platform/PlaceCatalogue.h"
 #include "app/kit/RelativeDateText.h"
@@ -165,6 +167,23 @@ QString UninstallPage::confirmationMessage() const
             message += QStringLiteral("\n\n") + removal;
     }
     return message;
+}
+
+QVariantList UninstallPage::linuxScanPlaces()
+{
+    QVariantList tags;
+    if (placeCatalogue() != PlaceCatalogue::linuxDesktop)
+        return tags;
+    const QString home = QDir::homePath();
+    const LinuxAppScan::ScanPlaces places = LinuxAppScan::scanPlaces(home);
+    const auto add = [&](const QStringList& folders, const QString& symbol) {
+        for (const QString& folder : folders)
+            tags.append(QVariantMap{{QStringLiteral("title"), ShownText::homePath(folder, home)},
+                                    {QStringLiteral("symbol"), symbol}});
+    };
+    add(places.apps, QStringLiteral("folder"));
+    add(places.leftovers, QStringLiteral("doc"));
+    return tags;
 }
 
 UninstallPage::SortKey UninstallPage::sortKey() const

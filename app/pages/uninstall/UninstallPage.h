@@ -5,6 +5,7 @@
 #include "app/pages/uninstall/UninstallSort.h"
 
 #include <QQmlParserStatus>
+#include <QVariantList>
 
 namespace roror {
 
@@ -25,6 +26,9 @@ class UninstallPage : public roror::PathSelectionPage, public QQmlParserStatus {
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY selectionChanged)
     Q_PROPERTY(SortKey sortKey READ sortKey NOTIFY sortChanged)
     Q_PROPERTY(SortDirection sortDirection READ sortDirection NOTIFY sortChanged)
+    // On Linux, the folders the scan looks in as {title, symbol} (the home written "~"): where the
+    // apps are found, then where their leftovers are. Empty for a Mac, whose places the view names.
+    Q_PROPERTY(QVariantList linuxScanPlaces READ linuxScanPlaces CONSTANT)
 
 public:
     enum class SortKey { LastOpened, Size };
@@ -47,6 +51,7 @@ public:
     QString confirmationMessage() const;
     SortKey sortKey() const;
     SortDirection sortDirection() const;
+    static QVariantList linuxScanPlaces();
 
     // The entries "Continue" hands over: the selected ones in report order.
     QList<UninstallPreviewReport::Entry> selectedEntries() const;

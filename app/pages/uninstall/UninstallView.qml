@@ -71,6 +71,7 @@ NativePage {
 
     UninstallScanContract {
         objectName: "uninstallScanContract"
+        page: uninstallPage
         Layout.fillWidth: true
         visible: !uninstallPage.hasReport && !uninstallPage.busy
     }

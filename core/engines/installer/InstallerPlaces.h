@@ -25,7 +25,10 @@ const QByteArrayList& macArchiveTailMarkers();
 // A Linux desktop: Downloads, Desktop and Documents as user-dirs.dirs names them, then the
 // download folders the browsers were told to use (inside the home only).
 QList<LabelledLocation> linuxLocations(const QString& home);
+// Linux's own kinds first (packages, AppImages, Flatpak and snap bundles, installers, disk images,
+// archives holding one of them), then a Mac's that may be downloaded on Linux too.
 const QStringList& linuxKinds();
+const QStringList& linuxOwnKinds();
 const QStringList& linuxArchiveMarkers();
 const QByteArrayList& linuxArchiveTailMarkers();
 

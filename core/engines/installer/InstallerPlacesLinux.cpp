@@ -173,12 +173,26 @@ QList<LabelledLocation> linuxLocations(const QString& home)
     return locations;
 }
 
+const QStringList& linuxOwnKinds()
+{
+    static const QStringList kinds{QStringLiteral("deb"),        QStringLiteral("rpm"),
+                                   QStringLiteral("appimage"),   QStringLiteral("flatpak"),
+                                   QStringLiteral("flatpakref"), QStringLiteral("flatpakrepo"),
+                                   QStringLiteral("snap"),       QStringLiteral("run"),
+                                   QStringLiteral("iso"),        QStringLiteral("zip")};
+    return kinds;
+}
+
 const QStringList& linuxKinds()
 {
-    static const QStringList kinds = macKinds()
-        + QStringList{QStringLiteral("deb"),     QStringLiteral("rpm"),        QStringLiteral("appimage"),
-                      QStringLiteral("flatpak"), QStringLiteral("flatpakref"), QStringLiteral("flatpakrepo"),
-                      QStringLiteral("snap"),    QStringLiteral("run")};
+    static const QStringList kinds = [] {
+        QStringList result = linuxOwnKinds();
+        for (const QString& kind : macKinds()) {
+            if (!result.contains(kind))
+                result.append(kind);
+        }
+        return result;
+    }();
     return kinds;
 }
 

@@ -18,6 +18,8 @@ OptimizePreviewReport snapshot(const OptimizeDetailSnapshot& details)
 {
     OptimizePreviewReport report;
     for (const OptimizePreviewCatalog::Item& item : OptimizePreviewCatalog::items()) {
+        if (!details.applies(item.id))
+            continue;
         OptimizePreviewReport::Entry entry = item.localizedEntry();
         if (const auto texts = details.detailTexts(entry.id)) {
             entry.detail = AppLocalization::coreText(texts->first, texts->second);

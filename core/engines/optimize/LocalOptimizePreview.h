@@ -5,7 +5,8 @@
 
 namespace roror::LocalOptimizePreview {
 
-// The whole catalogue with a live detail per step, measured below the current user's home folder.
+// The catalogue's steps that apply here, each with a live detail, measured below the current user's
+// home folder.
 OptimizePreviewReport snapshot();
 
 // The same with the given detail source.

@@ -7,10 +7,9 @@
 namespace roror {
 
 // What a preview detail line shows for one step: a probe, a folder's size or item count, a fixed
-// sentence, the machine's memory; on Linux also whether systemd-resolved runs (the row's sentence
-// then, else that the step does not apply), that the step does not apply at all, or the Mac's line
-// where it says nothing only a Mac has.
-enum class DetailKind { spotlight, size, count, fixed, memory, resolver, notHere, asOnMac };
+// sentence, the machine's memory; on Linux also the row's sentence for a step listed only where
+// systemd-resolved runs.
+enum class DetailKind { spotlight, size, count, fixed, memory, resolver };
 
 // The folder a row's paths are below.
 enum class DetailBase { home, config, data, cache };

@@ -11,7 +11,6 @@
 #include "platform/UserDirs.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QStringDecoder>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,42 +179,49 @@ std::optional<QString> OptimizeDetailSnapshot::detail(const QString& id) const
     return AppLocalization::coreText(texts->first, texts->second);
 }
 
+const DetailRow* OptimizeDetailSnapshot::row(const QString& id)
+{
+    for (const DetailRow& row :
+         placeCatalogue() == PlaceCatalogue::linuxDesktop ? linuxDetailRows() : macDetailRows()) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool OptimizeDetailSnapshot::applies(const QString& id) const
+{
+    const DetailRow* found = row(id);
+    return !found || found->kind != DetailKind::resolver
+        || (resolverRuns ? resolverRuns() : OptimizeLinuxSteps::systemdResolvedRuns());
+}
+
 std::optional<OptimizeDetailSnapshot::Texts> OptimizeDetailSnapshot::detailTexts(const QString& id) const
 {
-    const bool linux = placeCatalogue() == PlaceCatalogue::linuxDesktop;
-    for (const DetailRow& linuxRow : linux ? linuxDetailRows() : macDetailRows()) {
-        if (linuxRow.id != id)
-            continue;
-        const auto mac = std::find_if(macDetailRows().cbegin(), macDetailRows().cend(),
-                                      [&](const DetailRow& row) { return row.id == id; });
-        const DetailRow& row = linuxRow.kind == DetailKind::asOnMac && mac != macDetailRows().cend() ? *mac : linuxRow;
-        const QString base = row.base == DetailBase::config ? UserDirs::configHome(home)
-            : row.base == DetailBase::data                  ? UserDirs::dataHome(home)
-            : row.base == DetailBase::cache                 ? UserDirs::cacheHome(home)
-                                                            : home;
-        switch (row.kind) {
-        case DetailKind::resolver:
-            if (!(resolverRuns ? resolverRuns() : OptimizeLinuxSteps::systemdResolvedRuns()))
-                return OptimizeLinuxSteps::notHereTexts();
-            return Texts{row.zh, row.en};
-        case DetailKind::notHere:
-        case DetailKind::asOnMac: // a row naming no Mac row
-            return OptimizeLinuxSteps::notHereTexts();
-        case DetailKind::spotlight:
-            return spotlightStatusTexts();
-        case DetailKind::memory:
-            return memoryTexts();
-        case DetailKind::fixed:
-            return Texts{row.zh, row.en};
-        case DetailKind::count:
-            return countTexts(row.zh, row.en, joinPath(base, row.paths.value(0)), filterOf(row));
-        case DetailKind::size: {
-            QStringList paths;
-            for (const QString& relative : row.paths)
-                paths.append(joinPath(base, relative));
-            return sizeTexts(row.zh, row.en, paths, filterOf(row));
-        }
-        }
+    const DetailRow* found = row(id);
+    if (!found || !applies(id))
+        return std::nullopt;
+    const DetailRow& row = *found;
+    const QString base = row.base == DetailBase::config ? UserDirs::configHome(home)
+        : row.base == DetailBase::data                  ? UserDirs::dataHome(home)
+        : row.base == DetailBase::cache                 ? UserDirs::cacheHome(home)
+                                                        : home;
+    switch (row.kind) {
+    case DetailKind::spotlight:
+        return spotlightStatusTexts();
+    case DetailKind::memory:
+        return memoryTexts();
+    case DetailKind::resolver:
+    case DetailKind::fixed:
+        return Texts{row.zh, row.en};
+    case DetailKind::count:
+        return countTexts(row.zh, row.en, joinPath(base, row.paths.value(0)), filterOf(row));
+    case DetailKind::size: {
+        QStringList paths;
+        for (const QString& relative : row.paths)
+            paths.append(joinPath(base, relative));
+        return sizeTexts(row.zh, row.en, paths, filterOf(row));
+    }
     }
     return std::nullopt;
 }

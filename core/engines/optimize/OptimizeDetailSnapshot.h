@@ -8,6 +8,8 @@
 
 namespace roror {
 
+struct DetailRow;
+
 // The live detail lines of the Optimize preview, measured below one home folder in the places of
 // the catalogue in force (OptimizeDetailRow.h). Nothing is changed.
 struct OptimizeDetailSnapshot {
@@ -26,7 +28,11 @@ struct OptimizeDetailSnapshot {
     // A line in Chinese and in English, from one measurement.
     using Texts = std::pair<QString, QString>;
 
-    // The line for a catalogue step; nothing for an id the table does not know.
+    // Whether the step has something to do here: a step listed only where systemd-resolved runs
+    // does not apply without it, and is left out of the preview.
+    bool applies(const QString& id) const;
+    // The line for a catalogue step; nothing for an id the table does not know or a step that does
+    // not apply.
     std::optional<QString> detail(const QString& id) const;
     // The same in both languages.
     std::optional<Texts> detailTexts(const QString& id) const;
@@ -53,6 +59,10 @@ struct OptimizeDetailSnapshot {
     static qint64 physicalMemory();
 
     std::optional<QString> runCommand(const QString& tool, const QStringList& arguments) const;
+
+private:
+    // The catalogue in force's row for `id`.
+    static const DetailRow* row(const QString& id);
 };
 
 } // namespace roror

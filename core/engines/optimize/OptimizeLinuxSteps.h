@@ -6,18 +6,17 @@
 #include <QList>
 #include <QString>
 #include <functional>
-#include <utility>
 
-// The Optimize steps on a Linux desktop: the Mac's steps in the words of this system, without the
-// Dock's, the places each preview line measures, and the steps that really run here.
+// The Optimize steps on a Linux desktop: only those that do something here, under the names of this
+// system. The Mac's other steps (Spotlight, LaunchServices, the Dock, periodic scripts, ...) have no
+// Linux counterpart and are not listed.
 namespace roror::OptimizeLinuxSteps {
 
-// The Mac's steps in order, the Dock step left out, with Linux texts where the Mac's name what
-// Linux does not have.
+// The DNS cache flush and the thumbnail cache cleanup, in this order.
 const QList<OptimizePreviewCatalog::Item>& items();
 
-// The line of a step that has nothing to do on Linux.
-std::pair<QString, QString> notHereTexts();
+// The id of the step that flushes systemd-resolved's cache: listed only where the resolver runs.
+const QString& resolverStepId();
 
 // Whether systemd-resolved runs (its Varlink socket is there), the resolver whose cache a user may flush.
 bool systemdResolvedRuns();
@@ -28,8 +27,8 @@ struct Setup {
     std::function<bool()> resolverRuns; // empty: systemdResolvedRuns
 };
 
-// The steps done on Linux: the DNS cache flushed through resolvectl where systemd-resolved runs (two
-// steps, as on a Mac), the thumbnail cache reset by the freedesktop rules.
+// The steps done on Linux: the DNS cache flushed through resolvectl where systemd-resolved runs, the
+// thumbnail cache cleaned by the freedesktop rules.
 LocalOptimizeExecutor::WorkTable work(const Setup& setup);
 
 } // namespace roror::OptimizeLinuxSteps

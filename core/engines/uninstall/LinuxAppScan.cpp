@@ -244,6 +244,25 @@ bool isUsersDocument(const QString& name, int depth)
     return std::none_of(shipped.begin(), shipped.end(), [&lower](const QString& word) { return lower.contains(word); });
 }
 
+// Folders of the home an AppImage is kept in, and those an unpacked app gets a folder of its own in.
+constexpr const char* appImageFolderNames[] = {"Applications", ".local/bin", "Apps", "opt"};
+constexpr const char* appsRootNames[] = {"Applications", "Apps", "opt", ".local/opt"};
+
+struct BaseFolders {
+    QString config, data, state, cache;
+
+    explicit BaseFolders(const QString& home)
+        : config(insideHome(UserDirs::configHome(home), home, QStringLiteral(".config")))
+        , data(insideHome(UserDirs::dataHome(home), home, QStringLiteral(".local/share")))
+        , state(insideHome(UserDirs::stateHome(home), home, QStringLiteral(".local/state")))
+        , cache(insideHome(UserDirs::cacheHome(home), home, QStringLiteral(".cache")))
+    {
+    }
+    QString applications() const { return joinPath(data, QStringLiteral("applications")); }
+    QString autostart() const { return joinPath(config, QStringLiteral("autostart")); }
+    QString flatpakApps() const { return joinPath(data, QStringLiteral("flatpak/app")); }
+};
+
 struct Places {
     QString home;
     QString config, data, state, cache;
@@ -259,20 +278,21 @@ struct Places {
     explicit Places(const QString& h)
         : home(standardizedPath(h))
     {
-        config = insideHome(UserDirs::configHome(home), home, QStringLiteral(".config"));
-        data = insideHome(UserDirs::dataHome(home), home, QStringLiteral(".local/share"));
-        state = insideHome(UserDirs::stateHome(home), home, QStringLiteral(".local/state"));
-        cache = insideHome(UserDirs::cacheHome(home), home, QStringLiteral(".cache"));
-        applications = joinPath(data, QStringLiteral("applications"));
-        autostart = joinPath(config, QStringLiteral("autostart"));
-        flatpakApps = joinPath(data, QStringLiteral("flatpak/app"));
+        const BaseFolders base(home);
+        config = base.config;
+        data = base.data;
+        state = base.state;
+        cache = base.cache;
+        applications = base.applications();
+        autostart = base.autostart();
+        flatpakApps = base.flatpakApps();
         flatpakExports = joinPath(data, QStringLiteral("flatpak/exports/share/applications"));
         varApps = joinPath(home, QStringLiteral(".var/app"));
         recentList = joinPath(data, QStringLiteral("recently-used.xbel"));
         iconFolders = {joinPath(data, QStringLiteral("icons")), joinPath(home, QStringLiteral(".icons"))};
-        for (const char* name : {"Applications", ".local/bin", "Apps", "opt"})
+        for (const char* name : appImageFolderNames)
             appImageFolders.append(joinPath(home, QString::fromLatin1(name)));
-        for (const char* name : {"Applications", "Apps", "opt", ".local/opt"})
+        for (const char* name : appsRootNames)
             appsRoots.append(joinPath(home, QString::fromLatin1(name)));
         toolHomes = toolHomesOf(home);
         documents = UserDirs::allUserDirs(home);
@@ -1013,6 +1033,29 @@ bool isStandardIconName(const QString& name)
 QString applicationsFolder(const QString& home)
 {
     return Places(home).applications;
+}
+
+ScanPlaces scanPlaces(const QString& homeFolder)
+{
+    const QString home = standardizedPath(homeFolder);
+    const BaseFolders base(home);
+    ScanPlaces places;
+    places.apps.append(base.flatpakApps());
+    for (const char* name : appsRootNames)
+        places.apps.append(joinPath(home, QString::fromLatin1(name)));
+    for (const char* name : appImageFolderNames) {
+        if (const QString folder = joinPath(home, QString::fromLatin1(name)); !places.apps.contains(folder))
+            places.apps.append(folder);
+    }
+    places.apps.append(base.applications());
+    places.leftovers = {base.config,
+                        base.data,
+                        base.state,
+                        base.cache,
+                        joinPath(home, QStringLiteral(".var/app")),
+                        base.autostart(),
+                        joinPath(base.data, QStringLiteral("icons"))};
+    return places;
 }
 
 UninstallPreviewReport snapshot(const QString& homeFolder)

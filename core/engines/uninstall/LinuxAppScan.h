@@ -62,6 +62,15 @@ bool isStandardIconName(const QString& name);
 // The user's own desktop entries: the data folder's "applications".
 QString applicationsFolder(const QString& home);
 
+// Where the scan looks, for the window to name: the folders the apps are found in (the user's
+// Flatpak apps, the folders AppImages and unpacked apps are kept in, the user's desktop entries),
+// then those their leftovers are claimed from. Reads no file: the XDG folders the environment sets.
+struct ScanPlaces {
+    QStringList apps;
+    QStringList leftovers;
+};
+ScanPlaces scanPlaces(const QString& home);
+
 // The user's apps below `home`, with their sizes, last use and leftovers, sorted by name.
 //
 // An unpacked app's folder is removed only where it is shown to be the app's: a folder of its own

@@ -170,10 +170,26 @@ TEST(DeadHomeStartup, TheWindowOverADeadHomeIsBuiltAndStarts)
     EXPECT_TRUE(windowAnswers(100)) << "a call queued on the window thread did not run";
 }
 
-// Where Storage Analysis starts: ~/Library where the home has one, else the home. The window thread
-// does not look, on a local home either: the home stands in until a scan thread has found ~/Library.
+// Where Storage Analysis starts on a Mac: ~/Library where the home has one, else the home. The window
+// thread does not look, on a local home either: the home stands in until a scan thread has found
+// ~/Library. On Linux, where ~/Library is nothing of the system's, it starts at the home.
 TEST(DeadHomeStartup, AnalysisStartsInLibraryOnlyOnceFoundOffTheWindowThread)
 {
+    {
+        TestEnv env;
+        env.makeDir(QStringLiteral("Library"));
+        std::optional<AppModel> linux;
+        {
+            const PlaceCatalogueScope catalogue(PlaceCatalogue::linuxDesktop);
+            linux.emplace(fakeServices(env));
+        }
+        // A Mac's model over the same home, made after it, takes ~/Library: had the Linux one looked,
+        // its look would have come back too by then.
+        AppModel mac(fakeServices(env));
+        EXPECT_TRUE(spinUntil([&] { return mac.analysisPath() == env.home() + QStringLiteral("/Library"); }, 60000));
+        EXPECT_EQ(linux->analysisPath(), env.home());
+    }
+
     const struct {
         const char* name;
         bool homeOnShare;
@@ -217,7 +233,7 @@ TEST(DeadHomeStartup, EveryPageAndSheetOverAHomeThatStopsAnsweringLeavesTheWindo
     const QString source = env.outside() + QStringLiteral("/source-home");
     const QString control = env.outside() + QStringLiteral("/control");
     const QString trace = env.outside() + QStringLiteral("/trace");
-    // What the pages look at: the user folders, a browser's profile, Storage Analysis's ~/Library.
+    // What the pages look at: the user folders, a browser's profile; a ~/Library Storage Analysis passes over.
     env.writeFile(source + QStringLiteral("/.config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
     env.writeFile(source + QStringLiteral("/Downloads/setup.deb"), "deb");
     env.makeDir(source + QStringLiteral("/.mozilla/firefox/a1b2.default"));
@@ -239,7 +255,8 @@ TEST(DeadHomeStartup, EveryPageAndSheetOverAHomeThatStopsAnsweringLeavesTheWindo
     ASSERT_TRUE(window);
     window->show();
     ASSERT_TRUE(spinUntil([&] { return model->statusReport().has_value(); }, 60000));
-    ASSERT_TRUE(spinUntil([&] { return model->analysisPath() == env.home() + QStringLiteral("/Library"); }, 60000));
+    // On Linux Storage Analysis starts at the home, a ~/Library there being the user's own folder.
+    EXPECT_EQ(model->analysisPath(), env.home());
 
     // The share stops answering; from here the window thread calls nothing in it.
     {

@@ -1,11 +1,14 @@
 #include "app/pages/analyze/AnalyzePage.h"
 #include "app/pages/analyze/AnalyzeTexts.h"
 #include "app/pages/purge/PurgePage.h"
+#include "core/engines/analysis/LocalAnalysis.h"
 #include "tests/app/pages/PageTestSupport.h"
+#include "tests/support/PlaceCatalogueScope.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <tuple>
 #include <gtest/gtest.h>
@@ -106,6 +109,32 @@ TEST(AnalyzeTexts, WhatTheFiguresLeaveOutIsSaid)
     report.path = home;
     EXPECT_EQ(AnalyzeTexts::leftOutNote(report, home, zh),
               QStringLiteral("分析主目录时不计入桌面、文稿、下载、Library/Mobile Documents 和隐藏项目。"));
+}
+
+// On Linux the note names no Mac folder, and each folder it names is one the analysis of the home
+// really leaves out, while a user folder it does not name is counted.
+TEST(AnalyzeTexts, OnLinuxTheNoteNamesTheFoldersTheAnalysisLeavesOut)
+{
+    const PlaceCatalogueScope catalogue(PlaceCatalogue::linuxDesktop);
+    TestEnv env;
+    for (const char* folder : {"Desktop", "Documents", "Downloads", "Music"})
+        env.writeFile(QString::fromLatin1(folder) + QStringLiteral("/a.bin"), QByteArray(4096, 'x'));
+    const AnalysisReport report = LocalAnalysis::snapshot(env.home());
+    QStringList counted;
+    for (const AnalysisReport::Entry& entry : report.entries)
+        counted.append(entry.name.value_or(QString()));
+    EXPECT_TRUE(counted.contains(QStringLiteral("Music")));
+    for (const AppResolvedLanguage language : {AppResolvedLanguage::english, AppResolvedLanguage::chinese}) {
+        const QString note = AnalyzeTexts::leftOutNote(report, env.home(), language);
+        EXPECT_FALSE(note.contains(QStringLiteral("Library"))) << note.toStdString();
+        static const QRegularExpression named(QStringLiteral("~/([A-Za-z]+)"));
+        QStringList folders;
+        for (auto it = named.globalMatch(note); it.hasNext();)
+            folders.append(it.next().captured(1));
+        EXPECT_EQ(folders, (QStringList{"Desktop", "Documents", "Downloads"})) << note.toStdString();
+        for (const QString& folder : folders)
+            EXPECT_FALSE(counted.contains(folder)) << folder.toStdString();
+    }
 }
 
 TEST(AnalyzeTexts, LastAnalysisLineParentStepAndFallbacks)

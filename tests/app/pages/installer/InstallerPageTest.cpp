@@ -2,6 +2,8 @@
 #include "app/pages/installer/InstallerTexts.h"
 #include "tests/app/pages/PageTestSupport.h"
 
+#include "tests/support/PlaceCatalogueScope.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -114,6 +116,59 @@ TEST(InstallerPage, ContractCardListsOnlyExistingLocations)
     useLanguage(AppLanguagePreference::chinese);
     EXPECT_EQ(page.scanLocationSources(), (QStringList{"下载", "桌面", "Homebrew"}));
     EXPECT_EQ(page.contractSubtitle(), QStringLiteral("共检查 3 处位置"));
+}
+
+// A home without any of the folders the scan checks says which folders it looks for (as the user's
+// folders name them, the home written "~"), rather than "Checks 0 locations"; on Linux the card
+// names Linux's own kinds of installer, and a Mac's found among the downloads apart.
+TEST(InstallerPage, TheCardSaysWhichFoldersItLooksForAndNamesTheKindsOfTheSystemInForce)
+{
+    const struct {
+        PlaceCatalogue catalogue;
+        const char* userDirs; // user-dirs.dirs, or none
+        QStringList folders;
+        QStringList kinds;
+        QStringList otherKinds;
+    } cases[] = {
+        {PlaceCatalogue::linuxDesktop,
+         "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n",
+         {"~/下载", "~/桌面", "~/文档"},
+         {".deb", ".rpm", ".AppImage", ".flatpak", ".flatpakref", ".flatpakrepo", ".snap", ".run", ".iso", ".zip"},
+         {".dmg", ".pkg", ".mpkg", ".xip", ".appinstaller", ".mobileconfig"}},
+        {PlaceCatalogue::linuxDesktop, nullptr, {"~/Downloads", "~/Desktop", "~/Documents"}, {}, {}},
+        {PlaceCatalogue::macOS,
+         nullptr,
+         {},
+         {".dmg", ".pkg", ".mpkg", ".iso", ".xip", ".zip", ".appinstaller", ".mobileconfig"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue == PlaceCatalogue::macOS ? "macOS" : c.userDirs ? "Linux, Chinese folders" : "Linux");
+        const PlaceCatalogueScope scope(c.catalogue);
+        useLanguage(AppLanguagePreference::english);
+        InstallerFixture f;
+        if (c.userDirs)
+            f.env.writeFile(QStringLiteral(".config/user-dirs.dirs"), c.userDirs);
+        InstallerPage& page = f.start();
+        ASSERT_TRUE(spinUntil([&] { return !page.scanLocationsPending(); }));
+        EXPECT_TRUE(page.scanLocationSources().isEmpty());
+        if (!c.folders.isEmpty()) {
+            EXPECT_EQ(page.contractSubtitle(),
+                      QStringLiteral("None of the folders it checks exists: ") + c.folders.join(QStringLiteral(", ")));
+            useLanguage(AppLanguagePreference::chinese);
+            EXPECT_EQ(page.contractSubtitle(),
+                      QStringLiteral("要检查的文件夹都不存在：") + c.folders.join(QStringLiteral("、")));
+        } else {
+            // A Mac's list goes on with its other places (the shared folder, Homebrew's caches, ...).
+            EXPECT_TRUE(page.contractSubtitle().startsWith(
+                QStringLiteral("None of the folders it checks exists: ~/Downloads, ~/Desktop, ~/Documents, ")))
+                << page.contractSubtitle().toStdString();
+        }
+        if (!c.kinds.isEmpty()) {
+            EXPECT_EQ(page.fileTypeTexts(), c.kinds);
+            EXPECT_EQ(page.otherFileTypeTexts(), c.otherKinds);
+        }
+    }
 }
 
 TEST(InstallerPage, SelectionModeSizesAndPruning)

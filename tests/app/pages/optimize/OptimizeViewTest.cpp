@@ -2,6 +2,8 @@
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
 #include "tests/app/pages/PageViewSupport.h"
+#include "core/engines/optimize/OptimizeLinuxSteps.h"
+#include "tests/support/PlaceCatalogueScope.h"
 #include "tests/support/TextFit.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,59 @@ TEST_F(OptimizeView, FirstVisitCountsTheCatalogueInBothLanguages)
     EXPECT_EQ(textOf(view().findAll(QStringLiteral("glassTagTitle")).first()), QStringLiteral("DNS / 网络缓存刷新"));
     EXPECT_EQ(textOf(item("optimizeLastRun")), QStringLiteral("还没优化过"));
     EXPECT_EQ(item("optimizeSafeguardsButton")->property("help").toString(), QStringLiteral("优化保护项"));
+}
+
+// Before the first preview a Linux desktop is shown only the steps that run there, under their Linux
+// names, counted as steps, and told what they delete; a Mac keeps its own tags and promise.
+TEST_F(OptimizeView, TheContractNamesTheStepsOfTheSystemInForce)
+{
+    // The DNS step is listed only where systemd-resolved runs here.
+    const bool resolver = OptimizeLinuxSteps::systemdResolvedRuns();
+    const QStringList linuxTags
+        = resolver ? QStringList{"DNS Cache Flush", "Thumbnail Cache Cleanup"} : QStringList{"Thumbnail Cache Cleanup"};
+    const QStringList linuxTagsZh
+        = resolver ? QStringList{"DNS 缓存清空", "缩略图缓存清理"} : QStringList{"缩略图缓存清理"};
+    const QString n = QString::number(linuxTags.size());
+    const struct {
+        PlaceCatalogue catalogue;
+        QString subtitle, subtitleZh, note, noteZh;
+        QStringList tags;
+        QString tagZh;
+    } cases[] = {
+        {PlaceCatalogue::linuxDesktop, n + (resolver ? " steps" : " step"), "共 " + n + " 个步骤",
+         "Deletes only stale thumbnails", "只删除失效的缩略图", linuxTags, linuxTagsZh.first()},
+        {PlaceCatalogue::macOS,
+         "23 checks available",
+         "共 23 项检查",
+         "No files deleted",
+         "不涉及文件删除",
+         {"DNS / Network Cache", "Spotlight Index", "QuickLook Thumbnails", "Config Repair", "Database Optimization",
+          "LaunchServices Repair", "Font Cache", "Dock Refresh", "Memory Optimization", "Permissions Repair",
+          "Bluetooth Refresh", "Periodic Maintenance"},
+         "DNS / 网络缓存刷新"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue == PlaceCatalogue::macOS ? "macOS" : "Linux");
+        const PlaceCatalogueScope catalogue(c.catalogue);
+        view().setLanguage(AppLanguagePreference::english);
+        open();
+        const auto subtitle = [&] {
+            return textOf(item("optimizeContract")->findChild<QQuickItem*>(QStringLiteral("nativeSectionSubtitle")));
+        };
+        EXPECT_TRUE(settleUntil(view(), [&] { return subtitle() == c.subtitle; })) << subtitle().toStdString();
+        QStringList tags;
+        for (QQuickItem* tag : shownAll(view(), QStringLiteral("glassTagTitle")))
+            tags.append(textOf(tag));
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(textOf(item("optimizeDeletionNote")->findChild<QQuickItem*>(QStringLiteral("contractLabelText"))),
+                  c.note);
+
+        view().setLanguage(AppLanguagePreference::chinese);
+        EXPECT_EQ(subtitle(), c.subtitleZh);
+        EXPECT_EQ(textOf(shownAll(view(), QStringLiteral("glassTagTitle")).value(0)), c.tagZh);
+        EXPECT_EQ(textOf(item("optimizeDeletionNote")->findChild<QQuickItem*>(QStringLiteral("contractLabelText"))),
+                  c.noteZh);
+    }
 }
 
 TEST_F(OptimizeView, PreviewListsEveryTaskWithItsDetailOnlyWhenThereIsOne)

@@ -1,5 +1,6 @@
 #include "app/pages/purge/PurgePage.h"
 #include "app/pages/purge/PurgeTexts.h"
+#include "core/engines/purge/LocalPurgePreview.h"
 #include "tests/app/pages/PageTestSupport.h"
 
 #include <QDir>
@@ -72,10 +73,14 @@ TEST(PurgeTexts, LinesInBothLanguages)
     EXPECT_EQ(PurgeTexts::summaryText(4, QStringLiteral("3 MB"), zh), QStringLiteral("4 项，合计 3 MB。"));
     EXPECT_EQ(PurgeTexts::contractSubtitle(51, en), QStringLiteral("Checks 51 directory types"));
     EXPECT_EQ(PurgeTexts::contractSubtitle(51, zh), QStringLiteral("共检查 51 种目录类型"));
+    // The card shows every name the scan looks for, so its count is what it shows: the common ones
+    // first, group after group.
     const QStringList& names = PurgeTexts::contractTargetNames();
-    EXPECT_EQ(names.size(), 32);
+    const QStringList& scanned = LocalPurgePreview::targetDirectoryNames();
+    EXPECT_EQ(names.size(), scanned.size());
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()), QSet<QString>(scanned.cbegin(), scanned.cend()));
     EXPECT_EQ(names.first(), QStringLiteral("node_modules"));
-    EXPECT_EQ(names.last(), QStringLiteral("coverage"));
+    EXPECT_EQ(names.at(31), QStringLiteral("coverage"));
     EXPECT_EQ(QStringList(names).removeDuplicates(), 0);
 }
 

@@ -71,6 +71,12 @@ TEST_F(PurgeViewTest, FirstVisitPreviewBusyAndRows)
     EXPECT_EQ(item("pageHeaderSymbol")->property("systemName").toString(), QStringLiteral("shippingbox"));
     EXPECT_EQ(textOf(item("scanPathText")), view().env().home());
     EXPECT_EQ(item("purgePreviewButton")->property("title").toString(), QStringLiteral("Preview"));
+    // The card counts the folder names it shows.
+    int tags = 0;
+    for (QQuickItem* tag : view().findAll(QStringLiteral("glassTagTitle")))
+        tags += shown(tag) ? 1 : 0;
+    EXPECT_EQ(textOf(findIn(item("purgeScanContract"), QStringLiteral("nativeSectionSubtitle"))),
+              QStringLiteral("Checks %1 directory types").arg(tags));
 
     // Preview: the purge dry run over the scan folder; the card gives way to the busy strip.
     press(view(), item("purgePreviewButton"));

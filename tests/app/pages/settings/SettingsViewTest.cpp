@@ -13,6 +13,8 @@
 #include <QQmlComponent>
 #include <cmath>
 #include <memory>
+#include "tests/support/PlaceCatalogueScope.h"
+
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -139,6 +141,31 @@ TEST_F(SettingsView, SixSectionsInOrderInBothLanguages)
                   QString::fromUtf8(chinese[i]));
     EXPECT_EQ(item("settingsFullDiskAccess")->property("title").toString(), QStringLiteral("打开完整磁盘访问权限"));
     EXPECT_EQ(textOf(item("settingsBackgroundStatus")), QStringLiteral("无法读取系统桌面壁纸，当前使用纯色背景。"));
+}
+
+// A Linux desktop has no privacy panes to open and no feed to set before a release: neither the
+// Permissions section nor the feed note is shown there, and the page's subtitle does not name
+// permissions; a Mac shows both.
+TEST_F(SettingsView, ThePrivacyPanesAndTheFeedNoteAreShownOnlyForAMac)
+{
+    for (const PlaceCatalogue catalogue : {PlaceCatalogue::linuxDesktop, PlaceCatalogue::macOS}) {
+        const bool mac = catalogue == PlaceCatalogue::macOS;
+        SCOPED_TRACE(mac ? "macOS" : "Linux");
+        const PlaceCatalogueScope scope(catalogue);
+        view().setLanguage(AppLanguagePreference::english);
+        open();
+        EXPECT_EQ(shown(item("settingsPermissions")), mac);
+        EXPECT_EQ(shown(item("settingsFeedNote")), mac);
+        EXPECT_FALSE(item("settingsCheckUpdates")->isEnabled());
+        for (const AppLanguagePreference language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
+            view().setLanguage(language);
+            const QString subtitle = textOf(view().find(QStringLiteral("sectionTitleSubtitle")));
+            EXPECT_EQ(subtitle.contains(language == AppLanguagePreference::english ? QStringLiteral("permissions")
+                                                                                   : QStringLiteral("权限")),
+                      mac)
+                << subtitle.toStdString();
+        }
+    }
 }
 
 TEST_F(SettingsView, PermissionButtonsTellThatThisSystemHasNoSuchSetting)

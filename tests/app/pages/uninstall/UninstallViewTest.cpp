@@ -2,8 +2,10 @@
 #include "core/model/AppActionFactory.h"
 #include "tests/app/pages/PageTestSupport.h"
 #include "tests/app/pages/ViewTestSupport.h"
+#include "tests/support/PlaceCatalogueScope.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -186,6 +188,57 @@ TEST_F(UninstallViewTest, HeaderPlacementAndNoTextCutWhileItFits)
     press(view(), item("chooseAppsButton"));
     ASSERT_TRUE(shown(item("uninstallSelectionToolbar")));
     expectTableFits(view(), QStringLiteral("uninstallRow"));
+}
+
+// Before the first preview the card names where the scan looks: on Linux the user's Flatpak apps,
+// the folders AppImages and unpacked apps are kept in, the desktop entries and the XDG folders the
+// leftovers are claimed from (as the environment sets them, the home written "~"); never a Mac's.
+TEST_F(UninstallViewTest, TheScanCardNamesThePlacesOfTheSystemInForce)
+{
+    const QStringList linuxPlaces{"~/.local/share/flatpak/app",
+                                  "~/Applications",
+                                  "~/Apps",
+                                  "~/opt",
+                                  "~/.local/opt",
+                                  "~/.local/bin",
+                                  "~/.local/share/applications",
+                                  "~/Settings",
+                                  "~/.local/share",
+                                  "~/.local/state",
+                                  "~/.cache",
+                                  "~/.var/app",
+                                  "~/Settings/autostart",
+                                  "~/.local/share/icons"};
+    const QStringList macPlaces{"/Applications",
+                                "~/Applications",
+                                "~/Library/Preferences",
+                                "~/Library/Caches",
+                                "~/Library/Application Support",
+                                "~/Library/Logs",
+                                "Login Items"};
+    for (const PlaceCatalogue catalogue : {PlaceCatalogue::linuxDesktop, PlaceCatalogue::macOS}) {
+        const bool mac = catalogue == PlaceCatalogue::macOS;
+        SCOPED_TRACE(mac ? "macOS" : "Linux");
+        const PlaceCatalogueScope scope(catalogue);
+        view().setLanguage(AppLanguagePreference::english);
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir::homePath() + QStringLiteral("/Settings")));
+        show();
+        qputenv("XDG_CONFIG_HOME", config);
+        QStringList tags;
+        for (QQuickItem* tag :
+             findIn(item("uninstallScanContract"), QStringLiteral("uninstallLocationTags"))->childItems()) {
+            if (QQuickItem* title = findIn(tag, QStringLiteral("glassTagTitle")); title && shown(tag))
+                tags.append(textOf(title));
+        }
+        EXPECT_EQ(tags, mac ? macPlaces : linuxPlaces);
+        const QString subtitle = textOf(findIn(item("uninstallScanContract"), QStringLiteral("nativeSectionSubtitle")));
+        EXPECT_EQ(subtitle.contains(QStringLiteral("Flatpak")), !mac) << subtitle.toStdString();
+        view().setLanguage(AppLanguagePreference::chinese);
+        EXPECT_EQ(textOf(findIn(item("uninstallScanContract"), QStringLiteral("nativeSectionSubtitle")))
+                      .contains(QStringLiteral("Flatpak")),
+                  !mac);
+    }
 }
 
 TEST_F(UninstallViewTest, LinuxRowsShowTheirWholeSourceWhyAFolderStaysAndWhatRuns)

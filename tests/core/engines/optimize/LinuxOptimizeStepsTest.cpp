@@ -1,5 +1,6 @@
 #include "core/engines/optimize/LocalOptimizeExecutor.h"
 #include "core/engines/optimize/LocalOptimizePreview.h"
+#include "core/engines/optimize/OptimizeDetailSnapshot.h"
 #include "core/engines/optimize/OptimizeLinuxSteps.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/engines/optimize/ThumbnailCache.h"
@@ -88,6 +89,15 @@ protected:
         return result;
     }
 
+    // The preview of this home, with systemd-resolved running or not.
+    OptimizePreviewReport preview(bool resolverRuns) const
+    {
+        OptimizeDetailSnapshot details;
+        details.home = env.home();
+        details.resolverRuns = [resolverRuns] { return resolverRuns; };
+        return LocalOptimizePreview::snapshot(details);
+    }
+
     PlaceCatalogueScope linux{PlaceCatalogue::linuxDesktop};
     TestEnv env;
     QString marker = env.outside() + QStringLiteral("/resolvectl-runs.txt");
@@ -125,15 +135,14 @@ TEST_F(LinuxOptimize, TheRunResetsTheThumbnailCacheAndFlushesTheResolverKeepingG
         env.writeFile(thumbnails + QLatin1Char('/') + c.relative, c.content);
     ASSERT_TRUE(QFile::link(outsideThumb, thumbnails + QStringLiteral("/normal/linked.png")));
 
-    OptimizePreviewReport report = LocalOptimizePreview::snapshot();
     const LocalOptimizeResult result
-        = LocalOptimizeExecutor::run(report, {}, {}, OptimizeLinuxSteps::work(setup(fakeResolvectl(), true)));
+        = LocalOptimizeExecutor::run(preview(true), {}, {}, OptimizeLinuxSteps::work(setup(fakeResolvectl(), true)));
 
-    EXPECT_EQ(ids(result.completed), (QStringList{"system_maintenance", "cache_refresh", "network_optimization"}));
+    // Every step listed runs: none is skipped for want of something to do.
+    EXPECT_EQ(ids(result.completed), (QStringList{"network_optimization", "cache_refresh"}));
     EXPECT_TRUE(result.failed.isEmpty());
-    EXPECT_EQ(result.skipped.size(), 19);
-    EXPECT_FALSE(ids(result.skipped).contains(QStringLiteral("dock_refresh")));
-    EXPECT_EQ(resolvectlRuns(), (QStringList{"--no-ask-password flush-caches", "--no-ask-password flush-caches"}));
+    EXPECT_TRUE(result.skipped.isEmpty());
+    EXPECT_EQ(resolvectlRuns(), QStringList{"--no-ask-password flush-caches"});
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(thumbnails + QLatin1Char('/') + c.relative), c.kept) << c.relative.toStdString();
     // A link is neither followed nor removed; the folders stay.
@@ -143,7 +152,7 @@ TEST_F(LinuxOptimize, TheRunResetsTheThumbnailCacheAndFlushesTheResolverKeepingG
     EXPECT_TRUE(QFileInfo::exists(photo));
 }
 
-TEST_F(LinuxOptimize, DnsStepsAreSkippedWithoutTheResolverAndFailWhenItRefuses)
+TEST_F(LinuxOptimize, TheDnsStepIsListedOnlyWithTheResolverAndFailsWhenItRefuses)
 {
     struct Case {
         bool resolverRuns;
@@ -151,29 +160,30 @@ TEST_F(LinuxOptimize, DnsStepsAreSkippedWithoutTheResolverAndFailWhenItRefuses)
         int exitCode;
         QStringList completed;
         QStringList failed;
+        QStringList skipped;
         int runs;
     };
-    const QStringList dns{"system_maintenance", "network_optimization"};
+    const QStringList dns{"network_optimization"};
     const QList<Case> cases = {
-        {false, true, 0, {"cache_refresh"}, {}, 0},
-        {true, false, 0, {"cache_refresh"}, {}, 0},
-        {true, true, 1, {"cache_refresh"}, dns, 2},
+        {false, true, 0, {"cache_refresh"}, {}, {}, 0},
+        {true, false, 0, {"cache_refresh"}, {}, dns, 0},
+        {true, true, 1, {"cache_refresh"}, dns, {}, 1},
     };
     for (const Case& c : cases) {
         QFile::remove(marker);
         const QString tool
             = c.toolThere ? fakeResolvectl(c.exitCode) : env.outside() + QStringLiteral("/none/resolvectl");
         const LocalOptimizeResult result = LocalOptimizeExecutor::run(
-            LocalOptimizePreview::snapshot(), {}, {}, OptimizeLinuxSteps::work(setup(tool, c.resolverRuns)));
+            preview(c.resolverRuns), {}, {}, OptimizeLinuxSteps::work(setup(tool, c.resolverRuns)));
         EXPECT_EQ(ids(result.completed), c.completed);
         EXPECT_EQ(ids(result.failed), c.failed);
+        EXPECT_EQ(ids(result.skipped), c.skipped);
         EXPECT_EQ(resolvectlRuns().size(), c.runs);
     }
     // A protected step starts nothing.
     QFile::remove(marker);
     const LocalOptimizeResult result
-        = LocalOptimizeExecutor::run(LocalOptimizePreview::snapshot(),
-                                     {QStringLiteral("system_maintenance"), QStringLiteral("network_optimization")}, {},
+        = LocalOptimizeExecutor::run(preview(true), {QStringLiteral("network_optimization")}, {},
                                      OptimizeLinuxSteps::work(setup(fakeResolvectl(), true)));
     EXPECT_EQ(ids(result.completed), QStringList{"cache_refresh"});
     EXPECT_TRUE(resolvectlRuns().isEmpty());
@@ -193,58 +203,46 @@ TEST_F(LinuxOptimize, ALinkedThumbnailFolderIsAFailureAndNothingBehindItGoes)
     EXPECT_TRUE(ThumbnailCache::reset(env.home() + QStringLiteral("/.cache")).failures.isEmpty());
 }
 
-TEST_F(LinuxOptimize, ThePreviewNamesLinuxPlacesOrSaysAStepDoesNotApply)
+// On Linux the preview lists only the steps that do something here, under Linux names, each said
+// as what it does; the Mac's steps (Spotlight, LaunchServices, Bluetooth, periodic scripts, ...) are
+// absent, and a Mac keeps its own 23.
+TEST_F(LinuxOptimize, ThePreviewListsOnlyTheStepsThatRunHereUnderLinuxNames)
 {
     env.writeFile(thumbnails + QStringLiteral("/normal/a.png"), QByteArray(5000, 'x'));
-    env.writeFile(QStringLiteral(".local/share/fonts/a.ttf"));
-    env.writeFile(QStringLiteral(".local/share/fonts/b.otf"));
-    env.writeFile(QStringLiteral(".config/autostart/sync.desktop"));
-    env.writeFile(QStringLiteral(".config/systemd/user/backup.service"));
-    env.writeFile(QStringLiteral(".config/systemd/user/backup.timer"));
-    env.writeFile(QStringLiteral(".mozilla/firefox/x.default/places.sqlite"), QByteArray(8192, 'x'));
-
-    OptimizeDetailSnapshot details;
-    details.home = env.home();
+    const qint64 thumbnailBytes = OptimizeDetailSnapshot::directorySize(thumbnails, std::nullopt);
+    EXPECT_GE(thumbnailBytes, 5000);
     for (const bool resolver : {true, false}) {
-        details.resolverRuns = [resolver] { return resolver; };
-        const auto line = [&](const char* id) { return details.detailTexts(QString::fromUtf8(id)).value(); };
-        const std::pair<QString, QString> notHere{QStringLiteral("此步骤不适用于 Linux。"),
-                                                  QStringLiteral("This step does not apply on Linux.")};
-        EXPECT_EQ(line("system_maintenance").second,
-                  resolver ? QStringLiteral("DNS cache: systemd-resolved is running") : notHere.second);
-        EXPECT_EQ(line("network_optimization").second,
-                  resolver ? QStringLiteral("Will refresh DNS cache and check current proxy settings.")
-                           : notHere.second);
-        const qint64 thumbnailBytes = OptimizeDetailSnapshot::directorySize(thumbnails, std::nullopt);
-        EXPECT_GE(thumbnailBytes, 5000);
-        EXPECT_EQ(line("cache_refresh").second, QStringLiteral("Thumbnail cache: ") + SizeText::bytes(thumbnailBytes));
-        EXPECT_EQ(line("font_cache_rebuild"),
-                  (std::pair{QStringLiteral("用户字体：2 项"), QStringLiteral("User fonts: 2 items")}));
-        EXPECT_EQ(line("login_items_audit").second, QStringLiteral("Login items and launch configs: 1 items"));
-        EXPECT_EQ(line("launch_agents_cleanup").second, QStringLiteral("User launch agents: 1 items"));
-        EXPECT_TRUE(line("sqlite_vacuum").second.startsWith(QStringLiteral("Common app databases: ")));
-        for (const char* id :
-             {"saved_state_cleanup", "fix_broken_configs", "launch_services_rebuild", "prevent_network_dsstore",
-              "spotlight_index_optimize", "periodic_maintenance", "shared_file_list_repair", "quarantine_cleanup",
-              "notification_cleanup", "coreduet_cleanup"})
-            EXPECT_EQ(line(id), notHere) << id;
-    }
-
-    // The Dock step is absent on Linux; the steps naming Finder name the file manager.
-    const auto& items = OptimizePreviewCatalog::items();
-    EXPECT_EQ(items.size(), 22);
-    for (const auto& item : items) {
-        EXPECT_NE(item.id, QStringLiteral("dock_refresh"));
-        for (const QString& text : {item.zhName, item.enName, item.zhDescription, item.enDescription}) {
-            EXPECT_FALSE(text.contains(QStringLiteral("Finder"))) << text.toStdString();
-            EXPECT_FALSE(text.contains(QStringLiteral("QuickLook"))) << text.toStdString();
+        SCOPED_TRACE(resolver ? "systemd-resolved runs" : "no systemd-resolved");
+        const OptimizePreviewReport report = preview(resolver);
+        EXPECT_EQ(ids(report.entries),
+                  resolver ? (QStringList{"network_optimization", "cache_refresh"}) : QStringList{"cache_refresh"});
+        const OptimizePreviewReport::Entry& thumbs = report.entries.last();
+        EXPECT_EQ(thumbs.english->name, QStringLiteral("Thumbnail Cache Cleanup"));
+        EXPECT_EQ(thumbs.chinese->name, QStringLiteral("缩略图缓存清理"));
+        EXPECT_EQ(thumbs.english->detail, QStringLiteral("Thumbnail cache: ") + SizeText::bytes(thumbnailBytes));
+        if (resolver) {
+            EXPECT_EQ(report.entries.first().english->name, QStringLiteral("DNS Cache Flush"));
+            EXPECT_EQ(report.entries.first().chinese->name, QStringLiteral("DNS 缓存清空"));
         }
     }
-    EXPECT_EQ(OptimizePreviewCatalog::entry(QStringLiteral("cache_refresh"), {}, {}, true).english->name,
-              QStringLiteral("File Manager Cache Refresh"));
-    EXPECT_EQ(OptimizePreviewCatalog::entry(QStringLiteral("cache_refresh"), {}, {}, true).chinese->name,
-              QStringLiteral("文件管理器缓存刷新"));
+
+    // Every step listed has work here; no text names what a Linux desktop lacks or says a step
+    // "will" do what it does not.
+    const auto work = OptimizeLinuxSteps::work(setup(fakeResolvectl(), true));
+    const auto& items = OptimizePreviewCatalog::items();
+    EXPECT_EQ(items.size(), 2);
+    for (const auto& item : items) {
+        EXPECT_TRUE(work.contains(item.id)) << item.id.toStdString();
+        for (const QString& text : {item.zhName, item.enName, item.zhDescription, item.enDescription}) {
+            for (const char* mac : {"Finder", "QuickLook", "Spotlight", "LaunchServices", "Dock", "macOS", "Mac",
+                                    "Bluetooth", "蓝牙", "Will ", "does not apply", "不适用"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(mac))) << text.toStdString();
+        }
+    }
     EXPECT_EQ(OptimizePreviewCatalog::macItems().size(), 23);
+    const PlaceCatalogueScope mac(PlaceCatalogue::macOS);
+    EXPECT_EQ(OptimizePreviewCatalog::items().size(), 23);
+    EXPECT_EQ(OptimizePreviewCatalog::items().first().enName, QStringLiteral("DNS and Spotlight Check"));
 }
 
 // A file is gone only where its folder is there and answers on a local file system that is

@@ -17,7 +17,7 @@ shots=${3:-}
 fail() {
   echo "held Trash move at quit test: $*" >&2
   [ -n "${work:-}" ] && [ -f "$work/roror.log" ] && tail -n 30 "$work/roror.log" >&2
-  [ -n "${runner_pid:-}" ] && echo "program status: $(zombie_status "$runner_pid")" >&2
+  [ -n "${app_pid:-}" ] && process_ended "$app_pid" && echo "the program ended with status $(zombie_status "$app_pid")" >&2
   [ -n "${work:-}" ] && [ -f "$work/first.log" ] && echo "first run:" >&2 && tail -n 30 "$work/first.log" >&2
   [ -n "${source_home:-}" ] && ls -laR "$source_home/Downloads" "$source_home/.local/share/Trash" \
     "$source_home/.local/share/Roror" >&2 2>/dev/null
@@ -143,7 +143,6 @@ done
 sleep 2
 answers "after the second start"
 shot 10-settled
-[ -z "$(ls -A "$notes" 2>/dev/null)" ] || fail "notes of moves stay after the second start: $(ls -A "$notes")"
 
 trashed="$source_home/.local/share/Trash/files/setup.deb"
 record="$source_home/.local/share/Trash/info/setup.deb.trashinfo"
@@ -166,6 +165,7 @@ elif [ -e "$in_place" ]; then
 else
   fail "the installer is lost: in neither Downloads nor the Trash"
 fi
+[ -z "$(ls -A "$notes" 2>/dev/null)" ] || fail "notes of moves stay after the second start: $(ls -A "$notes")"
 
 xdotool key --window "$window" ctrl+q 2>/dev/null || true
 reap "after the second Quit" 30

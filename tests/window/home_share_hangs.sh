@@ -26,64 +26,16 @@ fixtures=$(cd "$(dirname "$0")/../fixtures/status" && pwd)
 tools="import compare umount"
 . "$(dirname "$0")/session.sh"
 
-# The home the share shows, lived in; the share goes first at exit, answering again, so that
-# whatever waits on it ends.
+# The home the share shows, lived in.
 source_home="$work/home-source"
 mkdir -p "$source_home"/{Documents,Downloads,Desktop,Pictures,Code/app/node_modules} "$source_home/.config" \
   "$source_home/.local/share" "$source_home/.cache"
 echo "notes" >"$source_home/Documents/notes.txt"
 echo "{}" >"$source_home/Code/app/package.json"
 head -c 200000 /dev/zero >"$source_home/Downloads/setup.pkg"
-echo answer >"$work/control"
-/usr/bin/python3 "$fixtures/pausing-home-fuse.py" "$source_home" "$home" "$work/control" >"$work/share.log" 2>&1 &
-share_pid=$!
-end_share() {
-  echo answer >"$work/control" 2>/dev/null || true
-  umount -l "$home" 2>/dev/null || true
-  kill -KILL "$share_pid" 2>/dev/null || true
-  wait "$share_pid" 2>/dev/null || true
-}
-trap 'end_share; session_cleanup' EXIT
-for _ in $(seq 200); do
-  grep -q " $home " /proc/self/mountinfo && break
-  sleep 0.1
-done
-grep -q " $home " /proc/self/mountinfo || fail "the home share was not mounted: $(cat "$work/share.log")"
-
-# Only the program has its home on the share: the checks' own X tools read theirs (the X
-# authority, their settings) from a home of their own, or they would wait on the share themselves.
-roror_env=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-  XDG_CACHE_HOME="$home/.cache")
-mkdir -p "$work/tools"
-export HOME="$work/tools" XDG_CONFIG_HOME="$work/tools/.config" XDG_DATA_HOME="$work/tools/.local/share" \
-  XDG_CACHE_HOME="$work/tools/.cache"
-env "${roror_env[@]}" "$roror" >"$work/roror.log" 2>&1 &
-runner_pid=$!
-app_pid=$runner_pid
-window=
-for _ in $(seq 200); do
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before showing its window: $(cat "$work/roror.log")"
-  window=$(xdotool search --onlyvisible --name '^Roror$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared within 20 s"
-width=$(xwininfo -id "$window" | sed -n 's/^ *Width: *//p')
-height=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+. "$(dirname "$0")/home_share.sh"
+launch_roror env "${roror_env[@]}" "$roror"
 sleep 1
-
-# The window thread answers a ping within 200 ms: a window held by the share never does. A loaded
-# machine may delay one answer, so the best of three counts.
-answers() {
-  local took tries=""
-  for _ in 1 2 3; do
-    took=$("$ping_window" "$window" 200) && return 0
-    tries="$tries $took;"
-    # The program itself ended: no window to ask.
-    process_ended "$app_pid" && fail "the program ended ($1)"
-  done
-  fail "the window did not answer within 200 ms $1:$tries"
-}
 
 answers "after the start"
 # Before the share stops: each page, and a click in Storage Analysis's page.

@@ -85,7 +85,8 @@ fi
 
 # Runs the command that starts the program (its log in $work/roror.log) and waits for its window:
 # sets runner_pid, app_pid, window, width and height. When the command is a wrapper that runs the
-# program (its last argument), app_pid is the program's own process below the wrapper.
+# program (its last argument), app_pid is the program's own process below the wrapper, or the
+# wrapper's own when it became the program (env).
 launch_roror() {
   local program=${*: -1}
   "$@" >"$work/roror.log" 2>&1 &
@@ -99,7 +100,7 @@ launch_roror() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window appeared within 20 s"
-  if [ $# -gt 1 ]; then
+  if [ $# -gt 1 ] && [ "$(readlink -f "/proc/$runner_pid/exe")" != "$(readlink -f "$program")" ]; then
     app_pid=$(program_below "$runner_pid" "$(readlink -f "$program")")
     [ -n "$app_pid" ] || fail "no process of $program below the process that started it"
   fi

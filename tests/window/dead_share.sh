@@ -96,13 +96,11 @@ click_until_changed "$(($(header_right) - 50))" 158 \
   "$(($(header_right) - 224 - 34 - 20))x100+$((224 + 34 + 20))+260" "Preview started no scan"
 preview_started=$(date +%s)
 
-# Storage Analysis of the same folder: Choose (right end of the path row) opens at ~/Library, one
-# step up (the sheet's upper left button) shows the home, whose first row is Code; then Analyze,
-# left of Advanced (about 105 wide). It waits behind the scan on the same share.
+# Storage Analysis of the same folder: Choose (right end of the path row) opens at the home, whose
+# first row is Code; then Analyze, left of Advanced (about 105 wide). It waits behind the scan on
+# the same share.
 show_page 4
 click_until_changed "$((width - 95))" 214 "$(middle_region)" "Choose showed no folder sheet"
-click_until_changed $((width / 2 - 210)) $((height / 2 - 172)) "400x100+$((width / 2 - 200))+$((height / 2 - 182))" \
-  "the sheet's step up did not show the home"
 click_until_changed "$((width / 2))" "$first_row_y" "400x24+$((width / 2 - 200))+$((first_row_y - 12))" \
   "the sheet's first row was not selected"
 click "$((width / 2 + 175))" "$((height / 2 + 169))"

@@ -17,8 +17,9 @@ tools="import convert compare"
 . "$(dirname "$0")/session.sh"
 export QT_LOGGING_RULES="roror.analysis.info=true"
 
-# Storage Analysis starts in ~/Library; its first sub-folder in name order is "Application Support",
-# the one Qt Quick's own folder dialog highlighted and returned.
+# Storage Analysis starts at the home, where ~/Library is the second sub-folder in name order; in
+# ~/Library the first is "Application Support", the one Qt Quick's own folder dialog highlighted and
+# returned.
 mkdir -p "$home/Library/Application Support" "$home/Library/Caches" "$home/Documents"
 head -c 300000 /dev/zero >"$home/Library/Caches/big.bin"
 echo keep >"$home/Documents/important.txt"
@@ -49,10 +50,17 @@ open_chooser() {
   click_until_changed "$choose_x" 214 "$(middle_region)" "Choose showed no folder sheet"
 }
 
+# From the home, ~/Library selected and chosen.
+open_chooser
+click_until_changed "$(( width / 2 ))" "$second_row_y" "400x24+$(( width / 2 - 200 ))+$(( second_row_y - 12 ))" \
+  "the home's second row was not selected"
+click "$sheet_choose_x" "$sheet_choose_y"
+await_log "folder chosen: $home/Library\$" || fail "Choose did not give ~/Library from the home"
+
 # Open at ~/Library and Choose at once: ~/Library itself, not its first sub-folder.
 open_chooser
 click "$sheet_choose_x" "$sheet_choose_y"
-await_log "folder chosen: $home/Library\$" || fail "Choose did not give the folder on screen"
+await_log "folder chosen: $home/Library\$" 2 || fail "Choose did not give the folder on screen"
 grep -q "folder chosen: $home/Library/" "$work/roror.log" && fail "Choose gave a sub-folder nobody selected"
 
 # Select the second sub-folder (Caches), then Choose: that sub-folder.
@@ -70,7 +78,7 @@ open_chooser
 click_until_changed $(( width / 2 - 210 )) $(( height / 2 - 172 )) "400x100+$(( width / 2 - 200 ))+$(( height / 2 - 182 ))" \
   "the sheet's step up did not show the folder above"
 click "$sheet_choose_x" "$sheet_choose_y"
-await_log "folder chosen: $home/Library\$" 2 || fail "could not choose ~/Library again"
+await_log "folder chosen: $home/Library\$" 3 || fail "could not choose ~/Library again"
 click_until_changed $(( width - 222 )) 158 "300x40+$(( width - 400 ))+480" "the analysis showed no rows"
 await_log "analysed $home/Library - 2 items" || fail "no analysis of ~/Library"
 # The first row's Trash button, then the confirmation's Move to Trash.

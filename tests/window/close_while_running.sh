@@ -60,6 +60,9 @@ close_and_time() {
   start=$(date +%s%N)
   if [ "$how" = quit ]; then
     xdotool key ctrl+q
+    # A window gone before the keys are let go leaves them held, and their repeat would quit the
+    # next program started.
+    xdotool keyup ctrl+q 2>/dev/null || true
   else
     "$closer" "$window" || fail "could not ask the window to close"
   fi

@@ -473,7 +473,8 @@ TEST_F(LinuxApps, AFlatpakInstalledForEveryoneTooKeepsItsData)
     // The same id installed for everyone shares ~/.var/app/<id> with the user's installation.
     apps.addSystemEntry("var/lib/flatpak/exports/share/applications", "org.example.Paint.desktop",
                         {"Name=Paint", "Exec=flatpak run org.example.Paint"});
-    const auto* paint = entryAt(LinuxAppScan::snapshot(env.home()), p(".local/share/flatpak/app/org.example.Paint"));
+    const UninstallPreviewReport report = LinuxAppScan::snapshot(env.home());
+    const auto* paint = entryAt(report, p(".local/share/flatpak/app/org.example.Paint"));
     ASSERT_NE(paint, nullptr);
     EXPECT_TRUE(paint->leftoverPaths.isEmpty()) << paint->leftoverPaths.join(' ').toStdString();
 }

@@ -554,12 +554,13 @@ QByteArray encodeInfoPath(const QByteArray& path)
     return path.toPercentEncoding(QByteArrayLiteral("/"));
 }
 
-QByteArray trashName(const QByteArray& name, int attempt)
+QByteArray trashName(const QByteArray& name, int attempt, bool folder)
 {
     constexpr qsizetype limit = NAME_MAX - 10; // room for ".trashinfo"
     const QByteArray tag = attempt == 0 ? QByteArray() : ' ' + QByteArray::number(attempt + 1);
-    // A suffix is a short ending after the last dot; a leading dot starts a hidden name, not one.
-    const qsizetype dot = name.lastIndexOf('.');
+    // A suffix is a short ending after the last dot of a file's name; a leading dot starts a hidden
+    // name, not one, and a folder's dots ("com.example.Chat") end no type.
+    const qsizetype dot = folder ? -1 : name.lastIndexOf('.');
     const bool hasSuffix = dot > 0 && name.size() - dot <= 32;
     QByteArray stem = hasSuffix ? name.left(dot) : name;
     const QByteArray suffix = hasSuffix ? name.mid(dot) : QByteArray();
@@ -856,7 +857,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
               info};
     MoveNote moveNote(journalFolder(home));
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
-        const QByteArray candidate = trashName(nameBytes, attempt);
+        const QByteArray candidate = trashName(nameBytes, attempt, S_ISDIR(item.st_mode));
         const QByteArray infoName = candidate + kInfoSuffix;
         // A name the Trash holds already costs no note.
         struct stat taken { };

@@ -6,9 +6,12 @@
 #include "core/support/WhenEnded.h"
 #include "core/support/WorkKinds.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/ShownText.h"
 #include "core/support/Log.h"
 
+#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
+#include <limits>
 #include <utility>
 
 namespace roror {
@@ -87,6 +90,16 @@ inline QString number(qint64 value)
     return QString::number(value);
 }
 
+// "1 item", "2 items": the English counts the runs report.
+inline QString itemCount(qint64 count)
+{
+    return AppLocalization::englishCount(count, QStringLiteral("item"), QStringLiteral("items"));
+}
+inline QString installerFileCount(qint64 count)
+{
+    return AppLocalization::englishCount(count, QStringLiteral("installer file"), QStringLiteral("installer files"));
+}
+
 // An item a run could not handle, and why.
 struct LeftItem {
     QString path;
@@ -103,7 +116,9 @@ inline QString leftItemsText(const QList<LeftItem>& items, const QString& lead)
     const QString form = text("“%1”（%2）", "“%1” (%2)");
     QStringList named;
     for (qsizetype i = 0; i < std::min(shown, items.size()); ++i)
-        named.append(form.arg(items.at(i).path, items.at(i).reason));
+        named.append(
+            form.arg(ShownText::homePath(items.at(i).path, QDir::homePath(), std::numeric_limits<qsizetype>::max()),
+                     items.at(i).reason));
     QString result = lead + text("", " ") + named.join(text("；", "; "));
     if (items.size() > shown)
         result += text(QStringLiteral("；另有 ") + number(items.size() - shown) + QStringLiteral(" 项"),

@@ -439,11 +439,11 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                 QString detail;
                 if (failed == 0)
                     detail = text(QStringLiteral("已移动 ") + number(movedCount) + QStringLiteral(" 个安装包。"),
-                                  QStringLiteral("Moved ") + number(movedCount) + QStringLiteral(" installer files."));
+                                  QStringLiteral("Moved ") + installerFileCount(movedCount) + QStringLiteral("."));
                 else
                     detail = text(QStringLiteral("已移动 ") + number(movedCount) + QStringLiteral(" 个安装包，")
                                       + number(failed) + QStringLiteral(" 个没有成功。"),
-                                  QStringLiteral("Moved ") + number(movedCount) + QStringLiteral(" installer files. ")
+                                  QStringLiteral("Moved ") + installerFileCount(movedCount) + QStringLiteral(". ")
                                       + number(failed) + QStringLiteral(" failed."));
                 detail += notMovedText(outcome.left);
                 if (failed > 0)

@@ -18,11 +18,12 @@ std::optional<QString> lastAnalysisText(double lastAnalysisDate, qint64 totalSiz
     const QString relative = *phrase;
     const QString size = SizeText::bytes(totalSize);
     const QString files = SizeText::count(totalFiles, language);
-    return AppLocalization::text(QStringLiteral("上次分析 ") + relative + QStringLiteral(" · ") + files
-                                     + QStringLiteral(" 个文件 · ") + size,
-                                 QStringLiteral("Last analysis ") + relative + QStringLiteral(" · ") + files
-                                     + QStringLiteral(" files · ") + size,
-                                 language);
+    return AppLocalization::text(
+        QStringLiteral("上次分析 ") + relative + QStringLiteral(" · ") + files + QStringLiteral(" 个文件 · ") + size,
+        QStringLiteral("Last analysis ") + relative + QStringLiteral(" · ") + files + QLatin1Char(' ')
+            + AppLocalization::englishNoun(totalFiles, QStringLiteral("file"), QStringLiteral("files"))
+            + QStringLiteral(" · ") + size,
+        language);
 }
 
 QString parentPath(const QString& path)

@@ -77,7 +77,7 @@ ResultsTableRow {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: KitText.shown(row.path)
+                text: KitText.shownPath(row.path)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -1,4 +1,5 @@
 #include "core/engines/clean/LocalCleanExecutor.h"
+#include "core/model/SystemReason.h"
 
 #include "core/engines/clean/CleanBoundary.h"
 #include "core/engines/clean/CleanFileError.h"
@@ -82,7 +83,7 @@ QString parentPath(const QString& path)
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReason::text(error);
 }
 
 QString shareReason()

@@ -1,4 +1,5 @@
 #include "core/engines/uninstall/LocalUninstallPreview.h"
+#include "core/engines/uninstall/UninstallSource.h"
 
 #include "core/engines/uninstall/PropertyList.h"
 #include "core/model/AppLocalization.h"
@@ -381,15 +382,9 @@ UninstallPreviewReport snapshot(const QString& home)
             leftoverBytes += allocatedSize(leftover->path);
         }
 
-        const QString label = app.folder == kSystemApplications
-            ? QStringLiteral("App")
-            : coreText(QStringLiteral("用户应用"), QStringLiteral("User Apps"));
-        QString source = label;
-        if (!leftoverPaths.isEmpty()) {
-            const QString count = QString::number(leftoverPaths.size());
-            source = coreText(label + QStringLiteral(" · ") + count + QStringLiteral(" 项残留"),
-                              label + QStringLiteral(" · ") + count + QStringLiteral(" leftovers"));
-        }
+        const QString source = UninstallSource::text(
+            app.folder == kSystemApplications ? UninstallSource::Label::systemApps : UninstallSource::Label::userApps,
+            leftoverPaths.size());
 
         const QString sizeText = SizeText::bytes(appBytes);
         const std::optional<QString>& bundleID = app.metadata.bundleID;

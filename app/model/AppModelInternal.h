@@ -7,6 +7,7 @@
 #include "core/support/WorkKinds.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ShownText.h"
+#include "core/model/SystemReason.h"
 #include "core/support/Log.h"
 
 #include <QDir>
@@ -49,8 +50,14 @@ inline thread_local std::optional<AppResolvedLanguage> writtenLanguage;
 inline QString text(const QString& zh, const QString& en)
 {
     if (writtenLanguage)
-        return *writtenLanguage == AppResolvedLanguage::chinese ? zh : en;
+        return AppLocalization::text(zh, en, *writtenLanguage);
     return LocalizationSettings::shared().text(zh, en);
+}
+
+// The language text() writes in now.
+inline AppResolvedLanguage textLanguage()
+{
+    return writtenLanguage.value_or(LocalizationSettings::shared().resolvedLanguage());
 }
 
 inline QString text(const char* zh, const char* en)
@@ -95,6 +102,10 @@ inline QString itemCount(qint64 count)
 {
     return AppLocalization::englishCount(count, QStringLiteral("item"), QStringLiteral("items"));
 }
+inline QString appItemCount(qint64 count)
+{
+    return AppLocalization::englishCount(count, QStringLiteral("app item"), QStringLiteral("app items"));
+}
 inline QString installerFileCount(qint64 count)
 {
     return AppLocalization::englishCount(count, QStringLiteral("installer file"), QStringLiteral("installer files"));
@@ -118,7 +129,7 @@ inline QString leftItemsText(const QList<LeftItem>& items, const QString& lead)
     for (qsizetype i = 0; i < std::min(shown, items.size()); ++i)
         named.append(
             form.arg(ShownText::homePath(items.at(i).path, QDir::homePath(), std::numeric_limits<qsizetype>::max()),
-                     items.at(i).reason));
+                     SystemReason::shown(items.at(i).reason, textLanguage())));
     QString result = lead + text("", " ") + named.join(text("；", "; "));
     if (items.size() > shown)
         result += text(QStringLiteral("；另有 ") + number(items.size() - shown) + QStringLiteral(" 项"),

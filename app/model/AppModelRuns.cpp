@@ -258,9 +258,8 @@ void AppModel::runUninstallPreviewBranch(Done done)
                 setStatusTitle(text("预览卸载项目完成", "Uninstall Preview Complete"));
                 const qint64 n = outcome.value ? outcome.value->entries().size() : 0;
                 if (n > 0)
-                    setStatusDetail(
-                        text(QStringLiteral("找到 ") + number(n) + QStringLiteral(" 个可查看的应用项目。"),
-                             QStringLiteral("Found ") + number(n) + QStringLiteral(" app items to review.")));
+                    setStatusDetail(text(QStringLiteral("找到 ") + number(n) + QStringLiteral(" 个可查看的应用项目。"),
+                                         QStringLiteral("Found ") + appItemCount(n) + QStringLiteral(" to review.")));
                 else
                     setStatusDetail(text("当前没有可显示的应用项目。", "There are no app items to show right now."));
             }

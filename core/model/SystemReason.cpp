@@ -53,6 +53,16 @@ const std::pair<const char*, const char*> kOwnReasons[] = {
     {"no copy to read it from: ", "无法建立读取用的副本："},
 };
 
+// A message that ends in `from` after nothing, ": " or "：" ends in `to` instead.
+bool replaceEnd(QString& message, const QString& from, const QString& to)
+{
+    if (message != from && !message.endsWith(QStringLiteral(": ") + from)
+        && !message.endsWith(QStringLiteral("：") + from))
+        return false;
+    message.replace(message.size() - from.size(), from.size(), to);
+    return true;
+}
+
 } // namespace
 
 QString text(int error, AppResolvedLanguage language)
@@ -70,8 +80,15 @@ QString text(int error)
 
 QString shown(const QString& message, AppResolvedLanguage language)
 {
-    if (language != AppResolvedLanguage::chinese)
-        return message;
+    if (language != AppResolvedLanguage::chinese) {
+        // A reason said in Chinese when the work ran goes back to the system's words.
+        QString said = message;
+        for (const Reason& reason : kReasons) {
+            if (replaceEnd(said, QString::fromUtf8(reason.zh), systemWords(reason.error)))
+                break;
+        }
+        return said;
+    }
     QString said = message;
     for (const auto& [en, zh] : kOwnReasons) {
         const QString english = QString::fromUtf8(en);
@@ -91,12 +108,8 @@ QString shown(const QString& message, AppResolvedLanguage language)
     }
     // The system's reason closes the message.
     for (const Reason& reason : kReasons) {
-        const QString english = systemWords(reason.error);
-        if (said == english || said.endsWith(QStringLiteral(": ") + english)
-            || said.endsWith(QStringLiteral("：") + english)) {
-            said.replace(said.size() - english.size(), english.size(), QString::fromUtf8(reason.zh));
+        if (replaceEnd(said, systemWords(reason.error), QString::fromUtf8(reason.zh)))
             break;
-        }
     }
     return said;
 }

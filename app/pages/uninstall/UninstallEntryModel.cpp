@@ -81,7 +81,7 @@ QList<UninstallPreviewReport::Entry> UninstallEntryModel::entries() const
 void UninstallEntryModel::textsChanged()
 {
     updateEach([phrase = lastOpenedPhrase()](UninstallRow& r) { r.lastOpenedText = phrase(r.entry); });
-    rolesChanged({"lastOpenedText", "appSizeText"});
+    rolesChanged({"lastOpenedText", "appSizeText", "source"});
 }
 
 void UninstallEntryModel::timePassed()

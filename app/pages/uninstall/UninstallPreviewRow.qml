@@ -75,6 +75,7 @@ ResultsTableRow {
                 font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
             }
             Text {
+                objectName: "uninstallRowPath"
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: KitText.shownPath(row.path)

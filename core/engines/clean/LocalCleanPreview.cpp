@@ -1838,7 +1838,7 @@ std::optional<quint64> byteCount(const std::optional<QString>& text)
 
 QString summaryText(const QList<Entry>& entries, const QList<NestedCount>& countedInside)
 {
-    static const QRegularExpression itemExpression(QStringLiteral("([0-9]+)\\s*(项|items)"),
+    static const QRegularExpression itemExpression(QStringLiteral("([0-9]+)\\s*(项|items?\\b)"),
                                                    QRegularExpression::CaseInsensitiveOption);
     QList<const Entry*> cleanable;
     QStringList paths; // standardized, as the walks name them

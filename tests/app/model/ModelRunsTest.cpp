@@ -99,7 +99,7 @@ TEST_F(ModelRuns, CleanWithoutUsablePreviewScansFirstAndFallsBackToNothing)
         ASSERT_EQ(executed->size(), 1);
         EXPECT_EQ(executed->first().entries.first().path, QStringLiteral("/h/first"));
         EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/after"));
-        EXPECT_EQ(model.statusDetail(), QStringLiteral("Cleaned 1 items."));
+        EXPECT_EQ(model.statusDetail(), QStringLiteral("Cleaned 1 item."));
     }
     // The preview fails: nothing is cleaned, the failure is said and shown, no counter is written.
     executed->clear();
@@ -174,7 +174,7 @@ TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
            {"/h/c", "Read-only file system"},
            {"/h/d", "Operation not permitted"}}},
          "Cleanup Left Some Items",
-         "Cleaned 1 items. 4 failed. Not removed: “/h/a” (Operation not permitted); “/h/b” (Permission denied); "
+         "Cleaned 1 item. 4 failed. Not removed: “/h/a” (Operation not permitted); “/h/b” (Permission denied); "
          "“/h/c” (Read-only file system); and 1 more.",
          true},
         {"nothing to remove", {0, 0, 0, std::nullopt, std::nullopt}, "Cleanup Complete", "Cleaned 0 items.", false},

@@ -246,7 +246,7 @@ TEST_F(CleanEndToEnd, WhatACleanLeftIsMeasuredNamedAndSaidInTheChosenLanguage)
     const QString title = QStringLiteral("Cleanup Left Some Items");
     ASSERT_TRUE(page.hasFailure());
     EXPECT_EQ(page.failureTitle(), title);
-    EXPECT_TRUE(page.failureDetail().contains(locked + QStringLiteral("/kept.bin")))
+    EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("“~/Library/Caches/locked/kept.bin” (Permission denied)")))
         << page.failureDetail().toStdString();
 
     // The file left is counted with its size: the caches hold it and its folder.
@@ -271,6 +271,9 @@ TEST_F(CleanEndToEnd, WhatACleanLeftIsMeasuredNamedAndSaidInTheChosenLanguage)
     EXPECT_EQ(page.failureTitle(), QStringLiteral("清理完成，部分项目未能清理"));
     EXPECT_TRUE(page.failureDetail().startsWith(QStringLiteral("已清理 "))) << page.failureDetail().toStdString();
     EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("未能删除："))) << page.failureDetail().toStdString();
+    // The system's reason follows the switch with the rest.
+    EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("“~/Library/Caches/locked/kept.bin”（权限不足）")))
+        << page.failureDetail().toStdString();
     EXPECT_TRUE(page.summaryText().startsWith(QStringLiteral("预计可清理："))) << page.summaryText().toStdString();
     EXPECT_TRUE(page.summaryText().endsWith(
         englishSummary.mid(englishSummary.indexOf(QStringLiteral(" | Categories: ")) + 15)));

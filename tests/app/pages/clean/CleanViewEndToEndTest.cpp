@@ -83,7 +83,7 @@ TEST_F(CleanViewEndToEnd, PreviewCleanAndTheLastRunLineOnDisk)
 {
     open();
     preview();
-    EXPECT_EQ(shownPaths(), (QStringList{at("Library/Caches"), at("Library/Logs")}));
+    EXPECT_EQ(shownPaths(), (QStringList{QStringLiteral("~/Library/Caches"), QStringLiteral("~/Library/Logs")}));
     const QStringList details = textsOf("cleanRowDetail");
     ASSERT_EQ(details.size(), 2);
     // Everything in the caches but the default-protected JetBrains folder is counted (app1 with its
@@ -159,7 +159,7 @@ TEST_F(CleanViewEndToEnd, InTheWindowThroughTheRootViewsConfirmation)
     view().click(view().find(QStringLiteral("sidebar.clean")));
     ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("cleanPreviewButton")); }));
     preview();
-    EXPECT_EQ(shownPaths(), (QStringList{at("Library/Caches"), at("Library/Logs")}));
+    EXPECT_EQ(shownPaths(), (QStringList{QStringLiteral("~/Library/Caches"), QStringLiteral("~/Library/Logs")}));
 
     QObject* alert = view().root()->findChild<QObject*>(QStringLiteral("confirmationAlert"));
     ASSERT_NE(alert, nullptr);

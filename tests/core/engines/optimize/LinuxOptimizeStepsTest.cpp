@@ -215,8 +215,8 @@ TEST_F(LinuxOptimize, ThePreviewNamesLinuxPlacesOrSaysAStepDoesNotApply)
         EXPECT_EQ(line("cache_refresh").second, QStringLiteral("Thumbnail cache: ") + SizeText::bytes(thumbnailBytes));
         EXPECT_EQ(line("font_cache_rebuild"),
                   (std::pair{QStringLiteral("用户字体：2 项"), QStringLiteral("User fonts: 2 items")}));
-        EXPECT_EQ(line("login_items_audit").second, QStringLiteral("Login items and launch configs: 1 items"));
-        EXPECT_EQ(line("launch_agents_cleanup").second, QStringLiteral("User launch agents: 1 items"));
+        EXPECT_EQ(line("login_items_audit").second, QStringLiteral("Login items and launch configs: 1 item"));
+        EXPECT_EQ(line("launch_agents_cleanup").second, QStringLiteral("User launch agents: 1 item"));
         EXPECT_TRUE(line("sqlite_vacuum").second.startsWith(QStringLiteral("Common app databases: ")));
         for (const char* id :
              {"saved_state_cleanup", "fix_broken_configs", "launch_services_rebuild", "prevent_network_dsstore",

@@ -291,7 +291,8 @@ public:
                 up.inner.fail(pathOf(done.name), "cannot be removed:", reason);
                 continue;
             }
-            up.inner.removed += 1;
+            // Counted in the preview's unit: the folder and every item that went with it.
+            up.inner.removed += done.inner.removed + 1;
             up.inner.bytes += done.inner.bytes + allocatedSize(done.st);
         }
     }

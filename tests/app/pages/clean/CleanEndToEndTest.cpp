@@ -127,10 +127,12 @@ TEST_F(CleanEndToEnd, PreviewThenCleanRemovesExactlyTheCleanableFiles)
     EXPECT_TRUE(exists(precious)) << "the link's target is never followed";
     EXPECT_TRUE(QFileInfo(env.outside() + QStringLiteral("/precious")).isDir());
 
-    // Four items left the caches and two the logs; the page says so.
-    EXPECT_EQ(model.lastCleanCount(), 6);
+    // Counted in the preview's unit, every file and folder at any depth: the eight the preview
+    // counted in the caches and the link there, and a.log, old and its file in the logs.
+    EXPECT_TRUE(report.summary->contains(QStringLiteral(" | Items: 11 | "))) << report.summary->toStdString();
+    EXPECT_EQ(model.lastCleanCount(), 12);
     page.setClock([&model] { return QDateTime::fromMSecsSinceEpoch(qint64(model.lastCleanDate() * 1000) + 60000); });
-    EXPECT_EQ(page.lastCleanText(), QStringLiteral("Last cleaned 1 min. ago · 6 items"));
+    EXPECT_EQ(page.lastCleanText(), QStringLiteral("Last cleaned 1 min. ago · 12 items"));
     EXPECT_EQ(page.headerSymbol(), QStringLiteral("clock.arrow.circlepath"));
     // The report taken again after the clean lists only what is left.
     const auto fresh = model.cleanPreviewReport();

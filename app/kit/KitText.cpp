@@ -5,7 +5,6 @@
 #include "core/model/ShownText.h"
 
 #include <QDir>
-#include <limits>
 
 #include <QQmlEngine>
 
@@ -87,7 +86,7 @@ QString KitText::shown(const QString& text) const
 
 QString KitText::shownPath(const QString& path) const
 {
-    return ShownText::homePath(path, QDir::homePath(), std::numeric_limits<qsizetype>::max());
+    return ShownText::wholeHomePath(path, QDir::homePath());
 }
 
 QString KitText::wrapped(const QString& text) const

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
-#include <limits>
 #include <utility>
 
 namespace roror {
@@ -127,9 +126,8 @@ inline QString leftItemsText(const QList<LeftItem>& items, const QString& lead)
     const QString form = text("“%1”（%2）", "“%1” (%2)");
     QStringList named;
     for (qsizetype i = 0; i < std::min(shown, items.size()); ++i)
-        named.append(
-            form.arg(ShownText::homePath(items.at(i).path, QDir::homePath(), std::numeric_limits<qsizetype>::max()),
-                     SystemReason::shown(items.at(i).reason, textLanguage())));
+        named.append(form.arg(ShownText::wholeHomePath(items.at(i).path, QDir::homePath()),
+                              SystemReason::shown(items.at(i).reason, textLanguage())));
     QString result = lead + text("", " ") + named.join(text("；", "; "));
     if (items.size() > shown)
         result += text(QStringLiteral("；另有 ") + number(items.size() - shown) + QStringLiteral(" 项"),

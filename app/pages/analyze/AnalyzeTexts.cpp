@@ -48,10 +48,10 @@ QString scannedValue(const AnalysisReport& report)
     return SizeText::bytes(report.totalSize);
 }
 
-QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language)
+QString scannedNote(const AnalysisReport& report, const QString& home, AppResolvedLanguage language)
 {
     if (report.path)
-        return ShownText::visible(*report.path);
+        return ShownText::wholeHomePath(*report.path, home);
     return AppLocalization::text(QStringLiteral("选中的位置"), QStringLiteral("Selected location"), language);
 }
 

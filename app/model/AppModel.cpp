@@ -1,8 +1,8 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
-#include "core/support/StandardPath.h"
 #include "core/model/SystemReason.h"
+#include "core/support/StandardPath.h"
 #include "platform/SettingsStore.h"
 
 #include <QPromise>

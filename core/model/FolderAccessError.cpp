@@ -1,7 +1,7 @@
 #include "core/model/FolderAccessError.h"
-#include "core/model/SystemReason.h"
 
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 
 #include <QFile>
 #include <cerrno>

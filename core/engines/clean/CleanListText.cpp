@@ -1,12 +1,13 @@
 #include "core/engines/clean/CleanListText.h"
-#include "core/model/SystemReason.h"
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/ShownText.h"
+#include "core/model/SystemReason.h"
 #include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -83,7 +84,7 @@ namespace {
 
 QString quoted(const QString& path)
 {
-    return QStringLiteral("“") + ShownText::visible(path) + QStringLiteral("”");
+    return QStringLiteral("“") + ShownText::wholeHomePath(path, QDir::homePath()) + QStringLiteral("”");
 }
 
 [[noreturn]] void unreachable(const QString& candidate, const QString& zh, const QString& en)

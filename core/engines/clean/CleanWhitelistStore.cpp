@@ -1,10 +1,10 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
-#include "core/model/SystemReason.h"
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
+#include "core/model/SystemReason.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
 #include "platform/PlaceCatalogue.h"

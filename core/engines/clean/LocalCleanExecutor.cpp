@@ -1,5 +1,4 @@
 #include "core/engines/clean/LocalCleanExecutor.h"
-#include "core/model/SystemReason.h"
 
 #include "core/engines/clean/CleanBoundary.h"
 #include "core/engines/clean/CleanFileError.h"
@@ -7,6 +6,7 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/Log.h"
 #include "core/support/ProgramStop.h"

@@ -1,10 +1,10 @@
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
-#include "core/model/SystemReason.h"
 
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
 

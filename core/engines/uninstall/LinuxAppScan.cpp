@@ -1,6 +1,6 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
-#include "core/engines/uninstall/UninstallSource.h"
 
+#include "core/engines/uninstall/UninstallSource.h"
 #include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
 #include "core/support/RegularFile.h"

@@ -1,7 +1,7 @@
 #include "core/engines/uninstall/LocalUninstallPreview.h"
-#include "core/engines/uninstall/UninstallSource.h"
 
 #include "core/engines/uninstall/PropertyList.h"
+#include "core/engines/uninstall/UninstallSource.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/SizeText.h"
 #include "core/support/FileInfo.h"
@@ -298,7 +298,6 @@ qint64 allocatedSize(const QString& path)
 
 UninstallPreviewReport snapshot(const QString& home)
 {
-    using AppLocalization::coreText;
     QStringList folders;
     if (standardizedPath(home) == standardizedPath(QDir::homePath()))
         folders.append(kSystemApplications);

@@ -146,9 +146,8 @@ TEST_F(AnalyzeFreshHomeViewTest, TheFirstAnalysisReadsTheHomeAndAFailureStaysOnT
         QString detail;
     } cases[] = {
         {AppLanguagePreference::english, QStringLiteral("Storage Analysis Failed"),
-         QStringLiteral("The folder “%1” doesn’t exist.").arg(gone)},
-        {AppLanguagePreference::chinese, QStringLiteral("空间分析失败"),
-         QStringLiteral("文件夹“%1”不存在。").arg(gone)},
+         QStringLiteral("The folder “~/Projects” doesn’t exist.")},
+        {AppLanguagePreference::chinese, QStringLiteral("空间分析失败"), QStringLiteral("文件夹“~/Projects”不存在。")},
     };
     for (const auto& c : cases) {
         view().setLanguage(c.language);

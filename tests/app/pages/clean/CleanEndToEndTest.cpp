@@ -215,7 +215,7 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }, 30000));
     EXPECT_FALSE(page.hasReport());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Preview Failed"));
-    EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
+    EXPECT_TRUE(model.statusDetail().contains(test::shownPath(file.fileName()))) << model.statusDetail().toStdString();
     page.startCleaning();
     drainEvents();
     EXPECT_FALSE(model.pendingAction()) << "no start without a shown preview";
@@ -225,7 +225,7 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     EXPECT_TRUE(exists(home(QStringLiteral("Library/Logs/a.log"))));
     EXPECT_EQ(model.lastCleanDate(), 0);
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Failed"));
-    EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
+    EXPECT_TRUE(model.statusDetail().contains(test::shownPath(file.fileName()))) << model.statusDetail().toStdString();
 }
 
 // A clean that cannot remove a file (its folder is read-only) names it on the page; the preview

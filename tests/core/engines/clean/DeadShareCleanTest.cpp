@@ -80,8 +80,9 @@ TEST(DeadShareClean, APreviewHeldByADeadShareEndsWithAFailure)
     const QStringList failures = failuresOfRunsAtOnce<CleanPreviewReport>(
         2, [] { return CleanPreviewService::snapshot(std::chrono::milliseconds(500)); },
         "two Smart Clean previews of a home on a dead share");
-    qputenv("HOME", home);
+    // Named as the home it was then: "~".
     const QString stopped = stoppedAnswering(share.folder());
+    qputenv("HOME", home);
     EXPECT_EQ(failures, (QStringList{stopped, stopped}));
     EXPECT_EQ(folderScans().stuckCount(), 1);
 }

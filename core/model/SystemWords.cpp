@@ -60,8 +60,10 @@ QString chineseText(const QString& text, PlaceCatalogue catalogue)
     if (catalogue != PlaceCatalogue::linuxDesktop)
         return text;
     QString said = text;
-    for (const Row& row : chineseWordRows())
-        said.replace(row.mac, row.linux);
+    for (const Row& row : chineseWordRows()) {
+        if (said.contains(row.mac))
+            said.replace(row.mac, row.linux);
+    }
     return said;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/model/AppLocalization.h"
 #include "core/model/ShownText.h"
+#include "core/model/SystemReason.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/Log.h"
@@ -55,7 +56,7 @@ QString text(const char* zh, const char* en)
 
 QString systemText(int error)
 {
-    return qt_error_string(error);
+    return SystemReason::text(error);
 }
 
 bool fail(QString* error, const QString& message)
@@ -456,7 +457,7 @@ public:
     std::optional<QString> write(const Note& note)
     {
         if (!QDir().mkpath(QFileInfo(m_path).path()))
-            return qt_error_string(errno);
+            return systemText(errno);
         m_written = true; // a failed save may have replaced nothing, or the note before it
         return writeFileAtomically(m_path, noteText(note), 0600);
     }
@@ -554,12 +555,13 @@ QByteArray encodeInfoPath(const QByteArray& path)
     return path.toPercentEncoding(QByteArrayLiteral("/"));
 }
 
-QByteArray trashName(const QByteArray& name, int attempt)
+QByteArray trashName(const QByteArray& name, int attempt, bool folder)
 {
     constexpr qsizetype limit = NAME_MAX - 10; // room for ".trashinfo"
     const QByteArray tag = attempt == 0 ? QByteArray() : ' ' + QByteArray::number(attempt + 1);
-    // A suffix is a short ending after the last dot; a leading dot starts a hidden name, not one.
-    const qsizetype dot = name.lastIndexOf('.');
+    // A suffix is a short ending after the last dot of a file's name; a leading dot starts a hidden
+    // name, not one, and a folder's dots ("com.example.Chat") end no type.
+    const qsizetype dot = folder ? -1 : name.lastIndexOf('.');
     const bool hasSuffix = dot > 0 && name.size() - dot <= 32;
     QByteArray stem = hasSuffix ? name.left(dot) : name;
     const QByteArray suffix = hasSuffix ? name.mid(dot) : QByteArray();
@@ -653,7 +655,7 @@ std::optional<QString> writeRecord(int info, const QByteArray& infoName, const Q
 {
     UniqueFd fd(::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() || !writeAll(fd.get(), record) || ::fsync(fd.get()) != 0)
-        return qt_error_string(errno);
+        return systemText(errno);
     return std::nullopt;
 }
 
@@ -673,7 +675,7 @@ RecoveredMove recoverMove(const QString& notePath)
         = read.failure == RegularFileRead::Failure::none ? parseNote(read.bytes) : std::nullopt;
     if (!parsed) {
         result.reason = read.failure == RegularFileRead::Failure::none ? QStringLiteral("not a note of a move")
-                                                                       : qt_error_string(read.error);
+                                                                       : systemText(read.error);
         return result;
     }
     const Note& note = *parsed;
@@ -691,13 +693,13 @@ RecoveredMove recoverMove(const QString& notePath)
     const UniqueFd origin = openNamedFolder(note.folder, &originGone);
     const UniqueFd info = openNamedFolder(note.info, &infoGone);
     if ((!files.valid() && !filesGone) || (!origin.valid() && !originGone) || !info.valid()) {
-        result.reason = qt_error_string(errno);
+        result.reason = systemText(errno);
         return result;
     }
     const Presence inTrash = presenceOf(files.get(), note.trashName, note);
     const Presence atOrigin = presenceOf(origin.get(), note.name, note);
     if (inTrash == Presence::unknown || atOrigin == Presence::unknown) {
-        result.reason = qt_error_string(errno);
+        result.reason = systemText(errno);
         return result;
     }
     const QByteArray infoName = note.trashName + kInfoSuffix;
@@ -721,7 +723,7 @@ RecoveredMove recoverMove(const QString& notePath)
     }
     if (!recordAbsent && recordIsOurs(record, note) && ::unlinkat(info.get(), infoName.constData(), 0) != 0
         && errno != ENOENT) {
-        result.reason = qt_error_string(errno);
+        result.reason = systemText(errno);
         return result;
     }
     result.outcome = atOrigin == Presence::absent ? Recovery::missing : Recovery::leftInPlace;
@@ -791,7 +793,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
     Q_UNUSED(mountTable);
     QFile item(path);
     if (!item.moveToTrash())
-        return fail(error, item.errorString());
+        return fail(error, SystemReason::shown(item.errorString()));
     return true;
 #else
     const QByteArray folderBytes = QFile::encodeName(judgedFolder);
@@ -843,7 +845,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
     const std::optional<QByteArray> filesPath = FolderHandle::openedPath(trash->files.get());
     const std::optional<QByteArray> infoPath = FolderHandle::openedPath(trash->info.get());
     if (!filesPath || !infoPath)
-        return fail(error, cannotKeepNote(qt_error_string(ENOENT)));
+        return fail(error, cannotKeepNote(systemText(ENOENT)));
     Note note{::getpid(),
               ownStart(),
               folderBytes,
@@ -856,7 +858,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
               info};
     MoveNote moveNote(journalFolder(home));
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
-        const QByteArray candidate = trashName(nameBytes, attempt);
+        const QByteArray candidate = trashName(nameBytes, attempt, S_ISDIR(item.st_mode));
         const QByteArray infoName = candidate + kInfoSuffix;
         // A name the Trash holds already costs no note.
         struct stat taken { };

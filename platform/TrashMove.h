@@ -51,9 +51,9 @@ int openFolderWithoutLinks(const QByteArray& path, bool allowOpenat2 = true);
 QByteArray encodeInfoPath(const QByteArray& path);
 
 // The name the item takes in the Trash at `attempt` (0: its own name, then "name 2.ext",
-// "name 3.ext", ...), shortened so that the info file name (with ".trashinfo") fits NAME_MAX, the
-// suffix kept and no character cut in two.
-QByteArray trashName(const QByteArray& name, int attempt);
+// "name 3.ext", ... for a file, "name.with.dots 2" for a folder), shortened so that the info file
+// name (with ".trashinfo") fits NAME_MAX, a file's suffix kept and no character cut in two.
+QByteArray trashName(const QByteArray& name, int attempt, bool folder);
 
 // The mount points of `mountTable` (mountinfo format, octal escapes undone) that lie strictly below
 // `folder`, in table order; none when the table cannot be read.

@@ -4,6 +4,8 @@
 #include "app/kit/TextBreaks.h"
 #include "core/model/ShownText.h"
 
+#include <QDir>
+
 #include <QQmlEngine>
 
 namespace roror {
@@ -24,7 +26,8 @@ std::optional<QString> lastRunLine(LastRun kind, double storedDate, qint64 count
         return QStringLiteral("上次优化 ") + phrase + QStringLiteral(" · 执行 ") + n + QStringLiteral(" 项");
     }
     const QString verb = kind == LastRun::clean ? QStringLiteral("Last cleaned ") : QStringLiteral("Last optimized ");
-    return verb + phrase + QStringLiteral(" · ") + n + QStringLiteral(" items");
+    return verb + phrase + QStringLiteral(" · ") + n + QLatin1Char(' ')
+        + AppLocalization::englishNoun(count, QStringLiteral("item"), QStringLiteral("items"));
 }
 
 QString selectedCount(qint64 count, AppResolvedLanguage language)
@@ -79,6 +82,11 @@ QString KitText::selectedCountText(qint64 count, bool chinese) const
 QString KitText::shown(const QString& text) const
 {
     return ShownText::visible(text);
+}
+
+QString KitText::shownPath(const QString& path) const
+{
+    return ShownText::wholeHomePath(path, QDir::homePath());
 }
 
 QString KitText::wrapped(const QString& text) const

@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE QString selectedCountText(qint64 count, bool chinese) const;
     // A name or path from outside on one line and in its own order (ShownText::visible).
     Q_INVOKABLE QString shown(const QString& text) const;
+    // A path as a row shows it: shown(), a path in the home written from "~"; the row elides it.
+    Q_INVOKABLE QString shownPath(const QString& path) const;
     // A message of an alert, made to wrap well (TextBreaks::keepLastCjkPair).
     Q_INVOKABLE QString wrapped(const QString& text) const;
     // `text` cut in the middle to take at most `lines` wrapped lines (TextBreaks::fitMiddle).

@@ -38,7 +38,12 @@ void Loc::setPreference(const QString& raw)
 
 QString Loc::systemText(const QString& macText) const
 {
-    return SystemWords::text(macText);
+    return SystemWords::chineseText(SystemWords::text(macText));
+}
+
+QString Loc::chineseText(const QString& text) const
+{
+    return SystemWords::chineseText(text);
 }
 
 } // namespace roror

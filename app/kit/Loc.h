@@ -32,6 +32,8 @@ public:
 
     // A text written for a Mac, in the words of the system the program runs on (SystemWords).
     Q_INVOKABLE QString systemText(const QString& macText) const;
+    // A Chinese text in the words of the system the program runs on (回收站, not 废纸篓).
+    Q_INVOKABLE QString chineseText(const QString& text) const;
 
 signals:
     void languageChanged();

@@ -5,7 +5,7 @@ import QtQml
 // beside its view. The binding reads `Loc.chinese` through this call, so it follows a switch live.
 QtObject {
     function text(zh: string, en: string): string {
-        return Loc.chinese ? zh : en
+        return Loc.chinese ? Loc.chineseText(zh) : en
     }
 
     // A pair written for a Mac ("This Mac", "Finder"), said as the system the program runs on says it.

@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
+#include "core/model/SystemReason.h"
 #include "core/support/StandardPath.h"
 #include "platform/SettingsStore.h"
 
@@ -425,13 +426,15 @@ void AppModel::setUpdateInstallerState(const UpdateInstallerState& value)
 void AppModel::showAlert(const QLoggingCategory& category, const QString& message)
 {
     logShownError(category, message);
-    setAlertMessage(message);
+    // A reason the system or a store wrote in English is said in the window's language.
+    setAlertMessage(SystemReason::shown(message));
 }
 
 void AppModel::showFailure(const QLoggingCategory& category, const QString& title, const QString& error, bool alert)
 {
     // A cancelled service leaves no text of its own.
-    const QString detail = error.isEmpty() ? text("发生了未知错误。", "An unknown error occurred.") : error;
+    const QString detail
+        = error.isEmpty() ? text("发生了未知错误。", "An unknown error occurred.") : SystemReason::shown(error);
     logShownError(category, title + QStringLiteral(": ") + detail);
     setStatus(title, detail);
     if (alert)

@@ -6,8 +6,11 @@
 #include "core/support/WhenEnded.h"
 #include "core/support/WorkKinds.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/ShownText.h"
+#include "core/model/SystemReason.h"
 #include "core/support/Log.h"
 
+#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
@@ -46,8 +49,14 @@ inline thread_local std::optional<AppResolvedLanguage> writtenLanguage;
 inline QString text(const QString& zh, const QString& en)
 {
     if (writtenLanguage)
-        return *writtenLanguage == AppResolvedLanguage::chinese ? zh : en;
+        return AppLocalization::text(zh, en, *writtenLanguage);
     return LocalizationSettings::shared().text(zh, en);
+}
+
+// The language text() writes in now.
+inline AppResolvedLanguage textLanguage()
+{
+    return writtenLanguage.value_or(LocalizationSettings::shared().resolvedLanguage());
 }
 
 inline QString text(const char* zh, const char* en)
@@ -87,6 +96,20 @@ inline QString number(qint64 value)
     return QString::number(value);
 }
 
+// "1 item", "2 items": the English counts the runs report.
+inline QString itemCount(qint64 count)
+{
+    return AppLocalization::englishCount(count, QStringLiteral("item"), QStringLiteral("items"));
+}
+inline QString appItemCount(qint64 count)
+{
+    return AppLocalization::englishCount(count, QStringLiteral("app item"), QStringLiteral("app items"));
+}
+inline QString installerFileCount(qint64 count)
+{
+    return AppLocalization::englishCount(count, QStringLiteral("installer file"), QStringLiteral("installer files"));
+}
+
 // An item a run could not handle, and why.
 struct LeftItem {
     QString path;
@@ -103,7 +126,8 @@ inline QString leftItemsText(const QList<LeftItem>& items, const QString& lead)
     const QString form = text("“%1”（%2）", "“%1” (%2)");
     QStringList named;
     for (qsizetype i = 0; i < std::min(shown, items.size()); ++i)
-        named.append(form.arg(items.at(i).path, items.at(i).reason));
+        named.append(form.arg(ShownText::wholeHomePath(items.at(i).path, QDir::homePath()),
+                              SystemReason::shown(items.at(i).reason, textLanguage())));
     QString result = lead + text("", " ") + named.join(text("；", "; "));
     if (items.size() > shown)
         result += text(QStringLiteral("；另有 ") + number(items.size() - shown) + QStringLiteral(" 项"),

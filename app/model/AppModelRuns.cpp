@@ -52,12 +52,12 @@ void AppModel::runCleanBranch(Done done)
                             QString said;
                             if (m < 1)
                                 said = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项。"),
-                                            QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items."));
+                                            QStringLiteral("Cleaned ") + itemCount(n) + QStringLiteral("."));
                             else
                                 said = text(QStringLiteral("已清理 ") + number(n) + QStringLiteral(" 项，") + number(m)
                                                 + QStringLiteral(" 项没有成功。"),
-                                            QStringLiteral("Cleaned ") + number(n) + QStringLiteral(" items. ")
-                                                + number(m) + QStringLiteral(" failed."));
+                                            QStringLiteral("Cleaned ") + itemCount(n) + QStringLiteral(". ") + number(m)
+                                                + QStringLiteral(" failed."));
                             // Places turned away are named, each with where its link leads, and
                             // counted nowhere.
                             constexpr qsizetype namedSkips = 3;
@@ -168,12 +168,17 @@ void AppModel::runOptimizeBranch(Done done)
             QString detail;
             if (m == 0)
                 detail = text(QStringLiteral("已完成 ") + number(n) + QStringLiteral(" 项本地整理。"),
-                              QStringLiteral("Completed ") + number(n) + QStringLiteral(" local optimizations."));
+                              QStringLiteral("Completed ")
+                                  + AppLocalization::englishCount(n, QStringLiteral("local optimization"),
+                                                                  QStringLiteral("local optimizations"))
+                                  + QStringLiteral("."));
             else
                 detail = text(QStringLiteral("已完成 ") + number(n) + QStringLiteral(" 项，跳过 ") + number(m)
                                   + QStringLiteral(" 项保护内容。"),
-                              QStringLiteral("Completed ") + number(n) + QStringLiteral(" items and skipped ")
-                                  + number(m) + QStringLiteral(" safeguarded items."));
+                              QStringLiteral("Completed ") + itemCount(n) + QStringLiteral(" and skipped ")
+                                  + AppLocalization::englishCount(m, QStringLiteral("safeguarded item"),
+                                                                  QStringLiteral("safeguarded items"))
+                                  + QStringLiteral("."));
             if (f > 0)
                 detail += text(number(f) + QStringLiteral(" 项没有成功。"),
                                QStringLiteral(" ") + number(f) + QStringLiteral(" failed."));
@@ -254,9 +259,8 @@ void AppModel::runUninstallPreviewBranch(Done done)
                 setStatusTitle(text("预览卸载项目完成", "Uninstall Preview Complete"));
                 const qint64 n = outcome.value ? outcome.value->entries().size() : 0;
                 if (n > 0)
-                    setStatusDetail(
-                        text(QStringLiteral("找到 ") + number(n) + QStringLiteral(" 个可查看的应用项目。"),
-                             QStringLiteral("Found ") + number(n) + QStringLiteral(" app items to review.")));
+                    setStatusDetail(text(QStringLiteral("找到 ") + number(n) + QStringLiteral(" 个可查看的应用项目。"),
+                                         QStringLiteral("Found ") + appItemCount(n) + QStringLiteral(" to review.")));
                 else
                     setStatusDetail(text("当前没有可显示的应用项目。", "There are no app items to show right now."));
             }
@@ -310,9 +314,8 @@ void AppModel::runInstallerPreviewBranch(Done done)
                     const QString size = outcome.value->totalSizeText();
                     setStatusDetail(text(QStringLiteral("发现 ") + number(n) + QStringLiteral(" 个安装包，合计 ") + size
                                              + QStringLiteral("。"),
-                                         QStringLiteral("Found ") + number(n)
-                                             + QStringLiteral(" installer files, total ") + size
-                                             + QStringLiteral(".")));
+                                         QStringLiteral("Found ") + installerFileCount(n) + QStringLiteral(", total ")
+                                             + size + QStringLiteral(".")));
                 } else {
                     setStatusDetail(text("没有发现明显可整理的安装包。", "No obvious installer files were found."));
                 }

@@ -292,11 +292,11 @@ void AppModel::performUninstall(const QList<UninstallPreviewReport::Entry>& entr
             QString detail;
             if (failed == 0)
                 detail = text(QStringLiteral("已处理 ") + number(handled) + QStringLiteral(" 个应用项目。"),
-                              QStringLiteral("Processed ") + number(handled) + QStringLiteral(" app items."));
+                              QStringLiteral("Processed ") + appItemCount(handled) + QStringLiteral("."));
             else
                 detail = text(QStringLiteral("已处理 ") + number(handled) + QStringLiteral(" 个应用项目，")
                                   + number(failed) + QStringLiteral(" 个没有成功。"),
-                              QStringLiteral("Processed ") + number(handled) + QStringLiteral(" app items. ")
+                              QStringLiteral("Processed ") + appItemCount(handled) + QStringLiteral(". ")
                                   + number(failed) + QStringLiteral(" failed."));
             detail += notUninstalledText(outcome.notUninstalled) + notMovedText(outcome.left);
             if (failed > 0)
@@ -439,11 +439,11 @@ QFuture<void> AppModel::moveInstallersToTrash(const QStringList& paths)
                 QString detail;
                 if (failed == 0)
                     detail = text(QStringLiteral("已移动 ") + number(movedCount) + QStringLiteral(" 个安装包。"),
-                                  QStringLiteral("Moved ") + number(movedCount) + QStringLiteral(" installer files."));
+                                  QStringLiteral("Moved ") + installerFileCount(movedCount) + QStringLiteral("."));
                 else
                     detail = text(QStringLiteral("已移动 ") + number(movedCount) + QStringLiteral(" 个安装包，")
                                       + number(failed) + QStringLiteral(" 个没有成功。"),
-                                  QStringLiteral("Moved ") + number(movedCount) + QStringLiteral(" installer files. ")
+                                  QStringLiteral("Moved ") + installerFileCount(movedCount) + QStringLiteral(". ")
                                       + number(failed) + QStringLiteral(" failed."));
                 detail += notMovedText(outcome.left);
                 if (failed > 0)

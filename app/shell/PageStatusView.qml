@@ -106,7 +106,7 @@ ColumnLayout {
                 Text {
                     width: pathRow.width - 13
                     horizontalAlignment: Text.AlignLeft
-                    text: KitText.shown(pathRow.modelData)
+                    text: KitText.shownPath(pathRow.modelData)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

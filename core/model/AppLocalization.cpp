@@ -1,5 +1,6 @@
 #include "core/model/AppLocalization.h"
 
+#include "core/model/SystemWords.h"
 #include "platform/PreferredLanguages.h"
 #include "platform/SettingsStore.h"
 
@@ -98,7 +99,17 @@ AppResolvedLanguage resolvedLanguage(AppLanguagePreference preference, const QSt
 
 QString text(const QString& zh, const QString& en, AppResolvedLanguage language)
 {
-    return language == AppResolvedLanguage::chinese ? zh : en;
+    return language == AppResolvedLanguage::chinese ? SystemWords::chineseText(zh) : en;
+}
+
+QString englishNoun(qint64 count, const QString& one, const QString& many)
+{
+    return count == 1 ? one : many;
+}
+
+QString englishCount(qint64 count, const QString& one, const QString& many)
+{
+    return QString::number(count) + QLatin1Char(' ') + englishNoun(count, one, many);
 }
 
 QString text(const QString& zh, const QString& en, AppLanguagePreference preference,

@@ -32,10 +32,16 @@ std::optional<QString> savePreference(AppLanguagePreference preference, QSetting
 // `system` follows the first preferred language only: "zh..." (any case) is Chinese.
 AppResolvedLanguage resolvedLanguage(AppLanguagePreference preference, const QStringList& preferredLanguages);
 
-// The one pick between the two texts; every bilingual helper in C++ comes down to it.
+// The one pick between the two texts; every bilingual helper in C++ comes down to it. The Chinese
+// text is said in the words of the platform's catalogue (SystemWords::chineseText).
 QString text(const QString& zh, const QString& en, AppResolvedLanguage language);
 QString text(const QString& zh, const QString& en, AppLanguagePreference preference,
              const QStringList& preferredLanguages);
+
+// English names one thing in the singular and any other count (none included) in the plural;
+// Chinese has one form. `englishNoun` is the noun alone, `englishCount` the count and the noun.
+QString englishNoun(qint64 count, const QString& one, const QString& many);
+QString englishCount(qint64 count, const QString& one, const QString& many);
 
 // The core reader: reads the stored choice (from the store's copy) and the preferred languages
 // afresh on every call, but within a LanguageScope on the same thread.

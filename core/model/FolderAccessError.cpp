@@ -1,6 +1,7 @@
 #include "core/model/FolderAccessError.h"
 
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 
 #include <QFile>
 #include <cerrno>
@@ -50,13 +51,13 @@ void FolderAccessError::check(const QString& path)
         const int error = errno;
         if (path.isEmpty() || error == ENOENT || error == ENOTDIR)
             throw FolderAccessError(Kind::missing, path);
-        throw FolderAccessError(Kind::unreadable, path, QString::fromLocal8Bit(std::strerror(error)));
+        throw FolderAccessError(Kind::unreadable, path, SystemReason::text(error));
     }
     if (!S_ISDIR(info.st_mode))
         throw FolderAccessError(Kind::notFolder, path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw FolderAccessError(Kind::unreadable, path, QString::fromLocal8Bit(std::strerror(errno)));
+        throw FolderAccessError(Kind::unreadable, path, SystemReason::text(errno));
     ::close(fd);
 }
 

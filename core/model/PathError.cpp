@@ -2,14 +2,17 @@
 
 #include "core/model/ShownText.h"
 
+#include <QDir>
+
 namespace roror {
 
 namespace {
 
 QString describe(const QString& path, const QString& message, const QString& reason)
 {
-    // The sentence names the path on one line and in its own order; `path()` keeps it as it is.
-    QString text = message.arg(ShownText::visible(path));
+    // The sentence names the path on one line and in its own order, a path in the home from "~";
+    // `path()` keeps it as it is.
+    QString text = message.arg(ShownText::wholeHomePath(path, QDir::homePath()));
     if (reason.isEmpty())
         return text;
     // Full-width punctuation (a Chinese sentence's "：") carries its own space.

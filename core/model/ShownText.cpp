@@ -1,5 +1,7 @@
 #include "core/model/ShownText.h"
 
+#include <limits>
+
 namespace roror::ShownText {
 
 namespace {
@@ -43,6 +45,11 @@ QString visible(const QString& text)
         at += length;
     }
     return changed ? shown : text;
+}
+
+QString wholeHomePath(const QString& path, const QString& home)
+{
+    return homePath(path, home, std::numeric_limits<qsizetype>::max());
 }
 
 QString homePath(const QString& path, const QString& home, qsizetype longest)

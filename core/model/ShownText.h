@@ -14,5 +14,7 @@ QString visible(const QString& text);
 // A path as a sentence names it: visible(), the home written "~", and one longer than `longest`
 // characters cut in the middle ("~/.local/share/…/bin/run").
 QString homePath(const QString& path, const QString& home, qsizetype longest = 72);
+// The same never cut, for a place that elides on its own (a row, a header).
+QString wholeHomePath(const QString& path, const QString& home);
 
 } // namespace roror::ShownText

@@ -46,4 +46,30 @@ QString text(const QString& macText)
     return text(macText, placeCatalogue());
 }
 
+const QList<Row>& chineseWordRows()
+{
+    static const QList<Row> rows{
+        {QStringLiteral("废纸篓"), QStringLiteral("回收站")},
+        {QStringLiteral("文稿"), QStringLiteral("文档")},
+    };
+    return rows;
+}
+
+QString chineseText(const QString& text, PlaceCatalogue catalogue)
+{
+    if (catalogue != PlaceCatalogue::linuxDesktop)
+        return text;
+    QString said = text;
+    for (const Row& row : chineseWordRows()) {
+        if (said.contains(row.mac))
+            said.replace(row.mac, row.linux);
+    }
+    return said;
+}
+
+QString chineseText(const QString& text)
+{
+    return chineseText(text, placeCatalogue());
+}
+
 } // namespace roror::SystemWords

@@ -24,4 +24,12 @@ QString text(const QString& macText, PlaceCatalogue catalogue);
 // The same for the catalogue in force.
 QString text(const QString& macText);
 
+// A Chinese text in the words of the catalogue's platform: a Linux desktop calls the Trash 回收站
+// and Documents 文档 where a Mac says 废纸篓 and 文稿. Every Chinese text the program shows is
+// picked through AppLocalization::text or Tr.text, which say it this way.
+QString chineseText(const QString& text, PlaceCatalogue catalogue);
+QString chineseText(const QString& text);
+// The Mac's words and the Linux desktop's, in that order.
+const QList<Row>& chineseWordRows();
+
 } // namespace roror::SystemWords

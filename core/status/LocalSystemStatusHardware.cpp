@@ -2,6 +2,7 @@
 
 #include "core/model/AppLocalization.h"
 #include "core/status/LocalSystemStatusState.h"
+#include "platform/PlaceCatalogue.h"
 
 #include <cmath>
 
@@ -143,7 +144,10 @@ std::optional<QString> osText(const LocalSystemOverview& overview)
     const auto version = nonEmptyTrimmed(overview.osVersion);
     if (!version)
         return std::nullopt;
-    return overview.osName.value_or(QStringLiteral("macOS")) + QLatin1Char(' ') + *version;
+    // A system that names its version but not itself is the platform's own.
+    const QString platform
+        = placeCatalogue() == PlaceCatalogue::linuxDesktop ? QStringLiteral("Linux") : QStringLiteral("macOS");
+    return overview.osName.value_or(platform) + QLatin1Char(' ') + *version;
 }
 
 QString decoratedHost(const QString& base, const std::optional<SystemReport::Memory>& memory,

@@ -1,6 +1,7 @@
 #include "core/update/InstallTree.h"
 
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/Log.h"
 #include "core/support/StandardPath.h"
@@ -39,7 +40,7 @@ bool present(const QString& path, struct stat* info = nullptr)
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemReason::text(errno);
 }
 
 // One file an update writes, and whether it takes the place of an existing one; or an old file of

@@ -1,5 +1,6 @@
 #include "core/update/UpdateInstaller.h"
 
+#include "core/model/SystemReason.h"
 #include "core/support/WorkKinds.h"
 
 #include "core/model/AppLocalization.h"
@@ -100,7 +101,7 @@ std::optional<QString> writeDownload(QTemporaryFile& file, const QByteArray& dat
                                                  QStringLiteral("the disk holding %1 is full").arg(folder)))
                 .errorDescription();
         }
-        return UpdateInstallerError::downloadFailed(QString::fromLocal8Bit(std::strerror(error))).errorDescription();
+        return UpdateInstallerError::downloadFailed(SystemReason::text(error)).errorDescription();
     }
     return std::nullopt;
 }

@@ -143,30 +143,41 @@ bool inPrivateMounts(const std::function<void()>& body)
 
 // ---- Pieces ----------------------------------------------------------------------------------
 
-TEST(TrashMovePieces, TrashNamesFitTheInfoFileUnderTheNameLimitAndKeepTheirSuffix)
+TEST(TrashMovePieces, TrashNamesFitTheInfoFileUnderTheNameLimitAndKeepAFilesSuffix)
 {
     const QByteArray longStem(246, 'a');
     const QByteArray wide = QString(QChar(0x4E2D)).toUtf8().repeated(90); // 270 bytes of 3-byte characters
     struct Case {
         QByteArray name;
         int attempt;
+        bool folder;
         QByteArray expected;
     };
     const Case cases[] = {
-        {"setup.dmg", 0, "setup.dmg"},
-        {"setup.dmg", 1, "setup 2.dmg"},
-        {"setup.dmg", 41, "setup 42.dmg"},
-        {".hidden", 0, ".hidden"},
-        {".hidden", 1, ".hidden 2"},
-        {"archive.tar.gz", 2, "archive.tar 3.gz"},
-        {"no-suffix", 1, "no-suffix 2"},
-        {longStem + ".dmg", 0, QByteArray(241, 'a') + ".dmg"},
-        {longStem + ".dmg", 3, QByteArray(239, 'a') + " 4.dmg"},
-        {wide + ".pkg", 0, wide.left(240) + ".pkg"}, // 241 would cut a character in two
+        {"setup.dmg", 0, false, "setup.dmg"},
+        {"setup.dmg", 1, false, "setup 2.dmg"},
+        {"setup.dmg", 41, false, "setup 42.dmg"},
+        {".hidden", 0, false, ".hidden"},
+        {".hidden", 1, false, ".hidden 2"},
+        {".config.bak", 1, false, ".config 2.bak"},
+        {"archive.tar.gz", 2, false, "archive.tar 3.gz"},
+        {"no-suffix", 1, false, "no-suffix 2"},
+        {longStem + ".dmg", 0, false, QByteArray(241, 'a') + ".dmg"},
+        {longStem + ".dmg", 3, false, QByteArray(239, 'a') + " 4.dmg"},
+        {wide + ".pkg", 0, false, wide.left(240) + ".pkg"}, // 241 would cut a character in two
+        // A folder's dots end no type: the number goes at the end.
+        {"com.example.Chat", 0, true, "com.example.Chat"},
+        {"com.example.Chat", 1, true, "com.example.Chat 2"},
+        {"Project.v2.final", 2, true, "Project.v2.final 3"},
+        {".cache", 1, true, ".cache 2"},
+        {".local.share", 1, true, ".local.share 2"},
+        {"plain", 1, true, "plain 2"},
+        {longStem + ".app", 1, true, (longStem + ".app").left(243) + " 2"},
+        {wide + ".d", 9, true, wide.left(240) + " 10"}, // 242 would cut a character in two
     };
     for (const Case& c : cases) {
-        const QByteArray name = TrashMove::trashName(c.name, c.attempt);
-        EXPECT_EQ(name, c.expected) << c.name.toStdString() << " #" << c.attempt;
+        const QByteArray name = TrashMove::trashName(c.name, c.attempt, c.folder);
+        EXPECT_EQ(name, c.expected) << c.name.toStdString() << " #" << c.attempt << (c.folder ? " folder" : " file");
         EXPECT_LE(name.size() + 10, NAME_MAX) << c.name.toStdString();
         EXPECT_EQ(QString::fromUtf8(name).toUtf8(), name) << "no character is cut";
     }
@@ -247,7 +258,7 @@ TEST_F(TrashMoveTest, EveryNameIsRecordedWithOnePathKeyThatRestoresItsExactBytes
         ASSERT_TRUE(move(QFile::decodeName(item))) << error.toStdString();
         EXPECT_FALSE(existsRaw(item));
 
-        const QByteArray kept = TrashMove::trashName(c.name, 0);
+        const QByteArray kept = TrashMove::trashName(c.name, 0, false);
         EXPECT_TRUE(kept.endsWith(c.name.mid(c.name.lastIndexOf('.'))));
         QFile record(QFile::decodeName(bytes(info()) + '/' + kept + ".trashinfo"));
         ASSERT_TRUE(record.open(QIODevice::ReadOnly));
@@ -275,9 +286,18 @@ TEST_F(TrashMoveTest, SameNamesTakeTheNextFreeNameAndTheSearchIsBounded)
     EXPECT_EQ(entries(files()), (QByteArrayList{"setup 2.dmg", "setup 3.dmg", "setup.dmg"}));
     EXPECT_EQ(entries(info()), (QByteArrayList{"setup 3.dmg.trashinfo", "setup.dmg.trashinfo"}));
 
+    // A folder named like a reversed domain keeps its whole name before the number.
+    const QString folder = env.writeFile(QStringLiteral("Downloads/com.example.Chat/state"), "1");
+    const QString chat = QFileInfo(folder).path();
+    ASSERT_TRUE(move(chat)) << error.toStdString();
+    env.writeFile(QStringLiteral("Downloads/com.example.Chat/state"), "2");
+    ASSERT_TRUE(move(chat)) << error.toStdString();
+    EXPECT_TRUE(entries(files()).contains("com.example.Chat 2"));
+    EXPECT_TRUE(entries(info()).contains("com.example.Chat 2.trashinfo"));
+
     const QString busy = env.writeFile(QStringLiteral("Downloads/busy.dmg"), "b");
     for (int attempt = 0; attempt < TrashMove::maxNameAttempts; ++attempt)
-        writeRaw(bytes(info()) + '/' + TrashMove::trashName("busy.dmg", attempt) + ".trashinfo");
+        writeRaw(bytes(info()) + '/' + TrashMove::trashName("busy.dmg", attempt, false) + ".trashinfo");
     const qsizetype before = entries(info()).size();
     EXPECT_FALSE(move(busy));
     EXPECT_EQ(error, QStringLiteral("The Trash holds too many items of this name, so this item was not moved."));

@@ -147,7 +147,7 @@ DeadShare::~DeadShare()
 
 QString stoppedAnswering(const QString& folder)
 {
-    return QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(folder);
+    return QStringLiteral("The folder “%1” couldn’t be read. It stopped answering.").arg(shownPath(folder));
 }
 
 ::testing::AssertionResult globalPoolRunsAJob()

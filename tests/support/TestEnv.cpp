@@ -1,5 +1,6 @@
 #include "tests/support/TestEnv.h"
 
+#include "core/model/ShownText.h"
 #include "platform/PreferredLanguages.h"
 #include "platform/SettingsStore.h"
 
@@ -111,6 +112,11 @@ bool settles(const std::function<bool()>& done, int budgetMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+QString shownPath(const QString& path)
+{
+    return ShownText::wholeHomePath(path, QDir::homePath());
 }
 
 } // namespace roror::test

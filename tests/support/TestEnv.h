@@ -49,6 +49,9 @@ private:
 // Absolute path of a file under tests/fixtures.
 QString fixturePath(const QString& relative);
 
+// `path` as the window's sentences and rows name it: one in the (fake) home written from "~".
+QString shownPath(const QString& path);
+
 // Runs this thread's events until `done`, within a generous budget: only whether it happens counts.
 bool settles(const std::function<bool()>& done, int budgetMs = 60000);
 

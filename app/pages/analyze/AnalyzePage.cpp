@@ -118,7 +118,7 @@ QString AnalyzePage::scannedValue() const
 
 QString AnalyzePage::scannedNote() const
 {
-    return m_shown ? AnalyzeTexts::scannedNote(*m_shown, language()) : QString();
+    return m_shown ? AnalyzeTexts::scannedNote(*m_shown, QDir::homePath(), language()) : QString();
 }
 
 QString AnalyzePage::leftOutNote() const

@@ -19,11 +19,12 @@ std::optional<QString> lastAnalysisText(double lastAnalysisDate, qint64 totalSiz
     const QString relative = *phrase;
     const QString size = SizeText::bytes(totalSize);
     const QString files = SizeText::count(totalFiles, language);
-    return AppLocalization::text(QStringLiteral("上次分析 ") + relative + QStringLiteral(" · ") + files
-                                     + QStringLiteral(" 个文件 · ") + size,
-                                 QStringLiteral("Last analysis ") + relative + QStringLiteral(" · ") + files
-                                     + QStringLiteral(" files · ") + size,
-                                 language);
+    return AppLocalization::text(
+        QStringLiteral("上次分析 ") + relative + QStringLiteral(" · ") + files + QStringLiteral(" 个文件 · ") + size,
+        QStringLiteral("Last analysis ") + relative + QStringLiteral(" · ") + files + QLatin1Char(' ')
+            + AppLocalization::englishNoun(totalFiles, QStringLiteral("file"), QStringLiteral("files"))
+            + QStringLiteral(" · ") + size,
+        language);
 }
 
 QString parentPath(const QString& path)
@@ -48,10 +49,10 @@ QString scannedValue(const AnalysisReport& report)
     return SizeText::bytes(report.totalSize);
 }
 
-QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language)
+QString scannedNote(const AnalysisReport& report, const QString& home, AppResolvedLanguage language)
 {
     if (report.path)
-        return ShownText::visible(*report.path);
+        return ShownText::wholeHomePath(*report.path, home);
     return AppLocalization::text(QStringLiteral("选中的位置"), QStringLiteral("Selected location"), language);
 }
 

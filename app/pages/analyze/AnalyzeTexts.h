@@ -22,7 +22,8 @@ bool parentPathUnavailable(const QString& path);
 
 // The four summary tiles' values and the first tile's note.
 QString scannedValue(const AnalysisReport& report);
-QString scannedNote(const AnalysisReport& report, AppResolvedLanguage language);
+// The folder analysed, one in the home `home` written from "~".
+QString scannedNote(const AnalysisReport& report, const QString& home, AppResolvedLanguage language);
 QString filesValue(const AnalysisReport& report, AppResolvedLanguage language);
 // What the figures leave out: hidden items always, and in an analysis of the home folder `home`
 // its personal folders too.

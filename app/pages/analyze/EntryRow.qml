@@ -64,7 +64,7 @@ ResultsTableRow {
             // Without a path the name alone is centred in the row.
             visible: text.length > 0
             horizontalAlignment: Text.AlignLeft
-            text: KitText.shown(row.path)
+            text: KitText.shownPath(row.path)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1

@@ -103,8 +103,10 @@ QString CleanPage::summaryText(const CleanPreviewReport& report, AppResolvedLang
         return *report.summary;
     if (!report.entries.isEmpty()) {
         const QString n = QString::number(report.entries.size());
-        return chinese ? n + QStringLiteral(" 项，正式清理前仍会让你确认。")
-                       : n + QStringLiteral(" items. You will still confirm before real cleanup.");
+        return chinese
+            ? n + QStringLiteral(" 项，正式清理前仍会让你确认。")
+            : AppLocalization::englishCount(report.entries.size(), QStringLiteral("item"), QStringLiteral("items"))
+                + QStringLiteral(". You will still confirm before real cleanup.");
     }
     return chinese ? QStringLiteral("本次检查没有需要重点处理的内容。")
                    : QStringLiteral("This scan did not find anything that needs attention.");

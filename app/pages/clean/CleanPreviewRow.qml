@@ -38,7 +38,7 @@ ResultsTableRow {
             Layout.fillWidth: true
             Layout.preferredWidth: 0
             horizontalAlignment: Text.AlignLeft
-            text: root.page.fitPath(KitText.shown(root.path), font, width, 2)
+            text: root.page.fitPath(KitText.shownPath(root.path), font, width, 2)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -13,22 +13,27 @@ struct Rewriter {
     QHash<QString, QString> phrases; // a text in the other language -> the same in `language`
     QString unitFrom;
     QString unitTo;
+    QString oneUnitFrom; // after a count of one
+    QString oneUnitTo;
     QString runningFrom;
     QString runningTo;
     bool chinese = false;
 
     QString phrase(const QString& text) const { return phrases.value(text, text); }
 
-    // "<size>, <n> items", a figureless note, or anything else left as it is.
+    // "<size>, <n> items" ("1 item"), a figureless note, or anything else left as it is.
     QString figure(const QString& text) const
     {
         if (phrases.contains(text))
             return phrases.value(text);
-        static const QRegularExpression count(QStringLiteral("^(.*, [0-9]+)( 项| items)$"));
+        static const QRegularExpression count(QStringLiteral("^(.*, ([0-9]+))( 项| items?)$"));
         const QRegularExpressionMatch match = count.match(text);
-        if (match.hasMatch() && match.captured(2) == unitFrom)
-            return match.captured(1) + unitTo;
-        return text;
+        if (!match.hasMatch())
+            return text;
+        const bool one = match.captured(2) == QLatin1String("1");
+        if (match.captured(3) != (one ? oneUnitFrom : unitFrom))
+            return text;
+        return match.captured(1) + (one ? oneUnitTo : unitTo);
     }
 
     // A labelled note is "<label> · <figure>".
@@ -69,6 +74,8 @@ Rewriter rewriterFor(AppResolvedLanguage language)
     }
     rewriter.unitFrom = from(texts.itemsUnit);
     rewriter.unitTo = to(texts.itemsUnit);
+    rewriter.oneUnitFrom = from(texts.itemUnit);
+    rewriter.oneUnitTo = to(texts.itemUnit);
     rewriter.runningFrom = from(texts.runningBrowser);
     rewriter.runningTo = to(texts.runningBrowser);
     return rewriter;

@@ -131,7 +131,7 @@ Popup {
                 objectName: "folderChooserPath"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
-                text: KitText.shown(root.browser.folder)
+                text: KitText.shownPath(root.browser.folder)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

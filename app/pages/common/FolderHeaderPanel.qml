@@ -67,7 +67,7 @@ Panel {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignLeft
-                    text: KitText.shown(root.path)
+                    text: KitText.shownPath(root.path)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1

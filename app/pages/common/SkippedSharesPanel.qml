@@ -36,7 +36,7 @@ Panel {
                     objectName: "skippedSharePath"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    text: KitText.shown(line.modelData)
+                    text: KitText.shownPath(line.modelData)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1

@@ -1,6 +1,7 @@
 #include "app/pages/installer/InstallerEntryModel.h"
 
 #include "app/pages/installer/InstallerTexts.h"
+#include "core/engines/installer/InstallerPlaces.h"
 #include "core/model/LocalizationSettings.h"
 
 namespace roror {
@@ -13,7 +14,11 @@ InstallerEntryModel::InstallerEntryModel(std::function<bool(const QString&)> isS
             {"entryId", [](const Entry& e) { return QVariant(e.id.toString(QUuid::WithoutBraces)); }},
             {"name", [](const Entry& e) { return QVariant(e.name); }},
             {"path", [](const Entry& e) { return QVariant(e.path); }},
-            {"source", [](const Entry& e) { return QVariant(e.source); }},
+            {"source",
+             [](const Entry& e) {
+                 return QVariant(
+                     InstallerPlaces::sourceInLanguage(e.source, LocalizationSettings::shared().resolvedLanguage()));
+             }},
             {"kind",
              [](const Entry& e) {
                  return QVariant(

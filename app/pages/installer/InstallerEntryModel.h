@@ -15,7 +15,7 @@ public:
     void setEntries(const QList<InstallerPreviewReport::Entry>& entries) { resetRecords(entries); }
     const QList<InstallerPreviewReport::Entry>& entries() const { return records(); }
     // The language changed: the texts are read again.
-    void textsChanged() { rolesChanged({"kind", "sizeText"}); }
+    void textsChanged() { rolesChanged({"kind", "sizeText", "source"}); }
 };
 
 } // namespace roror

@@ -61,7 +61,7 @@ ResultsTableRow {
                 objectName: "installerRowPath"
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: KitText.shown(row.path)
+                text: KitText.shownPath(row.path)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -17,7 +17,9 @@ std::optional<QString> lastScanText(double lastInstallerScanDate, qint64 cleaned
     const QString b = SizeText::bytes(cleanedBytes);
     return AppLocalization::text(
         QStringLiteral("上次整理 ") + r + QStringLiteral(" · 清理 ") + n + QStringLiteral(" 个 · 释放 ") + b,
-        QStringLiteral("Last cleanup ") + r + QStringLiteral(" · ") + n + QStringLiteral(" files · freed ") + b,
+        QStringLiteral("Last cleanup ") + r + QStringLiteral(" · ") + n + QLatin1Char(' ')
+            + AppLocalization::englishNoun(cleanedCount, QStringLiteral("file"), QStringLiteral("files"))
+            + QStringLiteral(" · freed ") + b,
         language);
 }
 
@@ -31,8 +33,11 @@ QString summaryText(qsizetype entryCount, const QString& totalSizeText, bool sel
         return AppLocalization::text(QStringLiteral("选择后可统一移到废纸篓。"),
                                      QStringLiteral("Selected files can be moved to Trash together."), language);
     const QString n = QString::number(entryCount);
-    return AppLocalization::text(n + QStringLiteral(" 个，合计 ") + totalSizeText + QStringLiteral("。"),
-                                 n + QStringLiteral(" files, total ") + totalSizeText + QStringLiteral("."), language);
+    return AppLocalization::text(
+        n + QStringLiteral(" 个，合计 ") + totalSizeText + QStringLiteral("。"),
+        AppLocalization::englishCount(entryCount, QStringLiteral("file"), QStringLiteral("files"))
+            + QStringLiteral(", total ") + totalSizeText + QStringLiteral("."),
+        language);
 }
 
 QString selectionLine(qsizetype selectedCount, const QString& selectedSizeText, AppResolvedLanguage language)
@@ -52,8 +57,11 @@ QString filterCountText(qsizetype selectedCount, AppResolvedLanguage language)
 QString contractSubtitle(qsizetype locationCount, AppResolvedLanguage language)
 {
     const QString n = QString::number(locationCount);
-    return AppLocalization::text(QStringLiteral("共检查 ") + n + QStringLiteral(" 处位置"),
-                                 QStringLiteral("Checks ") + n + QStringLiteral(" locations"), language);
+    return AppLocalization::text(
+        QStringLiteral("共检查 ") + n + QStringLiteral(" 处位置"),
+        QStringLiteral("Checks ")
+            + AppLocalization::englishCount(locationCount, QStringLiteral("location"), QStringLiteral("locations")),
+        language);
 }
 
 QString noLocationSubtitle(const QStringList& folders, AppResolvedLanguage language)
@@ -96,8 +104,10 @@ QString confirmationMessage(qsizetype selectedCount, const QString& selectedSize
     return AppLocalization::text(
         QStringLiteral("会把选中的 ") + n + QStringLiteral(" 个安装包移到废纸篓，不会直接永久删除。\n\n合计 ")
             + selectedSizeText + QStringLiteral("。"),
-        QStringLiteral("The selected ") + n
-            + QStringLiteral(" installer files will be moved to Trash, not permanently deleted.\n\nTotal size: ")
+        (selectedCount == 1 ? QStringLiteral("The selected installer file will be moved to Trash, not permanently "
+                                             "deleted.\n\nTotal size: ")
+                            : QStringLiteral("The selected ") + n
+                 + QStringLiteral(" installer files will be moved to Trash, not permanently deleted.\n\nTotal size: "))
             + selectedSizeText + QStringLiteral("."),
         language);
 }

@@ -128,7 +128,8 @@ QString OptimizePage::summaryText(qsizetype entryCount, AppResolvedLanguage lang
     const QString n = QString::number(entryCount);
     if (language == AppResolvedLanguage::chinese)
         return n + QStringLiteral(" 项，正式执行前仍会再次确认。");
-    return n + QStringLiteral(" items. You will confirm again before running them.");
+    return AppLocalization::englishCount(entryCount, QStringLiteral("item"), QStringLiteral("items"))
+        + QStringLiteral(". You will confirm again before running them.");
 }
 
 QString OptimizePage::contractSubtitle(qsizetype checkCount, AppResolvedLanguage language)

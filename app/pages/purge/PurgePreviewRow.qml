@@ -44,7 +44,7 @@ ResultsTableRow {
             objectName: "purgeRowPath"
             width: parent.width
             horizontalAlignment: Text.AlignLeft
-            text: KitText.shown(row.path)
+            text: KitText.shownPath(row.path)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1

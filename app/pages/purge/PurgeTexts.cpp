@@ -18,15 +18,20 @@ std::optional<QString> lastPurgeText(double lastPurgeScanDate, qint64 cleanedCou
     const QString b = SizeText::bytes(cleanedBytes);
     return AppLocalization::text(
         QStringLiteral("上次瘦身 ") + r + QStringLiteral(" · 清理 ") + n + QStringLiteral(" 项 · 释放 ") + b,
-        QStringLiteral("Last cleanup ") + r + QStringLiteral(" · ") + n + QStringLiteral(" items · freed ") + b,
+        QStringLiteral("Last cleanup ") + r + QStringLiteral(" · ") + n + QLatin1Char(' ')
+            + AppLocalization::englishNoun(cleanedCount, QStringLiteral("item"), QStringLiteral("items"))
+            + QStringLiteral(" · freed ") + b,
         language);
 }
 
 QString summaryText(qsizetype entryCount, const QString& totalSizeText, AppResolvedLanguage language)
 {
     const QString n = QString::number(entryCount);
-    return AppLocalization::text(n + QStringLiteral(" 项，合计 ") + totalSizeText + QStringLiteral("。"),
-                                 n + QStringLiteral(" items, total ") + totalSizeText + QStringLiteral("."), language);
+    return AppLocalization::text(
+        n + QStringLiteral(" 项，合计 ") + totalSizeText + QStringLiteral("。"),
+        AppLocalization::englishCount(entryCount, QStringLiteral("item"), QStringLiteral("items"))
+            + QStringLiteral(", total ") + totalSizeText + QStringLiteral("."),
+        language);
 }
 
 QString contractSubtitle(qsizetype targetNameCount, AppResolvedLanguage language)

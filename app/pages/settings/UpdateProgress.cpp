@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/SystemReason.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ QString UpdateProgress::failureMessage() const
         return {};
     const QString message = m_model->updateInstallerState().message.trimmed();
     if (!message.isEmpty())
-        return m_model->updateInstallerState().message;
+        return SystemReason::shown(m_model->updateInstallerState().message);
     return LocalizationSettings::shared().text(QStringLiteral("更新没有完成，请稍后再试。"),
                                                QStringLiteral("The update did not finish. Please try again later."));
 }

@@ -2,6 +2,7 @@
 
 #include "app/kit/RelativeDateText.h"
 #include "app/pages/uninstall/UninstallTexts.h"
+#include "core/engines/uninstall/UninstallSource.h"
 #include "core/model/LocalizationSettings.h"
 
 #include <QUrl>
@@ -15,7 +16,11 @@ UninstallEntryModel::UninstallEntryModel(std::function<bool(const QString&)> isS
             {"entryId", [](const UninstallRow& r) { return QVariant(r.entry.id); }},
             {"name", [](const UninstallRow& r) { return QVariant(r.entry.name); }},
             {"path", [](const UninstallRow& r) { return QVariant(r.entry.path); }},
-            {"source", [](const UninstallRow& r) { return QVariant(r.entry.source); }},
+            {"source",
+             [](const UninstallRow& r) {
+                 return QVariant(
+                     UninstallSource::inLanguage(r.entry.source, LocalizationSettings::shared().resolvedLanguage()));
+             }},
             {"keptReason", [](const UninstallRow& r) { return QVariant(r.entry.keptReason); }},
             {"lastOpenedText", [](const UninstallRow& r) { return QVariant(r.lastOpenedText); }},
             // "Unknown" when the app's size is not known.
@@ -76,7 +81,7 @@ QList<UninstallPreviewReport::Entry> UninstallEntryModel::entries() const
 void UninstallEntryModel::textsChanged()
 {
     updateEach([phrase = lastOpenedPhrase()](UninstallRow& r) { r.lastOpenedText = phrase(r.entry); });
-    rolesChanged({"lastOpenedText", "appSizeText"});
+    rolesChanged({"lastOpenedText", "appSizeText", "source"});
 }
 
 void UninstallEntryModel::timePassed()

@@ -75,9 +75,10 @@ ResultsTableRow {
                 font: AppTypography.font(13, Font.DemiBold, "default", AppTypography.usesEnglish)
             }
             Text {
+                objectName: "uninstallRowPath"
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: KitText.shown(row.path)
+                text: KitText.shownPath(row.path)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -15,7 +15,9 @@ std::optional<QString> lastUninstallText(double lastUninstallDate, qint64 lastUn
     const QString n = QString::number(lastUninstallCount);
     return AppLocalization::text(
         QStringLiteral("上次卸载 ") + relative + QStringLiteral(" · 处理 ") + n + QStringLiteral(" 个应用"),
-        QStringLiteral("Last uninstall ") + relative + QStringLiteral(" · ") + n + QStringLiteral(" apps"), language);
+        QStringLiteral("Last uninstall ") + relative + QStringLiteral(" · ")
+            + AppLocalization::englishCount(lastUninstallCount, QStringLiteral("app"), QStringLiteral("apps")),
+        language);
 }
 
 QString lastOpenedText(const std::optional<QDateTime>& lastOpened, const QDateTime& now, AppResolvedLanguage language,

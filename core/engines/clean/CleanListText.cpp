@@ -3,9 +3,11 @@
 #include "core/engines/clean/CleanFileError.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/ShownText.h"
+#include "core/model/SystemReason.h"
 #include "core/support/RegularFile.h"
 #include "core/support/StandardPath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -55,7 +57,7 @@ QStringList splitAtLineBreaks(const QString& text)
 
 QString readUtf8File(const QString& path, std::optional<qint64> maxBytes)
 {
-    const auto systemReason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    const auto systemReason = [](int error) { return SystemReason::text(error); };
     // Root reads past the mode; a file nobody may read is unreadable all the same.
     const RegularFileRead read = readRegularFile(path, maxBytes, true);
     switch (read.failure) {
@@ -82,7 +84,7 @@ namespace {
 
 QString quoted(const QString& path)
 {
-    return QStringLiteral("“") + ShownText::visible(path) + QStringLiteral("”");
+    return QStringLiteral("“") + ShownText::wholeHomePath(path, QDir::homePath()) + QStringLiteral("”");
 }
 
 [[noreturn]] void unreachable(const QString& candidate, const QString& zh, const QString& en)
@@ -95,7 +97,7 @@ QString quoted(const QString& path)
     if (error == ENOENT)
         unreachable(candidate, quoted(link) + QStringLiteral(" 是一个指向不存在位置的链接。"),
                     quoted(link) + QStringLiteral(" is a link that leads nowhere."));
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    const QString reason = SystemReason::text(error);
     unreachable(candidate, quoted(link) + QStringLiteral("：") + reason, quoted(link) + QStringLiteral(": ") + reason);
 }
 

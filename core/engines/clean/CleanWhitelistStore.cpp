@@ -4,6 +4,7 @@
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
+#include "core/model/SystemReason.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
 #include "platform/PlaceCatalogue.h"
@@ -215,7 +216,7 @@ void save(const CleanWhitelistState& state, const QString& home, const std::opti
     const QString path = configURL(home);
     AtomicFile file(path);
     if (!file.open())
-        throw CleanFileError(CleanFileError::Kind::notWritten, path, file.errorString());
+        throw CleanFileError(CleanFileError::Kind::notWritten, path, SystemReason::shown(file.errorString()));
     // Comment-looking patterns are kept here; the next load reads them as comments.
     QStringList patterns = trimmedUnique(state.patterns, /*dropComments=*/false);
     if (loaded) {
@@ -233,7 +234,7 @@ void save(const CleanWhitelistState& state, const QString& home, const std::opti
     lines += patterns;
     const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     if (!file.write(content) || !file.commit())
-        throw CleanFileError(CleanFileError::Kind::notWritten, path, file.errorString());
+        throw CleanFileError(CleanFileError::Kind::notWritten, path, SystemReason::shown(file.errorString()));
 }
 
 } // namespace roror::CleanWhitelistStore

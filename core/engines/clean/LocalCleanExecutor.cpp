@@ -6,6 +6,7 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/Log.h"
 #include "core/support/ProgramStop.h"
@@ -82,7 +83,7 @@ QString parentPath(const QString& path)
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReason::text(error);
 }
 
 QString shareReason()
@@ -290,7 +291,8 @@ public:
                 up.inner.fail(pathOf(done.name), "cannot be removed:", reason);
                 continue;
             }
-            up.inner.removed += 1;
+            // Counted in the preview's unit: the folder and every item that went with it.
+            up.inner.removed += done.inner.removed + 1;
             up.inner.bytes += done.inner.bytes + allocatedSize(done.st);
         }
     }

@@ -1259,13 +1259,23 @@ QString locationPath(const QString& home, const QString& path)
     return path.startsWith(QLatin1Char('/')) ? path : joinPath(home, path);
 }
 
+std::pair<QString, QString> itemsUnit()
+{
+    return {QStringLiteral(" 项"), QStringLiteral(" items")};
+}
+std::pair<QString, QString> itemUnit()
+{
+    return {QStringLiteral(" 项"), QStringLiteral(" item")};
+}
+
 // The texts of one report are in the language of its start: reading the choice once spares a
 // read of the settings per text.
 QString noteText(quint64 bytes, qint64 items, AppResolvedLanguage language, bool complete = true)
 {
     // The summary reads the lower-bound mark back from the notes.
+    const std::pair<QString, QString> unit = items == 1 ? itemUnit() : itemsUnit();
     return formatByteCount(static_cast<qint64>(bytes), complete) + QStringLiteral(", ") + QString::number(items)
-        + AppLocalization::text(QStringLiteral(" 项"), QStringLiteral(" items"), language);
+        + AppLocalization::text(unit.first, unit.second, language);
 }
 
 QString noteText(const LocationSummary& summary, AppResolvedLanguage language)
@@ -1636,9 +1646,10 @@ ReportTexts reportTexts()
     const QList<LabelledLocation> trash = trashLocations(QString());
     for (const auto* rows : {&userEssentialLocations(), &developerLocations(), &diagnosticsLocations(), &trash}) {
         for (const LabelledLocation& row : *rows)
-            texts.phrases.append({row.labelZh, row.labelEn});
+            texts.phrases.append({AppLocalization::text(row.labelZh, row.labelEn, Language::chinese), row.labelEn});
     }
-    texts.itemsUnit = {QStringLiteral(" 项"), QStringLiteral(" items")};
+    texts.itemsUnit = itemsUnit();
+    texts.itemUnit = itemUnit();
     texts.runningBrowser
         = {QStringLiteral(" 正在运行，缓存清理已跳过"), QStringLiteral(" is running, cache cleanup skipped")};
     return texts;
@@ -1827,7 +1838,7 @@ std::optional<quint64> byteCount(const std::optional<QString>& text)
 
 QString summaryText(const QList<Entry>& entries, const QList<NestedCount>& countedInside)
 {
-    static const QRegularExpression itemExpression(QStringLiteral("([0-9]+)\\s*(项|items)"),
+    static const QRegularExpression itemExpression(QStringLiteral("([0-9]+)\\s*(项|items?\\b)"),
                                                    QRegularExpression::CaseInsensitiveOption);
     QList<const Entry*> cleanable;
     QStringList paths; // standardized, as the walks name them

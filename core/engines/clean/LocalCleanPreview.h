@@ -104,7 +104,7 @@ LocationSummary directorySummary(const QString& path);
 // Allocated size of a regular file (links not followed), 0 for anything else.
 qint64 fileAllocatedSize(const QString& path);
 
-// "<size>, <n> items" / "<size>, <n> 项" in the current language.
+// "<size>, <n> items" / "<size>, 1 item" / "<size>, <n> 项" in the current language.
 QString noteText(quint64 bytes, qint64 items);
 // The same for a measure; one that stopped short shows its size as a lower bound ("≥ <size>").
 QString noteText(const LocationSummary& summary);
@@ -123,6 +123,7 @@ QString summaryText(const QList<CleanPreviewReport::Entry>& entries, const QList
 struct ReportTexts {
     QList<std::pair<QString, QString>> phrases; // sections, labels and figureless notes
     std::pair<QString, QString> itemsUnit;      // " 项" / " items"
+    std::pair<QString, QString> itemUnit;       // the same after a count of one: " 项" / " item"
     std::pair<QString, QString> runningBrowser; // what follows a running browser's name
 };
 ReportTexts reportTexts();

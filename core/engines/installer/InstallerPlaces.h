@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engines/installer/LocalInstallerPreview.h"
+#include "core/model/AppLocalization.h"
 
 #include <QList>
 #include <QSet>
@@ -12,6 +13,14 @@
 namespace roror::InstallerPlaces {
 
 using LocalInstallerPreview::LabelledLocation;
+
+// The names of the places both languages name differently; a browser's or a tool's name is the same in both.
+enum class Label { downloads, desktop, documents, publicFolder, library, shared, mail, systemUpdates };
+QString labelText(Label label, AppResolvedLanguage language);
+// The same in the current language.
+QString labelText(Label label);
+// A place's name as a report wrote it, in either language, said in `language`; any other name as it is.
+QString sourceInLanguage(const QString& source, AppResolvedLanguage language);
 
 // A Mac: the user's folders, the shared folder, Homebrew's caches, iCloud, Mail and Telegram,
 // and for the current user also the system's update and Caskroom folders.

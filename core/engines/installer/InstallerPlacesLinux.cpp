@@ -135,7 +135,6 @@ void addStartedAppImages(const QString& entry, QSet<QString>& started)
 
 QList<LabelledLocation> linuxLocations(const QString& home)
 {
-    using AppLocalization::coreText;
     QList<LabelledLocation> locations;
     const auto add = [&](const QString& path, const QString& source) {
         if (path.isEmpty())
@@ -146,12 +145,9 @@ QList<LabelledLocation> linuxLocations(const QString& home)
         }
         locations.append({path, source});
     };
-    add(UserDirs::userDir(home, QStringLiteral("DOWNLOAD"), QStringLiteral("Downloads")),
-        coreText(QStringLiteral("下载"), QStringLiteral("Downloads")));
-    add(UserDirs::userDir(home, QStringLiteral("DESKTOP"), QStringLiteral("Desktop")),
-        coreText(QStringLiteral("桌面"), QStringLiteral("Desktop")));
-    add(UserDirs::userDir(home, QStringLiteral("DOCUMENTS"), QStringLiteral("Documents")),
-        coreText(QStringLiteral("文稿"), QStringLiteral("Documents")));
+    add(UserDirs::userDir(home, QStringLiteral("DOWNLOAD"), QStringLiteral("Downloads")), labelText(Label::downloads));
+    add(UserDirs::userDir(home, QStringLiteral("DESKTOP"), QStringLiteral("Desktop")), labelText(Label::desktop));
+    add(UserDirs::userDir(home, QStringLiteral("DOCUMENTS"), QStringLiteral("Documents")), labelText(Label::documents));
 
     const QString standardHome = standardizedPath(home);
     for (const BrowserProfiles& browser : browserProfiles()) {

@@ -21,28 +21,26 @@ QString path(const QString& base, std::initializer_list<const char*> components)
 
 QList<LabelledLocation> macLocations(const QString& home, const QString& sharedRoot)
 {
-    using AppLocalization::coreText;
-    const QString shared = coreText(QStringLiteral("共享"), QStringLiteral("Shared"));
+    const QString shared = labelText(Label::shared);
     const QString telegram = QStringLiteral("Telegram");
     QList<LabelledLocation> locations = {
-        {path(home, {"Downloads"}), coreText(QStringLiteral("下载"), QStringLiteral("Downloads"))},
-        {path(home, {"Desktop"}), coreText(QStringLiteral("桌面"), QStringLiteral("Desktop"))},
-        {path(home, {"Documents"}), coreText(QStringLiteral("文稿"), QStringLiteral("Documents"))},
-        {path(home, {"Public"}), coreText(QStringLiteral("公共"), QStringLiteral("Public"))},
-        {path(home, {"Library", "Downloads"}), coreText(QStringLiteral("资源库"), QStringLiteral("Library"))},
+        {path(home, {"Downloads"}), labelText(Label::downloads)},
+        {path(home, {"Desktop"}), labelText(Label::desktop)},
+        {path(home, {"Documents"}), labelText(Label::documents)},
+        {path(home, {"Public"}), labelText(Label::publicFolder)},
+        {path(home, {"Library", "Downloads"}), labelText(Label::library)},
         {sharedRoot, shared},
         {path(sharedRoot, {"Downloads"}), shared},
         {path(home, {"Library", "Caches", "Homebrew"}), QStringLiteral("Homebrew")},
         {path(home, {"Library", "Mobile Documents", "com~apple~CloudDocs", "Downloads"}), QStringLiteral("iCloud")},
         {path(home, {"Library", "Containers", "com.apple.mail", "Data", "Library", "Mail Downloads"}),
-         coreText(QStringLiteral("邮件"), QStringLiteral("Mail"))},
+         labelText(Label::mail)},
         {path(home, {"Library", "Application Support", "Telegram Desktop"}), telegram},
         {path(home, {"Downloads", "Telegram Desktop"}), telegram},
     };
     if (standardizedPath(home) == standardizedPath(QDir::homePath())) {
         const QString cask = QStringLiteral("Homebrew Cask");
-        locations.append({QStringLiteral("/Library/Updates"),
-                          coreText(QStringLiteral("系统更新"), QStringLiteral("System Updates"))});
+        locations.append({QStringLiteral("/Library/Updates"), labelText(Label::systemUpdates)});
         locations.append({QStringLiteral("/opt/homebrew/Caskroom"), cask});
         locations.append({QStringLiteral("/usr/local/Caskroom"), cask});
     }

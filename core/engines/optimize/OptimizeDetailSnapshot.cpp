@@ -273,9 +273,10 @@ OptimizeDetailSnapshot::Texts OptimizeDetailSnapshot::countTexts(const QString& 
                                                                  const QString& path,
                                                                  const std::optional<QString>& extensionFilter) const
 {
-    const QString count = QString::number(itemCount(path, extensionFilter));
-    return {titleZh + QStringLiteral("：") + count + QStringLiteral(" 项"),
-            titleEn + QStringLiteral(": ") + count + QStringLiteral(" items")};
+    const qint64 items = itemCount(path, extensionFilter);
+    return {titleZh + QStringLiteral("：") + QString::number(items) + QStringLiteral(" 项"),
+            titleEn + QStringLiteral(": ")
+                + AppLocalization::englishCount(items, QStringLiteral("item"), QStringLiteral("items"))};
 }
 
 QString OptimizeDetailSnapshot::memoryDetail()

@@ -4,6 +4,7 @@
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/SystemReason.h"
 #include "core/support/AtomicFile.h"
 #include "core/support/StandardPath.h"
 
@@ -145,7 +146,7 @@ void save(const OptimizeWhitelistState& state, const QString& home, const std::o
     };
     AtomicFile file(path);
     if (!file.open())
-        notWritten(file.errorString());
+        notWritten(SystemReason::shown(file.errorString()));
     QStringList keys = linesOf(state);
     if (loaded) {
         // Read under the lock the write holds, so nothing saved in between is lost.
@@ -155,7 +156,7 @@ void save(const OptimizeWhitelistState& state, const QString& home, const std::o
     }
     const QString text = (QStringList{header, QString()} + keys).join(QLatin1Char('\n')).trimmed() + QLatin1Char('\n');
     if (!file.write(text.toUtf8()) || !file.commit())
-        notWritten(file.errorString());
+        notWritten(SystemReason::shown(file.errorString()));
 }
 
 } // namespace OptimizeWhitelistStore

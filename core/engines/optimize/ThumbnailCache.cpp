@@ -1,5 +1,6 @@
 #include "core/engines/optimize/ThumbnailCache.h"
 
+#include "core/model/SystemReason.h"
 #include "core/support/FolderHandle.h"
 #include "core/support/Log.h"
 #include "core/support/RegularFile.h"
@@ -85,8 +86,9 @@ void remove(const Folder& folder, const QByteArray& name, ResetResult& result)
         ++result.removed;
         return;
     }
-    const QString failure = joinPath(folder.path, QFile::decodeName(name)) + QStringLiteral(": ")
-        + QString::fromLocal8Bit(std::strerror(errno));
+    const int error = errno;
+    const QString failure
+        = joinPath(folder.path, QFile::decodeName(name)) + QStringLiteral(": ") + SystemReason::text(error);
     qCWarning(log::optimize) << "thumbnail not removed:" << failure;
     result.failures.append(failure);
 }
@@ -206,9 +208,9 @@ ResetResult reset(const QString& cacheHome)
         return result; // no cache folder: nothing was ever thumbnailed
     const std::optional<Folder> thumbnails = openBelowFolder(cacheFd.get(), cacheHome, QStringLiteral("thumbnails"));
     if (!thumbnails) {
-        if (errno != ENOENT)
+        if (const int error = errno; error != ENOENT)
             result.failures.append(joinPath(cacheHome, QStringLiteral("thumbnails")) + QStringLiteral(": ")
-                                   + QString::fromLocal8Bit(std::strerror(errno)));
+                                   + SystemReason::text(error));
         return result;
     }
     for (const char* size : {"normal", "large", "x-large", "xx-large"}) {

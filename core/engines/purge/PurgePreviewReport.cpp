@@ -19,8 +19,12 @@ std::optional<QString> PurgePreviewReport::Entry::detailText() const
         return std::nullopt;
     const QString files = QString::number(fileCount.value_or(0));
     const QString folders = QString::number(directoryCount.value_or(0));
-    return AppLocalization::coreText(files + QStringLiteral(" 文件 / ") + folders + QStringLiteral(" 文件夹"),
-                                     files + QStringLiteral(" files / ") + folders + QStringLiteral(" folders"));
+    return AppLocalization::coreText(
+        files + QStringLiteral(" 文件 / ") + folders + QStringLiteral(" 文件夹"),
+        AppLocalization::englishCount(fileCount.value_or(0), QStringLiteral("file"), QStringLiteral("files"))
+            + QStringLiteral(" / ")
+            + AppLocalization::englishCount(directoryCount.value_or(0), QStringLiteral("folder"),
+                                            QStringLiteral("folders")));
 }
 
 PurgePreviewReport::PurgePreviewReport(QString rootPath, QList<Entry> entries, QDateTime generatedAt)

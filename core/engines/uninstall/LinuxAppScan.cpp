@@ -1,5 +1,6 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
 
+#include "core/engines/uninstall/UninstallSource.h"
 #include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
 #include "core/support/RegularFile.h"
@@ -1345,24 +1346,18 @@ UninstallPreviewReport snapshot(const QString& homeFolder)
         qint64 leftoverBytes = 0;
         for (const QString& leftover : app.leftovers)
             leftoverBytes += diskUsage(leftover);
-        QString label;
+        UninstallSource::Label label = UninstallSource::Label::homeFolder;
         switch (app.kind) {
         case Kind::flatpak:
-            label = coreText(QStringLiteral("Flatpak（用户）"), QStringLiteral("Flatpak (user)"));
+            label = UninstallSource::Label::flatpak;
             break;
         case Kind::appImage:
-            label = QStringLiteral("AppImage");
+            label = UninstallSource::Label::appImage;
             break;
         case Kind::homeFolder:
-            label = coreText(QStringLiteral("主文件夹"), QStringLiteral("Home folder"));
             break;
         }
-        QString source = label;
-        if (!app.leftovers.isEmpty()) {
-            const QString count = QString::number(app.leftovers.size());
-            source = coreText(label + QStringLiteral(" · ") + count + QStringLiteral(" 项残留"),
-                              label + QStringLiteral(" · ") + count + QStringLiteral(" leftovers"));
-        }
+        const QString source = UninstallSource::text(label, app.leftovers.size());
         const QString sizeText = SizeText::bytes(appBytes);
         UninstallPreviewReport::Entry entry(app.name, app.id, source, app.id, app.path, sizeText, sizeText, appBytes,
                                             SizeText::bytes(leftoverBytes), app.leftovers, opened);

@@ -1,6 +1,7 @@
 #include "core/engines/uninstall/LocalUninstallPreview.h"
 
 #include "core/engines/uninstall/PropertyList.h"
+#include "core/engines/uninstall/UninstallSource.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/SizeText.h"
 #include "core/support/FileInfo.h"
@@ -297,7 +298,6 @@ qint64 allocatedSize(const QString& path)
 
 UninstallPreviewReport snapshot(const QString& home)
 {
-    using AppLocalization::coreText;
     QStringList folders;
     if (standardizedPath(home) == standardizedPath(QDir::homePath()))
         folders.append(kSystemApplications);
@@ -381,15 +381,9 @@ UninstallPreviewReport snapshot(const QString& home)
             leftoverBytes += allocatedSize(leftover->path);
         }
 
-        const QString label = app.folder == kSystemApplications
-            ? QStringLiteral("App")
-            : coreText(QStringLiteral("用户应用"), QStringLiteral("User Apps"));
-        QString source = label;
-        if (!leftoverPaths.isEmpty()) {
-            const QString count = QString::number(leftoverPaths.size());
-            source = coreText(label + QStringLiteral(" · ") + count + QStringLiteral(" 项残留"),
-                              label + QStringLiteral(" · ") + count + QStringLiteral(" leftovers"));
-        }
+        const QString source = UninstallSource::text(
+            app.folder == kSystemApplications ? UninstallSource::Label::systemApps : UninstallSource::Label::userApps,
+            leftoverPaths.size());
 
         const QString sizeText = SizeText::bytes(appBytes);
         const std::optional<QString>& bundleID = app.metadata.bundleID;

@@ -147,7 +147,7 @@ TEST(PageLastRunLines, LineInTheInterfaceLanguageAroundThePhraseInTheSystemLangu
     };
     const Case cases[] = {
         {LastRun::clean, 42, en, en, u"Last cleaned 3 days ago · 42 items"},
-        {LastRun::clean, 1, en, en, u"Last cleaned 3 days ago · 1 items"},
+        {LastRun::clean, 1, en, en, u"Last cleaned 3 days ago · 1 item"},
         {LastRun::clean, 0, zh, zh, u"上次清理 3天前 · 处理 0 项"},
         {LastRun::optimize, 7, en, en, u"Last optimized 3 days ago · 7 items"},
         {LastRun::optimize, 7, zh, zh, u"上次优化 3天前 · 执行 7 项"},

@@ -101,8 +101,9 @@ TEST_F(ModelAnalysis, AFolderThatCannotBeAnalysedIsNamedOnThePageUntilAnotherIsC
         EXPECT_FALSE(model.analysisReport());
         const AppModel::PageFailure expected = language == AppLanguagePreference::english
             ? AppModel::PageFailure{QStringLiteral("Storage Analysis Failed"),
-                                    QStringLiteral("The folder “%1” doesn’t exist.").arg(missing)}
-            : AppModel::PageFailure{QStringLiteral("空间分析失败"), QStringLiteral("文件夹“%1”不存在。").arg(missing)};
+                                    QStringLiteral("The folder “%1” doesn’t exist.").arg(test::shownPath(missing))}
+            : AppModel::PageFailure{QStringLiteral("空间分析失败"),
+                                    QStringLiteral("文件夹“%1”不存在。").arg(test::shownPath(missing))};
         EXPECT_EQ(model.pageFailure(AppFeature::analyze), expected);
         EXPECT_EQ(model.statusTitle(), expected.title);
         EXPECT_EQ(model.statusDetail(), expected.detail);

@@ -339,7 +339,7 @@ TEST_F(ModelEditors, AListThatTurnedUnreadableSinceTheSheetOpenedIsNotSavedOver)
     model.setCleanWhitelistText(QStringLiteral("~/kept\n~/new"));
     EXPECT_EQ(outcomeOf(model.saveCleanWhitelistEditor()), AppModel::EditorSave::notWritten);
     ASSERT_TRUE(model.alertMessage());
-    EXPECT_TRUE(model.alertMessage()->contains(cleanFile())) << model.alertMessage()->toStdString();
+    EXPECT_TRUE(model.alertMessage()->contains(test::shownPath(cleanFile()))) << model.alertMessage()->toStdString();
     EXPECT_EQ(read(cleanFile()), broken);
     EXPECT_EQ(model.cleanWhitelistText(), QStringLiteral("~/kept\n~/new"));
 
@@ -347,7 +347,7 @@ TEST_F(ModelEditors, AListThatTurnedUnreadableSinceTheSheetOpenedIsNotSavedOver)
     model.setOptimizeWhitelistSelection({OptimizeWhitelistStore::options().first().id});
     EXPECT_EQ(outcomeOf(model.saveOptimizeWhitelistEditor()), AppModel::EditorSave::notWritten);
     ASSERT_TRUE(model.alertMessage());
-    EXPECT_TRUE(model.alertMessage()->contains(optimizeFile())) << model.alertMessage()->toStdString();
+    EXPECT_TRUE(model.alertMessage()->contains(test::shownPath(optimizeFile()))) << model.alertMessage()->toStdString();
     EXPECT_EQ(read(optimizeFile()), broken);
 }
 

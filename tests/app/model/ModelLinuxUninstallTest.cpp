@@ -138,10 +138,10 @@ TEST_F(ModelLinuxUninstall, TheFlatpakToolsFailureIsNamedAndItsAppKeepsEverythin
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Not Completed"));
     EXPECT_THAT(model->statusDetail().toStdString(),
                 ::testing::HasSubstr("error: org.example.Paint is needed by org.example.Base"));
-    EXPECT_THAT(model->statusDetail().toStdString(),
-                ::testing::HasSubstr(
-                    "Not uninstalled: “" + apps.path(".local/share/flatpak/app/org.example.Paint").toStdString() + "” ("
-                    + (env.outside() + "/tools/flatpak failed (exit status 1): error:").toStdString()));
+    EXPECT_THAT(
+        model->statusDetail().toStdString(),
+        ::testing::HasSubstr("Not uninstalled: “~/.local/share/flatpak/app/org.example.Paint” ("
+                             + (env.outside() + "/tools/flatpak failed (exit status 1): error:").toStdString()));
     EXPECT_EQ(apps.flatpakCalls(), QStringList{QStringLiteral("uninstall --user --noninteractive org.example.Paint")});
     EXPECT_EQ(apps.snapshot(), before);
     EXPECT_TRUE(trashedPaths().isEmpty());

@@ -99,7 +99,7 @@ TEST_F(ModelRuns, CleanWithoutUsablePreviewScansFirstAndFallsBackToNothing)
         ASSERT_EQ(executed->size(), 1);
         EXPECT_EQ(executed->first().entries.first().path, QStringLiteral("/h/first"));
         EXPECT_EQ(model.cleanPreviewReport()->entries.first().path, QStringLiteral("/h/after"));
-        EXPECT_EQ(model.statusDetail(), QStringLiteral("Cleaned 1 items."));
+        EXPECT_EQ(model.statusDetail(), QStringLiteral("Cleaned 1 item."));
     }
     // The preview fails: nothing is cleaned, the failure is said and shown, no counter is written.
     executed->clear();
@@ -174,7 +174,7 @@ TEST_F(ModelRuns, ACleanThatRefusedEverythingSaysSoAsAFailure)
            {"/h/c", "Read-only file system"},
            {"/h/d", "Operation not permitted"}}},
          "Cleanup Left Some Items",
-         "Cleaned 1 items. 4 failed. Not removed: “/h/a” (Operation not permitted); “/h/b” (Permission denied); "
+         "Cleaned 1 item. 4 failed. Not removed: “/h/a” (Operation not permitted); “/h/b” (Permission denied); "
          "“/h/c” (Read-only file system); and 1 more.",
          true},
         {"nothing to remove", {0, 0, 0, std::nullopt, std::nullopt}, "Cleanup Complete", "Cleaned 0 items.", false},
@@ -280,8 +280,9 @@ TEST_F(ModelRuns, AProtectionListThatCannotBeUsedStopsThePreviewAndTheCleanTable
         home.writeFile("Library/Caches/keep/model.bin", QByteArray(5000, 'k'));
         home.writeFile("Library/Caches/app/a", QByteArray(5000, 'a'));
         CleanWhitelistStore::save({{"~/Library/Caches/keep"}}, home.home());
-        const QString named = QString::fromUtf8(c.named).startsWith('~') ? QString::fromUtf8(c.named)
-                                                                         : home.home() + QString::fromUtf8(c.named);
+        const QString named = QString::fromUtf8(c.named).startsWith('~')
+            ? QString::fromUtf8(c.named)
+            : test::shownPath(home.home() + QString::fromUtf8(c.named));
         AppModel model(s);
 
         // The preview made while the list could be read is the one the clean goes by.
@@ -730,7 +731,7 @@ TEST_F(ModelRuns, AProjectScanOfAFolderThatIsGoneFailsInsteadOfFindingNothing)
     ASSERT_TRUE(finish(model.execute(AppActionFactory::purge(true, false))));
     EXPECT_FALSE(model.purgePreviewReport());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Project Preview Failed"));
-    EXPECT_EQ(model.statusDetail(), QStringLiteral("The folder “%1” doesn’t exist.").arg(gone));
+    EXPECT_EQ(model.statusDetail(), QStringLiteral("The folder “~/code” doesn’t exist."));
     EXPECT_EQ(model.lastPurgeScanDate(), 0.0);
 }
 
@@ -748,7 +749,7 @@ TEST_F(ModelRuns, AProjectScanOfAFolderItMayNotReadFails)
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(model.purgePreviewReport());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Project Preview Failed"));
-    EXPECT_TRUE(model.statusDetail().startsWith(QStringLiteral("The folder “%1” couldn’t be read.").arg(locked)))
+    EXPECT_TRUE(model.statusDetail().startsWith(QStringLiteral("The folder “~/code” couldn’t be read.")))
         << model.statusDetail().toStdString();
 }
 

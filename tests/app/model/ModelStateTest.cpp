@@ -326,14 +326,14 @@ TEST_F(ModelState, ANamedPipeForTheSafeguardListNeitherHangsStartUpNorLetsARunGo
     EXPECT_FALSE(unblocked) << "start-up waited on the pipe";
     ASSERT_TRUE(finished);
     ASSERT_TRUE(model.alertMessage());
-    EXPECT_TRUE(model.alertMessage()->contains(fifo)) << model.alertMessage()->toStdString();
+    EXPECT_TRUE(model.alertMessage()->contains(test::shownPath(fifo))) << model.alertMessage()->toStdString();
     EXPECT_TRUE(model.optimizeWhitelistLoadError());
 
     model.setAlertMessage(std::nullopt);
     ASSERT_TRUE(finish(model.execute(AppActionFactory::optimize(false, false))));
     EXPECT_FALSE(*ran);
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Optimization Stopped"));
-    EXPECT_TRUE(model.statusDetail().contains(fifo)) << model.statusDetail().toStdString();
+    EXPECT_TRUE(model.statusDetail().contains(test::shownPath(fifo))) << model.statusDetail().toStdString();
     EXPECT_EQ(model.alertMessage(), model.statusDetail());
     EXPECT_EQ(model.lastOptimizeDate(), 0.0);
 }

@@ -192,9 +192,9 @@ TEST_F(ModelTrash, ARefusedMoveBehindAnotherLeavesThatMovesResultTable)
         {"single move", [](AppModel& m, const QString& item) { return m.moveToTrash(item); }, "Moved to Trash",
          "The selected item has been moved to Trash."},
         {"installer batch", [](AppModel& m, const QString& item) { return m.moveInstallersToTrash({item}); },
-         "Moved to Trash", "Moved 1 installer files."},
+         "Moved to Trash", "Moved 1 installer file."},
         {"uninstall", [](AppModel& m, const QString& item) { return m.uninstallSelectedApps({app(item, {})}); },
-         "Uninstall Complete", "Processed 1 app items."},
+         "Uninstall Complete", "Processed 1 app item."},
     };
     const QString outside = env.writeFile(env.outside() + QStringLiteral("/keep.dmg"), "canary");
     for (const Case& c : cases) {
@@ -338,9 +338,10 @@ TEST_F(ModelTrash, AnAppThatDoesNotMoveKeepsItsLeftoversAndItsRow)
     EXPECT_FALSE(exists(moving));
     // Failures: the missing leftover, the stuck app and the refused app, each named with its reason.
     EXPECT_EQ(model->statusDetail(),
-              QStringLiteral("Processed 1 app items. 3 failed. Not moved to Trash: “%1” (Could not move to Trash: No "
-                             "such file or directory); “%2” (refused by the test); “%3” (outside the allowed scope).")
-                  .arg(missingLeftover, stuck, outsideApp));
+              QStringLiteral("Processed 1 app item. 3 failed. Not moved to Trash: “~/Library/Caches/gone” (Could not "
+                             "move to Trash: No such file or directory); “~/Applications/Stuck.app” (refused by the "
+                             "test); “%1” (outside the allowed scope).")
+                  .arg(outsideApp));
     EXPECT_EQ(model->lastUninstallCount(), 1);
     QStringList left;
     const UninstallPreviewReport after = *model->uninstallPreviewReport();
@@ -352,10 +353,10 @@ TEST_F(ModelTrash, AnAppThatDoesNotMoveKeepsItsLeftoversAndItsRow)
     const QString other = env.makeDir(QStringLiteral("Applications/Other.app"));
     model->uninstallSelectedApps({app(other, {missingLeftover})});
     ASSERT_TRUE(spinUntil([&] { return model->statusTitle() == QStringLiteral("卸载完成"); }));
-    EXPECT_EQ(model->statusDetail(),
-              QStringLiteral("已处理 1 个应用项目，1 个没有成功。未能移到废纸篓：“%1”（无法移到废纸篓：No such file or "
-                             "directory）。")
-                  .arg(missingLeftover));
+    EXPECT_EQ(
+        model->statusDetail(),
+        QStringLiteral("已处理 1 个应用项目，1 个没有成功。未能移到废纸篓：“~/Library/Caches/gone”（无法移到废纸篓："
+                       "文件或文件夹不存在）。"));
 }
 
 // A leftover two apps share that cannot be moved is tried and named once, not once per app.
@@ -374,7 +375,8 @@ TEST_F(ModelTrash, ASharedLeftoverThatFailsIsNamedOnce)
     EXPECT_EQ(calls->count(common), 1);
     EXPECT_EQ(
         model->statusDetail(),
-        QStringLiteral("Processed 2 app items. 1 failed. Not moved to Trash: “%1” (refused by the test).").arg(common));
+        QStringLiteral(
+            "Processed 2 app items. 1 failed. Not moved to Trash: “~/Library/Shared/common” (refused by the test)."));
     EXPECT_TRUE(exists(common));
 }
 
@@ -395,8 +397,8 @@ TEST_F(ModelTrash, AnUninstallThatMovesNoAppChangesNothingButTheBanner)
     model->uninstallSelectedApps({app(stuck, {leftover})});
     ASSERT_TRUE(spinUntil([&] { return model->statusTitle() == QLatin1String("Not Completed"); }));
     const QString detail
-        = QStringLiteral("The selected apps could not be processed. Not moved to Trash: “%1” (refused by the test).")
-              .arg(stuck);
+        = QStringLiteral("The selected apps could not be processed. Not moved to Trash: “~/Applications/Stuck.app” "
+                         "(refused by the test).");
     EXPECT_EQ(model->statusDetail(), detail);
     // The page says so too, after the banner has gone with the run.
     EXPECT_EQ(model->pageFailure(AppFeature::uninstall),
@@ -477,10 +479,9 @@ TEST_F(ModelTrash, InstallerBatchWithNothingMovedOrNothingChosen)
     const QString missing = env.home() + QStringLiteral("/Downloads/missing.dmg");
     ASSERT_TRUE(finish(model->moveInstallersToTrash({missing, QStringLiteral("/etc/hosts")})));
     EXPECT_EQ(model->statusTitle(), QStringLiteral("Not Completed"));
-    const QString detail = QStringLiteral("The selected installer files could not be moved. Not moved to Trash: “%1” "
-                                          "(Could not move to Trash: No such file or directory); “/etc/hosts” "
-                                          "(outside the allowed scope).")
-                               .arg(missing);
+    const QString detail = QStringLiteral("The selected installer files could not be moved. Not moved to Trash: "
+                                          "“~/Downloads/missing.dmg” (Could not move to Trash: No such file or "
+                                          "directory); “/etc/hosts” (outside the allowed scope).");
     EXPECT_EQ(model->statusDetail(), detail);
     EXPECT_FALSE(model->installerPreviewReport());
     EXPECT_EQ(model->pageFailure(AppFeature::installer),

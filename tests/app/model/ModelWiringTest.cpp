@@ -50,7 +50,7 @@ TEST(ModelWiring, RealServicesRunStartupAndEveryPreviewAgainstAFakeHome)
         EXPECT_GT(model.lastAnalysisTotalFiles(), 0);
 
         ASSERT_TRUE(finish(model.moveInstallersToTrash({env.home() + QStringLiteral("/Downloads/setup.dmg")})));
-        EXPECT_EQ(model.statusDetail(), QStringLiteral("Moved 1 installer files."));
+        EXPECT_EQ(model.statusDetail(), QStringLiteral("Moved 1 installer file."));
         EXPECT_TRUE(model.installerPreviewReport()->entries().isEmpty());
     }
     if (!feed.isNull())

@@ -1,4 +1,5 @@
 #include "core/model/AppActionFactory.h"
+#include "core/model/AppLocalization.h"
 #include "core/model/SystemWords.h"
 #include "tests/support/PlaceCatalogueScope.h"
 #include "tests/support/TestEnv.h"
@@ -59,4 +60,41 @@ TEST(SystemWords, TheOptimizePreviewActionSaysComputerOnLinux)
     PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
     EXPECT_EQ(AppActionFactory::optimize(true, false).detail,
               QStringLiteral("Preview optimization items without changing your computer."));
+}
+
+// A Linux desktop's Chinese calls the Trash 回收站 and Documents 文档; every Chinese text picked
+// through the one pick says so, and a Mac's keeps its own words.
+TEST(SystemWords, ChineseTextsUseTheWordsOfTheCataloguesPlatform)
+{
+    const struct {
+        const char* zh;
+        const char* en;
+        const char* linuxZh;
+    } cases[] = {
+        {"移到废纸篓", "Move to Trash", "移到回收站"},
+        {"废纸篓", "Trash", "回收站"},
+        {"用户废纸篓", "User Trash", "用户回收站"},
+        {"文稿", "Documents", "文档"},
+        {"分析主目录时不计入桌面、文稿、下载。", "Desktop, Documents and Downloads are left out.",
+         "分析主目录时不计入桌面、文档、下载。"},
+        {"废纸篓和其中的项目不会再移到废纸篓。", "The Trash is not moved to the Trash.",
+         "回收站和其中的项目不会再移到回收站。"},
+        {"清理", "Clean", "清理"},
+    };
+    for (const auto& c : cases) {
+        const QString zh = QString::fromUtf8(c.zh);
+        const QString en = QString::fromUtf8(c.en);
+        {
+            PlaceCatalogueScope mac(PlaceCatalogue::macOS);
+            EXPECT_EQ(AppLocalization::text(zh, en, AppResolvedLanguage::chinese), zh);
+        }
+        PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
+        EXPECT_EQ(AppLocalization::text(zh, en, AppResolvedLanguage::chinese), QString::fromUtf8(c.linuxZh));
+        EXPECT_EQ(AppLocalization::text(zh, en, AppResolvedLanguage::english), en);
+    }
+    // No Linux word is a Mac's.
+    for (const SystemWords::Row& row : SystemWords::chineseWordRows()) {
+        for (const SystemWords::Row& other : SystemWords::chineseWordRows())
+            EXPECT_FALSE(row.linux.contains(other.mac)) << row.linux.toStdString();
+    }
 }

@@ -277,6 +277,11 @@ TEST(HostLine, LinuxOperatingSystemName)
     EXPECT_EQ(osText(overview), QStringLiteral("Debian GNU/Linux 12"));
     overview.osVersion = QStringLiteral(" ");
     EXPECT_EQ(osText(overview), std::nullopt);
+    // A release file that gives a version without a name never makes a Linux machine a Mac.
+    overview.osName.reset();
+    overview.osVersion = QStringLiteral("12");
+    const test::PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
+    EXPECT_EQ(osText(overview), QStringLiteral("Linux 12"));
 }
 
 TEST(HostLine, ChipDescriptionFallbacks)

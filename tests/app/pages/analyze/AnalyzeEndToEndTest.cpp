@@ -52,7 +52,7 @@ TEST(AnalyzeEndToEnd, AnalyseDrillDownGoUpAndTrashOneFile)
     ASSERT_TRUE(spinUntil([&] { return page.hasReport() && !page.busy(); }, 30000));
     EXPECT_EQ(page.analysisPath(), data + "/media");
     EXPECT_EQ(page.filesValue(), QStringLiteral("41"));
-    EXPECT_EQ(page.scannedNote(), data + "/media");
+    EXPECT_EQ(page.scannedNote(), QStringLiteral("~/Data/media"));
 
     // Up again.
     page.goToParent();

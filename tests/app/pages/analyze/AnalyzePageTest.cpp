@@ -165,10 +165,12 @@ TEST(AnalyzeTexts, LastAnalysisLineParentStepAndFallbacks)
 
     AnalysisReport report;
     EXPECT_EQ(AnalyzeTexts::scannedValue(report), QStringLiteral("Unknown"));
-    EXPECT_EQ(AnalyzeTexts::scannedNote(report, en), QStringLiteral("Selected location"));
-    EXPECT_EQ(AnalyzeTexts::scannedNote(report, zh), QStringLiteral("选中的位置"));
+    EXPECT_EQ(AnalyzeTexts::scannedNote(report, "/home/me", en), QStringLiteral("Selected location"));
+    EXPECT_EQ(AnalyzeTexts::scannedNote(report, "/home/me", zh), QStringLiteral("选中的位置"));
     report.path = QStringLiteral("/home/me/two\nlines/\u202Edlo");
-    EXPECT_EQ(AnalyzeTexts::scannedNote(report, en), QStringLiteral("/home/me/two<U+000A>lines/<U+202E>dlo"));
+    EXPECT_EQ(AnalyzeTexts::scannedNote(report, "/home/me", en), QStringLiteral("~/two<U+000A>lines/<U+202E>dlo"));
+    EXPECT_EQ(AnalyzeTexts::scannedNote(report, "/home/other", en),
+              QStringLiteral("/home/me/two<U+000A>lines/<U+202E>dlo"));
     EXPECT_EQ(AnalyzeTexts::filesValue(report, en), QStringLiteral("0"));
     // Counts are grouped as each language writes them.
     for (const auto& [files, english, chinese] :
@@ -206,7 +208,7 @@ TEST(AnalyzePage, AnalyzeShowsSummaryAndTables)
     ASSERT_TRUE(spinUntil([&] { return f.idle() && page.hasReport(); }));
     EXPECT_EQ(f.analysedFolders(), QStringList{library});
     EXPECT_EQ(page.scannedValue(), QStringLiteral("4.2 MB"));
-    EXPECT_EQ(page.scannedNote(), library);
+    EXPECT_EQ(page.scannedNote(), QStringLiteral("~/Library"));
     EXPECT_EQ(page.filesValue(), QStringLiteral("17"));
     EXPECT_EQ(page.topItemsValue(), QStringLiteral("3"));
     EXPECT_EQ(page.largeFilesValue(), QStringLiteral("1"));
@@ -306,7 +308,7 @@ TEST(AnalyzePage, OnlyTheLatestRequestsRowsAreShown)
     drainEvents();
     EXPECT_EQ(page.analysisPath(), library);
     ASSERT_TRUE(page.hasReport());
-    EXPECT_EQ(page.scannedNote(), library);
+    EXPECT_EQ(page.scannedNote(), QStringLiteral("~/Library"));
     EXPECT_EQ(column(*page.entries(), "path").first(), library + QStringLiteral("/Big"));
 }
 

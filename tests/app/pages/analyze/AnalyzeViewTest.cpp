@@ -126,7 +126,8 @@ TEST_F(AnalyzeFreshHomeViewTest, TheFirstAnalysisReadsTheHomeAndAFailureStaysOnT
     auto* page = root->findChild<AnalyzePage*>(QStringLiteral("analyzePage"));
     ASSERT_NE(page, nullptr);
     const QString home = view().env().home();
-    EXPECT_EQ(textOf(find("analysisPathText")), home);
+    // A path in the home is written from "~".
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~"));
     EXPECT_EQ(headerTitle(), QStringLiteral("Not analyzed yet"));
 
     // Analyze on a fresh home gives a report, not "Not analyzed yet" again.
@@ -145,16 +146,15 @@ TEST_F(AnalyzeFreshHomeViewTest, TheFirstAnalysisReadsTheHomeAndAFailureStaysOnT
         QString detail;
     } cases[] = {
         {AppLanguagePreference::english, QStringLiteral("Storage Analysis Failed"),
-         QStringLiteral("The folder “%1” doesn’t exist.").arg(gone)},
-        {AppLanguagePreference::chinese, QStringLiteral("空间分析失败"),
-         QStringLiteral("文件夹“%1”不存在。").arg(gone)},
+         QStringLiteral("The folder “~/Projects” doesn’t exist.")},
+        {AppLanguagePreference::chinese, QStringLiteral("空间分析失败"), QStringLiteral("文件夹“~/Projects”不存在。")},
     };
     for (const auto& c : cases) {
         view().setLanguage(c.language);
         QDir().mkpath(gone);
         page->chooseFolder(QUrl::fromLocalFile(gone));
         view().settle();
-        ASSERT_EQ(textOf(find("analysisPathText")), gone);
+        ASSERT_EQ(textOf(find("analysisPathText")), QStringLiteral("~/Projects"));
         ASSERT_TRUE(QDir(gone).removeRecursively());
         press(view(), find("analyzeButton"));
         ASSERT_TRUE(settleUntil(view(), [&] { return !view().model().isRunning() && page->hasFailure(); }));
@@ -177,7 +177,7 @@ TEST_F(AnalyzeViewTest, AnalyzeAndAdvancedShowTheSummaryAndBothTables)
     const QString library = view().env().home() + QStringLiteral("/Library");
     EXPECT_TRUE(shown(find("analyzeScanContract")));
     EXPECT_EQ(find("analyzeButton")->property("title").toString(), QStringLiteral("Analyze"));
-    EXPECT_EQ(textOf(find("analysisPathText")), library);
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~/Library"));
     EXPECT_EQ(textOf(find("pageHeaderTitle")), QStringLiteral("Not analyzed yet"));
 
     press(view(), find("analyzeButton"));
@@ -215,8 +215,7 @@ TEST_F(AnalyzeViewTest, ASharePassedOverIsNamedWithWhy)
     QQuickItem* panel = find("analysisSkippedShares");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(shown(panel));
-    EXPECT_EQ(textOf(findIn(panel, QStringLiteral("skippedSharePath"))),
-              view().env().home() + QStringLiteral("/Library/Shares/nas"));
+    EXPECT_EQ(textOf(findIn(panel, QStringLiteral("skippedSharePath"))), QStringLiteral("~/Library/Shares/nas"));
     EXPECT_EQ(textOf(findIn(panel, QStringLiteral("skippedShareReason"))),
               QStringLiteral("skipped: a network or FUSE share"));
     view().setLanguage(AppLanguagePreference::chinese);
@@ -273,15 +272,16 @@ TEST_F(AnalyzeViewTest, TheHeaderShowsTheLastAnalysisOnlyOverItsOwnFolder)
     page->setClock([] { return fixedNow(); });
     const QString home = view().env().home();
     const auto header = [this] { return std::pair(textOf(find("analysisPathText")), textOf(find("pageHeaderTitle"))); };
+    const QString documentsFolder = home + QStringLiteral("/Documents");
     const auto documents
-        = std::pair(home + QStringLiteral("/Documents"), QStringLiteral("Last analysis 5 min. ago · 99 files · 7 MB"));
-    EXPECT_EQ(header(), std::pair(home + QStringLiteral("/Library"), QStringLiteral("Not analyzed yet")));
+        = std::pair(QStringLiteral("~/Documents"), QStringLiteral("Last analysis 5 min. ago · 99 files · 7 MB"));
+    EXPECT_EQ(header(), std::pair(QStringLiteral("~/Library"), QStringLiteral("Not analyzed yet")));
     view().setLanguage(AppLanguagePreference::chinese);
-    EXPECT_EQ(header(), std::pair(home + QStringLiteral("/Library"), QStringLiteral("还没分析过")));
+    EXPECT_EQ(header(), std::pair(QStringLiteral("~/Library"), QStringLiteral("还没分析过")));
     view().setLanguage(AppLanguagePreference::english);
 
     // The folder of the stored totals brings them back.
-    page->chooseFolder(QUrl::fromLocalFile(documents.first));
+    page->chooseFolder(QUrl::fromLocalFile(documentsFolder));
     view().settle();
     EXPECT_EQ(header(), documents);
 
@@ -289,12 +289,11 @@ TEST_F(AnalyzeViewTest, TheHeaderShowsTheLastAnalysisOnlyOverItsOwnFolder)
     page->chooseFolder(QUrl::fromLocalFile(home + QStringLiteral("/Library")));
     press(view(), find("analyzeButton"));
     waitForReport();
-    EXPECT_EQ(
-        header(),
-        std::pair(home + QStringLiteral("/Library"), QStringLiteral("Last analysis 0 sec. ago · 12 files · 3.5 MB")));
-    page->chooseFolder(QUrl::fromLocalFile(documents.first));
+    EXPECT_EQ(header(),
+              std::pair(QStringLiteral("~/Library"), QStringLiteral("Last analysis 0 sec. ago · 12 files · 3.5 MB")));
+    page->chooseFolder(QUrl::fromLocalFile(documentsFolder));
     view().settle();
-    EXPECT_EQ(header(), std::pair(documents.first, QStringLiteral("Not analyzed yet")));
+    EXPECT_EQ(header(), std::pair(QStringLiteral("~/Documents"), QStringLiteral("Not analyzed yet")));
 }
 
 // With a report on screen every control, its rows' buttons included, is reached with Tab.
@@ -327,7 +326,7 @@ TEST_F(AnalyzeViewTest, DrillDownByButtonOrRowAndBackUp)
     EXPECT_EQ(analysed.items().size(), 1);
 
     press(view(), findIn(top[0], QStringLiteral("entryDrillButton")));
-    EXPECT_EQ(textOf(find("analysisPathText")), library + "/Big");
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~/Library/Big"));
     waitForReport();
     EXPECT_EQ(analysed.items().last(), library + "/Big");
 
@@ -469,7 +468,7 @@ TEST_F(AnalyzeViewTest, AnOddlyNamedFolderIsShownOnOneLineAndChosenAsNamed)
     show();
     // The chooser opens at the page's folder, ~/Library at first.
     const QString odd = view().env().makeDir(QStringLiteral("Library/two\nlines\u202Edlo"));
-    const QString shownOdd = view().env().home() + QStringLiteral("/Library/two<U+000A>lines<U+202E>dlo");
+    const QString shownOdd = QStringLiteral("~/Library/two<U+000A>lines<U+202E>dlo");
     press(view(), find("chooseAnalysisFolderButton"));
     choosersListed(view());
     ASSERT_TRUE(shown(find("folderChooserChoose")));
@@ -513,13 +512,13 @@ TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild
     press(view(), find("chooseAnalysisFolderButton"));
     choosersListed(view());
     ASSERT_TRUE(shown(find("folderChooserChoose")));
-    EXPECT_EQ(textOf(find("folderChooserPath")), library);
+    EXPECT_EQ(textOf(find("folderChooserPath")), QStringLiteral("~/Library"));
     EXPECT_EQ(textOf(findIn(rows(view(), QStringLiteral("folderChooserRow")).value(0),
                             QStringLiteral("folderChooserRowName"))),
               QStringLiteral("Application Support"));
     EXPECT_EQ(find("folderChooserCancel")->property("title").toString(), QStringLiteral("Cancel"));
     choose();
-    EXPECT_EQ(textOf(find("analysisPathText")), library);
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~/Library"));
 
     // Selected, then chosen.
     press(view(), find("chooseAnalysisFolderButton"));
@@ -527,24 +526,24 @@ TEST_F(AnalyzeViewTest, TheFolderChooserGivesTheFolderOnScreenOrTheSelectedChild
     ASSERT_NE(rowNamed(QStringLiteral("Big")), nullptr);
     press(view(), rowNamed(QStringLiteral("Big")));
     choose();
-    EXPECT_EQ(textOf(find("analysisPathText")), library + "/Big");
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~/Library/Big"));
 
     // Up twice from Big, nothing selected: the home folder. Cancel first changes nothing.
     press(view(), find("chooseAnalysisFolderButton"));
     choosersListed(view());
-    EXPECT_EQ(textOf(find("folderChooserPath")), library + "/Big");
+    EXPECT_EQ(textOf(find("folderChooserPath")), QStringLiteral("~/Library/Big"));
     press(view(), find("folderChooserCancel"));
     view().settle();
-    EXPECT_EQ(textOf(find("analysisPathText")), library + "/Big");
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~/Library/Big"));
     press(view(), find("chooseAnalysisFolderButton"));
     choosersListed(view());
     press(view(), find("folderChooserUp"));
     choosersListed(view());
     press(view(), find("folderChooserUp"));
     choosersListed(view());
-    EXPECT_EQ(textOf(find("folderChooserPath")), view().env().home());
+    EXPECT_EQ(textOf(find("folderChooserPath")), QStringLiteral("~"));
     choose();
-    EXPECT_EQ(textOf(find("analysisPathText")), view().env().home());
+    EXPECT_EQ(textOf(find("analysisPathText")), QStringLiteral("~"));
     EXPECT_TRUE(analysed.items().isEmpty());
 
     // In Chinese the buttons say so.

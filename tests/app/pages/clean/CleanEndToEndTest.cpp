@@ -127,10 +127,12 @@ TEST_F(CleanEndToEnd, PreviewThenCleanRemovesExactlyTheCleanableFiles)
     EXPECT_TRUE(exists(precious)) << "the link's target is never followed";
     EXPECT_TRUE(QFileInfo(env.outside() + QStringLiteral("/precious")).isDir());
 
-    // Four items left the caches and two the logs; the page says so.
-    EXPECT_EQ(model.lastCleanCount(), 6);
+    // Counted in the preview's unit, every file and folder at any depth: the eight the preview
+    // counted in the caches and the link there, and a.log, old and its file in the logs.
+    EXPECT_TRUE(report.summary->contains(QStringLiteral(" | Items: 11 | "))) << report.summary->toStdString();
+    EXPECT_EQ(model.lastCleanCount(), 12);
     page.setClock([&model] { return QDateTime::fromMSecsSinceEpoch(qint64(model.lastCleanDate() * 1000) + 60000); });
-    EXPECT_EQ(page.lastCleanText(), QStringLiteral("Last cleaned 1 min. ago · 6 items"));
+    EXPECT_EQ(page.lastCleanText(), QStringLiteral("Last cleaned 1 min. ago · 12 items"));
     EXPECT_EQ(page.headerSymbol(), QStringLiteral("clock.arrow.circlepath"));
     // The report taken again after the clean lists only what is left.
     const auto fresh = model.cleanPreviewReport();
@@ -213,7 +215,7 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }, 30000));
     EXPECT_FALSE(page.hasReport());
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Preview Failed"));
-    EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
+    EXPECT_TRUE(model.statusDetail().contains(test::shownPath(file.fileName()))) << model.statusDetail().toStdString();
     page.startCleaning();
     drainEvents();
     EXPECT_FALSE(model.pendingAction()) << "no start without a shown preview";
@@ -223,7 +225,7 @@ TEST_F(CleanEndToEnd, AnUnreadableListIsNeitherSavedOverNorCleanedPast)
     EXPECT_TRUE(exists(home(QStringLiteral("Library/Logs/a.log"))));
     EXPECT_EQ(model.lastCleanDate(), 0);
     EXPECT_EQ(model.statusTitle(), QStringLiteral("Cleanup Failed"));
-    EXPECT_TRUE(model.statusDetail().contains(file.fileName())) << model.statusDetail().toStdString();
+    EXPECT_TRUE(model.statusDetail().contains(test::shownPath(file.fileName()))) << model.statusDetail().toStdString();
 }
 
 // A clean that cannot remove a file (its folder is read-only) names it on the page; the preview
@@ -246,7 +248,7 @@ TEST_F(CleanEndToEnd, WhatACleanLeftIsMeasuredNamedAndSaidInTheChosenLanguage)
     const QString title = QStringLiteral("Cleanup Left Some Items");
     ASSERT_TRUE(page.hasFailure());
     EXPECT_EQ(page.failureTitle(), title);
-    EXPECT_TRUE(page.failureDetail().contains(locked + QStringLiteral("/kept.bin")))
+    EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("“~/Library/Caches/locked/kept.bin” (Permission denied)")))
         << page.failureDetail().toStdString();
 
     // The file left is counted with its size: the caches hold it and its folder.
@@ -271,6 +273,9 @@ TEST_F(CleanEndToEnd, WhatACleanLeftIsMeasuredNamedAndSaidInTheChosenLanguage)
     EXPECT_EQ(page.failureTitle(), QStringLiteral("清理完成，部分项目未能清理"));
     EXPECT_TRUE(page.failureDetail().startsWith(QStringLiteral("已清理 "))) << page.failureDetail().toStdString();
     EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("未能删除："))) << page.failureDetail().toStdString();
+    // The system's reason follows the switch with the rest.
+    EXPECT_TRUE(page.failureDetail().contains(QStringLiteral("“~/Library/Caches/locked/kept.bin”（权限不足）")))
+        << page.failureDetail().toStdString();
     EXPECT_TRUE(page.summaryText().startsWith(QStringLiteral("预计可清理："))) << page.summaryText().toStdString();
     EXPECT_TRUE(page.summaryText().endsWith(
         englishSummary.mid(englishSummary.indexOf(QStringLiteral(" | Categories: ")) + 15)));

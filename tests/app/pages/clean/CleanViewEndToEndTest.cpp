@@ -83,7 +83,7 @@ TEST_F(CleanViewEndToEnd, PreviewCleanAndTheLastRunLineOnDisk)
 {
     open();
     preview();
-    EXPECT_EQ(shownPaths(), (QStringList{at("Library/Caches"), at("Library/Logs")}));
+    EXPECT_EQ(shownPaths(), (QStringList{QStringLiteral("~/Library/Caches"), QStringLiteral("~/Library/Logs")}));
     const QStringList details = textsOf("cleanRowDetail");
     ASSERT_EQ(details.size(), 2);
     // Everything in the caches but the default-protected JetBrains folder is counted (app1 with its
@@ -100,11 +100,12 @@ TEST_F(CleanViewEndToEnd, PreviewCleanAndTheLastRunLineOnDisk)
     for (const char* kept : {"Library/Caches/JetBrains/index", "Documents/notes.txt"})
         EXPECT_TRUE(exists(at(kept))) << kept;
     EXPECT_TRUE(exists(precious));
-    // app1, app2.db and the link left the caches, a.log and old the logs.
-    EXPECT_EQ(view().model().lastCleanCount(), 5);
+    // Counted as the preview counts: the five it counted in the caches and the link there, and a.log,
+    // old and its file in the logs.
+    EXPECT_EQ(view().model().lastCleanCount(), 9);
     EXPECT_EQ(item("cleanHeaderSymbol")->property("systemName").toString(), QStringLiteral("clock.arrow.circlepath"));
     const QString line = textOf(item("cleanLastRun"));
-    EXPECT_TRUE(line.startsWith(QStringLiteral("Last cleaned ")) && line.endsWith(QStringLiteral(" · 5 items")))
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Last cleaned ")) && line.endsWith(QStringLiteral(" · 9 items")))
         << line.toStdString();
     // What is left is protected, so the preview taken again after the clean has nothing to clean.
     EXPECT_TRUE(shown(item("cleanPreviewEmpty")));
@@ -159,7 +160,7 @@ TEST_F(CleanViewEndToEnd, InTheWindowThroughTheRootViewsConfirmation)
     view().click(view().find(QStringLiteral("sidebar.clean")));
     ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("cleanPreviewButton")); }));
     preview();
-    EXPECT_EQ(shownPaths(), (QStringList{at("Library/Caches"), at("Library/Logs")}));
+    EXPECT_EQ(shownPaths(), (QStringList{QStringLiteral("~/Library/Caches"), QStringLiteral("~/Library/Logs")}));
 
     QObject* alert = view().root()->findChild<QObject*>(QStringLiteral("confirmationAlert"));
     ASSERT_NE(alert, nullptr);
@@ -198,7 +199,7 @@ TEST_F(CleanViewEndToEnd, InTheWindowThroughTheRootViewsConfirmation)
     EXPECT_TRUE(exists(at("Library/Caches/JetBrains/index")));
     EXPECT_TRUE(exists(at("Documents/notes.txt")));
     EXPECT_TRUE(exists(precious));
-    EXPECT_TRUE(textOf(item("cleanLastRun")).endsWith(QStringLiteral(" · 5 items")));
+    EXPECT_TRUE(textOf(item("cleanLastRun")).endsWith(QStringLiteral(" · 9 items")));
 }
 
 } // namespace

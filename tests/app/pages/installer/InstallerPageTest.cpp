@@ -55,7 +55,7 @@ TEST(InstallerTexts, LinesInBothLanguages)
     const double yesterday = double(now.addDays(-1).toSecsSinceEpoch());
     EXPECT_FALSE(InstallerTexts::lastScanText(0, 1, 1, now, en, en));
     EXPECT_EQ(InstallerTexts::lastScanText(yesterday, 1, 0, now, en, en),
-              QStringLiteral("Last cleanup 1 day ago · 1 files · freed 0 KB"));
+              QStringLiteral("Last cleanup 1 day ago · 1 file · freed 0 KB"));
     EXPECT_EQ(InstallerTexts::lastScanText(yesterday, 2, 3'000'000'000, now, zh, zh),
               QStringLiteral("上次整理 1天前 · 清理 2 个 · 释放 3 GB"));
 
@@ -253,5 +253,5 @@ TEST(InstallerPage, MoveToTrashHandsOverTheSelectionAndLeavesTheMode)
     EXPECT_EQ(f.trashed.items(), (QStringList{a, c}));
     EXPECT_EQ(column(*page.entries(), "path"), QStringList{b});
     EXPECT_EQ(page.lastScanText(), QStringLiteral("Last cleanup 0 sec. ago · 2 files · freed 4 MB"));
-    EXPECT_EQ(page.summaryText(), QStringLiteral("1 files, total 2 MB."));
+    EXPECT_EQ(page.summaryText(), QStringLiteral("1 file, total 2 MB."));
 }

@@ -123,10 +123,9 @@ TEST_F(InstallerViewTest, SelectionModeBoxesLineAndTheConfirmedMove)
     press(view(), findIn(list[1], QStringLiteral("installerRowBox")));
     press(view(), item("moveSelectedButton"));
     ASSERT_TRUE(shown(item("alertTitle")));
-    EXPECT_EQ(
-        textOf(item("alertMessage")),
-        QStringLiteral(
-            "The selected 1 installer files will be moved to Trash, not permanently deleted.\n\nTotal size: 2 MB."));
+    EXPECT_EQ(textOf(item("alertMessage")),
+              QStringLiteral(
+                  "The selected installer file will be moved to Trash, not permanently deleted.\n\nTotal size: 2 MB."));
     // Cancel keeps the mode and the selection.
     press(view(), item("alertCancel"));
     EXPECT_FALSE(shown(item("alertTitle")));
@@ -140,7 +139,7 @@ TEST_F(InstallerViewTest, SelectionModeBoxesLineAndTheConfirmedMove)
     listsAtRest(view());
     EXPECT_EQ(rows(view(), QStringLiteral("installerRow")).size(), 2);
     EXPECT_FALSE(shown(item("installerSelectionToolbar")));
-    EXPECT_TRUE(textOf(item("pageHeaderTitle")).endsWith(QStringLiteral(" · 1 files · freed 2 MB")));
+    EXPECT_TRUE(textOf(item("pageHeaderTitle")).endsWith(QStringLiteral(" · 1 file · freed 2 MB")));
 }
 
 TEST_F(InstallerViewTest, ChoosingFilesWithoutReportPreviewsAndTheEmptyState)
@@ -157,6 +156,9 @@ TEST_F(InstallerViewTest, ChoosingFilesWithoutReportPreviewsAndTheEmptyState)
     EXPECT_TRUE(shown(item("installerSelectionToolbar")));
 
     view().setLanguage(AppLanguagePreference::chinese);
+    // The place a file was found in follows the switch, as the rest of the row does.
+    for (QQuickItem* row : rows(view(), QStringLiteral("installerRow")))
+        EXPECT_EQ(textOf(findIn(row, QStringLiteral("installerRowSource"))), QStringLiteral("下载"));
     EXPECT_EQ(textOf(item("installerNameColumn")), QStringLiteral("已选文件"));
     EXPECT_EQ(textOf(item("installerSelectionLine")), QStringLiteral("已选 0 个 · 0 KB"));
     EXPECT_EQ(textOf(findIn(item("installerResults"), QStringLiteral("resultsSubtitle"))),
@@ -215,7 +217,7 @@ TEST_F(InstallerViewTest, FileNamesShowOnOneLineInTheirOwnOrderAndMoveAsNamed)
         QQuickItem* name = findIn(list[i], QStringLiteral("installerRowName"));
         QQuickItem* path = findIn(list[i], QStringLiteral("installerRowPath"));
         EXPECT_EQ(textOf(name), shownNames[i]);
-        EXPECT_EQ(textOf(path), d + shownNames[i]);
+        EXPECT_EQ(textOf(path), QStringLiteral("~/Downloads/") + shownNames[i]);
         for (QQuickItem* text : {name, path}) {
             EXPECT_EQ(text->property("lineCount").toInt(), 1) << textOf(text).toStdString();
             EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft))

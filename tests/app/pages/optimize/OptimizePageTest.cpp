@@ -34,7 +34,7 @@ TEST(OptimizePageTexts, SummaryAndContractCount)
         const char* chinese;
     } summaries[] = {
         {0, "0 items. You will confirm again before running them.", "0 项，正式执行前仍会再次确认。"},
-        {1, "1 items. You will confirm again before running them.", "1 项，正式执行前仍会再次确认。"},
+        {1, "1 item. You will confirm again before running them.", "1 项，正式执行前仍会再次确认。"},
         {23, "23 items. You will confirm again before running them.", "23 项，正式执行前仍会再次确认。"},
     };
     for (const auto& c : summaries) {
@@ -187,7 +187,7 @@ TEST_F(OptimizePageModel, RoadsOfTheThreeButtonsAndTheBusyRule)
     ASSERT_TRUE(spinUntil([&] { return ran.load() == 1 && !model.isRunning(); }));
     EXPECT_EQ(page.headerSymbol(), QStringLiteral("clock.arrow.circlepath"));
     // The safeguarded task was skipped, so one task counts.
-    EXPECT_EQ(page.lastOptimizeText(), QStringLiteral("Last optimized 3 hr. ago · 1 items"));
+    EXPECT_EQ(page.lastOptimizeText(), QStringLiteral("Last optimized 3 hr. ago · 1 item"));
 
     page.openSafeguards();
 

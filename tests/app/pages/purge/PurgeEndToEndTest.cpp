@@ -76,7 +76,7 @@ TEST(PurgeEndToEnd, ScanListTrashOneFolderAndFollow)
     EXPECT_EQ(paths(), (QStringList{projects + "/rust/target", projects + "/app/build", projects + "/py/.venv"}));
     EXPECT_TRUE(page.lastPurgeText().startsWith(QStringLiteral("Last cleanup ")));
     EXPECT_TRUE(
-        page.lastPurgeText().endsWith(QStringLiteral(" · 1 items · freed ") + SizeText::bytes(modules.byteCount)))
+        page.lastPurgeText().endsWith(QStringLiteral(" · 1 item · freed ") + SizeText::bytes(modules.byteCount)))
         << page.lastPurgeText().toStdString();
 
     // Nothing outside the scan folder was touched.

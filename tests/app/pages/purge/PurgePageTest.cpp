@@ -65,11 +65,11 @@ TEST(PurgeTexts, LinesInBothLanguages)
     EXPECT_FALSE(PurgeTexts::lastPurgeText(0, 1, 1000, now, en, en));
     EXPECT_FALSE(PurgeTexts::lastPurgeText(-1, 1, 1000, now, en, en));
     EXPECT_EQ(PurgeTexts::lastPurgeText(anHourAgo, 1, 2'500'000, now, en, en),
-              QStringLiteral("Last cleanup 1 hr. ago · 1 items · freed 2.5 MB"));
+              QStringLiteral("Last cleanup 1 hr. ago · 1 item · freed 2.5 MB"));
     EXPECT_EQ(PurgeTexts::lastPurgeText(anHourAgo, 3, 2'500'000, now, zh, zh),
               QStringLiteral("上次瘦身 1小时前 · 清理 3 项 · 释放 2.5 MB"));
     EXPECT_EQ(PurgeTexts::summaryText(0, QStringLiteral("0 KB"), en), QStringLiteral("0 items, total 0 KB."));
-    EXPECT_EQ(PurgeTexts::summaryText(1, QStringLiteral("3 MB"), en), QStringLiteral("1 items, total 3 MB."));
+    EXPECT_EQ(PurgeTexts::summaryText(1, QStringLiteral("3 MB"), en), QStringLiteral("1 item, total 3 MB."));
     EXPECT_EQ(PurgeTexts::summaryText(4, QStringLiteral("3 MB"), zh), QStringLiteral("4 项，合计 3 MB。"));
     EXPECT_EQ(PurgeTexts::contractSubtitle(51, en), QStringLiteral("Checks 51 directory types"));
     EXPECT_EQ(PurgeTexts::contractSubtitle(51, zh), QStringLiteral("共检查 51 种目录类型"));
@@ -156,7 +156,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     ASSERT_TRUE(spinUntil([&] { return f.gate.waiting() > 0; }));
     EXPECT_EQ(f.trashed.items(), QStringList{big});
     EXPECT_EQ(column(*page.entries(), "path"), QStringList{small});
-    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 items · freed 2 MB"));
+    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 item · freed 2 MB"));
     EXPECT_TRUE(page.busy());
     f.answer({folder(small, 5'000)});
     EXPECT_EQ(f.scannedRoots.size(), 2);
@@ -170,7 +170,7 @@ TEST(PurgePage, TrashConfirmationMovesOneFolderThenPreviewsAgain)
     ASSERT_TRUE(spinUntil([&] { return f.gate.waiting() > 0; }));
     EXPECT_EQ(f.model->alertMessage(), QStringLiteral("disk says no"));
     f.answer({folder(small, 5'000)});
-    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 items · freed 2 MB"));
+    EXPECT_EQ(page.lastPurgeText(), QStringLiteral("Last cleanup 0 sec. ago · 1 item · freed 2 MB"));
 }
 
 // Folders found through a link that leads out of the home are refused by the Trash guard: their

@@ -69,7 +69,7 @@ TEST_F(PurgeViewTest, FirstVisitPreviewBusyAndRows)
     EXPECT_FALSE(shown(item("purgePanel")));
     EXPECT_EQ(textOf(item("pageHeaderTitle")), QStringLiteral("Not cleaned yet"));
     EXPECT_EQ(item("pageHeaderSymbol")->property("systemName").toString(), QStringLiteral("shippingbox"));
-    EXPECT_EQ(textOf(item("scanPathText")), view().env().home());
+    EXPECT_EQ(textOf(item("scanPathText")), QStringLiteral("~"));
     EXPECT_EQ(item("purgePreviewButton")->property("title").toString(), QStringLiteral("Preview"));
     // The card counts the folder names it shows.
     int tags = 0;
@@ -93,7 +93,7 @@ TEST_F(PurgeViewTest, FirstVisitPreviewBusyAndRows)
     EXPECT_EQ(item("purgePreviewButton")->property("title").toString(), QStringLiteral("Rescan"));
     const auto list = rows(view(), QStringLiteral("purgeRow"));
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(textOf(findIn(list[0], QStringLiteral("purgeRowPath"))), home + "/b/target");
+    EXPECT_EQ(textOf(findIn(list[0], QStringLiteral("purgeRowPath"))), QStringLiteral("~/b/target"));
     EXPECT_EQ(textOf(findIn(list[1], QStringLiteral("purgeRowSize"))), QStringLiteral("5 MB"));
     EXPECT_EQ(textOf(findIn(list[0], QStringLiteral("purgeRowDetail"))), QStringLiteral("3 files / 0 folders"));
 }
@@ -156,7 +156,7 @@ TEST_F(PurgeViewTest, ChooseFolderHandsTheDialogsAnswerToTheModel)
     press(view(), item("chooseFolderButton"));
     choosersListed(view());
     ASSERT_TRUE(shown(item("folderChooserChoose")));
-    EXPECT_EQ(textOf(item("folderChooserPath")), home);
+    EXPECT_EQ(textOf(item("folderChooserPath")), QStringLiteral("~"));
     ASSERT_GE(rows(view(), QStringLiteral("folderChooserRow")).size(), 3);
     EXPECT_EQ(textOf(findIn(rows(view(), QStringLiteral("folderChooserRow")).value(0),
                             QStringLiteral("folderChooserRowName"))),
@@ -177,7 +177,7 @@ TEST_F(PurgeViewTest, ChooseFolderHandsTheDialogsAnswerToTheModel)
     press(view(), item("folderChooserChoose"));
     view().settle();
     EXPECT_EQ(view().model().scanPath(), projects);
-    EXPECT_EQ(textOf(item("scanPathText")), projects);
+    EXPECT_EQ(textOf(item("scanPathText")), QStringLiteral("~/Projects"));
     // The report went with the old folder: the card is back and the button says Preview.
     EXPECT_TRUE(shown(item("purgeScanContract")));
     EXPECT_EQ(item("purgePreviewButton")->property("title").toString(), QStringLiteral("Preview"));

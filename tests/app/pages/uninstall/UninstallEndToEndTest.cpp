@@ -85,7 +85,7 @@ TEST(UninstallEndToEnd, SelectConfirmAppFirstThenLeftovers)
     ASSERT_EQ(page.entryCount(), 1);
     EXPECT_EQ(page.entries()->entries().at(0).path, other);
     EXPECT_TRUE(page.lastUninstallText().startsWith(QStringLiteral("Last uninstall ")));
-    EXPECT_TRUE(page.lastUninstallText().endsWith(QStringLiteral(" · 1 apps")));
+    EXPECT_TRUE(page.lastUninstallText().endsWith(QStringLiteral(" · 1 app")));
 }
 
 // On Linux the confirmation names every path that goes, and what the run moves is exactly that.

@@ -101,7 +101,7 @@ TEST(UninstallTexts, LastUninstallLine)
     EXPECT_FALSE(UninstallTexts::lastUninstallText(-5, 3, now, en, en));
     EXPECT_FALSE(UninstallTexts::lastUninstallText(std::nan(""), 3, now, en, en));
     EXPECT_EQ(UninstallTexts::lastUninstallText(twoHoursAgo, 1, now, en, en),
-              QStringLiteral("Last uninstall 2 hr. ago · 1 apps"));
+              QStringLiteral("Last uninstall 2 hr. ago · 1 app"));
     EXPECT_EQ(UninstallTexts::lastUninstallText(twoHoursAgo, 4, now, zh, zh),
               QStringLiteral("上次卸载 2小时前 · 处理 4 个应用"));
     // The relative phrase keeps the system's language whatever the interface shows.

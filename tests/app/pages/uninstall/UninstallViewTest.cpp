@@ -323,26 +323,47 @@ TEST_F(UninstallViewTest, AKeptReasonNamingADeepFolderKeepsItsEnd)
 }
 
 // Where an app was found and how many leftovers it has, in either language, show whole in the
-// Source column.
-TEST_F(UninstallViewTest, TheSourceColumnShowsPlaceAndLeftoversWhole)
+// Source column, in the language of the moment whatever the language of the scan.
+TEST_F(UninstallViewTest, TheSourceColumnShowsPlaceAndLeftoversWholeInTheLanguageOfTheMoment)
 {
     show();
     apps[0].source = QStringLiteral("User Apps · 12 leftovers");
-    apps[1].source = QStringLiteral("用户应用 · 12 项残留");
-    apps[2].source = QStringLiteral("App");
+    apps[1].source = QStringLiteral("用户应用 · 1 项残留");
+    apps[2].source = QStringLiteral("Flatpak (user)");
     press(view(), item("uninstallPreviewButton"));
     answer(apps);
-    for (const AppLanguagePreference language : {AppLanguagePreference::english, AppLanguagePreference::chinese}) {
-        view().setLanguage(language);
+    const struct {
+        AppLanguagePreference language;
+        QStringList sources;
+    } cases[] = {
+        {AppLanguagePreference::english,
+         {QStringLiteral("Flatpak (user)"), QStringLiteral("User Apps\n1 leftover"),
+          QStringLiteral("User Apps\n12 leftovers")}},
+        {AppLanguagePreference::chinese,
+         {QStringLiteral("Flatpak（用户）"), QStringLiteral("用户应用\n12 项残留"),
+          QStringLiteral("用户应用\n1 项残留")}},
+    };
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
         sync(view());
         const QList<QQuickItem*> shownRows = rows(view(), QStringLiteral("uninstallRow"));
         ASSERT_EQ(shownRows.size(), 3);
+        QStringList sources;
         for (QQuickItem* row : shownRows) {
             QQuickItem* source = findIn(row, QStringLiteral("uninstallRowSource"));
             ASSERT_NE(source, nullptr);
             EXPECT_FALSE(source->property("truncated").toBool()) << textOf(source).toStdString();
             EXPECT_LE(source->height(), row->height());
+            sources.append(textOf(source));
+            // The app's place in the home is written from "~".
+            const QString name = textOf(findIn(row, QStringLiteral("uninstallRowName")));
+            EXPECT_EQ(textOf(findIn(row, QStringLiteral("uninstallRowPath"))),
+                      QStringLiteral("~/Applications/") + name + QStringLiteral(".app"));
         }
+        sources.sort();
+        QStringList expected = c.sources;
+        expected.sort();
+        EXPECT_EQ(sources, expected);
     }
     view().setLanguage(AppLanguagePreference::english);
 }

@@ -156,7 +156,7 @@ TEST(CleanWhitelistStore, OnlyARegularFileOfAtMostOneMiBIsReadTable)
             ASSERT_TRUE(c.error.has_value()) << error.description().toStdString();
             EXPECT_EQ(error.kind(), *c.error);
             EXPECT_EQ(error.path(), file);
-            EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(test::shownPath(file))) << error.description().toStdString();
         }
     }
 }
@@ -191,7 +191,7 @@ TEST(CleanWhitelistStore, ALineThatCanNeverMatchStopsTheCleanButStillLoadsIntoTh
         } catch (const CleanFileError& error) {
             EXPECT_EQ(error.kind(), CleanFileError::Kind::neverMatches);
             EXPECT_TRUE(error.description().contains(c.badLine)) << error.description().toStdString();
-            EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(test::shownPath(file))) << error.description().toStdString();
         }
     }
     TestEnv env;
@@ -259,7 +259,7 @@ TEST(CleanWhitelistStore, OnlyAReallyAbsentListGivesTheDefaultsTable)
                 ASSERT_NE(c.blocked, nullptr) << error.description().toStdString();
                 const QString path = env.home() + "/" + c.blocked;
                 EXPECT_EQ(error.path(), path);
-                EXPECT_TRUE(error.description().contains(path)) << error.description().toStdString();
+                EXPECT_TRUE(error.description().contains(test::shownPath(path))) << error.description().toStdString();
             }
         }
         QFile::setPermissions(env.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -291,7 +291,7 @@ TEST(CleanWhitelistStore, ALineHoldingAControlCharacterStopsTheCleanNamingTheLin
             FAIL() << "expected an error";
         } catch (const CleanFileError& error) {
             EXPECT_EQ(error.kind(), CleanFileError::Kind::controlCharacter);
-            EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(test::shownPath(file))) << error.description().toStdString();
             EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.shown))) << error.description().toStdString();
         }
     }
@@ -322,7 +322,8 @@ TEST(CleanWhitelistStore, AnUnreadableListIsToldInOneSentencePerLanguage)
             CleanWhitelistStore::loadForClean(env.home());
             ADD_FAILURE() << "expected an error";
         } catch (const CleanFileError& error) {
-            EXPECT_EQ(error.description().toStdString(), QString::fromUtf8(c.link).arg(file).toStdString());
+            EXPECT_EQ(error.description().toStdString(),
+                      QString::fromUtf8(c.link).arg(test::shownPath(file)).toStdString());
         }
         QFile::remove(file);
         env.writeFile(".config/roror/whitelist", "~/.cache/a\x01z\n");
@@ -330,7 +331,8 @@ TEST(CleanWhitelistStore, AnUnreadableListIsToldInOneSentencePerLanguage)
             CleanWhitelistStore::loadForClean(env.home());
             ADD_FAILURE() << "expected an error";
         } catch (const CleanFileError& error) {
-            EXPECT_EQ(error.description().toStdString(), QString::fromUtf8(c.control).arg(file).toStdString());
+            EXPECT_EQ(error.description().toStdString(),
+                      QString::fromUtf8(c.control).arg(test::shownPath(file)).toStdString());
         }
     }
 }

@@ -61,7 +61,7 @@ TEST(DeadShareClean, PreviewAndCleanEndAndLeaveTheShareAlone)
     const LocalCleanResult result
         = endsWithinBudget<LocalCleanResult>([preview, home] { return LocalCleanExecutor::clean(preview, {home}); },
                                              "the Smart Clean of a home holding a dead share");
-    EXPECT_EQ(result.removedCount, 1); // the folder holding the file, whole
+    EXPECT_EQ(result.removedCount, 2); // the folder holding the file, and the file
     EXPECT_EQ(result.failedCount, 1);  // the share, as any mount inside a cache
     EXPECT_FALSE(QFileInfo::exists(blob));
 }
@@ -80,8 +80,9 @@ TEST(DeadShareClean, APreviewHeldByADeadShareEndsWithAFailure)
     const QStringList failures = failuresOfRunsAtOnce<CleanPreviewReport>(
         2, [] { return CleanPreviewService::snapshot(std::chrono::milliseconds(500)); },
         "two Smart Clean previews of a home on a dead share");
-    qputenv("HOME", home);
+    // Named as the home it was then: "~".
     const QString stopped = stoppedAnswering(share.folder());
+    qputenv("HOME", home);
     EXPECT_EQ(failures, (QStringList{stopped, stopped}));
     EXPECT_EQ(folderScans().stuckCount(), 1);
 }

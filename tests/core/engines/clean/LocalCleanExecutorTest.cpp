@@ -114,6 +114,8 @@ void runCase(const Case& c)
     const QMap<QString, qint64> after = allObjects(env);
 
     EXPECT_EQ(result.removedCount, c.removed);
+    // Counted as the preview counts: every file and folder that went, at any depth.
+    EXPECT_EQ(result.removedCount, before.size() - after.size());
     EXPECT_EQ(result.failedCount, c.failed);
     EXPECT_EQ(result.skipped.size(), c.skipped);
     EXPECT_EQ(result.refusal.has_value(), c.skipped > 0);
@@ -211,7 +213,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
                    "{home}/Library/Caches/app/.hidden", "{home}/Library/Caches/top.bin"});
          },
          {{"{home}/Library/Caches", C}, {"{home}/Library/Caches/", C}},
-         2,
+         4,
          0,
          {"{home}/Library/Caches/JetBrains/x", "{home}/Library/Caches/com.apple.finder/y",
           "{home}/Library/Caches/.DS_Store"},
@@ -225,7 +227,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
                    "{home}/Library/Caches/foo/other"});
          },
          {{"{home}/Library/Caches", C}},
-         4,
+         6,
          0,
          {"{home}/Library/Caches/pypoetry/virtualenvs/env/bin/python", "{home}/Library/Caches/foo/bar/.DS_Store"},
          {"{home}/Library/Caches/pypoetry/cache", "{home}/Library/Caches/pypoetry/artifacts",
@@ -276,7 +278,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
              link(e, "../.npm/caches", "{home}/Library/Caches");
          },
          {{"{home}/Library/Caches", C}, {"{home}/.npm/caches", C}},
-         2,
+         3,
          0,
          {"{home}/Library/Caches", "{home}/.npm/caches", "{home}/.npm/keep"},
          {"{home}/.npm/caches/app", "{home}/.npm/caches/top.bin"}},
@@ -319,7 +321,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
              link(e, "{outside}/dir", "{home}/Library/Caches/real/deeper-link");
          },
          {{"{home}/Library/Caches", C}},
-         3,
+         5,
          0,
          {"{outside}/dir/canary", "{outside}/file-canary"},
          {"{home}/Library/Caches/escape", "{home}/Library/Caches/filelink", "{home}/Library/Caches/real"}},
@@ -344,7 +346,7 @@ TEST(LocalCleanExecutor, GuardsLinksAndProtectionTable)
                    "{home}/Library/Caches/other/y", "{home}/Library/Caches/Firefox/f"});
          },
          {{"{home}/Library/Caches/Google/Chrome", C}, {"{home}/Library/Caches", C}},
-         3,
+         6,
          0,
          {"{home}/Library/Caches/Google/Chrome/x"},
          {"{home}/Library/Caches/Google/Update", "{home}/Library/Caches/other", "{home}/Library/Caches/Firefox"},
@@ -389,7 +391,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
         {"a doubled slash",
          keepAndOther,
          {{"{home}/Library/Caches", C}},
-         1,
+         2,
          0,
          keepSurvives,
          {"{home}/Library/Caches/other"},
@@ -399,7 +401,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
         {"a '.' component",
          keepAndOther,
          {{"{home}/Library/Caches", C}},
-         1,
+         2,
          0,
          keepSurvives,
          {"{home}/Library/Caches/other"},
@@ -409,7 +411,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
         {"a '..' component",
          keepAndOther,
          {{"{home}/Library/Caches", C}},
-         1,
+         2,
          0,
          keepSurvives,
          {"{home}/Library/Caches/other"},
@@ -421,7 +423,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
              fill(e, {"{home}/Library/Caches/" + nfd + "/menu", "{home}/Library/Caches/other/o"});
          },
          {{"{home}/Library/Caches", C}},
-         1,
+         2,
          0,
          {"{home}/Library/Caches/" + nfd + "/menu"},
          {"{home}/Library/Caches/other"},
@@ -450,7 +452,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
              link(e, "{home}/Library/Caches/com.vendor.models-store", "{home}/Library/Caches/models");
          },
          {{"{home}/Library/Caches", C}},
-         1,
+         2,
          0,
          {"{home}/Library/Caches/models", "{home}/Library/Caches/com.vendor.models-store/weights.bin"},
          {"{home}/Library/Caches/other"},
@@ -465,7 +467,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
              link(e, "{home}/Library/Caches/tool/v2", "{home}/Library/Caches/tool/current");
          },
          {{"{home}/Library/Caches", C}},
-         2,
+         4,
          0,
          {"{home}/Library/Caches/tool/current", "{home}/Library/Caches/tool/v2/models/m.bin"},
          {"{home}/Library/Caches/tool/v2/bin", "{home}/Library/Caches/tool/v1"},
@@ -478,7 +480,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
              link(e, "{home}/.npm/caches", "{home}/Library/Caches");
          },
          {{"{home}/Library/Caches", C}, {"{home}/.npm/caches", C}},
-         1,
+         2,
          0,
          {"{home}/.npm/caches/keep/a"},
          {"{home}/.npm/caches/other"},
@@ -503,7 +505,7 @@ TEST(LocalCleanExecutor, ProtectionPatternsKeepWhatTheyNameTable)
              fill(e, {"{home}/Library/Caches/tool/old/x", "{home}/Library/Caches/other/o"});
          },
          {{"{home}/Library/Caches", C}},
-         2,
+         4,
          0,
          {"{home}/Library/Caches/tool"},
          {"{home}/Library/Caches/tool/old", "{home}/Library/Caches/other"},
@@ -523,7 +525,7 @@ TEST(LocalCleanExecutor, TheHomeTrashIsEmptiedThroughItsContentFoldersWhichStay)
          {trash + "/files/old.dmg", trash + "/files/dir/y", trash + "/info/old.dmg.trashinfo",
           trash + "/info/dir.trashinfo"});
     const LocalCleanResult result = LocalCleanExecutor::clean(reportOf(env, {{trash, C}}), {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 4);
+    EXPECT_EQ(result.removedCount, 5) << "dir counts with what it held";
     EXPECT_EQ(result.failedCount, 0);
     for (const char* folder : {"/files", "/info"}) {
         EXPECT_TRUE(QFileInfo(trash + folder).isDir()) << folder;
@@ -553,7 +555,7 @@ TEST(LocalCleanExecutor, AnItemOfTheTrashAndItsInfoFileStayOrGoTogetherTable)
         {"the item protected",
          setup,
          entries,
-         5,
+         7,
          0,
          notesStay,
          otherGone + QStringList{t + "/files/project"},
@@ -563,7 +565,7 @@ TEST(LocalCleanExecutor, AnItemOfTheTrashAndItsInfoFileStayOrGoTogetherTable)
         {"its info file protected",
          setup,
          entries,
-         5,
+         7,
          0,
          notesStay,
          otherGone + QStringList{t + "/files/project", t + "/info/project.trashinfo"},
@@ -593,7 +595,7 @@ TEST(LocalCleanExecutor, AnItemOfTheTrashAndItsInfoFileStayOrGoTogetherTable)
         {"nothing protected",
          setup,
          entries,
-         7,
+         9,
          0,
          {t + "/files", t + "/info"},
          otherGone + QStringList{t + "/files/project", t + "/files/old notes.txt", t + "/info/project.trashinfo"}},
@@ -694,7 +696,7 @@ TEST(LocalCleanExecutor, AHardLinkedFileCountsItsSpaceOnce)
     const qint64 expected = size(caches + "/a/file") + size(caches + "/a") + size(caches + "/b");
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 3);
+    EXPECT_EQ(result.removedCount, 5) << "a, its file, b, its twin and third";
     EXPECT_EQ(result.removedBytes, expected);
 }
 
@@ -714,7 +716,7 @@ TEST(LocalCleanExecutor, AFileStillLinkedOutsideTheCacheFreesNothing)
 
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 1);
+    EXPECT_EQ(result.removedCount, 3) << "app and both its files";
     EXPECT_EQ(result.removedBytes, (own.st_blocks + folder.st_blocks) * 512);
     EXPECT_FALSE(exists(env.home() + "/Library/Caches/app"));
     EXPECT_TRUE(exists(outside));
@@ -726,7 +728,7 @@ TEST(LocalCleanExecutor, AFolderEntryIsEmptiedAndKept)
     fill(env, {"{home}/Library/Caches/a/b/c", "{home}/Library/Caches/.hidden-dir/h"});
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 2);
+    EXPECT_EQ(result.removedCount, 5) << "every file and folder below the entry";
     EXPECT_TRUE(QFileInfo(env.home() + "/Library/Caches").isDir());
     EXPECT_TRUE(QDir(env.home() + "/Library/Caches")
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
@@ -878,7 +880,7 @@ TEST(LocalCleanExecutor, BelowAWildcardOnlyWhatItCoversAndTheWayThereStayTable)
              fill(e, {"{home}/Library/Logs/app/a.log", "{home}/Library/Logs/keep.log"});
          },
          {{"{home}/Library/Logs", C}},
-         1,
+         2,
          0,
          {"{home}/Library/Logs/keep.log"},
          {"{home}/Library/Logs/app"},
@@ -897,7 +899,7 @@ TEST(LocalCleanExecutor, TheUsersListIsApplied)
     CleanWhitelistStore::save({{"~/Library/Caches/keep-me"}}, env.home());
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 2) << "the list replaces the defaults, so JetBrains goes too";
+    EXPECT_EQ(result.removedCount, 4) << "the list replaces the defaults, so JetBrains goes too";
     EXPECT_TRUE(exists(env.home() + "/Library/Caches/keep-me/a"));
     EXPECT_FALSE(exists(env.home() + "/Library/Caches/JetBrains"));
 }
@@ -912,7 +914,7 @@ TEST(LocalCleanExecutor, ARefusedRelativeRootDoesNotChooseTheProtectionList)
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {"rel", env.home()}, {});
     QDir::setCurrent(previousFolder);
-    EXPECT_EQ(result.removedCount, 1);
+    EXPECT_EQ(result.removedCount, 2);
     EXPECT_TRUE(exists(env.home() + "/Library/Caches/keep-me/a"));
     EXPECT_FALSE(exists(env.home() + "/Library/Caches/go"));
 }
@@ -945,7 +947,7 @@ TEST(LocalCleanExecutor, ALibraryLinkedOutsideTheHomeIsRefusedByPreviewAndCleanA
 
     // The preview's own report cleans what it listed and nothing through the link.
     const LocalCleanResult fromPreview = LocalCleanExecutor::clean(preview, {env.home()}, {});
-    EXPECT_EQ(fromPreview.removedCount, 1);
+    EXPECT_EQ(fromPreview.removedCount, 2) << "as many as the preview counted";
     EXPECT_EQ(fromPreview.failedCount, 0);
     EXPECT_FALSE(fromPreview.refusal.has_value());
     EXPECT_FALSE(exists(env.home() + "/.npm/_cacache"));
@@ -973,7 +975,7 @@ TEST(LocalCleanExecutor, FailedRemovalsAreCountedAsFailed)
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
     ::chmod(QFile::encodeName(locked).constData(), 0700);
-    EXPECT_EQ(result.removedCount, 1);
+    EXPECT_EQ(result.removedCount, 2) << "free and its file";
     EXPECT_EQ(result.failedCount, 1);
     EXPECT_TRUE(exists(locked + "/f"));
 }
@@ -1001,7 +1003,7 @@ TEST(LocalCleanExecutor, WhatIsPassedOverOrKeptIsLogged)
         reportOf(env,
                  {{"{home}/Library/Caches", C}, {"{home}/Library/Logs", C}, {"{home}/missing", C}, {"{outside}/o", C}}),
         {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 3) << "app/x, go and tool/old";
+    EXPECT_EQ(result.removedCount, 5) << "app/x, go with its file and tool/old with its file";
     const QStringList lines = log.lines();
     const auto logged = [&](const QString& words, const QString& path) {
         return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
@@ -1126,7 +1128,7 @@ TEST(LocalCleanExecutor, AFolderTreeNestedThousandsDeepIsRemovedWithoutExhaustin
     if (left)
         test::removeDeepTree(deep);
     EXPECT_FALSE(left);
-    EXPECT_EQ(result.removedCount, 2);
+    EXPECT_EQ(result.removedCount, measured.items) << "counted as the preview counts";
     EXPECT_EQ(result.failedCount, 0);
     EXPECT_GT(result.removedBytes, qint64(kDeepLevels) * 512);
 }
@@ -1187,7 +1189,7 @@ TEST_F(CleanAcrossMounts, NothingOnAnotherMountIsEnteredOrRemoved)
 
     const LocalCleanResult result
         = LocalCleanExecutor::clean(reportOf(env, {{"{home}/Library/Caches", C}}), {env.home()}, {});
-    EXPECT_EQ(result.removedCount, 2);
+    EXPECT_EQ(result.removedCount, 3) << "cache.bin, other and its file";
     EXPECT_EQ(result.failedCount, 2) << "each mount counts as failed";
     for (const char* kept :
          {"{outside}/shared/precious.txt", "{outside}/shared/inner/deep.txt", "{outside}/volume/data.db",

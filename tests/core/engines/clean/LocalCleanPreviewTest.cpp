@@ -66,7 +66,8 @@ CleanPreviewReport snapshotWith(const QString& home, const QSet<QString>& runnin
 
 QString en(quint64 bytes, qint64 items)
 {
-    return formatByteCount(static_cast<qint64>(bytes)) + ", " + QString::number(items) + " items";
+    return formatByteCount(static_cast<qint64>(bytes)) + ", " + QString::number(items)
+        + (items == 1 ? " item" : " items");
 }
 
 } // namespace
@@ -461,7 +462,7 @@ TEST(LocalCleanPreview, SummaryCountsEachLocationOnceTable)
     const QList<CleanPreviewReport::Entry> entries = {
         entry("A", "/h/Library/Caches", "User app caches \u00B7 1.5 MB, 12 items", Status::cleanable),
         entry("B", "/h/Library/Caches/Google/Chrome", "1 MB, 5 items", Status::cleanable), // nested
-        entry("B", "/h/Library/CachesX", "1 KB, 1 items", Status::cleanable),              // a sibling, not nested
+        entry("B", "/h/Library/CachesX", "1 KB, 1 item", Status::cleanable),               // a sibling, not nested
         entry("C", "Chrome is running", "9 GB, 99 items", Status::skipped),
         entry("D", "/h/.npm", "npm cache \u00B7 no size here", Status::cleanable),
         entry("D", "/h/.npm", "npm cache \u00B7 3 KB, 2 items", Status::cleanable), // the same place again

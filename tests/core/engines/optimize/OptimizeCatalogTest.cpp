@@ -129,7 +129,7 @@ TEST(LocalOptimizePreviewTest, ServiceDeliversTheSameReportOffTheCallingThread)
     future.waitForFinished();
 
     EXPECT_EQ(future.result(), LocalOptimizePreview::snapshot());
-    EXPECT_EQ(future.result().entries[7].detail, QStringLiteral("User fonts: 1 items"));
+    EXPECT_EQ(future.result().entries[7].detail, QStringLiteral("User fonts: 1 item"));
 }
 
 } // namespace

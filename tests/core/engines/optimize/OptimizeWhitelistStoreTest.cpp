@@ -112,7 +112,7 @@ TEST_F(OptimizeWhitelistStoreTest, UnreadableFileThrowsInsteadOfFallingBack)
         OptimizeWhitelistStore::load(env.home());
         FAIL() << "a folder cannot be read as the list";
     } catch (const OptimizeWhitelistStoreError& error) {
-        EXPECT_TRUE(error.description().contains(current())) << error.description().toStdString();
+        EXPECT_TRUE(error.description().contains(test::shownPath(current()))) << error.description().toStdString();
     }
 }
 
@@ -162,7 +162,7 @@ TEST(OptimizeWhitelistStore, ReadLikeTheCleanListTable)
             EXPECT_EQ(state.selectedKeys, QSet<QString>{"dock_refresh"});
         } catch (const OptimizeWhitelistStoreError& error) {
             EXPECT_FALSE(c.readable) << error.description().toStdString();
-            EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(test::shownPath(file))) << error.description().toStdString();
         }
         QFile::setPermissions(env.home() + "/.config/roror", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

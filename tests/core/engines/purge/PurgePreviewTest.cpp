@@ -319,12 +319,12 @@ TEST_F(PurgeScan, ServiceFailsForAFolderItCannotList)
     };
     const Case cases[] = {
         {env.home() + QStringLiteral("/missing"), FolderAccessError::Kind::missing,
-         QStringLiteral("The folder “%1/missing” doesn’t exist.").arg(env.home())},
-        {file, FolderAccessError::Kind::notFolder, QStringLiteral("“%1” isn’t a folder.").arg(file)},
+         QStringLiteral("The folder “~/missing” doesn’t exist.")},
+        {file, FolderAccessError::Kind::notFolder, QStringLiteral("“~/notes.txt” isn’t a folder.")},
         {QString(), FolderAccessError::Kind::missing, QStringLiteral("The folder “” doesn’t exist.")},
         // The sentence shows a name's line break and direction controls as codes.
         {env.home() + QStringLiteral("/gone\n\u202Edlo"), FolderAccessError::Kind::missing,
-         QStringLiteral("The folder “%1/gone<U+000A><U+202E>dlo” doesn’t exist.").arg(env.home())},
+         QStringLiteral("The folder “~/gone<U+000A><U+202E>dlo” doesn’t exist.")},
         {root, std::nullopt, {}},
         {link, std::nullopt, {}},
     };
@@ -360,7 +360,8 @@ TEST_F(PurgeScan, ServiceFailsForAFolderItMayNotRead)
         ADD_FAILURE() << "a folder that cannot be listed was scanned";
     } catch (const FolderAccessError& error) {
         EXPECT_EQ(error.kind(), FolderAccessError::Kind::unreadable);
-        EXPECT_TRUE(error.description().startsWith(QStringLiteral("The folder “%1” couldn’t be read. ").arg(root)))
+        EXPECT_TRUE(error.description().startsWith(
+            QStringLiteral("The folder “%1” couldn’t be read. ").arg(test::shownPath(root))))
             << error.description().toStdString();
     }
     QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

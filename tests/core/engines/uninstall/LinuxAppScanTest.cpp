@@ -94,7 +94,7 @@ TEST_F(LinuxApps, ListsTheUsersOwnAppsWithTheirLeftoversSizesAndSources)
         {p("bin/runner.sh"),
          "Runner",
          "runner",
-         "Home folder · 1 leftovers",
+         "Home folder · 1 leftover",
          Removal::leftoversOnly,
          {p(".local/share/applications/runner.desktop")}},
         {p(".local/bin/sketch.AppImage"),

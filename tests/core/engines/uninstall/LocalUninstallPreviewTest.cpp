@@ -441,7 +441,7 @@ TEST_F(UninstallScan, AnotherHomeIsScannedWithoutTheSystemFolder)
     env.writeFile(other + "/Library/Caches/Solo/x", "x");
     const auto report = LocalUninstallPreview::snapshot(other);
     ASSERT_EQ(report.entries().size(), 1);
-    EXPECT_EQ(report.entries().at(0).source, QStringLiteral("User Apps · 1 leftovers"));
+    EXPECT_EQ(report.entries().at(0).source, QStringLiteral("User Apps · 1 leftover"));
     EXPECT_EQ(report.entries().at(0).leftoverPaths, QStringList{other + "/Library/Caches/Solo"});
 
     const QString empty = env.makeDir(env.outside() + QStringLiteral("/emptyhome"));

@@ -10,7 +10,7 @@
 // bench/walk_memory.sh runs each over an empty folder for reference and over the wide one.
 
 #include "core/engines/analysis/LocalAnalysis.h"
-#include "core/support/FolderWalker.h"
+#include "base/FolderWalker.h"
 
 #include <QByteArray>
 #include <QFile>

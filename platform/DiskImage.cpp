@@ -1,6 +1,6 @@
 #include "platform/DiskImage.h"
 
-#include "core/support/ProgramStop.h"
+#include "base/ProgramStop.h"
 #include "platform/ToolRunner.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "platform/SettingsStore.h"
 
-#include "core/support/AtomicFile.h"
-#include "core/support/WorkKinds.h"
-#include "core/support/Log.h"
-#include "core/support/RegularFile.h"
+#include "base/AtomicFile.h"
+#include "base/WorkKinds.h"
+#include "base/Log.h"
+#include "base/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "platform/UserApps.h"
 
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "platform/ToolRunner.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/UserDirs.h"
 
-#include "core/support/RegularFile.h"
-#include "core/support/StandardPath.h"
+#include "base/RegularFile.h"
+#include "base/StandardPath.h"
 #include "platform/LocalMounts.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/model/SystemReason.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "platform/SettingsStore.h"
 
 #include <QPromise>

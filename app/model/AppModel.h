@@ -5,7 +5,7 @@
 #include "core/model/AppAction.h"
 #include "core/model/AppFeature.h"
 #include "core/model/AppLocalization.h"
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 
 #include <QFuture>
 #include <QHash>

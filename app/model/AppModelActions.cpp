@@ -2,7 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/model/AppActionKind.h"
-#include "core/support/LocalFileUrl.h"
+#include "base/LocalFileUrl.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "app/model/AppModelInternal.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/FolderAccessError.h"
-#include "core/support/Log.h"
-#include "core/support/StandardPath.h"
-#include "core/support/WorkKinds.h"
+#include "base/Log.h"
+#include "base/StandardPath.h"
+#include "base/WorkKinds.h"
 #include "platform/LocalMounts.h"
 #include "platform/PlaceCatalogue.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "app/model/WindowBackgroundStore.h"
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 // Helpers shared by the files that implement AppModel; internal to app/model.
 
 #include "app/model/AppModel.h"
-#include "core/support/WhenEnded.h"
-#include "core/support/WorkKinds.h"
+#include "base/WhenEnded.h"
+#include "base/WorkKinds.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ShownText.h"
 #include "core/model/SystemReason.h"
-#include "core/support/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>

@@ -4,7 +4,7 @@
 #include "core/engines/clean/CleanListText.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QFileInfo>
 #include <QPromise>

@@ -2,7 +2,7 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/engines/clean/CleanPlaces.h"
-#include "core/support/Log.h"
+#include "base/Log.h"
 
 #include <algorithm>
 

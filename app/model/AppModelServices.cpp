@@ -17,7 +17,7 @@
 #include "core/update/UpdateConfiguration.h"
 #include "core/update/UpdateError.h"
 #include "core/update/UpdateService.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "platform/AppBundle.h"
 #include "platform/SettingsStore.h"
 #include "platform/TrashMove.h"

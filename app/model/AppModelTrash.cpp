@@ -3,7 +3,7 @@
 #include "app/model/AppModelInternal.h"
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/model/ScanPathGuard.h"
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "platform/PlaceCatalogue.h"
 #include "platform/UserApps.h"
 

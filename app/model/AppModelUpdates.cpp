@@ -1,7 +1,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppModelInternal.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "core/update/UpdateVersionComparator.h"
 
 namespace roror {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/WhenEnded.h"
+#include "base/WhenEnded.h"
 
 #include <QFuture>
 #include <QMutex>

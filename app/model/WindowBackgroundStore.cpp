@@ -1,9 +1,9 @@
 #include "app/model/WindowBackgroundStore.h"
 
 #include "core/model/LocalizationSettings.h"
-#include "core/support/AtomicFile.h"
-#include "core/support/FileInfo.h"
-#include "core/support/StandardPath.h"
+#include "base/AtomicFile.h"
+#include "base/FileInfo.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 #include <QFile>

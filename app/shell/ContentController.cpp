@@ -1,6 +1,6 @@
 #include "app/shell/ContentController.h"
 
-#include "core/support/WhenEnded.h"
+#include "base/WhenEnded.h"
 
 #include <QPromise>
 #include <algorithm>

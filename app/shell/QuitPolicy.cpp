@@ -1,8 +1,8 @@
 #include "app/shell/QuitPolicy.h"
 
-#include "core/support/Log.h"
-#include "core/support/ProgramStop.h"
-#include "core/support/WorkKinds.h"
+#include "base/Log.h"
+#include "base/ProgramStop.h"
+#include "base/WorkKinds.h"
 #include "platform/SettingsStore.h"
 #include "platform/TrashMove.h"
 

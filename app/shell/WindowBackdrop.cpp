@@ -2,8 +2,8 @@
 
 #include "app/kit/GlassBlit.h"
 #include "app/kit/GlassSource.h"
-#include "core/support/WhenEnded.h"
-#include "core/support/WorkKind.h"
+#include "base/WhenEnded.h"
+#include "base/WorkKind.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"
 

@@ -1,6 +1,6 @@
 #include "core/model/LocalizationSettings.h"
 
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "platform/PreferredLanguages.h"
 #include "platform/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #include "core/model/ScanPathGuard.h"
 
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "platform/HomeTrash.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/model/SizeText.h"
 
 #include "core/model/AppLocalization.h"
-#include "core/support/ByteCountFormat.h"
+#include "base/ByteCountFormat.h"
 
 #include <QLocale>
 #include <charconv>

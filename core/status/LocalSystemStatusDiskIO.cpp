@@ -1,8 +1,8 @@
 #include "core/status/LocalSystemStatus.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include "core/status/LocalSystemStatusState.h"
-#include "core/support/FolderWalker.h"
+#include "base/FolderWalker.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -2,9 +2,9 @@
 
 #include "core/model/AppLocalization.h"
 #include "core/model/SystemReason.h"
-#include "core/support/AtomicFile.h"
-#include "core/support/Log.h"
-#include "core/support/StandardPath.h"
+#include "base/AtomicFile.h"
+#include "base/Log.h"
+#include "base/StandardPath.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>

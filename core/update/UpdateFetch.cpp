@@ -1,6 +1,6 @@
 #include "core/update/UpdateFetch.h"
 
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "core/update/UpdateConfiguration.h"
 
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "core/update/UpdateService.h"
 
 #include "core/model/AppLocalization.h"
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "core/update/UpdateConfiguration.h"
 #include "core/update/UpdateFetch.h"
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/FileManager.h"
 
-#include "core/support/LocalFileUrl.h"
+#include "base/LocalFileUrl.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

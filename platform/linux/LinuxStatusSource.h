@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "platform/StatusSource.h"
 #include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"

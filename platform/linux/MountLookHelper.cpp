@@ -1,6 +1,6 @@
 #include "platform/linux/MountLookHelper.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "platform/linux/MountLookWire.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/linux/MountProbes.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <algorithm>
 #include <atomic>

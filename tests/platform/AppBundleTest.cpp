@@ -1,4 +1,4 @@
-#include "core/support/ProgramStop.h"
+#include "base/ProgramStop.h"
 #include "platform/AppBundle.h"
 #include "platform/DiskImage.h"
 #include "platform/ToolRunner.h"

@@ -1,5 +1,5 @@
 #include "core/model/AppLocalization.h"
-#include "core/support/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/TestEnv.h"

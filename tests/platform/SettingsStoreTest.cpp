@@ -1,5 +1,5 @@
 #include "platform/SettingsStore.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/TestEnv.h"
 

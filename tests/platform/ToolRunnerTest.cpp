@@ -1,6 +1,6 @@
 #include "platform/ToolRunner.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QDir>
 #include <QElapsedTimer>

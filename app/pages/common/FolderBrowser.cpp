@@ -1,9 +1,9 @@
 #include "app/pages/common/FolderBrowser.h"
 
 #include "app/model/ThreadRelay.h"
-#include "core/support/WhenEnded.h"
-#include "core/support/WorkKind.h"
-#include "core/support/WorkKinds.h"
+#include "base/WhenEnded.h"
+#include "base/WorkKind.h"
+#include "base/WorkKinds.h"
 #include "platform/LocalMounts.h"
 
 #include <QDir>

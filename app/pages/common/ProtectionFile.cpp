@@ -2,7 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "core/model/LocalizationSettings.h"
-#include "core/support/WhenEnded.h"
+#include "base/WhenEnded.h"
 
 namespace roror {
 

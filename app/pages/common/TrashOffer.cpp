@@ -2,7 +2,7 @@
 
 #include "app/pages/common/WindowLook.h"
 #include "core/model/ScanPathGuard.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QFutureWatcher>
 #include <QObject>

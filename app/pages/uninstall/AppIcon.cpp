@@ -1,7 +1,7 @@
 #include "app/pages/uninstall/AppIcon.h"
 
 #include "core/engines/uninstall/PropertyList.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 
 #include <QFile>
 #include <QFileInfo>

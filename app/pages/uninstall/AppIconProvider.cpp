@@ -2,7 +2,7 @@
 
 #include "app/pages/uninstall/AppIconCache.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QDir>
 #include <QQmlEngine>

@@ -1,10 +1,10 @@
 #include "core/engines/analysis/LocalAnalysis.h"
 
 #include "core/model/FolderAccessError.h"
-#include "core/support/FolderHandle.h"
-#include "core/support/ProgramStop.h"
-#include "core/support/WorkKinds.h"
-#include "core/support/StandardPath.h"
+#include "base/FolderHandle.h"
+#include "base/ProgramStop.h"
+#include "base/WorkKinds.h"
+#include "base/StandardPath.h"
 #include "platform/LocalMounts.h"
 #include "platform/PlaceCatalogue.h"
 

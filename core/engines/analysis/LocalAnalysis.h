@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/AnalysisReport.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QString>
 #include <atomic>

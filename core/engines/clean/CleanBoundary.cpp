@@ -2,8 +2,8 @@
 
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/model/AppLocalization.h"
-#include "core/support/FolderHandle.h"
-#include "core/support/StandardPath.h"
+#include "base/FolderHandle.h"
+#include "base/StandardPath.h"
 #include "platform/HomeTrash.h"
 #include "platform/LocalMounts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/FolderHandle.h"
+#include "base/FolderHandle.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "core/model/AppLocalization.h"
 #include "core/model/ShownText.h"
 #include "core/model/SystemReason.h"
-#include "core/support/RegularFile.h"
-#include "core/support/StandardPath.h"
+#include "base/RegularFile.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 #include <QFile>

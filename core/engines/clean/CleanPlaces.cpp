@@ -1,7 +1,7 @@
 #include "core/engines/clean/CleanPlaces.h"
 
-#include "core/support/Log.h"
-#include "core/support/StandardPath.h"
+#include "base/Log.h"
+#include "base/StandardPath.h"
 #include "platform/LocalMounts.h"
 #include "platform/PlaceCatalogue.h"
 #include "platform/UserDirs.h"

@@ -2,7 +2,7 @@
 
 #include "core/engines/clean/CleanListText.h"
 #include "core/model/AppLocalization.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 
 #include <QRegularExpression>
 #include <tuple>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engines/clean/CleanPreviewReport.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QFuture>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 
 #include "core/engines/clean/CleanListText.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "platform/LocalMounts.h"
 
 #include <QFile>

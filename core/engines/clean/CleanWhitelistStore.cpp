@@ -5,8 +5,8 @@
 #include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/model/SystemReason.h"
-#include "core/support/AtomicFile.h"
-#include "core/support/StandardPath.h"
+#include "base/AtomicFile.h"
+#include "base/StandardPath.h"
 #include "platform/PlaceCatalogue.h"
 
 #include <QDir>

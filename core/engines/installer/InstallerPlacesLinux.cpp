@@ -1,9 +1,9 @@
 #include "core/engines/installer/InstallerPlaces.h"
 
 #include "core/model/AppLocalization.h"
-#include "core/support/FolderWalker.h"
-#include "core/support/RegularFile.h"
-#include "core/support/StandardPath.h"
+#include "base/FolderWalker.h"
+#include "base/RegularFile.h"
+#include "base/StandardPath.h"
 #include "platform/UserDirs.h"
 #include "platform/linux/DesktopEntryFile.h"
 

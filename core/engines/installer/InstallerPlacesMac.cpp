@@ -1,7 +1,7 @@
 #include "core/engines/installer/InstallerPlaces.h"
 
 #include "core/model/AppLocalization.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 

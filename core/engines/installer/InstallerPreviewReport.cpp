@@ -1,7 +1,7 @@
 #include "core/engines/installer/InstallerPreviewReport.h"
 
-#include "core/support/ByteCountFormat.h"
-#include "core/support/SizedEntries.h"
+#include "base/ByteCountFormat.h"
+#include "base/SizedEntries.h"
 
 namespace roror {
 

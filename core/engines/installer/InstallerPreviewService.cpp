@@ -2,7 +2,7 @@
 
 #include "core/engines/installer/LocalInstallerPreview.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 namespace roror::InstallerPreviewService {
 

@@ -2,9 +2,9 @@
 
 #include "core/engines/installer/InstallerPlaces.h"
 #include "core/engines/installer/ZipInstallerCheck.h"
-#include "core/support/FileInfo.h"
-#include "core/support/FolderWalker.h"
-#include "core/support/StandardPath.h"
+#include "base/FileInfo.h"
+#include "base/FolderWalker.h"
+#include "base/StandardPath.h"
 #include "platform/LocalMounts.h"
 #include "platform/PlaceCatalogue.h"
 

@@ -1,7 +1,7 @@
 #include "core/engines/installer/ZipInstallerCheck.h"
 
 #include "core/engines/installer/InstallerPlaces.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "platform/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/engines/optimize/OptimizeDetailRow.h"
 #include "core/engines/optimize/ThumbnailCache.h"
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "platform/ToolRunner.h"
 
 #include <QFile>

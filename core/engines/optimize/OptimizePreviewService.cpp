@@ -1,6 +1,6 @@
 #include "core/engines/optimize/OptimizePreviewService.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "core/engines/optimize/LocalOptimizePreview.h"
 
 #include <QDir>

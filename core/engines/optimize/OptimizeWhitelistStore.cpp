@@ -5,8 +5,8 @@
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/SystemReason.h"
-#include "core/support/AtomicFile.h"
-#include "core/support/StandardPath.h"
+#include "base/AtomicFile.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "core/engines/optimize/ThumbnailCache.h"
 
 #include "core/model/SystemReason.h"
-#include "core/support/FolderHandle.h"
-#include "core/support/Log.h"
-#include "core/support/RegularFile.h"
-#include "core/support/StandardPath.h"
+#include "base/FolderHandle.h"
+#include "base/Log.h"
+#include "base/RegularFile.h"
+#include "base/StandardPath.h"
 #include "platform/LocalMounts.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "core/engines/purge/GitRepositories.h"
 
 #include "core/engines/purge/GitIndex.h"
-#include "core/support/Log.h"
-#include "core/support/RegularFile.h"
-#include "core/support/StandardPath.h"
+#include "base/Log.h"
+#include "base/RegularFile.h"
+#include "base/StandardPath.h"
 #include "platform/ToolRunner.h"
 
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "core/engines/purge/GitRepositories.h"
 #include "core/model/ScanPathGuard.h"
-#include "core/support/FolderWalker.h"
-#include "core/support/Log.h"
-#include "core/support/StandardPath.h"
-#include "core/support/WorkKinds.h"
-#include "core/support/WorkKind.h"
+#include "base/FolderWalker.h"
+#include "base/Log.h"
+#include "base/StandardPath.h"
+#include "base/WorkKinds.h"
+#include "base/WorkKind.h"
 #include "platform/LocalMounts.h"
 
 #include <QDir>

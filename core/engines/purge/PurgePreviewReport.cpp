@@ -1,8 +1,8 @@
 #include "core/engines/purge/PurgePreviewReport.h"
 
 #include "core/model/AppLocalization.h"
-#include "core/support/ByteCountFormat.h"
-#include "core/support/SizedEntries.h"
+#include "base/ByteCountFormat.h"
+#include "base/SizedEntries.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engines/purge/PurgePreviewReport.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QFuture>
 #include <QProcessEnvironment>

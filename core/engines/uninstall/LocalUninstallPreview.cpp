@@ -4,11 +4,11 @@
 #include "core/engines/uninstall/UninstallSource.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/SizeText.h"
-#include "core/support/FileInfo.h"
-#include "core/support/FolderWalker.h"
-#include "core/support/Log.h"
-#include "core/support/NaturalCompare.h"
-#include "core/support/StandardPath.h"
+#include "base/FileInfo.h"
+#include "base/FolderWalker.h"
+#include "base/Log.h"
+#include "base/NaturalCompare.h"
+#include "base/StandardPath.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/engines/uninstall/LocalUninstallPreview.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "platform/PlaceCatalogue.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "app/model/AppModel.h"
 #include "core/model/AppActionFactory.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"

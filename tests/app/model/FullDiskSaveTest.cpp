@@ -5,7 +5,7 @@
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/optimize/OptimizeWhitelistStore.h"
-#include "core/support/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/PrivateMounts.h"
 

@@ -1,5 +1,5 @@
 #include "core/model/AppActionFactory.h"
-#include "core/support/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 

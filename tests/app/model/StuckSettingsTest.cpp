@@ -1,7 +1,7 @@
 #include "app/model/AppModel.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/LocalizationSettings.h"
-#include "core/support/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/LockHolder.h"

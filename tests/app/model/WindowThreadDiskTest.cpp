@@ -13,7 +13,7 @@
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/LocalizationSettings.h"
-#include "core/support/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/app/pages/PageTestSupport.h"

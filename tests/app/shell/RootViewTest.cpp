@@ -2,7 +2,7 @@
 #include "app/shell/ContentController.h"
 #include "app/shell/WindowBackdrop.h"
 #include "core/model/AppActionFactory.h"
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/desktop/CompositorBlur.h"

@@ -1,6 +1,6 @@
 #include "TestHttpServer.h"
 
-#include "core/support/ProgramStop.h"
+#include "base/ProgramStop.h"
 #include "core/update/UpdateInstaller.h"
 #include "core/update/UpdateRelaunchScript.h"
 #include "platform/ToolRunner.h"

@@ -3,7 +3,7 @@
 
 #include "platform/linux/MountProbes.h"
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 #include <QDeadlineTimer>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "app/pages/clean/CleanPage.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 #include "tests/app/pages/PageViewSupport.h"
 #include "tests/support/TextFit.h"
 

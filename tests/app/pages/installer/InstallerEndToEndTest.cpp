@@ -1,6 +1,6 @@
 #include "app/pages/installer/InstallerPage.h"
 #include "core/model/SizeText.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "tests/app/pages/PageTestSupport.h"
 #include "tests/core/engines/installer/ZipWriter.h"
 #include "tests/support/FileChecksums.h"

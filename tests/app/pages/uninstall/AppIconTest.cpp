@@ -1,7 +1,7 @@
 #include "app/pages/uninstall/AppIcon.h"
 #include "app/pages/uninstall/AppIconCache.h"
 #include "app/pages/uninstall/AppIconProvider.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"

@@ -1,7 +1,7 @@
 #include "core/engines/analysis/LocalAnalysis.h"
 
-#include "core/support/FolderWalker.h"
-#include "core/support/StandardPath.h"
+#include "base/FolderWalker.h"
+#include "base/StandardPath.h"
 #include "tests/support/DeepTree.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"

@@ -1,7 +1,7 @@
 #include "core/engines/clean/CleanFileError.h"
 #include "core/engines/clean/CleanWhitelistMatcher.h"
 #include "core/engines/clean/CleanWhitelistStore.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "tests/core/engines/clean/CleanFixtures.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/Unprivileged.h"

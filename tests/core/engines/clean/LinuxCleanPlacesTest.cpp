@@ -1,7 +1,7 @@
 #include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/LocalCleanPreview.h"
-#include "core/support/ByteCountFormat.h"
+#include "base/ByteCountFormat.h"
 #include "platform/PlaceCatalogue.h"
 #include "tests/support/LinuxHome.h"
 #include "tests/support/TestEnv.h"

@@ -1,5 +1,5 @@
 #include "core/engines/installer/InstallerPreviewReport.h"
-#include "core/support/ByteCountFormat.h"
+#include "base/ByteCountFormat.h"
 #include "tests/core/engines/QtPrinters.h"
 
 #include <gtest/gtest.h>

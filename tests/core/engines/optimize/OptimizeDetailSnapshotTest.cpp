@@ -1,7 +1,7 @@
 #include "core/engines/optimize/OptimizeDetailSnapshot.h"
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
-#include "core/support/ByteCountFormat.h"
-#include "core/support/FileInfo.h"
+#include "base/ByteCountFormat.h"
+#include "base/FileInfo.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>

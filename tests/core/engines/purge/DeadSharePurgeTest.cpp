@@ -8,7 +8,7 @@
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,7 +1,7 @@
 // Which folders of a lived-in home count as build output: tool installs in hidden folders, committed
 // folders that share a name with build output, stamps of the tools, and what git says.
 #include "core/engines/purge/LocalPurgePreview.h"
-#include "core/support/Log.h"
+#include "base/Log.h"
 #include "platform/ToolRunner.h"
 #include "tests/core/engines/QtPrinters.h"
 #include "tests/core/engines/purge/PurgeTestSupport.h"

@@ -1,6 +1,6 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/model/SizeText.h"
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "tests/core/engines/QtPrinters.h"
 #include "tests/support/LinuxAppsHome.h"
 #include "tests/support/TestEnv.h"

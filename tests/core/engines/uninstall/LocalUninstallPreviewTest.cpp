@@ -1,7 +1,7 @@
 #include "core/engines/uninstall/LocalUninstallPreview.h"
 #include "core/engines/uninstall/UninstallPreviewService.h"
 #include "core/model/SizeText.h"
-#include "core/support/FileInfo.h"
+#include "base/FileInfo.h"
 #include "tests/core/engines/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/engines/purge/PurgePreviewService.h"
 #include "core/model/FolderAccessError.h"
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"

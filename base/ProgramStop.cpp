@@ -1,4 +1,4 @@
-#include "core/support/ProgramStop.h"
+#include "base/ProgramStop.h"
 
 #include <atomic>
 

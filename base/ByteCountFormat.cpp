@@ -1,4 +1,4 @@
-#include "core/support/ByteCountFormat.h"
+#include "base/ByteCountFormat.h"
 
 #include <QLocale>
 #include <cmath>

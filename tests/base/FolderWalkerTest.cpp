@@ -1,4 +1,4 @@
-#include "core/support/FolderWalker.h"
+#include "base/FolderWalker.h"
 #include "tests/support/DeepTree.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"

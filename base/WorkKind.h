@@ -351,4 +351,4 @@ QList<Out> WorkKind::map(const QList<In>& items, const std::function<QString(con
 } // namespace roror
 
 // The kinds themselves, each with its threads and limits.
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"

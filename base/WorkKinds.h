@@ -11,7 +11,7 @@
 // path the work reads, off the caller's thread (placeOfPath).
 
 #include "core/model/FolderAccessError.h"
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 #include "platform/LocalMounts.h"
 
 #include <QFuture>

@@ -1,6 +1,6 @@
-#include "core/support/FileInfo.h"
+#include "base/FileInfo.h"
 
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 #include "platform/PlaceCatalogue.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Hearing that work ended: once, on the thread that asked, however the end and the asking meet;
 // and, for callers without such a thread, once from the work's kind.
 
-#include "core/support/WhenEnded.h"
-#include "core/support/WorkKind.h"
+#include "base/WhenEnded.h"
+#include "base/WorkKind.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>

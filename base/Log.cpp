@@ -1,4 +1,4 @@
-#include "core/support/Log.h"
+#include "base/Log.h"
 
 namespace roror::log {
 

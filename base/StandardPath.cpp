@@ -1,4 +1,4 @@
-#include "core/support/StandardPath.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 #include <QStringList>

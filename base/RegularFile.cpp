@@ -1,4 +1,4 @@
-#include "core/support/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <QFile>
 #include <algorithm>

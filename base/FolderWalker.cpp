@@ -1,8 +1,8 @@
-#include "core/support/FolderWalker.h"
+#include "base/FolderWalker.h"
 
-#include "core/support/ProgramStop.h"
-#include "core/support/StandardPath.h"
-#include "core/support/WorkKind.h"
+#include "base/ProgramStop.h"
+#include "base/StandardPath.h"
+#include "base/WorkKind.h"
 #include "platform/LocalMounts.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/support/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/FileInfo.h"
+#include "base/FileInfo.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "core/engines/analysis/LocalAnalysis.h"
 #include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/LocalCleanPreview.h"
-#include "core/support/FolderWalker.h"
-#include "core/support/ProgramStop.h"
+#include "base/FolderWalker.h"
+#include "base/ProgramStop.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/support/LocalFileUrl.h"
+#include "base/LocalFileUrl.h"
 #include "platform/LocalMounts.h"
 
 #include <QFile>

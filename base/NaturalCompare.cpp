@@ -1,4 +1,4 @@
-#include "core/support/NaturalCompare.h"
+#include "base/NaturalCompare.h"
 
 namespace roror {
 

@@ -1,4 +1,4 @@
-#include "core/support/FolderHandle.h"
+#include "base/FolderHandle.h"
 
 #include <QList>
 #include <QtGlobal>

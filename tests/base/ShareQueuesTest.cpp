@@ -2,7 +2,7 @@
 // namespace), each holding work of the kind: quick local work of the kind still answers at once, and
 // work on a share that answers is not held by the dead ones.
 
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"

@@ -1,4 +1,4 @@
-#include "core/support/WorkKind.h"
+#include "base/WorkKind.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/NaturalCompare.h"
+#include "base/NaturalCompare.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/support/WorkKinds.h"
+#include "base/WorkKinds.h"
 
 namespace roror {
 

@@ -1,6 +1,6 @@
-#include "core/support/ByteCountFormat.h"
-#include "core/support/NaturalCompare.h"
-#include "core/support/StandardPath.h"
+#include "base/ByteCountFormat.h"
+#include "base/NaturalCompare.h"
+#include "base/StandardPath.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

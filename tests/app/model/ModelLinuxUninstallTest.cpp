@@ -71,6 +71,42 @@ protected:
         return origins;
     }
 
+    // What the fixture's apps other than the runner and the sketch take with them.
+    QStringList fixtureAppsTrashed() const
+    {
+        return {
+            p("Applications/Editor-2.1.AppImage"),
+            p(".config/appimagekit-editor"),
+            p(".local/share/applications/appimagekit-editor.desktop"),
+            p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
+            p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg"),
+            p("opt/ide-x"),
+            p(".config/ide-x"),
+            p(".cache/ide-x"),
+            p(".local/share/applications/ide-x.desktop"),
+            p(".local/share/icons/hicolor/48x48/apps/ide-x.png"),
+            p(".cache/org.example.Paint"),
+            p(".var/app/org.example.Paint"),
+        };
+    }
+
+    // The home is `before` less what went to the Trash and the Flatpaks `removedIds` the tool took.
+    void expectOnlyGone(const QMap<QString, QString>& before, const QStringList& trashed,
+                        const QStringList& removedIds) const
+    {
+        QStringList gone;
+        for (const QString& id : removedIds)
+            gone += LinuxAppsHome::below(before, p(".local/share/flatpak/app/" + id))
+                + LinuxAppsHome::below(before, p(".local/share/flatpak/exports/share/applications/" + id + ".desktop"));
+        for (const QString& path : trashed)
+            gone += LinuxAppsHome::below(before, path);
+        QMap<QString, QString> expected = before;
+        for (const QString& path : gone)
+            expected.remove(path);
+        addOwnFolders(expected);
+        EXPECT_EQ(apps.snapshot(), expected);
+    }
+
     TestEnv env;
     LinuxAppsHome apps{env};
     AppModelServices services = fakeServices(env);
@@ -88,37 +124,17 @@ TEST_F(ModelLinuxUninstall, ChosenAppsGoWithTheirLeftoversAndNothingElseIsTouche
 
     // The Flatpak went through its tool, once; everything else of the home to the Trash.
     EXPECT_EQ(apps.flatpakCalls(), QStringList{QStringLiteral("uninstall --user --noninteractive org.example.Paint")});
-    const QStringList trashed = {
-        p("Applications/Editor-2.1.AppImage"),
-        p(".config/appimagekit-editor"),
-        p(".local/share/applications/appimagekit-editor.desktop"),
-        p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
-        p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg"),
-        p("opt/ide-x"),
-        p(".config/ide-x"),
-        p(".cache/ide-x"),
-        p(".local/share/applications/ide-x.desktop"),
-        p(".local/share/icons/hicolor/48x48/apps/ide-x.png"),
-        p(".cache/org.example.Paint"),
-        p(".var/app/org.example.Paint"),
-        p(".local/share/applications/runner.desktop"),
-        p(".local/bin/sketch.AppImage"),
-        p(".local/share/sketch"),
-        p(".local/state/sketch"),
-    };
+    const QStringList trashed = fixtureAppsTrashed()
+        + QStringList{
+            p(".local/share/applications/runner.desktop"),
+            p(".local/bin/sketch.AppImage"),
+            p(".local/share/sketch"),
+            p(".local/state/sketch"),
+        };
     EXPECT_THAT(trashedPaths(), UnorderedElementsAreArray(trashed));
 
     // What left the home is exactly that, and what the tool removed; nothing else changed.
-    QStringList gone = LinuxAppsHome::below(before, p(".local/share/flatpak/app/org.example.Paint"))
-        + LinuxAppsHome::below(before, p(".local/share/flatpak/exports/share/applications/org.example.Paint.desktop"));
-    for (const QString& path : trashed)
-        gone += LinuxAppsHome::below(before, path);
-    QMap<QString, QString> expected = before;
-    for (const QString& path : gone)
-        expected.remove(path);
-    addOwnFolders(expected);
-    const QMap<QString, QString> after = apps.snapshot();
-    EXPECT_EQ(after, expected);
+    expectOnlyGone(before, trashed, {QStringLiteral("org.example.Paint")});
     EXPECT_TRUE(QFileInfo::exists(p("bin/runner.sh")));
     EXPECT_TRUE(QFileInfo::exists(env.outside() + "/sketch-cache/keep"));
     // The menu hears of it once.
@@ -218,45 +234,25 @@ TEST_F(ModelLinuxUninstall, EveryRowOfALivedInHomeRemovesOnlyWhatIsTheApps)
 
     // What the fixture's apps take (as in the test above), each launcher, the two AppImages with
     // their own entries, the Flatpak's own data; nothing by a common name, nothing of the user's.
-    QStringList trashed = {
-        p("Applications/Editor-2.1.AppImage"),
-        p(".config/appimagekit-editor"),
-        p(".local/share/applications/appimagekit-editor.desktop"),
-        p(".local/share/icons/hicolor/256x256/apps/appimagekit-editor.png"),
-        p(".local/share/icons/hicolor/scalable/apps/appimagekit-editor.svg"),
-        p("opt/ide-x"),
-        p(".config/ide-x"),
-        p(".cache/ide-x"),
-        p(".local/share/applications/ide-x.desktop"),
-        p(".local/share/icons/hicolor/48x48/apps/ide-x.png"),
-        p(".cache/org.example.Paint"),
-        p(".var/app/org.example.Paint"),
-        p(".var/app/org.example.Editor"),
-        p(".config/autostart/org.example.Editor.desktop"),
-        p(".local/share/applications/runner.desktop"),
-        p(".local/bin/sketch.AppImage"),
-        p(".local/share/sketch"),
-        p(".local/state/sketch"),
-        p(".var/app/org.example.Notes"),
-        p("Applications/Code.AppImage"),
-        p(".local/share/applications/Code-image.desktop"),
-        p("Applications/Mail.AppImage"),
-        p(".local/share/applications/Mail-image.desktop"),
-    };
+    QStringList trashed = fixtureAppsTrashed()
+        + QStringList{
+            p(".var/app/org.example.Editor"),
+            p(".config/autostart/org.example.Editor.desktop"),
+            p(".local/share/applications/runner.desktop"),
+            p(".local/bin/sketch.AppImage"),
+            p(".local/share/sketch"),
+            p(".local/state/sketch"),
+            p(".var/app/org.example.Notes"),
+            p("Applications/Code.AppImage"),
+            p(".local/share/applications/Code-image.desktop"),
+            p("Applications/Mail.AppImage"),
+            p(".local/share/applications/Mail-image.desktop"),
+        };
     trashed += launchers;
     EXPECT_THAT(trashedPaths(), UnorderedElementsAreArray(trashed));
-    QStringList gone;
-    for (const QString& id : {QStringLiteral("org.example.Paint"), QStringLiteral("org.example.Editor"),
-                              QStringLiteral("org.example.Notes")})
-        gone += LinuxAppsHome::below(before, p(".local/share/flatpak/app/" + id))
-            + LinuxAppsHome::below(before, p(".local/share/flatpak/exports/share/applications/" + id + ".desktop"));
-    for (const QString& path : trashed)
-        gone += LinuxAppsHome::below(before, path);
-    QMap<QString, QString> expected = before;
-    for (const QString& path : gone)
-        expected.remove(path);
-    addOwnFolders(expected);
-    EXPECT_EQ(apps.snapshot(), expected);
+    expectOnlyGone(before, trashed,
+                   {QStringLiteral("org.example.Paint"), QStringLiteral("org.example.Editor"),
+                    QStringLiteral("org.example.Notes")});
     for (const QString& user : users)
         EXPECT_TRUE(apps.snapshot().contains(p(user))) << user.toStdString();
 }

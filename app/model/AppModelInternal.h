@@ -16,7 +16,7 @@
 
 namespace roror {
 
-// The eighteen persisted properties, in declaration order; AppModel.cpp holds their table of
+// The eighteen persisted properties, in declaration order; AppModelSettings.cpp holds their table of
 // store key, default (whose type is the property's) and signal.
 enum class AppModel::Persisted : int {
     lastInstallerScanDate,

@@ -2,7 +2,6 @@
 
 #include "app/model/AppModelInternal.h"
 #include "core/model/SystemReason.h"
-#include "base/StandardPath.h"
 #include "platform/SettingsStore.h"
 
 #include <QPromise>

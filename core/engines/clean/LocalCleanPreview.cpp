@@ -1,3 +1,5 @@
+// The Smart Clean preview's report, made from the measures of its locations section by section, in
+// catalogue order.
 #include "core/engines/clean/LocalCleanPreview.h"
 
 #include "core/engines/clean/CleanBoundary.h"

@@ -1,3 +1,4 @@
+// The snapshot's locations measured side by side on threads of their own.
 #include "core/engines/clean/LocationMeasure.h"
 
 #include "core/engines/clean/LocationWalk.h"

@@ -1,3 +1,4 @@
+// The preview's rows of the catalogue, and whether a browser among them runs.
 #include "core/engines/clean/LocalCleanPreview.h"
 
 #include "core/engines/clean/CleanPlaces.h"

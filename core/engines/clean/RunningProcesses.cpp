@@ -1,3 +1,4 @@
+// What runs, read from the kernel's process table or from /bin/ps.
 #include "core/engines/clean/LocalCleanPreview.h"
 
 #include "base/StandardPath.h"

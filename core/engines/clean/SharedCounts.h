@@ -61,27 +61,30 @@ using ShareSet = std::shared_ptr<const QSet<QString>>;
 // root or on a folder below the one it is in, and while it waits its thread counts other branches
 // (a branch never leads to a location's root).
 //
-// How the threads hand work over (every field below is read and written under `m_mutex` unless
-// it says otherwise):
-// - The snapshot's thread makes the counts, starts the first worker and waits on its latch for the
-//   first locations; it reads the results only once every worker has ended (measureAll joins them),
-//   and only then are all counts final.
+// How the threads hand work over. The locations' roots are made before any thread starts, and every
+// root and branch lives as long as the counts, so the pointers handed out stay valid; what changes is
+// read and written under `m_mutex`, but for the flags named below.
+// - The snapshot's thread makes the counts and starts the first worker, waits (measureAll's latch)
+//   for the first locations, runs what comes after them (the snapshot reads the process table) while
+//   the rest go on, then joins every worker. Each location's result is written by the one worker that
+//   measured it; once every worker has ended, the results and all counts are final.
 // - A worker asks `next` for a job: a branch, else a location not handed out whose share no other
-//   worker is in. With neither, it waits on `m_work` while some job that may still offer is running,
-//   and ends when none is. `offer`, `pass`, `publish` (a branch freed again) and `finished` wake the
-//   waiting workers; with none waiting, `onWorkWaiting`'s call starts another one.
-// - A root (a location's root or a branch) is written by one thread at a time: the one that claimed
-//   it (free -> counting) is the only one to publish its count. `counted` is final: the count never
-//   changes after. `left` means nobody hands a count on there (incomplete, kept by the walk that
-//   offered it, or a barrier passed); a branch left for an earlier one goes back to `free`.
-// - A walk that meets a root another thread counts waits on `m_changed` (await, awaitOrClaim)
-//   until that thread publishes; meanwhile its own thread counts other free branches. Nothing waits
-//   for a branch taken up by the walk that offered it.
-// - The thread that measured a location marks it `measured` once its measure is done: the branches
-//   it offered and no one took are dropped, and a branch still counting for it stops at its next
-//   look (`shouldLeave`). `m_done` and `m_branchCount` are read without the lock: a late read only
-//   costs a branch more or less, never a different measure.
-// - Roots and branches live as long as the counts, so the pointers handed out stay valid.
+//   worker is in. With neither, it waits on `m_work` while a job that may still offer runs, and ends
+//   once none does. `offer`, `pass`, `publish` (a branch freed again), `finished` and `next` (more
+//   locations left) wake the waiting workers; with none waiting, the call set by `onWorkWaiting`
+//   starts another.
+// - A root (a location's root or a branch) has one writer at a time: the thread that claimed it
+//   (free -> counting), be it the walk that offered it, a walk passing through or a worker; it alone
+//   publishes the count. `counted` is final. `left` hands nothing on (the count fell short, or a
+//   barrier was passed); a branch a worker left for an earlier one is free again.
+// - A walk that meets a root another thread counts waits on `m_changed` (await, awaitOrClaim) until
+//   that thread publishes, counting free branches meanwhile; a count it cannot use (short, or of
+//   another folder) it makes again itself.
+// - Once a location is measured its thread marks it (`measured`): its unused branches are dropped,
+//   and a worker still counting one for it leaves it at its next look (`shouldLeave`). `m_done` and
+//   `m_branchCount` are read without the lock: a late read costs at most a branch counted for
+//   nothing, never a different measure. `m_idle` changes under the lock; read without it, it only
+//   tells whether to wake a worker or start one.
 class SharedCounts {
 public:
     struct Root {

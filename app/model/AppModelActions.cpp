@@ -161,9 +161,9 @@ void AppModel::revealFile(const QString& path)
         return;
     m_services.revealInFileManager(path, [model = QPointer<AppModel>(this), path](bool shown) {
         if (model && !shown)
-            model->showAlert(
-                log::model(),
-                text("没有文件管理器可以显示这个项目：\n%1", "No file manager could show this item:\n%1").arg(path));
+            model->showAlert(log::model(),
+                             text("没有文件管理器可以显示这个项目：\n%1", "No file manager could show this item:\n%1")
+                                 .arg(ShownText::wholeHomePath(path, QDir::homePath())));
     });
 }
 
@@ -177,7 +177,7 @@ void AppModel::openFile(const QString& path)
         showAlert(
             log::model(),
             text("这台电脑上没有可以打开这个项目的程序：\n%1", "Nothing on this computer could open this item:\n%1")
-                .arg(path));
+                .arg(ShownText::wholeHomePath(path, QDir::homePath())));
 }
 
 } // namespace roror

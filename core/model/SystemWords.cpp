@@ -23,6 +23,12 @@ const QList<Row>& linuxRows()
          QStringLiteral("Preview optimization items without changing your computer.")},
         {QStringLiteral("QuickLook 缩略图刷新"), QStringLiteral("缩略图刷新")},
         {QStringLiteral("QuickLook Thumbnails"), QStringLiteral("Thumbnails")},
+        // A Linux desktop starts programs from autostart entries and keeps their settings, not login items
+        // and preferences.
+        {QStringLiteral("查找应用本体和偏好设置、启动项、日志、缓存等残留文件。"),
+         QStringLiteral("查找应用本体和配置、自启动项、日志、缓存等残留文件。")},
+        {QStringLiteral("Find apps along with leftover preferences, login items, logs, and caches."),
+         QStringLiteral("Find apps along with leftover settings, autostart entries, logs, and caches.")},
         // Linux has no Dock: the tag naming its step is not shown.
         {QStringLiteral("Dock 刷新"), QString()},
         {QStringLiteral("Dock Refresh"), QString()},

@@ -44,15 +44,15 @@ QObject* rowsModel(test::ViewFixture& view)
                                             {"size", [](const Row& r) { return QVariant(r.size); }}},
                                            &view.engine());
     QList<Row> rows = {
-        {QStringLiteral("Xcode_15.2.xip"), QStringLiteral("Downloads"), QStringLiteral("XIP"),
+        {QStringLiteral("ubuntu-24.04-desktop-amd64.iso"), QStringLiteral("Downloads"), QStringLiteral("ISO"),
          QStringLiteral("3.4 GB")},
-        {QStringLiteral("<b>x</b>.dmg"), QStringLiteral("Downloads"), QStringLiteral("DMG"),
+        {QStringLiteral("<b>x</b>.deb"), QStringLiteral("Downloads"), QStringLiteral("DEB"),
          QStringLiteral("812.3 MB")},
-        {QStringLiteral("一个名字很长很长的安装包文件名称，用来检查中间省略是否正确显示 installer-package.pkg"),
-         QStringLiteral("Desktop"), QStringLiteral("PKG"), QStringLiteral("96.1 MB")},
+        {QStringLiteral("一个名字很长很长的安装包文件名称，用来检查中间省略是否正确显示 installer-package.rpm"),
+         QStringLiteral("Desktop"), QStringLiteral("RPM"), QStringLiteral("96.1 MB")},
     };
     for (int i = 0; i < 40; ++i)
-        rows.append({QStringLiteral("Installer-%1.pkg").arg(i + 1), QStringLiteral("Documents"), QStringLiteral("PKG"),
+        rows.append({QStringLiteral("Installer-%1.deb").arg(i + 1), QStringLiteral("Documents"), QStringLiteral("DEB"),
                      QStringLiteral("%1.2 MB").arg(40 - i)});
     model->setRecords(rows);
     return model;
@@ -85,7 +85,7 @@ const char* pageBody = R"(
     NativePage {
         anchors.fill: parent
         title: Loc.chinese ? "智能清理" : "Smart Clean"
-        subtitle: Loc.chinese ? "扫描缓存、日志和临时文件，先预览再清理，确认后才会移到废纸篓。" : "Scan caches, logs and temporary files. Preview first; nothing moves to the Trash until you confirm."
+        subtitle: Loc.chinese ? "扫描缓存、日志和临时文件，先预览再清理，确认后才会移到回收站。" : "Scan caches, logs and temporary files. Preview first; nothing moves to the Trash until you confirm."
         Panel {
             Layout.fillWidth: true
             glass: true; cornerRadius: 26; compact: true
@@ -109,7 +109,7 @@ const char* pageBody = R"(
                 GlassTag { title: Loc.chinese ? "系统日志" : "System logs"; systemImage: "doc.text.magnifyingglass"; cornerRadius: 6 }
                 GlassTag { title: Loc.chinese ? "浏览器缓存" : "Browser caches"; systemImage: "globe"; cornerRadius: 6 }
                 GlassTag { title: "node_modules"; cornerRadius: 4; monospace: true }
-                GlassTag { title: "DerivedData"; cornerRadius: 4; monospace: true }
+                GlassTag { title: "__pycache__"; cornerRadius: 4; monospace: true }
                 GlassTag { title: "~/Downloads"; systemImage: "folder"; cornerRadius: 4 }
                 StatusBadge { text: Loc.chinese ? "安全" : "Safe"; color: AppTheme.success; systemImage: "checkmark.circle" }
                 StatusBadge { text: Loc.chinese ? "注意" : "Review"; color: AppTheme.amber; systemImage: "exclamationmark.triangle.fill" }
@@ -183,7 +183,7 @@ const char* purgeBody = R"(
                 Text { Layout.fillWidth: true; text: row.name; textFormat: Text.PlainText; elide: Text.ElideMiddle; color: AppTheme.ink; font: AppTypography.font(13, Font.Medium, "default", AppTypography.usesEnglish) }
                 Text { Layout.preferredWidth: 92; text: row.kind; textFormat: Text.PlainText; color: AppTheme.muted; font: AppTypography.font(12, Font.Normal, "default", AppTypography.usesEnglish) }
                 Text { Layout.preferredWidth: 82; horizontalAlignment: Text.AlignRight; text: row.size; textFormat: Text.PlainText; color: AppTheme.ink; font: AppTypography.font(12, Font.DemiBold, "monospaced", AppTypography.usesEnglish) }
-                ToolbarActionButton { Layout.preferredWidth: 88; title: Loc.chinese ? "废纸篓" : "Trash"; systemImage: "trash"; isPrimary: true }
+                ToolbarActionButton { Layout.preferredWidth: 88; title: Loc.chinese ? "回收站" : "Trash"; systemImage: "trash"; isPrimary: true }
             }
         }
     })";
@@ -207,7 +207,7 @@ const char* smallBody = R"(
                     spacing: 8
                     GlassChip { title: Loc.chinese ? "运行良好" : "Running well"; systemImage: "checkmark.circle"; tint: AppTheme.success }
                     GlassChip { title: Loc.chinese ? "已运行 3 天" : "Up 3 days"; systemImage: "clock" }
-                    GlassChip { title: "macOS 14.4" }
+                    GlassChip { title: "Debian 12" }
                 }
             }
         }
@@ -221,7 +221,7 @@ const char* smallBody = R"(
             Panel { Layout.fillWidth: true; Layout.preferredWidth: 1; glass: true; cornerRadius: 18; compact: true
                 MetricCard { title: Loc.chinese ? "文件数" : "Files"; value: "1,204,331"; note: Loc.chinese ? "含隐藏文件以及其他一些很长的说明" : "Including hidden files and a much longer note"; symbol: "doc" } }
             Panel { Layout.fillWidth: true; Layout.preferredWidth: 1; glass: true; cornerRadius: 18; compact: true
-                MetricCard { title: Loc.chinese ? "扫描位置中最大的文件夹名称" : "Largest folder in the scanned location"; value: "Library/Developer/Xcode/DerivedData"; note: "41.7 GB"; symbol: "folder" } }
+                MetricCard { title: Loc.chinese ? "扫描位置中最大的文件夹名称" : "Largest folder in the scanned location"; value: ".cache/JetBrains/IntelliJIdea2024.1/caches"; note: "41.7 GB"; symbol: "folder" } }
         }
         NativeSection {
             Layout.fillWidth: true

@@ -12,6 +12,7 @@
 #include "core/model/AppActionFactory.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/LocalizationSettings.h"
+#include "core/model/SystemReason.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -300,8 +301,8 @@ const bool cleanSheetNotWritten
                s.saveCleanWhitelist
                    = [](const CleanWhitelistState&, const QString& home, const std::optional<CleanWhitelistState>&) {
                          const QString path = CleanWhitelistStore::configURL(home);
-                         throw CleanFileError(CleanFileError::Kind::notWritten, path,
-                                              QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                         // The reason as the store gives it: in the window's language.
+                         throw CleanFileError(CleanFileError::Kind::notWritten, path, SystemReason::text(ENOSPC));
                      };
            },
            false, true});

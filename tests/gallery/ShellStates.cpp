@@ -145,11 +145,12 @@ import Roror.App
 import Roror.Shell
 Item {
     required property AppModel model
+    required property string home
     PageStatusView {
         x: 34; y: 40; width: parent.width - 68
         model: parent.model
-        recentScanPaths: ["/Users/me/Projects/site/node_modules", "/Users/me/Projects/app/target",
-                          "/Users/me/Projects/very/long/path/that/keeps/going/and/going/until/it/cannot/fit/on/one/line/anymore/build"]
+        recentScanPaths: [parent.home + "/Projects/site/node_modules", parent.home + "/Projects/app/target",
+                          parent.home + "/Projects/very/long/path/that/keeps/going/and/going/until/it/cannot/fit/on/one/line/anymore/build"]
     }
     PageStatusView {
         x: 34; y: 260; width: 150
@@ -157,7 +158,8 @@ Item {
     }
 }
 )",
-                                               {{QStringLiteral("model"), QVariant::fromValue(&view.model())}});
+                                               {{QStringLiteral("model"), QVariant::fromValue(&view.model())},
+                                                {QStringLiteral("home"), view.env().home()}});
                                  // A preview that never ends keeps the model busy with its status line.
                                  view.model().request(AppActionFactory::clean(true, false));
                                  view.settle();

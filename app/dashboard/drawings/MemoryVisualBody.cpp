@@ -50,6 +50,19 @@ QList<MemoryStatRow> MemoryVisualBody::legend() const
     return rows;
 }
 
+QString MemoryVisualBody::pressureText() const
+{
+    using DashboardText::pick;
+    const QString word = pressure.value_or(QString());
+    if (word == QLatin1String("normal"))
+        return pick(language, QStringLiteral("正常"), QStringLiteral("Normal"));
+    if (word == QLatin1String("warn"))
+        return pick(language, QStringLiteral("偏高"), QStringLiteral("High"));
+    if (word == QLatin1String("critical"))
+        return pick(language, QStringLiteral("严重"), QStringLiteral("Critical"));
+    return word;
+}
+
 QVariantList MemoryVisualBody::legendList() const
 {
     return variantList(legend());

@@ -87,7 +87,8 @@ public:
     int legendCount() const { return static_cast<int>(legend().size()); }
     Q_INVOKABLE roror::MemoryStatRow legendRow(int position) const { return legend().value(position); }
     bool hasPressure() const { return pressure && !pressure->isEmpty(); }
-    QString pressureText() const { return pressure.value_or(QString()); }
+    // The status's pressure word ("normal", "warn", "critical") in the window's language; another as it is.
+    QString pressureText() const;
 
     Q_INVOKABLE double usedWidth(double width) const;
     Q_INVOKABLE double swapMarkX(double width) const;

@@ -373,7 +373,7 @@ StatusCardData networkCard(const SystemReport& report, Language language)
     StatusCardData card{
         pick(language, QStringLiteral("网络"), QStringLiteral("Network")), QStringLiteral("network"), {}, body};
     if (const auto proxy = proxyText(report); nonEmpty(proxy))
-        card.rows.append({QStringLiteral("Proxy"), *proxy});
+        card.rows.append({pick(language, QStringLiteral("代理"), QStringLiteral("Proxy")), *proxy});
     for (const SystemReport::Network& n : interfaces) {
         if (nonEmpty(n.ip)) {
             card.rows.append({n.name.value_or(QStringLiteral("IP")), *n.ip});

@@ -147,7 +147,7 @@ NativePage {
         objectName: "analyzeTrashAlert"
         shown: analyzePage.hasPendingTrash
         title: Tr.text("移到废纸篓？", "Move to Trash?")
-        message: analyzePage.pendingTrashPath
+        message: KitText.shownPath(analyzePage.pendingTrashPath)
         confirmTitle: Tr.text("移到废纸篓", "Move to Trash")
         onCancelled: analyzePage.cancelTrash()
         onConfirmed: analyzePage.confirmTrash()

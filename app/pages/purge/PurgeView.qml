@@ -80,7 +80,7 @@ NativePage {
         objectName: "purgeTrashAlert"
         shown: purgePage.hasPendingTrash
         title: Tr.text("移到废纸篓？", "Move to Trash?")
-        message: purgePage.pendingTrashPath
+        message: KitText.shownPath(purgePage.pendingTrashPath)
         confirmTitle: Tr.text("移到废纸篓", "Move to Trash")
         onCancelled: purgePage.cancelTrash()
         onConfirmed: purgePage.confirmTrash()

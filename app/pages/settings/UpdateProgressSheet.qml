@@ -103,8 +103,10 @@ SheetFrame {
             Title {
                 text: Tr.text("下载完成", "Download Complete")
             }
+            // The files are replaced while this copy still runs; the close and reopen come after.
             Note {
-                text: Tr.text("点击下方按钮，Roror 会自动关闭并安装新版本，完成后会重新打开。", "Click the button below. Roror will close, install the update, and relaunch automatically.")
+                objectName: "updateReadyNote"
+                text: Tr.text("点击下方按钮，Roror 会先安装新版本，然后自动关闭并以新版本重新打开。", "Click the button below. Roror will install the update, then close and reopen as the new version.")
             }
         }
 
@@ -173,7 +175,7 @@ SheetFrame {
             BorderedButton {
                 objectName: "updateInstall"
                 visible: progress.stage === "readyToInstall"
-                title: Tr.text("重启并安装", "Restart & Install")
+                title: Tr.text("安装并重启", "Install & Restart")
                 prominent: true
                 onClicked: progress.restartAndInstall()
             }

@@ -85,7 +85,8 @@ ResultsTableRow {
                 color: AppTheme.muted
                 font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
             }
-            // Why the app's own folder stays where it is. Cut in the middle, so the end of the
+            // Why the app's own folder stays where it is: a sentence of a usual length whole even in
+            // the narrow column of a small window; a longer one cut in the middle, so the end of the
             // folder it names (the name that matters) and what is removed still show.
             Text {
                 id: keptReason
@@ -93,10 +94,10 @@ ResultsTableRow {
                 visible: row.keptReason.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: keptReason.width > 0 ? KitText.fitMiddle(row.keptReason, keptReason.font, keptReason.width, 2) : row.keptReason
+                text: keptReason.width > 0 ? KitText.fitMiddle(row.keptReason, keptReason.font, keptReason.width, 5) : row.keptReason
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: 5
                 color: AppTheme.muted
                 font: AppTypography.font(11, Font.Normal, "default", AppTypography.usesEnglish)
             }

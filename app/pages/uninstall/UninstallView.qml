@@ -11,7 +11,7 @@ NativePage {
     required property AppModel model
     objectName: "uninstallView"
     title: Tr.text("卸载", "Uninstall")
-    subtitle: Tr.text("查找应用本体和偏好设置、启动项、日志、缓存等残留文件。", "Find apps along with leftover preferences, login items, logs, and caches.")
+    subtitle: Tr.systemText("查找应用本体和偏好设置、启动项、日志、缓存等残留文件。", "Find apps along with leftover preferences, login items, logs, and caches.")
     pageScrolls: false
 
     UninstallPage {

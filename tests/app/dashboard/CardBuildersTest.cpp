@@ -436,9 +436,10 @@ TEST(StatusCards, NetworkRatesAddressAndProxy)
     card = DashboardView::networkCard(r, zh);
     EXPECT_EQ(card.title, QStringLiteral("网络"));
     ASSERT_EQ(card.rows.size(), 2);
-    EXPECT_EQ(card.rows[0].label, QStringLiteral("Proxy"));
+    EXPECT_EQ(card.rows[0].label, QStringLiteral("代理"));
     EXPECT_EQ(card.rows[0].value, QStringLiteral("SOCKS · 127.0.0.1:1080"));
     EXPECT_EQ(card.rows[1].label, QStringLiteral("IP"));
+    EXPECT_EQ(DashboardView::networkCard(r, en).rows.value(0).label, QStringLiteral("Proxy"));
 
     struct ProxyCase {
         std::optional<SystemReport::Proxy> proxy;

@@ -186,6 +186,21 @@ TEST(MemoryDrawing, LegendLinesAndHeader)
     EXPECT_FALSE(body.hasPressure()); // empty
     body.pressure = QStringLiteral("critical");
     EXPECT_TRUE(body.hasPressure());
+
+    // The status's pressure words are said in the window's language; one it does not know stays as it is.
+    const struct {
+        const char* word;
+        AppResolvedLanguage language;
+        const char* shown;
+    } pressures[] = {
+        {"normal", zh, "正常"},   {"normal", en, "Normal"},     {"warn", zh, "偏高"},         {"warn", en, "High"},
+        {"critical", zh, "严重"}, {"critical", en, "Critical"}, {"swapping", zh, "swapping"},
+    };
+    for (const auto& p : pressures) {
+        body.pressure = QString::fromUtf8(p.word);
+        body.language = p.language;
+        EXPECT_EQ(body.pressureText(), QString::fromUtf8(p.shown)) << p.word;
+    }
 }
 
 TEST(DiskDrawing, FillRatesAndHint)

@@ -330,37 +330,44 @@ TEST_F(ModelDispatch, OpenSystemSettingsPaneOpensOnlyAddresses)
 
 namespace {
 
-// Reveal and open answer with an alert naming the path when nothing on the desktop answers (no
-// file manager on the bus, nothing to open a folder or file with), in both languages; nothing is
-// said when the desktop did it.
+// Reveal and open answer with an alert naming the path (one in the home written from ~) when nothing
+// on the desktop answers (no file manager on the bus, nothing to open a folder or file with), in both
+// languages; nothing is said when the desktop did it.
 TEST_F(ModelDispatch, RevealAndOpenSayWhenNothingOnTheDesktopAnswers)
 {
-    const QString path = QStringLiteral("/home/u/Pictures/Sunset.PNG");
+    const QString outside = QStringLiteral("/srv/u/Pictures/Sunset.PNG");
+    const QString inHome = env.home() + QStringLiteral("/Pictures/Sunset.PNG");
+    const QString fromHome = QStringLiteral("~/Pictures/Sunset.PNG");
     const struct {
         bool answers;
         AppLanguagePreference language;
+        QString path;
         QString revealed;
         QString opened;
     } cases[] = {
-        {false, AppLanguagePreference::english, QStringLiteral("No file manager could show this item:\n") + path,
-         QStringLiteral("Nothing on this computer could open this item:\n") + path},
-        {false, AppLanguagePreference::chinese, QStringLiteral("没有文件管理器可以显示这个项目：\n") + path,
-         QStringLiteral("这台电脑上没有可以打开这个项目的程序：\n") + path},
-        {true, AppLanguagePreference::english, QString(), QString()},
+        {false, AppLanguagePreference::english, outside,
+         QStringLiteral("No file manager could show this item:\n") + outside,
+         QStringLiteral("Nothing on this computer could open this item:\n") + outside},
+        {false, AppLanguagePreference::english, inHome,
+         QStringLiteral("No file manager could show this item:\n") + fromHome,
+         QStringLiteral("Nothing on this computer could open this item:\n") + fromHome},
+        {false, AppLanguagePreference::chinese, inHome, QStringLiteral("没有文件管理器可以显示这个项目：\n") + fromHome,
+         QStringLiteral("这台电脑上没有可以打开这个项目的程序：\n") + fromHome},
+        {true, AppLanguagePreference::english, inHome, QString(), QString()},
     };
     for (const auto& c : cases) {
         useLanguage(c.language);
         AppModel model(services);
         fakeDesktop().answers = c.answers;
-        model.revealFile(path);
+        model.revealFile(c.path);
         EXPECT_EQ(model.alertMessage(), std::nullopt) << "the desktop answers later";
         QCoreApplication::processEvents();
         EXPECT_EQ(model.alertMessage().value_or(QString()), c.revealed);
         model.setAlertMessage(std::nullopt);
-        model.openFile(path);
+        model.openFile(c.path);
         EXPECT_EQ(model.alertMessage().value_or(QString()), c.opened);
-        EXPECT_EQ(fakeDesktop().revealed.takeLast(), path);
-        EXPECT_EQ(fakeDesktop().opened.takeLast(), path);
+        EXPECT_EQ(fakeDesktop().revealed.takeLast(), c.path);
+        EXPECT_EQ(fakeDesktop().opened.takeLast(), c.path);
     }
     useLanguage(AppLanguagePreference::english);
 }

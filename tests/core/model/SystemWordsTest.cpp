@@ -33,6 +33,10 @@ TEST(SystemWords, MacTextsReadInTheWordsOfEachCatalogueInBothLanguages)
         {"预览可优化的项目，不会改动电脑。", "Preview optimization items without changing your Mac.",
          "预览可优化的项目，不会改动电脑。", "Preview optimization items without changing your computer."},
         {"QuickLook 缩略图刷新", "QuickLook Thumbnails", "缩略图刷新", "Thumbnails"},
+        {"查找应用本体和偏好设置、启动项、日志、缓存等残留文件。",
+         "Find apps along with leftover preferences, login items, logs, and caches.",
+         "查找应用本体和配置、自启动项、日志、缓存等残留文件。",
+         "Find apps along with leftover settings, autostart entries, logs, and caches."},
         {"Dock 刷新", "Dock Refresh", "", ""},
     };
     for (const Case& c : cases) {
@@ -44,7 +48,7 @@ TEST(SystemWords, MacTextsReadInTheWordsOfEachCatalogueInBothLanguages)
     }
     // Nothing the table says on Linux names a Mac, its Finder or QuickLook.
     for (const SystemWords::Row& row : SystemWords::linuxRows()) {
-        for (const char* word : {"Mac", "Finder", "访达", "QuickLook", "Dock"})
+        for (const char* word : {"Mac", "Finder", "访达", "QuickLook", "Dock", "login item", "偏好设置"})
             EXPECT_FALSE(row.linux.contains(QString::fromUtf8(word))) << row.linux.toStdString();
     }
     EXPECT_EQ(SystemWords::text(QStringLiteral("Smart Clean"), PlaceCatalogue::linuxDesktop),

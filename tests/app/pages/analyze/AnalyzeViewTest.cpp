@@ -368,7 +368,7 @@ TEST_F(AnalyzeViewTest, PathlessRowsOfferNothingAndTheTrashIsConfirmed)
     press(view(), findIn(top[1], QStringLiteral("entryTrashButton")));
     ASSERT_TRUE(settleUntil(view(), [this] { return page->hasPendingTrash(); }));
     ASSERT_TRUE(shown(find("alertTitle")));
-    EXPECT_EQ(textOf(find("alertMessage")), library + "/notes.txt");
+    EXPECT_EQ(textOf(find("alertMessage")), QStringLiteral("~/Library/notes.txt"));
     press(view(), find("alertConfirm"));
     ASSERT_TRUE(settleUntil(view(), [&] { return analysed.items().size() == 2; }));
     waitForReport();
@@ -452,10 +452,12 @@ TEST_F(AnalyzeViewTest, TheTrashGuardsRefusalIsShownOnTheButtonAndDesktopFailure
     const QString big = view().env().home() + QStringLiteral("/Library/Big");
     press(view(), findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryRevealButton")));
     ASSERT_TRUE(settleUntil(view(), [&] { return view().model().alertMessage().has_value(); }));
-    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("No file manager could show this item:\n") + big);
+    // The failures name the item from the home, as its row does.
+    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("No file manager could show this item:\n~/Library/Big"));
     view().model().setAlertMessage(std::nullopt);
     press(view(), findIn(tableRows("largestItemsTable").value(0), QStringLiteral("entryOpenButton")));
-    EXPECT_EQ(view().model().alertMessage(), QStringLiteral("Nothing on this computer could open this item:\n") + big);
+    EXPECT_EQ(view().model().alertMessage(),
+              QStringLiteral("Nothing on this computer could open this item:\n~/Library/Big"));
     EXPECT_EQ(desktop.revealed, QStringList{big});
     EXPECT_EQ(desktop.opened, QStringList{big});
 }

@@ -118,7 +118,8 @@ TEST_F(PurgeViewTest, RowButtonsRevealOpenAndAskBeforeTheTrash)
     QQuickItem* alertTitle = item("alertTitle");
     ASSERT_TRUE(shown(alertTitle));
     EXPECT_EQ(textOf(alertTitle), QStringLiteral("Move to Trash?"));
-    EXPECT_EQ(textOf(item("alertMessage")), home + "/a/node_modules");
+    // Written from the home, as the row writes it.
+    EXPECT_EQ(textOf(item("alertMessage")), QStringLiteral("~/a/node_modules"));
     press(view(), item("alertCancel"));
     EXPECT_FALSE(page->hasPendingTrash());
     EXPECT_FALSE(shown(item("alertTitle")));
@@ -272,7 +273,7 @@ TEST_F(PurgeViewTest, TheTrashQuestionForAVeryLongPathFitsTheWindow)
                 << part << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         }
         const QString message = textOf(item("alertMessage"));
-        EXPECT_TRUE(message.startsWith(home)) << message.left(80).toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("~/level-0-of"))) << message.left(80).toStdString();
         EXPECT_TRUE(message.endsWith(QStringLiteral("-of-a-deep-folder-chain/node_modules")))
             << message.right(80).toStdString();
         EXPECT_TRUE(message.contains(QChar(0x2026)));
@@ -281,7 +282,7 @@ TEST_F(PurgeViewTest, TheTrashQuestionForAVeryLongPathFitsTheWindow)
         QQuickItem* area = item("alertMessageArea");
         const qreal height = area->height();
         view().hover(item("alertMessage"));
-        EXPECT_EQ(textOf(item("alertMessage")), path);
+        EXPECT_EQ(textOf(item("alertMessage")), QLatin1Char('~') + path.mid(home.size()));
         EXPECT_EQ(area->height(), height);
         view().hover(item("alertTitle"));
         EXPECT_EQ(textOf(item("alertMessage")), message);

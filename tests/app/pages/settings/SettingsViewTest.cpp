@@ -562,5 +562,35 @@ TEST_F(SettingsView, UpdateSheetStatesAndButtons)
     EXPECT_FALSE(model.showingUpdateSheet());
 }
 
+// A copy the user owns is replaced while it still runs, then closes and reopens: the ready sheet says
+// it in that order, never that Roror closes first.
+TEST_F(SettingsView, TheReadySheetSaysTheUpdateIsInstalledBeforeTheClose)
+{
+    useFeed();
+    open();
+    view().model().setUpdateInstallerState(UpdateInstallerState::readyToInstall());
+    view().model().setShowingUpdateSheet(true);
+    ASSERT_TRUE(settleUntil(view(), [&] { return shown(item("updateReady")); }));
+    const struct {
+        AppLanguagePreference language;
+        QString note;
+        QString button;
+    } cases[] = {
+        {AppLanguagePreference::english,
+         QStringLiteral("Click the button below. Roror will install the update, then close and reopen as the new "
+                        "version."),
+         QStringLiteral("Install & Restart")},
+        {AppLanguagePreference::chinese,
+         QStringLiteral("点击下方按钮，Roror 会先安装新版本，然后自动关闭并以新版本重新打开。"),
+         QStringLiteral("安装并重启")},
+    };
+    for (const auto& c : cases) {
+        view().setLanguage(c.language);
+        view().settle();
+        EXPECT_EQ(textOf(item("updateReadyNote")), c.note);
+        EXPECT_EQ(item("updateInstall")->property("title").toString(), c.button);
+    }
+}
+
 } // namespace
 } // namespace roror::test

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace roror::test {
@@ -64,6 +66,26 @@ protected:
         return names;
     }
     QQuickItem* item(const char* name) { return view().find(QString::fromLatin1(name)); }
+    // Shows one app whose folder stays for `reason` and hands its note to `check` at each of `sizes`.
+    void eachKeptNote(const QString& reason, std::initializer_list<QSize> sizes,
+                      const std::function<void(QQuickItem* note, QSize size)>& check)
+    {
+        show();
+        Entry kept = app("Runner", 1'000, std::nullopt);
+        kept.removal = UninstallPreviewReport::Removal::leftoversOnly;
+        kept.keptReason = reason;
+        press(view(), item("uninstallPreviewButton"));
+        answer({kept});
+        for (const QSize size : sizes) {
+            view().resize(size);
+            sync(view());
+            const auto list = rows(view(), QStringLiteral("uninstallRow"));
+            ASSERT_EQ(list.size(), 1);
+            QQuickItem* note = findIn(list[0], QStringLiteral("uninstallRowKeptReason"));
+            ASSERT_TRUE(note);
+            check(note, size);
+        }
+    }
 
     Gate<UninstallPreviewReport> gate;
     Recorder trashed;
@@ -299,26 +321,36 @@ TEST_F(UninstallViewTest, AKeptReasonNamingADeepFolderKeepsItsEnd)
            {"zh", QStringLiteral("程序位于受版本控制的工作区 ") + deep + QStringLiteral(" 中，只移除它的启动项。")}};
     for (const auto& [tag, reason] : reasons) {
         SCOPED_TRACE(tag);
-        show();
-        Entry kept = app("Runner", 1'000, std::nullopt);
-        kept.removal = UninstallPreviewReport::Removal::leftoversOnly;
-        kept.keptReason = reason;
-        press(view(), item("uninstallPreviewButton"));
-        answer({kept});
-        for (const QSize size : {QSize(980, 720), QSize(1180, 780)}) {
-            view().resize(size);
-            sync(view());
-            const auto list = rows(view(), QStringLiteral("uninstallRow"));
-            ASSERT_EQ(list.size(), 1);
-            QQuickItem* note = findIn(list[0], QStringLiteral("uninstallRowKeptReason"));
-            ASSERT_TRUE(note);
+        eachKeptNote(reason, {QSize(980, 720), QSize(1180, 780)}, [&reason](QQuickItem* note, QSize) {
             const QString text = textOf(note);
             EXPECT_FALSE(note->property("truncated").toBool()) << text.toStdString();
-            EXPECT_LE(note->property("lineCount").toInt(), 2);
+            EXPECT_LE(note->property("lineCount").toInt(), 5);
             EXPECT_TRUE(text.contains(QStringLiteral("runner-checkout"))) << text.toStdString();
             EXPECT_TRUE(text.endsWith(reason.right(12))) << text.toStdString();
             EXPECT_TRUE(text.startsWith(reason.left(12))) << text.toStdString();
-        }
+        });
+    }
+}
+
+// The reasons of a usual length (a short folder in the home) read whole, in both languages in the
+// page column of both window sizes (688 and 888 wide beside the sidebar): a sentence cut in its
+// middle would lose why the folder stays.
+TEST_F(UninstallViewTest, AKeptReasonOfAUsualLengthReadsWhole)
+{
+    const QString reasons[] = {
+        QStringLiteral("Its program lies in ~/bin, which another tool manages; only its launcher is removed."),
+        QStringLiteral("Its program lies in the version-controlled work tree ~/src/runner; only its launcher is "
+                       "removed."),
+        QStringLiteral("Its folder also holds other files of yours (~/Apps/runner); only its launcher is removed."),
+        QStringLiteral("程序位于由其他工具管理的 ~/bin 中，只移除它的启动项。"),
+        QStringLiteral("程序位于受版本控制的工作区 ~/src/runner 中，只移除它的启动项。"),
+    };
+    for (const QString& reason : reasons) {
+        SCOPED_TRACE(reason.toStdString());
+        eachKeptNote(reason, {QSize(688, 720), QSize(888, 780)}, [&reason](QQuickItem* note, QSize size) {
+            EXPECT_EQ(textOf(note), reason) << size.width();
+            EXPECT_FALSE(note->property("truncated").toBool()) << size.width();
+        });
     }
 }
 

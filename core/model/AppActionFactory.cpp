@@ -97,8 +97,9 @@ AppAction optimize(bool dryRun, bool debug)
                     args, false);
     }
     return make({QStringLiteral("开始优化"), QStringLiteral("Start Optimizing")},
-                {QStringLiteral("确认后刷新系统服务、重建缓存并整理诊断数据。"),
-                 QStringLiteral("After confirmation, refresh services, rebuild caches, and organize diagnostics.")},
+                {SystemWords::text(QStringLiteral("确认后刷新系统服务、重建缓存并整理诊断数据。")),
+                 SystemWords::text(QStringLiteral(
+                     "After confirmation, refresh services, rebuild caches, and organize diagnostics."))},
                 args, true);
 }
 

@@ -29,6 +29,13 @@ const QList<Row>& linuxRows()
          QStringLiteral("查找应用本体和配置、自启动项、日志、缓存等残留文件。")},
         {QStringLiteral("Find apps along with leftover preferences, login items, logs, and caches."),
          QStringLiteral("Find apps along with leftover settings, autostart entries, logs, and caches.")},
+        // The steps Optimize runs on Linux, as its page names them.
+        {QStringLiteral("确认后刷新系统服务、重建缓存并整理诊断数据。"),
+         QStringLiteral("确认后清理失效的缩略图；运行 systemd-resolved 时也清空 DNS 缓存。")},
+        {QStringLiteral("After confirmation, refresh services, rebuild caches, and organize diagnostics."),
+         QStringLiteral(
+             "After confirmation, clean out stale thumbnails, and flush the DNS cache where systemd-resolved "
+             "runs.")},
         // Linux has no Dock: the tag naming its step is not shown.
         {QStringLiteral("Dock 刷新"), QString()},
         {QStringLiteral("Dock Refresh"), QString()},

@@ -37,6 +37,10 @@ TEST(SystemWords, MacTextsReadInTheWordsOfEachCatalogueInBothLanguages)
          "Find apps along with leftover preferences, login items, logs, and caches.",
          "查找应用本体和配置、自启动项、日志、缓存等残留文件。",
          "Find apps along with leftover settings, autostart entries, logs, and caches."},
+        {"确认后刷新系统服务、重建缓存并整理诊断数据。",
+         "After confirmation, refresh services, rebuild caches, and organize diagnostics.",
+         "确认后清理失效的缩略图；运行 systemd-resolved 时也清空 DNS 缓存。",
+         "After confirmation, clean out stale thumbnails, and flush the DNS cache where systemd-resolved runs."},
         {"Dock 刷新", "Dock Refresh", "", ""},
     };
     for (const Case& c : cases) {
@@ -64,6 +68,9 @@ TEST(SystemWords, TheOptimizePreviewActionSaysComputerOnLinux)
     PlaceCatalogueScope linux(PlaceCatalogue::linuxDesktop);
     EXPECT_EQ(AppActionFactory::optimize(true, false).detail,
               QStringLiteral("Preview optimization items without changing your computer."));
+    EXPECT_EQ(AppActionFactory::optimize(false, false).detail,
+              QStringLiteral("After confirmation, clean out stale thumbnails, and flush the DNS cache where "
+                             "systemd-resolved runs."));
 }
 
 // A Linux desktop's Chinese calls the Trash 回收站 and Documents 文档; every Chinese text picked

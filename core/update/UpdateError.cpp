@@ -2,6 +2,8 @@
 
 #include "core/model/AppLocalization.h"
 
+#include <QNetworkReply>
+
 namespace roror {
 
 QString UpdateDecodingError::errorDescription() const
@@ -32,6 +34,39 @@ QString UpdateDecodingError::errorDescription() const
                         QStringLiteral("The update information's %1 is not a valid address.").arg(quoted));
     }
     return {};
+}
+
+QString networkReasonText(int code, const QString& networkText, const QString& host)
+{
+    using AppLocalization::coreText;
+    const QString shownHost = host.isEmpty() ? QStringLiteral("?") : host;
+    switch (QNetworkReply::NetworkError(code)) {
+    case QNetworkReply::ConnectionRefusedError:
+        return coreText(QStringLiteral("%1 拒绝了连接").arg(shownHost), networkText);
+    case QNetworkReply::RemoteHostClosedError:
+        return coreText(QStringLiteral("%1 关闭了连接").arg(shownHost), networkText);
+    case QNetworkReply::HostNotFoundError:
+        return coreText(QStringLiteral("找不到主机 %1").arg(shownHost), networkText);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return coreText(QStringLiteral("连接 %1 超时").arg(shownHost), networkText);
+    case QNetworkReply::SslHandshakeFailedError:
+        return coreText(QStringLiteral("无法与 %1 建立安全连接").arg(shownHost), networkText);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return coreText(QStringLiteral("网络连接不可用"), networkText);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return coreText(QStringLiteral("无法通过代理服务器连接"), networkText);
+    case QNetworkReply::ContentNotFoundError:
+        return coreText(QStringLiteral("服务器上找不到该文件"), networkText);
+    case QNetworkReply::ContentAccessDenied:
+        return coreText(QStringLiteral("服务器拒绝了访问"), networkText);
+    default:
+        return networkText;
+    }
 }
 
 } // namespace roror

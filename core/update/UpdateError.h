@@ -12,17 +12,22 @@ public:
     const char* what() const noexcept override { return "roror update error"; }
 };
 
+// Why the network layer could not load an address, in the window's language: the common failures
+// in both languages, any other in the network layer's own words. `host` is the address's host.
+QString networkReasonText(int code, const QString& networkText, const QString& host);
+
 // The feed or a download could not be loaded at all (no connection, time-out, broken transfer).
-// The description is the network layer's own wording.
+// `description` is the network layer's own wording, shown as it is where no words of ours say it.
 class UpdateTransportError : public UpdateError {
 public:
-    UpdateTransportError(int code, QString description)
+    UpdateTransportError(int code, QString description, QString host = {})
         : m_code(code)
         , m_description(std::move(description))
+        , m_host(std::move(host))
     {
     }
     int code() const { return m_code; }
-    QString errorDescription() const override { return m_description; }
+    QString errorDescription() const override { return networkReasonText(m_code, m_description, m_host); }
     bool operator==(const UpdateTransportError& other) const
     {
         return m_code == other.m_code && m_description == other.m_description;
@@ -31,6 +36,7 @@ public:
 private:
     int m_code;
     QString m_description;
+    QString m_host;
 };
 
 // The feed's body is not the record it should be.

@@ -609,7 +609,7 @@ void UpdateInstaller::finishDownload(quint64 generation)
         failure
             = UpdateInstallerError::downloadFailed(QStringLiteral("HTTP %1").arg(status.toInt())).errorDescription();
     if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
-        failure = reply->errorString();
+        failure = networkReasonText(int(reply->error()), reply->errorString(), reply->url().host());
     if (failure.isEmpty() && !status.isValid())
         failure = UpdateInstallerError::downloadFailed(reply->errorString()).errorDescription();
     if (!failure.isEmpty()) {

@@ -123,7 +123,7 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url, std::chrono
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid()) {
                 if (reply->error() != QNetworkReply::NoError)
-                    throw UpdateTransportError(int(reply->error()), reply->errorString());
+                    throw UpdateTransportError(int(reply->error()), reply->errorString(), reply->url().host());
                 throw UpdateServiceError::invalidResponse();
             }
             const int code = status.toInt();
@@ -132,7 +132,7 @@ QFuture<RororUpdateInfo> UpdateService::fetchLatest(const QUrl& url, std::chrono
             if (body->tooLarge)
                 throw UpdateServiceError::feedTooLarge();
             if (reply->error() != QNetworkReply::NoError)
-                throw UpdateTransportError(int(reply->error()), reply->errorString());
+                throw UpdateTransportError(int(reply->error()), reply->errorString(), reply->url().host());
             const QByteArray rest = reply->read(feedByteLimit + 1);
             if (body->bytes.size() + rest.size() > feedByteLimit)
                 throw UpdateServiceError::feedTooLarge();

@@ -196,8 +196,8 @@ const bool checkFailed = addBoth(
     {QStringLiteral("settings-update-check-failed"), updatesSection, [](AppModelServices& s, const test::TestEnv&) {
          withFeed(s);
          s.fetchLatestUpdate = [](const QUrl&) {
-             return QtFuture::makeExceptionalFuture<RororUpdateInfo>(
-                 std::make_exception_ptr(UpdateTransportError(3, QStringLiteral("Host example.invalid not found"))));
+             return QtFuture::makeExceptionalFuture<RororUpdateInfo>(std::make_exception_ptr(UpdateTransportError(
+                 3, QStringLiteral("Host example.invalid not found"), QStringLiteral("example.invalid"))));
          };
      }});
 

@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include "core/model/AppLocalization.h"
 #include "core/update/UpdateConfiguration.h"
 #include "core/update/UpdateService.h"
 #include "tests/support/TestEnv.h"
@@ -377,8 +378,41 @@ TEST(UpdateServiceFetch, FailuresOutsideHttp)
     const FetchOutcome outcome = fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(closedPort)));
     const std::optional<UpdateTransportError> transport = errorAs<UpdateTransportError>(outcome.error);
     ASSERT_TRUE(transport);
-    EXPECT_FALSE(transport->errorDescription().isEmpty());
+    EXPECT_EQ(transport->code(), int(QNetworkReply::ConnectionRefusedError));
     EXPECT_FALSE(outcome.info);
+    // Said in the window's language: the network layer's English words only in English.
+    {
+        const AppLocalization::LanguageScope chinese(AppResolvedLanguage::chinese);
+        EXPECT_EQ(transport->errorDescription(), QStringLiteral("127.0.0.1 拒绝了连接"));
+    }
+    const AppLocalization::LanguageScope english(AppResolvedLanguage::english);
+    EXPECT_EQ(transport->errorDescription(), QStringLiteral("Connection refused"));
+}
+
+// The common ways a load fails read in Chinese in a Chinese window; any other keeps the network
+// layer's words.
+TEST(UpdateTransportError, CommonFailuresInTheWindowsLanguage)
+{
+    const struct {
+        QNetworkReply::NetworkError code;
+        const char* zh;
+    } cases[] = {
+        {QNetworkReply::HostNotFoundError, "找不到主机 feed.example"},
+        {QNetworkReply::RemoteHostClosedError, "feed.example 关闭了连接"},
+        {QNetworkReply::OperationCanceledError, "连接 feed.example 超时"},
+        {QNetworkReply::SslHandshakeFailedError, "无法与 feed.example 建立安全连接"},
+        {QNetworkReply::NetworkSessionFailedError, "网络连接不可用"},
+        {QNetworkReply::ProxyNotFoundError, "无法通过代理服务器连接"},
+        {QNetworkReply::ProtocolFailure, "the network layer's words"},
+    };
+    for (const auto& c : cases) {
+        const UpdateTransportError error(int(c.code), QStringLiteral("the network layer's words"),
+                                         QStringLiteral("feed.example"));
+        const AppLocalization::LanguageScope chinese(AppResolvedLanguage::chinese);
+        EXPECT_EQ(error.errorDescription(), QString::fromUtf8(c.zh));
+        const AppLocalization::LanguageScope english(AppResolvedLanguage::english);
+        EXPECT_EQ(error.errorDescription(), QStringLiteral("the network layer's words"));
+    }
 }
 
 TEST(UpdateServiceError, MessagesAndEquality)

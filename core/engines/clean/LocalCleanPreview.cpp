@@ -14,7 +14,7 @@
 #include "base/StandardPath.h"
 #include "base/WorkKind.h"
 #include "platform/HomeTrash.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "platform/ProcessNames.h"
 #include "platform/ToolRunner.h"
 

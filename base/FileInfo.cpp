@@ -1,7 +1,7 @@
 #include "base/FileInfo.h"
 
 #include "base/StandardPath.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QFile>
 #include <QSet>

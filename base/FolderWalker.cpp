@@ -3,7 +3,7 @@
 #include "base/ProgramStop.h"
 #include "base/StandardPath.h"
 #include "base/WorkKind.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>

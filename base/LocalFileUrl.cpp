@@ -1,5 +1,5 @@
 #include "base/LocalFileUrl.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QFile>
 #include <dirent.h>

@@ -10,9 +10,8 @@
 // Which share a piece of work waits on is LocalMounts::shareOf: the calls below name it from the
 // path the work reads, off the caller's thread (placeOfPath).
 
-#include "core/model/FolderAccessError.h"
 #include "base/WorkKind.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QFuture>
 #include <QList>
@@ -119,33 +118,6 @@ inline WorkPlace placeOfPath(const QString& path, std::function<QString()> find 
     if (std::optional<QString> share = LocalMounts::shareOfByTable(path))
         return *share;
     return WorkPlace::foundBy(find ? std::move(find) : [path] { return LocalMounts::shareOf(path); });
-}
-
-// Starts a page's run over `home` on the page runs, charged to the share of `reaches` (where it
-// works, the home when empty). Once it runs it is never given up: a clean must not be abandoned
-// while it deletes, and tools move no progress on. One still waiting behind another run on the same
-// share after `queueLimit` has the share looked at: it waits on while the share answers, and ends as
-// the folder having stopped answering once it does not.
-template <typename T>
-QFuture<T> startPageRun(const QString& home, std::function<T()> work,
-                        std::chrono::milliseconds queueLimit = scanStallLimit, const QString& reaches = QString())
-{
-    return pageRuns().startUnlimited<T>(placeOfPath(reaches.isEmpty() ? home : reaches), std::move(work), queueLimit,
-                                        std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)),
-                                        shareLook());
-}
-
-// Starts a read over `home` on the page runs, charged to the share of `reads` (what it reads, the
-// home when empty). A read never changes anything, so one that stands still for `limit` is given up
-// and ends as the folder having stopped answering; what it brings later is dropped. One waiting
-// behind a long run on an answering share waits on, as a run does.
-template <typename T>
-QFuture<T> startPageRead(const QString& home, std::function<T()> work, std::chrono::milliseconds limit = scanStallLimit,
-                         const QString& reads = QString())
-{
-    return pageRuns().start<T>(
-        placeOfPath(reads.isEmpty() ? home : reads), [work = std::move(work)](std::atomic<quint64>&) { return work(); },
-        limit, std::make_exception_ptr(FolderAccessError::stoppedAnswering(home)), shareLook());
 }
 
 // A reading that may wait on a file system or a tool, taken on the status readings so that its

@@ -6,7 +6,7 @@
 // With --linux first, the home is a Linux desktop's and the preview looks in the Linux places.
 #include "core/engines/clean/CleanPlaces.h"
 #include "core/engines/clean/LocalCleanPreview.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>

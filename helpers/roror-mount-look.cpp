@@ -7,7 +7,7 @@
 //
 // Usage (by the program only): roror-mount-look PARENT-PID, a message socket on descriptor 0.
 
-#include "platform/linux/MountLookWire.h"
+#include "base/MountLookWire.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,8 +1,5 @@
 #include "platform/TrashMove.h"
 
-#include "core/model/AppLocalization.h"
-#include "core/model/ShownText.h"
-#include "core/model/SystemReason.h"
 #include "base/AtomicFile.h"
 #include "base/FolderHandle.h"
 #include "base/Log.h"
@@ -27,6 +24,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <list>
 #include <memory>
@@ -49,64 +47,18 @@ const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
 
 using FolderHandle::UniqueFd;
 
-QString text(const char* zh, const char* en)
+// The system's own words for an errno value, for the log; the window words reasons itself.
+QString systemWords(int error)
 {
-    return AppLocalization::coreText(QString::fromUtf8(zh), QString::fromUtf8(en));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString systemText(int error)
+bool fail(Failure* failure, Failure::Kind kind, int error = 0, const QByteArray& path = QByteArray(),
+          const QString& message = QString())
 {
-    return SystemReason::text(error);
-}
-
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
+    if (failure)
+        *failure = Failure{kind, error, path, message};
     return false;
-}
-
-QString outsideScope()
-{
-    return text("这个路径不在允许范围内，无法移到废纸篓。",
-                "This path is outside the allowed scope and cannot be moved to Trash.");
-}
-
-QString folderChanged()
-{
-    return text("这个项目所在的文件夹在检查之后发生了变化，没有移动。",
-                "The folder holding this item changed after it was checked, so the item was not moved.");
-}
-
-QString notARealTrash()
-{
-    return text("废纸篓文件夹不是你自己的真实文件夹（可能是一个链接），没有移动任何项目。",
-                "The Trash folder is not a real folder of yours (it may be a link), so nothing was moved.");
-}
-
-QString noTrash()
-{
-    return text("找不到可用的废纸篓。", "No Trash is available.");
-}
-
-QString otherFileSystem()
-{
-    return text("这个项目与废纸篓不在同一个文件系统上（或者它本身是一个挂载点），无法移到废纸篓。",
-                "This item is on another file system than the Trash (or is a mount point itself), so it cannot be "
-                "moved to Trash.");
-}
-
-QString holdsMountPoint(const QByteArray& mountPoint)
-{
-    const QString shown = ShownText::visible(QFile::decodeName(mountPoint));
-    return text("这个文件夹里有挂载点（“", "This folder holds a mount point (“") + shown
-        + text("”），无法移到废纸篓。", "”), so it cannot be moved to Trash.");
-}
-
-QString mountsUnknown()
-{
-    return text("无法读取挂载表，不能确认这个文件夹里没有挂载点，没有移动。",
-                "The mount table could not be read, so this folder, which might hold a mount point, was not moved.");
 }
 
 // The mount point field of a mountinfo line (the fifth), with its octal escapes undone.
@@ -119,15 +71,6 @@ std::optional<QByteArray> mountPointOf(const QByteArray& line)
     return LinuxProcfs::octalUnescaped(std::string_view(raw.constData(), static_cast<size_t>(raw.size())));
 }
 
-QString mountArrivedAndStuck(const QByteArray& trashedPath)
-{
-    const QString shown = ShownText::visible(QFile::decodeName(trashedPath));
-    return text("移动时这个文件夹里出现了挂载点，而且无法把它放回原处；它现在在废纸篓中：",
-                "A mount point appeared in this folder while it was moved, and the folder could not be put back; "
-                "it is now in the Trash: ")
-        + shown;
-}
-
 std::mutex& hookLock()
 {
     static std::mutex lock;
@@ -138,11 +81,6 @@ std::function<void()>& beforeRenameHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-QString programClosing()
-{
-    return text("程序正在退出，这个项目没有移动。", "The program is closing, so this item was not moved.");
 }
 
 // Moves between writing their info file and the end of their rename. An ending program waits a
@@ -205,23 +143,6 @@ private:
     bool m_listed = false;
 };
 
-QString cannotRecord(int error)
-{
-    return text("无法在废纸篓中记录这个项目：", "The item could not be recorded in the Trash: ") + systemText(error);
-}
-
-QString cannotKeepNote(const QString& reason)
-{
-    return text("无法记下这次移动（程序中途退出时需要它），没有移动：",
-                "The move could not be noted down (which a program ending midway needs), so nothing was moved: ")
-        + reason;
-}
-
-QString cannotMove(int error)
-{
-    return text("无法移到废纸篓：", "Could not move to Trash: ") + systemText(error);
-}
-
 // Opens (making it, mode 0700, when missing) the folder `name` inside `parent` without following
 // a link. -1 with errno set when it is not a real folder.
 int openOrMakeFolder(int parent, const char* name)
@@ -248,7 +169,7 @@ struct Trash {
 
 // The home Trash's "files" and "info" folders, reached without following links below the home
 // folder (the home itself may be reached through one; it is the user's own).
-std::optional<Trash> openTrash(const QString& home, QString* message)
+std::optional<Trash> openTrash(const QString& home, Failure* failure)
 {
     const QString homeText = standardizedPath(home);
     const QString trashText = standardizedPath(HomeTrash::folder(home));
@@ -257,7 +178,7 @@ std::optional<Trash> openTrash(const QString& home, QString* message)
     if (trashText != homeText && isPathInside(trashText, homeText)) {
         char resolved[PATH_MAX];
         if (!::realpath(QFile::encodeName(homeText).constData(), resolved)) {
-            *message = noTrash();
+            fail(failure, Failure::Kind::noTrash);
             return std::nullopt;
         }
         base = resolved;
@@ -265,24 +186,27 @@ std::optional<Trash> openTrash(const QString& home, QString* message)
     }
     UniqueFd folder(openFolderWithoutLinks(base));
     if (!folder.valid()) {
-        *message = noTrash();
+        fail(failure, Failure::Kind::noTrash);
         return std::nullopt;
     }
     for (const QString& component : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         UniqueFd next(openOrMakeFolder(folder.get(), QFile::encodeName(component).constData()));
         if (!next.valid()) {
-            *message = (errno == ELOOP || errno == ENOTDIR) ? notARealTrash() : cannotMove(errno);
+            fail(failure,
+                 (errno == ELOOP || errno == ENOTDIR) ? Failure::Kind::notARealTrash : Failure::Kind::cannotMove,
+                 errno);
             return std::nullopt;
         }
         folder = std::move(next);
     }
     Trash trash{UniqueFd(openOrMakeFolder(folder.get(), "files")), UniqueFd(openOrMakeFolder(folder.get(), "info"))};
     if (!trash.files.valid() || !trash.info.valid()) {
-        *message = (errno == ELOOP || errno == ENOTDIR) ? notARealTrash() : cannotMove(errno);
+        fail(failure, (errno == ELOOP || errno == ENOTDIR) ? Failure::Kind::notARealTrash : Failure::Kind::cannotMove,
+             errno);
         return std::nullopt;
     }
     if (!ownFolder(folder.get()) || !ownFolder(trash.files.get()) || !ownFolder(trash.info.get())) {
-        *message = notARealTrash();
+        fail(failure, Failure::Kind::notARealTrash);
         return std::nullopt;
     }
     return trash;
@@ -454,12 +378,15 @@ public:
     MoveNote(const MoveNote&) = delete;
     MoveNote& operator=(const MoveNote&) = delete;
 
-    std::optional<QString> write(const Note& note)
+    // Why the note could not be kept: the system's errno, or the save's own message.
+    std::optional<Failure> write(const Note& note)
     {
         if (!QDir().mkpath(QFileInfo(m_path).path()))
-            return systemText(errno);
+            return Failure{Failure::Kind::cannotKeepNote, errno, {}, {}};
         m_written = true; // a failed save may have replaced nothing, or the note before it
-        return writeFileAtomically(m_path, noteText(note), 0600);
+        if (std::optional<QString> message = writeFileAtomically(m_path, noteText(note), 0600))
+            return Failure{Failure::Kind::cannotKeepNote, 0, {}, *message};
+        return std::nullopt;
     }
     // The outcome is not what the Trash shows: the next start puts it right.
     void keep() { m_kept = true; }
@@ -655,7 +582,7 @@ std::optional<QString> writeRecord(int info, const QByteArray& infoName, const Q
 {
     UniqueFd fd(::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() || !writeAll(fd.get(), record) || ::fsync(fd.get()) != 0)
-        return systemText(errno);
+        return systemWords(errno);
     return std::nullopt;
 }
 
@@ -675,7 +602,7 @@ RecoveredMove recoverMove(const QString& notePath)
         = read.failure == RegularFileRead::Failure::none ? parseNote(read.bytes) : std::nullopt;
     if (!parsed) {
         result.reason = read.failure == RegularFileRead::Failure::none ? QStringLiteral("not a note of a move")
-                                                                       : systemText(read.error);
+                                                                       : systemWords(read.error);
         return result;
     }
     const Note& note = *parsed;
@@ -693,13 +620,13 @@ RecoveredMove recoverMove(const QString& notePath)
     const UniqueFd origin = openNamedFolder(note.folder, &originGone);
     const UniqueFd info = openNamedFolder(note.info, &infoGone);
     if ((!files.valid() && !filesGone) || (!origin.valid() && !originGone) || !info.valid()) {
-        result.reason = systemText(errno);
+        result.reason = systemWords(errno);
         return result;
     }
     const Presence inTrash = presenceOf(files.get(), note.trashName, note);
     const Presence atOrigin = presenceOf(origin.get(), note.name, note);
     if (inTrash == Presence::unknown || atOrigin == Presence::unknown) {
-        result.reason = systemText(errno);
+        result.reason = systemWords(errno);
         return result;
     }
     const QByteArray infoName = note.trashName + kInfoSuffix;
@@ -723,7 +650,7 @@ RecoveredMove recoverMove(const QString& notePath)
     }
     if (!recordAbsent && recordIsOurs(record, note) && ::unlinkat(info.get(), infoName.constData(), 0) != 0
         && errno != ENOENT) {
-        result.reason = systemText(errno);
+        result.reason = systemWords(errno);
         return result;
     }
     result.outcome = atOrigin == Presence::absent ? Recovery::missing : Recovery::leftInPlace;
@@ -778,22 +705,22 @@ void setBeforeRenameHookForTesting(std::function<void()> hook)
     beforeRenameHook() = std::move(hook);
 }
 
-bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error,
+bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, Failure* failure,
                  const QString& mountTable)
 {
     if (!hasExactBytes(path) || !hasExactBytes(judgedFolder))
-        return fail(error, text("此名称无法被安全处理。", "This name cannot be handled safely."));
+        return fail(failure, Failure::Kind::inexactName);
     const QString name = lastPathComponent(path);
     if (!path.startsWith(QLatin1Char('/')) || standardizedPath(path) != path || name.isEmpty()
         || !judgedFolder.startsWith(QLatin1Char('/')) || standardizedPath(judgedFolder) != judgedFolder)
-        return fail(error, outsideScope());
+        return fail(failure, Failure::Kind::outsideScope);
 
 #ifdef Q_OS_MACOS
     Q_UNUSED(home);
     Q_UNUSED(mountTable);
     QFile item(path);
     if (!item.moveToTrash())
-        return fail(error, SystemReason::shown(item.errorString()));
+        return fail(failure, Failure::Kind::systemMessage, 0, {}, item.errorString());
     return true;
 #else
     const QByteArray folderBytes = QFile::encodeName(judgedFolder);
@@ -803,36 +730,36 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
     UniqueFd folder(openFolderWithoutLinks(folderBytes));
     if (!folder.valid()) {
         const int e = errno;
-        return fail(error, (e == ELOOP || e == ENOTDIR) ? folderChanged() : cannotMove(e));
+        return fail(failure, (e == ELOOP || e == ENOTDIR) ? Failure::Kind::folderChanged : Failure::Kind::cannotMove,
+                    e);
     }
     if (FolderHandle::openedPath(folder.get()) != folderBytes)
-        return fail(error, folderChanged());
+        return fail(failure, Failure::Kind::folderChanged);
 
     struct stat item { };
     if (::fstatat(folder.get(), nameBytes.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(error, cannotMove(errno));
+        return fail(failure, Failure::Kind::cannotMove, errno);
 
-    QString message;
-    std::optional<Trash> trash = openTrash(home, &message);
+    std::optional<Trash> trash = openTrash(home, failure);
     if (!trash)
-        return fail(error, message);
+        return false;
 
     // Nothing leaves its file system: no copy, and no Trash folder made on the item's own volume.
     struct stat files { };
     if (::fstat(trash->files.get(), &files) != 0)
-        return fail(error, cannotMove(errno));
+        return fail(failure, Failure::Kind::cannotMove, errno);
     const quint64 itemMount = mountOf(folder.get(), nameBytes.constData());
     const quint64 trashMount = mountOf(trash->files.get(), "");
     if (item.st_dev != files.st_dev || (itemMount != 0 && trashMount != 0 && itemMount != trashMount))
-        return fail(error, otherFileSystem());
+        return fail(failure, Failure::Kind::otherFileSystem);
     // A folder moves with whatever is mounted below it: the Trash would then hold a live mount, and
     // emptying it would descend into another file system.
     if (S_ISDIR(item.st_mode)) {
         const auto mounts = mountPointsBelow(folderBytes + '/' + nameBytes, mountTable);
         if (!mounts)
-            return fail(error, mountsUnknown());
+            return fail(failure, Failure::Kind::mountsUnknown);
         if (!mounts->isEmpty())
-            return fail(error, holdsMountPoint(mounts->first()));
+            return fail(failure, Failure::Kind::holdsMountPoint, 0, mounts->first());
     }
 
     std::function<void()> hook;
@@ -845,7 +772,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
     const std::optional<QByteArray> filesPath = FolderHandle::openedPath(trash->files.get());
     const std::optional<QByteArray> infoPath = FolderHandle::openedPath(trash->info.get());
     if (!filesPath || !infoPath)
-        return fail(error, cannotKeepNote(systemText(ENOENT)));
+        return fail(failure, Failure::Kind::cannotKeepNote, ENOENT);
     Note note{::getpid(),
               ownStart(),
               folderBytes,
@@ -867,23 +794,26 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
         InFlight record{trash->info.get(), infoName};
         InFlightMove inFlight(&record);
         if (!inFlight.listed())
-            return fail(error, programClosing());
+            return fail(failure, Failure::Kind::programClosing);
         // Kept before the record is reserved, so no record of ours is ever made without its note.
         note.trashName = candidate;
-        if (const auto failure = moveNote.write(note))
-            return fail(error, cannotKeepNote(*failure));
+        if (const std::optional<Failure> noteFailure = moveNote.write(note)) {
+            if (failure)
+                *failure = *noteFailure;
+            return false;
+        }
         UniqueFd infoFile(::openat(trash->info.get(), infoName.constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
             if (errno == EEXIST)
                 continue;
-            return fail(error, cannotRecord(errno));
+            return fail(failure, Failure::Kind::cannotRecord, errno);
         }
         const auto dropInfo = [&] { ::unlinkat(trash->info.get(), infoName.constData(), 0); };
         if (!writeAll(infoFile.get(), info) || ::fsync(infoFile.get()) != 0) {
             const int e = errno;
             dropInfo();
-            return fail(error, cannotRecord(e));
+            return fail(failure, Failure::Kind::cannotRecord, e);
         }
         infoFile.reset();
 
@@ -898,7 +828,7 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
             if (renamed
                 && renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData()) != 0)
                 moveNote.keep();
-            return fail(error, programClosing());
+            return fail(failure, Failure::Kind::programClosing);
         }
         if (renamed) {
             if (!S_ISDIR(item.st_mode))
@@ -910,23 +840,22 @@ bool moveToTrash(const QString& path, const QString& judgedFolder, const QString
             if (mounts && mounts->isEmpty())
                 return true;
             if (renameNoReplace(trash->files.get(), candidate.constData(), folder.get(), nameBytes.constData()) != 0)
-                return fail(error, mountArrivedAndStuck(moved));
+                return fail(failure, Failure::Kind::mountArrivedAndStuck, 0, moved);
             dropInfo();
             if (!mounts)
-                return fail(error, mountsUnknown());
-            return fail(error, holdsMountPoint(folderBytes + '/' + nameBytes + mounts->first().mid(moved.size())));
+                return fail(failure, Failure::Kind::mountsUnknown);
+            return fail(failure, Failure::Kind::holdsMountPoint, 0,
+                        folderBytes + '/' + nameBytes + mounts->first().mid(moved.size()));
         }
         const int e = renameError;
         dropInfo();
         if (e == EEXIST || e == ENOTEMPTY)
             continue; // an item of that name without its info file
         if (e == EXDEV || e == EBUSY)
-            return fail(error, otherFileSystem());
-        return fail(error, cannotMove(e));
+            return fail(failure, Failure::Kind::otherFileSystem);
+        return fail(failure, Failure::Kind::cannotMove, e);
     }
-    return fail(error,
-                text("废纸篓中同名的项目太多，这个项目没有移动。",
-                     "The Trash holds too many items of this name, so this item was not moved."));
+    return fail(failure, Failure::Kind::tooManyNames);
 #endif
 }
 

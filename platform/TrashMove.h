@@ -9,8 +9,34 @@
 
 namespace roror::TrashMove {
 
-// Moves the item at `path` to the user's Trash; false with a message in the user's language when it
-// did not move. `judgedFolder` is the folder the Trash guard approved: the item's parent with links
+// Why a move did not happen, as values: the window says it in its own language
+// (core/model/TrashMoveText.h).
+struct Failure {
+    enum class Kind {
+        inexactName,          // the path's text stands for no one exact file name (hasExactBytes)
+        outsideScope,         // not a standardized absolute path, or its judged folder is not
+        folderChanged,        // the judged folder is no longer what was checked (a link on the way)
+        notARealTrash,        // the Trash or one of its folders is no real folder of the user's
+        noTrash,              // no Trash can be reached
+        otherFileSystem,      // the item is on another file system than the Trash, or a mount point
+        holdsMountPoint,      // the folder holds the mount point `path`
+        mountsUnknown,        // the mount table could not be read
+        mountArrivedAndStuck, // a mount point came in under way and the folder, now at `path`, stays
+        programClosing,       // the program is ending
+        cannotRecord,         // the info file could not be written (`error`)
+        cannotKeepNote,       // the move's note could not be kept (`message`, else `error`)
+        cannotMove,           // the system refused (`error`)
+        tooManyNames,         // every name tried is taken in the Trash
+        systemMessage,        // the platform's own Trash refused, saying `message`
+    };
+    Kind kind = Kind::cannotMove;
+    int error = 0;   // errno
+    QByteArray path; // as it is on disk
+    QString message; // as the system or the save wrote it
+};
+
+// Moves the item at `path` to the user's Trash; false with why in `failure` when it did not move.
+// `judgedFolder` is the folder the Trash guard approved: the item's parent with links
 // resolved.
 //
 // On Linux the item goes to the freedesktop home Trash of `home` (HomeTrash::folder): it is renamed
@@ -31,7 +57,7 @@ namespace roror::TrashMove {
 //
 // The mounts are those of the calling thread's namespace, where the rename happens.
 inline constexpr const char* defaultMountTable = "/proc/thread-self/mountinfo";
-bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, QString* error,
+bool moveToTrash(const QString& path, const QString& judgedFolder, const QString& home, Failure* failure,
                  const QString& mountTable = QString::fromLatin1(defaultMountTable));
 
 // False when the text holds the replacement mark: names are decoded from bytes, and bytes that are
@@ -93,7 +119,7 @@ struct RecoveredMove {
     QString original; // where the item was
     QString trashed;  // where it goes in the Trash
     Recovery outcome = Recovery::failed;
-    QString reason; // why it failed
+    QString reason; // why it failed, in the system's words (for the log)
 };
 
 // Brings every move a process left under way in the journal of `home` to a state the user can see:

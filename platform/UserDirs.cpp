@@ -2,7 +2,7 @@
 
 #include "base/RegularFile.h"
 #include "base/StandardPath.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

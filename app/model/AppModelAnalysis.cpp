@@ -6,8 +6,8 @@
 #include "base/Log.h"
 #include "base/StandardPath.h"
 #include "base/WorkKinds.h"
-#include "platform/LocalMounts.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/LocalMounts.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QFileInfo>
 

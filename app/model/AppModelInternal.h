@@ -5,6 +5,7 @@
 #include "app/model/AppModel.h"
 #include "base/WhenEnded.h"
 #include "base/WorkKinds.h"
+#include "core/model/PageRuns.h"
 #include "core/model/LocalizationSettings.h"
 #include "core/model/ShownText.h"
 #include "core/model/SystemReason.h"

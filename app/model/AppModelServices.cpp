@@ -20,7 +20,7 @@
 #include "base/StandardPath.h"
 #include "platform/AppBundle.h"
 #include "platform/SettingsStore.h"
-#include "platform/TrashMove.h"
+#include "core/model/TrashMoveText.h"
 #include "platform/desktop/FileManager.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/model/ScanPathGuard.h"
 #include "base/Log.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/UserApps.h"
 
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 #include "app/shell/QuitPolicy.h"
 #include "core/update/InstallTree.h"
 #include "platform/AppBundle.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/PortalProxy.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/model/AppLocalization.h"
 #include "core/status/LocalSystemStatusState.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <cmath>
 

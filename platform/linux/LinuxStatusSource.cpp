@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxStatusSource.h"
 
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"
 #include "platform/linux/LinuxProxy.h"

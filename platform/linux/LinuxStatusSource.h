@@ -4,7 +4,7 @@
 #include "platform/StatusSource.h"
 #include "platform/linux/LinuxProcessFolders.h"
 #include "platform/linux/LinuxProcfs.h"
-#include "platform/linux/MountProbes.h"
+#include "base/MountProbes.h"
 
 #include <QHash>
 #include <QNetworkProxy>

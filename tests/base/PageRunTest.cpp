@@ -5,6 +5,7 @@
 #include "core/engines/purge/PurgePreviewService.h"
 #include "core/model/FolderAccessError.h"
 #include "base/WorkKinds.h"
+#include "core/model/PageRuns.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"

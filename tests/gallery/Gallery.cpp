@@ -2,7 +2,7 @@
 
 #include "app/pages/common/WindowLook.h"
 #include "app/shell/ContentController.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "tests/gallery/GalleryHome.h"

@@ -11,7 +11,7 @@
 #include "core/engines/purge/PurgePreviewService.h"
 #include "core/engines/uninstall/UninstallPreviewService.h"
 #include "core/model/FolderAccessError.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QColor>
 #include <QDateTime>

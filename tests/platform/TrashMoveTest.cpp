@@ -1,5 +1,6 @@
 #include "core/model/AppLocalization.h"
 #include "core/model/ScanPathGuard.h"
+#include "core/model/TrashMoveText.h"
 #include "platform/TrashMove.h"
 #include "platform/linux/LinuxProcfs.h"
 #include "tests/support/Shares.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 namespace roror::test {
 

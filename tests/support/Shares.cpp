@@ -1,6 +1,6 @@
 #include "tests/support/Shares.h"
 
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 
 #include "app/dashboard/DashboardText.h"
 #include "core/model/ShownText.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 namespace roror::ProcessUsageRow {
 

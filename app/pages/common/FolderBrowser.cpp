@@ -4,7 +4,7 @@
 #include "base/WhenEnded.h"
 #include "base/WorkKind.h"
 #include "base/WorkKinds.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QDir>
 #include <cstring>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/WorkKinds.h"
+#include "core/model/PageRuns.h"
 
 #include <QFutureWatcher>
 #include <QObject>

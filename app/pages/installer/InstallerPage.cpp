@@ -10,7 +10,7 @@
 #include "app/kit/RelativeDateText.h"
 #include "core/model/ShownText.h"
 #include "core/model/SizeText.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "core/engines/optimize/OptimizePreviewCatalog.h"
 #include "core/model/AppActionFactory.h"
 #include "core/model/LocalizationSettings.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QVariantMap>
 

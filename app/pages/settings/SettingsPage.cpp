@@ -9,7 +9,7 @@
 #include "core/update/InstallTree.h"
 #include "core/update/UpdateConfiguration.h"
 #include "platform/AppBundle.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>

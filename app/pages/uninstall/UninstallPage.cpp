@@ -7,7 +7,7 @@
 #include "core/model/AppActionFactory.h"
 #include "core/model/ShownText.h"
 #include "core/model/LocalizationSettings.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "app/kit/RelativeDateText.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "base/FolderHandle.h"
 #include "base/StandardPath.h"
 #include "platform/HomeTrash.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>

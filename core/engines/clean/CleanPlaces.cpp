@@ -2,8 +2,8 @@
 
 #include "base/Log.h"
 #include "base/StandardPath.h"
-#include "platform/LocalMounts.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/LocalMounts.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/UserDirs.h"
 
 #include <QDir>

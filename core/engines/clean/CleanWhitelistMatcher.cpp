@@ -2,7 +2,7 @@
 
 #include "core/engines/clean/CleanListText.h"
 #include "base/StandardPath.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QFile>
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/model/SystemReason.h"
 #include "base/AtomicFile.h"
 #include "base/StandardPath.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QDir>
 #include <QSet>

@@ -12,7 +12,7 @@
 #include "base/ProgramStop.h"
 #include "base/StandardPath.h"
 #include "platform/HomeTrash.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/StandardPath.h"
 #include "platform/HomeTrash.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QFile>
 #include <algorithm>

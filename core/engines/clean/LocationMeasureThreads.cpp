@@ -5,7 +5,7 @@
 #include "core/engines/clean/SharedCounts.h"
 #include "base/StandardPath.h"
 #include "base/WorkKind.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QSet>
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 // Where each platform's downloaded installers land and which kinds of file count as installers.
-// LocalInstallerPreview reads the table of the catalogue in force (platform/PlaceCatalogue.h).
+// LocalInstallerPreview reads the table of the catalogue in force (base/PlaceCatalogue.h).
 namespace roror::InstallerPlaces {
 
 using LocalInstallerPreview::LabelledLocation;

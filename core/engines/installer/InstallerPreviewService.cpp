@@ -3,6 +3,7 @@
 #include "core/engines/installer/LocalInstallerPreview.h"
 
 #include "base/WorkKinds.h"
+#include "core/model/PageRuns.h"
 
 namespace roror::InstallerPreviewService {
 

@@ -5,8 +5,8 @@
 #include "base/FileInfo.h"
 #include "base/FolderWalker.h"
 #include "base/StandardPath.h"
-#include "platform/LocalMounts.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/LocalMounts.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QDir>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/engines/installer/InstallerPlaces.h"
 #include "base/StandardPath.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
 
 #include <QDir>

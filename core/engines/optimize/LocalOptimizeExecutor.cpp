@@ -1,7 +1,7 @@
 #include "core/engines/optimize/LocalOptimizeExecutor.h"
 
 #include "core/engines/optimize/OptimizeLinuxSteps.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
 #include "platform/UserDirs.h"
 

@@ -6,7 +6,7 @@
 #include "core/model/SizeText.h"
 #include "base/FolderWalker.h"
 #include "base/StandardPath.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/ToolRunner.h"
 #include "platform/UserDirs.h"
 

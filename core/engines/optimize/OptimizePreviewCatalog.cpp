@@ -2,7 +2,7 @@
 
 #include "core/engines/optimize/OptimizeLinuxSteps.h"
 #include "core/model/AppLocalization.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 namespace roror::OptimizePreviewCatalog {
 

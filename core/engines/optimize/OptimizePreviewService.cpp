@@ -1,6 +1,7 @@
 #include "core/engines/optimize/OptimizePreviewService.h"
 
 #include "base/WorkKinds.h"
+#include "core/model/PageRuns.h"
 #include "core/engines/optimize/LocalOptimizePreview.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "base/Log.h"
 #include "base/RegularFile.h"
 #include "base/StandardPath.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QFile>
 #include <QStringDecoder>

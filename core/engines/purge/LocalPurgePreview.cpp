@@ -7,7 +7,7 @@
 #include "base/StandardPath.h"
 #include "base/WorkKinds.h"
 #include "base/WorkKind.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>

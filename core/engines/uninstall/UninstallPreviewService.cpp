@@ -3,7 +3,8 @@
 #include "core/engines/uninstall/LinuxAppScan.h"
 #include "core/engines/uninstall/LocalUninstallPreview.h"
 #include "base/WorkKinds.h"
-#include "platform/PlaceCatalogue.h"
+#include "core/model/PageRuns.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QDir>
 

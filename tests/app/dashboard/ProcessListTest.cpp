@@ -1,7 +1,7 @@
 #include "app/dashboard/overview/DashboardView.h"
 #include "app/dashboard/processes/ProcessUsageListModel.h"
 #include "core/status/ProcessControl.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "tests/app/dashboard/DashboardFixtures.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/RandomOrder.h"

@@ -5,6 +5,7 @@
 #include "app/model/AppModel.h"
 #include "core/model/AppActionFactory.h"
 #include "base/WorkKinds.h"
+#include "core/model/PageRuns.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"

@@ -1,6 +1,6 @@
 #include "core/engines/uninstall/UninstallPreviewService.h"
 #include "core/model/AppActionFactory.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/support/LinuxAppsHome.h"
 

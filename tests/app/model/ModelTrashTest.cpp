@@ -1,5 +1,6 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/model/AppActionFactory.h"
+#include "core/model/TrashMoveText.h"
 #include "platform/TrashMove.h"
 #include "tests/app/model/ModelTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "base/StandardPath.h"
 #include "base/WorkKind.h"
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"

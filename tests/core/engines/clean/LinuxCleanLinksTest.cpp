@@ -6,7 +6,7 @@
 #include "core/engines/clean/CleanWhitelistStore.h"
 #include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/LocalCleanPreview.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "platform/ProcessNames.h"
 #include "tests/support/LinuxHome.h"
 #include "tests/support/TestEnv.h"

@@ -2,7 +2,7 @@
 #include "core/engines/clean/LocalCleanExecutor.h"
 #include "core/engines/clean/LocalCleanPreview.h"
 #include "base/ByteCountFormat.h"
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 #include "tests/support/LinuxHome.h"
 #include "tests/support/TestEnv.h"
 

@@ -1,7 +1,7 @@
 // Where a path leads, followed one step at a time and judged by the mount table alone (nothing is
 // mounted: the table names a plain folder as a share).
 
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "tests/support/Shares.h"
 #include "tests/support/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 #include "tests/support/Shares.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/PlaceCatalogue.h"
+#include "base/PlaceCatalogue.h"
 
 #include <QtGlobal>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "platform/linux/MountProbes.h"
+#include "base/MountProbes.h"
 
 #include "base/WorkKinds.h"
 

@@ -1,7 +1,7 @@
-#include "platform/linux/MountLookHelper.h"
+#include "base/MountLookHelper.h"
 
 #include "base/WorkKinds.h"
-#include "platform/linux/MountLookWire.h"
+#include "base/MountLookWire.h"
 
 #include <QDir>
 #include <QFile>

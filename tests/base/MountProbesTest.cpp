@@ -1,7 +1,7 @@
 // The mount looks against a fake look: every mount gets its turn whatever the count and however many
 // hang, and what was learnt of a mount is kept from one call to the next.
 
-#include "platform/linux/MountProbes.h"
+#include "base/MountProbes.h"
 
 #include "base/WorkKinds.h"
 

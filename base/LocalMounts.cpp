@@ -1,4 +1,4 @@
-#include "platform/LocalMounts.h"
+#include "base/LocalMounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #if defined(__linux__)
-#include "platform/linux/LinuxProcfs.h"
-#include "platform/linux/MountProbes.h"
+#include "base/MountTable.h"
+#include "base/MountProbes.h"
 #endif
 
 namespace roror::LocalMounts {

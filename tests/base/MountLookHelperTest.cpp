@@ -2,8 +2,8 @@
 // starts, judges and replaces the helper (the real one beside this test program, or one that ends
 // at once), with its clock in the test's hands where pauses are counted.
 
-#include "platform/linux/MountLookHelper.h"
-#include "platform/linux/MountLookWire.h"
+#include "base/MountLookHelper.h"
+#include "base/MountLookWire.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/MountProbes.h"
+#include "base/MountProbes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

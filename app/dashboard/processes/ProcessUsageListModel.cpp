@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace roror {
 
@@ -184,13 +185,19 @@ void ProcessUsageListModel::setHeld(bool held)
     if (held == m_held)
         return;
     m_held = held;
-    if (!held)
+    // A release told by a row while a change is being told (its process ended under the pointer
+    // on its quit button) waits for that change to end: a change inside another leaves rows
+    // showing the one before, and the views' bookkeeping in pieces.
+    if (!held && m_showing)
+        m_releaseWaits = true;
+    else if (!held)
         show(m_latest);
     emit heldChanged();
 }
 
 void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
 {
+    m_showing = true;
     const QList<ProcessUsageEntry> old = rows();
     QHash<QString, qsizetype> before;
     before.reserve(old.size());
@@ -261,8 +268,11 @@ void ProcessUsageListModel::show(const QList<ProcessUsageEntry>& entries)
         emit dataChanged(index(first), index(last), {SlotRole});
     replaceInPlace(entries);
     m_slots = places;
+    m_showing = false;
     if (placesMoved)
         emit placesChanged();
+    if (std::exchange(m_releaseWaits, false) && !m_held)
+        show(m_latest);
 }
 
 QVariantMap ProcessUsageListModel::slotMap(const SlotChange& change) const

@@ -124,6 +124,9 @@ private:
     int m_turn = 0;
     QList<ProcessUsageEntry> m_latest;
     bool m_held = false;
+    // A change is being told; a release meanwhile waits for its end.
+    bool m_showing = false;
+    bool m_releaseWaits = false;
     AppResolvedLanguage m_language = AppResolvedLanguage::english;
 };
 

@@ -1060,3 +1060,52 @@ TEST_F(ProcessListView, AClickOnARowThatJustChangedReachesNobody)
         clock.reset();
     }
 }
+
+// The pointer rests on a row's quit button and that row's process ends: the button goes, the rows
+// let go and catch up within the very change that ended it. Each row then shows its own process
+// whole, its quit button offered as the list says, and the pointer brought to another row shows
+// that row's button.
+TEST_F(ProcessListView, TheAimedProcessEndingLetsTheRowsCatchUpWhole)
+{
+    for (const quint32 seed : {3u, 17u, 29u}) {
+        SCOPED_TRACE(seed);
+        BusyTable busy(seed);
+        ASSERT_NO_FATAL_FAILURE(open(busy.table()));
+        QQuickItem* row = rowsInView().value(1);
+        ASSERT_NE(row, nullptr);
+        QQuickItem* kill = killButton(row);
+        pointAt(kill, -1);
+        pointAt(kill);
+        ASSERT_TRUE(killShown(row));
+        pass(restAfter());
+        ASSERT_TRUE(page()->processes()->held());
+        view().clearWarnings();
+
+        const qint64 aimed = row->property("pidText").toLongLong();
+        busy.change();
+        ProcessList next = busy.table();
+        next.removeIf([&](const SystemReport::ProcessInfo& p) { return p.pid == aimed; });
+        ASSERT_NO_FATAL_FAILURE(refresh(next));
+        EXPECT_FALSE(page()->processes()->held());
+        EXPECT_TRUE(view().warnings().isEmpty()) << view().warnings().join('\n').toStdString();
+        expectWholeAndInOrder(sorted(next), QStringLiteral("caught up"));
+        const ProcessUsageListModel& rows = *page()->processes();
+        for (QQuickItem* shown : rowsInView()) {
+            const QModelIndex at = rows.index(shown->property("index").toInt());
+            EXPECT_EQ(shown->property("pidText"), rows.data(at, ProcessUsageListModel::PidTextRole));
+            EXPECT_EQ(shown->property("canTerminate"), rows.data(at, ProcessUsageListModel::CanTerminateRole))
+                << shown->property("name").toString().toStdString();
+            EXPECT_EQ(shown->property("ended"), rows.data(at, ProcessUsageListModel::EndedRole));
+        }
+        QQuickItem* other = rowsInView().value(3);
+        ASSERT_NE(other, nullptr);
+        pointAt(other, 2);
+        pointAt(other);
+        EXPECT_TRUE(killShown(other));
+        clock.reset();
+        delete view().root();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (HasFailure())
+            return;
+    }
+}

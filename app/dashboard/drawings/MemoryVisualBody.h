@@ -77,7 +77,11 @@ public:
     AppResolvedLanguage language = AppResolvedLanguage::english;
 
     QString percentText() const;
-    ThemeTone tone() const { return LoadColor::tone(usedPercent); }
+    // An unknown share is drawn quiet, never in the colour of a healthy one.
+    ThemeTone tone() const
+    {
+        return LoadColor::tone(usedPercentKnown ? std::optional<double>(usedPercent) : std::nullopt);
+    }
     QString toneName() const { return toName(tone()); }
     double usedFraction() const { return LoadColor::barFraction(usedPercent); }
     bool showsSwapMark() const { return MemoryStackedBar::geometry(usedPercent, swapPercent, 100).showsSwapMark; }

@@ -74,10 +74,13 @@ TEST(StatusCards, EverySnapshotFieldAbsentGivesTheFallbacks)
     EXPECT_EQ(cpu.loadText, QStringLiteral("Core count unknown"));
     EXPECT_EQ(cpu.percentText(), QStringLiteral("Unknown"));
     EXPECT_EQ(cpu.columns, 4);
+    // What is not known is drawn quiet, never in a healthy share's green.
+    EXPECT_EQ(cpu.tone(), ThemeTone::quiet);
 
     const auto memory = bodyOf<MemoryVisualBody>(cards[1]);
     EXPECT_EQ(memory.usedPercent, 0.0);
     EXPECT_EQ(memory.percentText(), QStringLiteral("Unknown"));
+    EXPECT_EQ(memory.tone(), ThemeTone::quiet);
     EXPECT_EQ(bodyOf<MemoryVisualBody>(DashboardView::statusCards(bare, {}, zh)[1]).percentText(),
               QStringLiteral("未知"));
     EXPECT_EQ(memory.swapPercent, std::nullopt);

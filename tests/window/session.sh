@@ -50,8 +50,10 @@ end_child() {
   wait "$pid" 2>/dev/null || true
 }
 
+# A program that has already ended (it crashed) must not stop the cleanup half way under set -e,
+# leaving the server and the namespace's processes behind.
 session_cleanup() {
-  [ -n "$app_pid" ] && [ "$app_pid" != "$runner_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  if [ -n "$app_pid" ] && [ "$app_pid" != "$runner_pid" ]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
   end_child "$runner_pid"
   end_child "$xvfb_pid"
   rm -rf "$work"

@@ -25,7 +25,8 @@ unshare --pid --fork --mount-proc true 2>/dev/null || {
 }
 
 # The large process is bash under a 14-letter name, drawn far wider than any other name here; the
-# sleepers are "mm". It holds 400 MB until a line comes on its pipe, then ends on its own.
+# sleepers are "mm". It takes the memory it is told on its pipe and holds it until a second line
+# comes, then ends on its own.
 bin="$work/bin"
 mkdir -p "$bin"
 ln -s "$(readlink -f /bin/bash)" "$bin/mmmmmmmmmmmmmm"
@@ -37,7 +38,7 @@ cat >"$work/inside.sh" <<'INSIDE'
 #!/bin/bash
 bin=$1 end=$2 roror=$3
 for _ in $(seq 120); do /bin/true; done
-"$bin/mmmmmmmmmmmmmm" -c 'exec 3<>"$1"; printf -v held "%*s" 400000000 ""; read -r -u 3' large "$end" &
+"$bin/mmmmmmmmmmmmmm" -c 'exec 3<>"$1"; read -r size <&3; printf -v held "%*s" "$size" ""; read -r <&3' large "$end" &
 for _ in 1 2 3 4 5 6; do "$bin/mm" 1000 & done
 "$roror"
 INSIDE
@@ -47,18 +48,15 @@ launch_roror unshare --pid --fork --mount-proc --kill-child "$work/inside.sh" "$
 [ "$width" -eq 1180 ] && [ "$height" -eq 780 ] || fail "window is ${width}x${height}, the check reads a 1180x780 one"
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(tail -n 20 "$work/roror.log")"; }
 
-# The page at its foot, as in hover_quit_button.sh: rows 49 high and 6 apart, the five slots from
-# y 422 wholly in view, the card 848 wide from x 278; a row's quit button 28 wide, 14 in from the
-# card's right edge, its name on the first line 8 below the row's top, 14 in.
-sleep 3
-xdotool mousemove --window "$window" 700 120
-for _ in $(seq 20); do xdotool click 5; sleep 0.05; done
-rest_x=112
-rest_y=700
-xdotool mousemove --window "$window" 1035 397 click 1
-xdotool mousemove --window "$window" "$rest_x" "$rest_y"
-quit_x=$((278 + 848 - 14 - 14))
-slot_y() { echo $((422 + 55 * $1 + 24)); }
+# The list by memory (session.sh); a row's name on its first line, 8 below its top, 14 in.
+process_list_by_memory
+# A line to the large process; fails when it does not take it.
+tell() { timeout 5 bash -c 'echo "$2" >"$1"' tell "$work/end" "$1"; }
+# Three times the program's own memory (a sanitized build takes much more), and at least 400 MB.
+own_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
+size=$((own_kb * 1024 * 3))
+[ "$size" -ge 400000000 ] || size=400000000
+tell "$size" || fail "the large process took no line to grow"
 
 # A picture of the window; none when the program is gone.
 picture() {
@@ -108,7 +106,7 @@ sleep 3
 picture rested
 [ "$(button_dark rested 0)" -ge 60 ] && [ "$(name_width rested 0)" -ge 120 ] ||
   fail "the rows let go of the large process's row while the pointer rested on its quit button"
-timeout 5 bash -c 'echo >"$1"' end "$work/end" || fail "the large process took no line to end"
+tell end || fail "the large process took no line to end"
 # It is seen gone at the next refresh (every 2 s); the rows let go and catch up.
 until_shown ended 10 '[ "$(name_width ended 0)" -lt 120 ]' ||
   fail "the first row still shows the large process 10 s after it ended"

@@ -39,20 +39,9 @@ chmod +x "$work/inside.sh"
 launch_roror unshare --pid --fork --mount-proc --kill-child "$work/inside.sh" "$roror"
 [ "$width" -eq 1180 ] && [ "$height" -eq 780 ] || fail "window is ${width}x${height}, the check reads a 1180x780 one"
 
-# The page at its foot, as in quit_aimed_process.sh: rows 49 high and 6 apart, the five slots from
-# y 422 wholly in view, the card 848 wide from x 278; a row's quit button 28 wide, 14 in from the
-# card's right edge. The page is scrolled with the pointer beside the list, then left to rest.
-sleep 3
-xdotool mousemove --window "$window" 700 120
-for _ in $(seq 20); do xdotool click 5; sleep 0.05; done
-rest_x=112
-rest_y=700
 # By memory: the program itself first (it does not end itself), the sleepers below it.
-xdotool mousemove --window "$window" 1035 397 click 1
-xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+process_list_by_memory
 sleep 3
-quit_x=$((278 + 848 - 14 - 14))
-slot_y() { echo $((422 + 55 * $1 + 24)); }
 button() { echo "20x20+$((quit_x - 10))+$(($(slot_y "$1") - 10))"; }
 
 # The dark pixels of the button's mark (a filled circle in the ink colour, 15 across) in its place,

@@ -50,8 +50,10 @@ end_child() {
   wait "$pid" 2>/dev/null || true
 }
 
+# A program that has already ended (it crashed) must not stop the cleanup half way under set -e,
+# leaving the server and the namespace's processes behind.
 session_cleanup() {
-  [ -n "$app_pid" ] && [ "$app_pid" != "$runner_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  if [ -n "$app_pid" ] && [ "$app_pid" != "$runner_pid" ]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
   end_child "$runner_pid"
   end_child "$xvfb_pid"
   rm -rf "$work"
@@ -195,3 +197,19 @@ header_right() {
 show_page() {
   click_until_changed "$sidebar_x" "$(sidebar_y "$1")" "400x50+$((224 + 34))+20" "page $1 did not show (see its title)"
 }
+
+# The Overview at its foot, its process list sorted by memory, the pointer left resting beside it
+# at rest_x rest_y: rows 49 high and 6 apart, the five slots from y 422 wholly in view, the card 848
+# wide from x 278; a row's quit button (at quit_x, slot_y) 28 wide, 14 in from the card's right
+# edge. The page is scrolled with the pointer beside the list.
+process_list_by_memory() {
+  sleep 3
+  xdotool mousemove --window "$window" 700 120
+  for _ in $(seq 20); do xdotool click 5; sleep 0.05; done
+  rest_x=112
+  rest_y=700
+  xdotool mousemove --window "$window" 1035 397 click 1
+  xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+  quit_x=$((278 + 848 - 14 - 14))
+}
+slot_y() { echo $((422 + 55 * $1 + 24)); }
